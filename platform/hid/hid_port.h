@@ -1,0 +1,52 @@
+#pragma once
+// One HID device interface that exchanges 65-byte output reports and
+// 64-byte input reports. Implemented on hidapi (hidraw) and in memory.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hid {
+
+constexpr int kOutputReportSize = 65;  // report id 0, count, 63 data bytes
+constexpr int kInputReportSize = 64;   // count, 63 data bytes (no report id)
+constexpr int kReportDataSize = 63;
+constexpr int kReadGone = -1;          // Read: the device is gone
+constexpr int kWaitForever = -1;       // Read timeout: until a report or Close
+constexpr int kWriteTimeoutMs = 100;   // a write not done by then fails
+
+class HidPort {
+ public:
+  virtual ~HidPort() = default;
+  // Reads one input report (count byte first) into dest. Returns the number
+  // of bytes stored (> 0); 0 when nothing came within timeoutMs or the port
+  // was closed; kReadGone when the device is gone. kWaitForever waits until
+  // a report comes, the port is closed or the device is gone.
+  virtual int Read(uint8_t* dest, int size, int timeoutMs) = 0;
+  // Writes one output report of kOutputReportSize bytes (byte 0 = report id
+  // 0). Returns 1 when written, 0 when closed, gone, or not finished within
+  // kWriteTimeoutMs.
+  virtual int Write(const uint8_t* report) = 0;
+  // Releases a waiting reader, waits until reader and writer have left and
+  // closes the device. Safe from any thread and more than once.
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+};
+
+// Opens the hidraw device at path (as hidapi enumerates it); null on failure.
+std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path);
+
+struct DeviceInfo {
+  std::string path;
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+  uint16_t releaseNumber = 0;  // bcdDevice, the version number
+  int interfaceNumber = -1;
+  std::u16string product;
+};
+
+// Every present HID interface with this vendor and product id.
+std::vector<DeviceInfo> Enumerate(uint16_t vendorId, uint16_t productId);
+
+}  // namespace hid

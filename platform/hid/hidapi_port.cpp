@@ -1,0 +1,178 @@
+// The hidapi port: hidraw backend. Reads poll in short slices so that Close
+// can release a waiting reader without closing the handle under it; writes
+// run on a writer thread so that a write that hangs can be given up after
+// kWriteTimeoutMs.
+
+#include <hidapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/hid/hid_port.h"
+
+namespace hid {
+namespace {
+
+constexpr int kReadSliceMs = 40;
+
+void InitHidapiOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { hid_init(); });
+}
+
+class HidapiPort final : public HidPort {
+ public:
+  explicit HidapiPort(hid_device* dev) : dev_(dev), writer_([this] { WriterLoop(); }) {}
+  ~HidapiPort() override { Close(); }
+
+  int Read(uint8_t* dest, int size, int timeoutMs) override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (closing_.load() || dev_ == nullptr) return 0;
+      ++readers_;
+    }
+    int result = 0;
+    auto start = std::chrono::steady_clock::now();
+    while (!closing_.load()) {
+      int slice = kReadSliceMs;
+      if (timeoutMs >= 0) {
+        auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start).count();
+        if (spent >= timeoutMs) break;
+        slice = std::min<int>(slice, timeoutMs - static_cast<int>(spent));
+      }
+      int n = hid_read_timeout(dev_, dest, static_cast<size_t>(size), slice);
+      if (n < 0) {
+        gone_.store(true);
+        result = kReadGone;
+        break;
+      }
+      if (n > 0) {
+        result = n;
+        break;
+      }
+    }
+    std::lock_guard<std::mutex> lock(mu_);
+    --readers_;
+    cv_.notify_all();
+    return result;
+  }
+
+  int Write(const uint8_t* report) override {
+    std::lock_guard<std::mutex> one(writeMu_);
+    std::unique_lock<std::mutex> lock(mu_);
+    if (closing_.load() || gone_.load() || writeBusy_) return 0;
+    std::memcpy(writeBuf_, report, kOutputReportSize);
+    uint64_t seq = ++writeSeq_;
+    writeBusy_ = true;
+    cv_.notify_all();
+    bool done = cv_.wait_for(lock, std::chrono::milliseconds(kWriteTimeoutMs),
+                             [&] { return doneSeq_ == seq; });
+    // A write that has not finished stays with the writer thread; until it
+    // does, further writes fail at once.
+    return done ? writeResult_ : 0;
+  }
+
+  void Close() override {
+    std::unique_lock<std::mutex> lock(mu_);
+    if (closed_) return;
+    closing_.store(true);
+    cv_.wait(lock, [&] { return readers_ == 0; });
+    writerStop_ = true;
+    cv_.notify_all();
+    lock.unlock();
+    if (writer_.joinable()) writer_.join();
+    lock.lock();
+    hid_close(dev_);
+    dev_ = nullptr;
+    closed_ = true;
+  }
+
+  bool IsOpen() const override { return !closing_.load(); }
+
+ private:
+  void WriterLoop() {
+    std::unique_lock<std::mutex> lock(mu_);
+    for (;;) {
+      cv_.wait(lock, [&] { return writerStop_ || (writeBusy_ && doneSeq_ != writeSeq_); });
+      if (writerStop_) return;
+      uint8_t buf[kOutputReportSize];
+      std::memcpy(buf, writeBuf_, sizeof buf);
+      uint64_t seq = writeSeq_;
+      lock.unlock();
+      int n = hid_write(dev_, buf, sizeof buf);
+      lock.lock();
+      if (n < 0) gone_.store(true);
+      writeResult_ = n == kOutputReportSize ? 1 : 0;
+      doneSeq_ = seq;
+      writeBusy_ = false;
+      cv_.notify_all();
+    }
+  }
+
+  hid_device* dev_;
+  std::mutex mu_;
+  std::mutex writeMu_;
+  std::condition_variable cv_;
+  std::atomic<bool> closing_{false};
+  std::atomic<bool> gone_{false};
+  bool closed_ = false;
+  int readers_ = 0;
+  bool writerStop_ = false;
+  bool writeBusy_ = false;
+  uint64_t writeSeq_ = 0;
+  uint64_t doneSeq_ = 0;
+  int writeResult_ = 0;
+  uint8_t writeBuf_[kOutputReportSize] = {};
+  std::thread writer_;  // last: starts after every member above exists
+};
+
+std::u16string ToU16(const wchar_t* s) {
+  std::u16string out;
+  if (s == nullptr) return out;
+  for (; *s != 0; ++s) {
+    uint32_t c = static_cast<uint32_t>(*s);
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c <= 0xFFFF ? c : 0xFFFD));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path) {
+  InitHidapiOnce();
+  hid_device* dev = hid_open_path(path.c_str());
+  if (dev == nullptr) return nullptr;
+  return std::make_unique<HidapiPort>(dev);
+}
+
+std::vector<DeviceInfo> Enumerate(uint16_t vendorId, uint16_t productId) {
+  InitHidapiOnce();
+  std::vector<DeviceInfo> out;
+  hid_device_info* list = hid_enumerate(vendorId, productId);
+  for (hid_device_info* d = list; d != nullptr; d = d->next) {
+    DeviceInfo info;
+    info.path = d->path ? d->path : "";
+    info.vendorId = d->vendor_id;
+    info.productId = d->product_id;
+    info.releaseNumber = d->release_number;
+    info.interfaceNumber = d->interface_number;
+    info.product = ToU16(d->product_string);
+    out.push_back(std::move(info));
+  }
+  hid_free_enumeration(list);
+  return out;
+}
+
+}  // namespace hid

@@ -1,0 +1,94 @@
+#include "platform/hid/memory_port.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace hid {
+namespace {
+
+template <typename Pred>
+bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int timeoutMs,
+             Pred pred) {
+  if (timeoutMs < 0) {
+    cv.wait(lock, pred);
+    return true;
+  }
+  return cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
+}
+
+}  // namespace
+
+int MemoryPort::Read(uint8_t* dest, int size, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mu_);
+  WaitFor(cv_, lock, timeoutMs, [&] { return closed_ || gone_ || !toHost_.empty(); });
+  if (closed_) return 0;
+  if (gone_) return kReadGone;
+  if (toHost_.empty()) return 0;
+  std::vector<uint8_t> report = std::move(toHost_.front());
+  toHost_.pop_front();
+  int n = std::min<int>(size, static_cast<int>(report.size()));
+  std::memcpy(dest, report.data(), static_cast<size_t>(n));
+  return n;
+}
+
+int MemoryPort::Write(const uint8_t* report) {
+  std::lock_guard<std::mutex> lock(mu_);
+  ++writeAttempts_;
+  if (closed_ || gone_) return 0;
+  if (failIn_ > 0 && --failIn_ == 0) return 0;
+  toDevice_.emplace_back(report, report + kOutputReportSize);
+  cv_.notify_all();
+  return 1;
+}
+
+void MemoryPort::Close() {
+  std::lock_guard<std::mutex> lock(mu_);
+  closed_ = true;
+  cv_.notify_all();
+}
+
+bool MemoryPort::IsOpen() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return !closed_;
+}
+
+int MemoryPort::DeviceRead(uint8_t* report, int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mu_);
+  WaitFor(cv_, lock, timeoutMs, [&] { return closed_ || gone_ || !toDevice_.empty(); });
+  if (toDevice_.empty()) return closed_ || gone_ ? -1 : 0;
+  std::memcpy(report, toDevice_.front().data(), kOutputReportSize);
+  toDevice_.pop_front();
+  return 1;
+}
+
+void MemoryPort::DeviceWrite(const uint8_t* bytes, int size) {
+  std::vector<uint8_t> report(kInputReportSize, 0);
+  std::memcpy(report.data(), bytes, static_cast<size_t>(std::clamp(size, 0, kInputReportSize)));
+  std::lock_guard<std::mutex> lock(mu_);
+  toHost_.push_back(std::move(report));
+  cv_.notify_all();
+}
+
+void MemoryPort::Disappear() {
+  std::lock_guard<std::mutex> lock(mu_);
+  gone_ = true;
+  cv_.notify_all();
+}
+
+void MemoryPort::FailWrite(int n) {
+  std::lock_guard<std::mutex> lock(mu_);
+  failIn_ = n;
+}
+
+int MemoryPort::WriteAttempts() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return writeAttempts_;
+}
+
+int MemoryPort::PendingOutputReports() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return static_cast<int>(toDevice_.size());
+}
+
+}  // namespace hid

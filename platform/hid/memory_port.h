@@ -1,0 +1,51 @@
+#pragma once
+// An in-memory HID port: the host end is a HidPort for the link, the device
+// end is driven by a test or the simulated unit. Faults can be ordered: a
+// write that fails, a device that disappears.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/hid/hid_port.h"
+
+namespace hid {
+
+class MemoryPort final : public HidPort {
+ public:
+  // Host end.
+  int Read(uint8_t* dest, int size, int timeoutMs) override;
+  int Write(const uint8_t* report) override;
+  void Close() override;
+  bool IsOpen() const override;
+
+  // Device end. DeviceRead takes the next output report the host wrote
+  // (kOutputReportSize bytes into report): 1; 0 when none came within
+  // timeoutMs; -1 when the port is closed or gone and nothing is left.
+  int DeviceRead(uint8_t* report, int timeoutMs);
+  // Queues one input report: size bytes, count byte first (at most
+  // kInputReportSize; the rest of the report is zero).
+  void DeviceWrite(const uint8_t* bytes, int size);
+  // The device is gone: the host's reads return kReadGone, writes fail.
+  void Disappear();
+  // The n-th host write from now fails (1 = the next one); 0 cancels.
+  void FailWrite(int n);
+  // Host writes so far, failed ones included.
+  int WriteAttempts() const;
+  // Output reports the host wrote and the device has not taken yet.
+  int PendingOutputReports() const;
+
+ private:
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::vector<uint8_t>> toHost_;
+  std::deque<std::vector<uint8_t>> toDevice_;
+  bool closed_ = false;
+  bool gone_ = false;
+  int failIn_ = 0;
+  int writeAttempts_ = 0;
+};
+
+}  // namespace hid
