@@ -1,0 +1,3 @@
+#include "catalogue/state_mutex.h"
+
+std::mutex g_StateMutex;
