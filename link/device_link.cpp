@@ -1,0 +1,56 @@
+#include "link/device_link.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "link/frame.h"
+
+DeviceLink g_DeviceLink;
+std::mutex g_SendMutex;
+const uint8_t kWakeUpBytes[10] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x00, 0x00, 0x00};
+
+int DeviceLink::Open(const std::string& path) {
+  std::shared_ptr<hid::HidPort> port = hid::OpenHidapiPort(path);
+  return Attach(std::move(port));
+}
+
+int DeviceLink::Attach(std::shared_ptr<hid::HidPort> port) {
+  port_ = std::move(port);
+  connected = port_ != nullptr && port_->IsOpen() ? 1 : 0;
+  return connected;
+}
+
+int DeviceLink::Close() {
+  if (port_ != nullptr) port_->Close();
+  return 1;
+}
+
+int DeviceLink::Read(uint8_t* dest) {
+  if (port_ == nullptr) return 0;
+  int n = port_->Read(inputReport_, hid::kInputReportSize, hid::kWaitForever);
+  if (n == hid::kReadGone) return -1;
+  if (n <= 0) return 0;
+  int count = std::min<int>({inputReport_[0], hid::kReportDataSize, n - 1});
+  if (count <= 0) return 0;
+  std::memcpy(dest, inputReport_ + 1, static_cast<size_t>(count));
+  return count;
+}
+
+int DeviceLink::Send(const uint8_t* bytes, int length) {
+  if (length <= 0) return 1;
+  if (port_ == nullptr) return 0;
+  outputReport_[0] = 0;
+  for (int offset = 0; offset < length; offset += hid::kReportDataSize) {
+    int chunk = std::min(hid::kReportDataSize, length - offset);
+    outputReport_[1] = static_cast<uint8_t>(chunk);
+    std::memcpy(outputReport_ + 2, bytes + offset, static_cast<size_t>(chunk));
+    if (port_->Write(outputReport_) != 1) return 0;
+  }
+  return 1;
+}
+
+int SendFrame(uint8_t* frame) {
+  std::lock_guard<std::mutex> lock(g_SendMutex);
+  int total = StoreFrameCrc(frame);
+  return g_DeviceLink.Send(frame, total);
+}

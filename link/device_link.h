@@ -1,0 +1,49 @@
+#pragma once
+// The device link: one HID port, reports of 63 data bytes, whole frames
+// sent under g_SendMutex.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/hid/hid_port.h"
+
+class DeviceLink {
+ public:
+  // Opens the hidapi port on the device path; sets connected to the result.
+  int Open(const std::string& path);
+  // Takes an open port (the in-memory port of the tests and the simulated
+  // unit). Like Open, only while the link threads are not running.
+  int Attach(std::shared_ptr<hid::HidPort> port);
+  // Closes the port, which releases a reader waiting in Read. Returns 1.
+  int Close();
+  // Waits for one input report and copies its data bytes to dest (room for
+  // 63). Returns the count (1 .. 63; a count byte above 63 is cut to 63), 0
+  // when nothing was read (the port was closed, or an empty report), -1 when
+  // the device is gone.
+  int Read(uint8_t* dest);
+  // Cuts the bytes into reports of 63 data bytes and writes them in order.
+  // Returns 0 at the first report that fails (the rest are not written),
+  // else 1. A length of 0 writes nothing and returns 1.
+  int Send(const uint8_t* bytes, int length);
+
+  int connected = 0;
+
+ private:
+  std::shared_ptr<hid::HidPort> port_;
+  uint8_t inputReport_[hid::kInputReportSize] = {};
+  uint8_t outputReport_[hid::kOutputReportSize] = {};
+};
+
+extern DeviceLink g_DeviceLink;
+// Keeps the reports of one frame together; taken only by SendFrame. Lock
+// order: g_StateMutex, then g_SendMutex.
+extern std::mutex g_SendMutex;
+
+// The wake-up bytes the entry point sends unframed before the threads start.
+extern const uint8_t kWakeUpBytes[10];
+
+// Completes the CRC of a frame whose bytes 0 .. 3 and payload are filled and
+// sends it whole on g_DeviceLink. Returns the result of DeviceLink::Send.
+int SendFrame(uint8_t* frame);

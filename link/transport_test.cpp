@@ -1,0 +1,177 @@
+// The report layer over the in-memory port: report splitting, failures, the
+// acknowledgement frames.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "link/acknowledge.h"
+#include "link/device_link.h"
+#include "link/frame.h"
+#include "platform/hid/memory_port.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class TransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(g_DeviceLink.Attach(port_), 1); }
+  void TearDown() override { g_DeviceLink.Attach(nullptr); }
+
+  // Output reports written so far.
+  std::vector<Bytes> TakeReports() {
+    std::vector<Bytes> out;
+    uint8_t r[hid::kOutputReportSize];
+    while (port_->DeviceRead(r, 0) == 1) out.emplace_back(r, r + hid::kOutputReportSize);
+    return out;
+  }
+
+  // The data bytes of every report, joined.
+  static Bytes Joined(const std::vector<Bytes>& reports) {
+    Bytes all;
+    for (const Bytes& r : reports) all.insert(all.end(), r.begin() + 2, r.begin() + 2 + r[1]);
+    return all;
+  }
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+};
+
+TEST_F(TransportTest, IdentificationRequestIsOneReport) {
+  uint8_t frame[16] = {};
+  SetFrameHeader(frame, 1);
+  frame[4] = 0x80;
+  ASSERT_EQ(SendFrame(frame), 1);
+  std::vector<Bytes> reports = TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0][0], 0);  // report id
+  EXPECT_EQ(reports[0][1], 7);  // count
+  EXPECT_EQ(Joined(reports), (Bytes{0xAA, 0x55, 0x01, 0x00, 0x80, 0x59, 0x47}));
+}
+
+TEST_F(TransportTest, ReportSplitting) {
+  struct Case {
+    int length;
+    int failReport;  // 0: none; k: the k-th report fails
+    int result;
+    std::vector<int> counts;  // count bytes of the reports that went out
+  };
+  const Case cases[] = {
+      {0, 0, 1, {}},
+      {1, 0, 1, {1}},
+      {10, 0, 1, {10}},
+      {62, 0, 1, {62}},
+      {63, 0, 1, {63}},
+      {64, 0, 1, {63, 1}},
+      {125, 0, 1, {63, 62}},
+      {126, 0, 1, {63, 63}},
+      {127, 0, 1, {63, 63, 1}},
+      {189, 2, 0, {63}},       // second of three fails: the third is not written
+      {150, 1, 0, {}},         // the first fails
+      {150, 3, 0, {63, 63}},   // the last (partial) fails
+  };
+  for (const Case& c : cases) {
+    Bytes data(static_cast<size_t>(c.length));
+    for (int i = 0; i < c.length; ++i) data[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 3);
+    int attemptsBefore = port_->WriteAttempts();
+    port_->FailWrite(c.failReport);
+    EXPECT_EQ(g_DeviceLink.Send(data.data(), c.length), c.result) << c.length;
+    port_->FailWrite(0);
+    std::vector<Bytes> reports = TakeReports();
+    std::vector<int> counts;
+    for (const Bytes& r : reports) {
+      EXPECT_EQ(r[0], 0);
+      counts.push_back(r[1]);
+    }
+    EXPECT_EQ(counts, c.counts) << c.length;
+    int expectedAttempts = static_cast<int>(c.counts.size()) + (c.failReport ? 1 : 0);
+    EXPECT_EQ(port_->WriteAttempts() - attemptsBefore, expectedAttempts) << c.length;
+    Bytes sent = Joined(reports);
+    EXPECT_TRUE(std::equal(sent.begin(), sent.end(), data.begin())) << c.length;
+    if (c.result == 1) {
+      EXPECT_EQ(sent.size(), data.size());
+    }
+  }
+}
+
+TEST_F(TransportTest, AcknowledgementFrames) {
+  struct Case {
+    int (*send)(const uint8_t*);
+    uint8_t status;
+  };
+  const Case cases[] = {{SendAck, 0x80},
+                        {SendNakChecksum, 0xE1},
+                        {SendNakUnknown, 0xE2},
+                        {SendNakLength, 0xE3}};
+  Bytes received = MakeFrame({0x0E, 0x01, 0x02});
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.send(received.data()), 1);
+    std::vector<Bytes> reports = TakeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0][1], 8);
+    EXPECT_EQ(Joined(reports), MakeFrame({0x0E, c.status}));
+  }
+  SendAck(received.data());
+  EXPECT_EQ(Joined(TakeReports()), (Bytes{0xAA, 0x55, 0x02, 0x00, 0x0E, 0x80, 0xA0, 0x10}));
+}
+
+TEST_F(TransportTest, PresetPartAnswerEchoesSlotAndPart) {
+  Bytes part(516, 0);
+  part[0] = 0x25;
+  part[1] = 17;
+  part[2] = 9;
+  part[3] = 4;
+  SendPresetPartAnswer(MakeFrame(part).data(), StatusAck);
+  EXPECT_EQ(Joined(TakeReports()), MakeFrame({0x25, 0x80, 17, 0, 4}));
+  // A short frame has no slot or part bytes: they are sent as 0.
+  SendPresetPartAnswer(MakeFrame({0x25}).data(), StatusBadLength);
+  EXPECT_EQ(Joined(TakeReports()), MakeFrame({0x25, 0xE3, 0, 0, 0}));
+}
+
+TEST_F(TransportTest, ReadCutsTheCountAndReportsGone) {
+  struct Case {
+    Bytes report;
+    int result;
+  };
+  Bytes full(64, 0x11);
+  full[0] = 200;  // count above 63
+  Bytes exact(64, 0x22);
+  exact[0] = 63;
+  const Case cases[] = {
+      {{3, 0xAA, 0x55, 0x01}, 3},
+      {full, 63},
+      {exact, 63},
+      {{0, 1, 2}, 0},  // empty report
+  };
+  uint8_t dest[63];
+  for (const Case& c : cases) {
+    port_->DeviceWrite(c.report.data(), static_cast<int>(c.report.size()));
+    EXPECT_EQ(g_DeviceLink.Read(dest), c.result);
+    if (c.result > 0) {
+      EXPECT_EQ(dest[0], c.report[1]);
+    }
+  }
+  port_->Disappear();
+  EXPECT_EQ(g_DeviceLink.Read(dest), -1);
+  uint8_t frame[8] = {};
+  SetFrameHeader(frame, 2);
+  EXPECT_EQ(SendFrame(frame), 0);
+}
+
+TEST_F(TransportTest, ClosedPortReadsNothingAndCloseIsRepeatable) {
+  EXPECT_EQ(g_DeviceLink.Close(), 1);
+  EXPECT_EQ(g_DeviceLink.Close(), 1);
+  uint8_t dest[63];
+  EXPECT_EQ(g_DeviceLink.Read(dest), 0);
+  EXPECT_EQ(g_DeviceLink.Send(dest, 5), 0);
+}
+
+TEST(DeviceLinkOpen, MissingDeviceFails) {
+  DeviceLink link;
+  EXPECT_EQ(link.Open("/dev/hidraw-not-here"), 0);
+  EXPECT_EQ(link.connected, 0);
+  EXPECT_EQ(link.Close(), 1);
+}
+
+}  // namespace
