@@ -46,8 +46,6 @@ int MergeRowOfModule(int moduleId) {
   return -1;
 }
 
-MergeRecord::MergeRecord() : data{} {}
-
 MergeCell* MergeRecord::Row(int row) {
   if (row < 0 || row >= kMergeRowCount) return nullptr;
   return reinterpret_cast<MergeCell*>(data + g_MergeRowOffsets[row]);
@@ -80,14 +78,6 @@ void CopyRows(MergeRecord* to, const MergeRecord& from) {
 }
 
 }  // namespace
-
-MergeStore::MergeStore()
-    : flatLength(kMergeFlatSize), flat(new uint8_t[kMergeFlatSize]()), current(), shadow(), stored() {}
-
-MergeStore::~MergeStore() {
-  delete[] flat;
-  flat = nullptr;
-}
 
 MergeRecord* MergeStore::CurrentRecord() { return &current; }
 
@@ -175,5 +165,5 @@ void MergeStore::SaveStored(uint16_t index) {
   CopyRows(&stored[index], current);
 }
 
-MergeStore g_MergeStore;
+constinit MergeStore g_MergeStore;
 MergeRecord* const g_MergeCurrent = &g_MergeStore.current;

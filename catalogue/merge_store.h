@@ -43,7 +43,7 @@ struct alignas(2) MergeCell {
 struct alignas(2) MergeRecord {
   uint8_t data[kMergeDataSize];  // rows 0 .. 13 in row order
 
-  MergeRecord();  // all cells zero
+  constexpr MergeRecord() : data{} {}  // all cells zero
 
   // Cells of row 0 .. 13; null for any other row.
   MergeCell* Row(int row);
@@ -71,8 +71,11 @@ int MergeRowOfModule(int moduleId);
 
 class MergeStore {
  public:
-  MergeStore();   // flatLength 2048, flat buffer allocated and zero-filled
-  ~MergeStore();  // frees the flat buffer
+  // flatLength 2048, the flat buffer zero-filled, every record zero. The
+  // buffer lives inside the store, so g_MergeStore is complete before any
+  // code runs.
+  constexpr MergeStore()
+      : flatLength(kMergeFlatSize), flat(flatStorage), current(), shadow(), stored(), flatStorage{} {}
   MergeStore(const MergeStore&) = delete;
   MergeStore& operator=(const MergeStore&) = delete;
 
@@ -116,10 +119,13 @@ class MergeStore {
   void SaveStored(uint16_t index);
 
   int32_t flatLength;
-  uint8_t* flat;  // owned, kMergeFlatSize bytes
+  uint8_t* flat;  // the store's own kMergeFlatSize-byte buffer
   MergeRecord current;
   MergeRecord shadow;
   MergeRecord stored[kMergeStoredCount];
+
+ private:
+  uint8_t flatStorage[kMergeFlatSize];
 };
 
 // The store, and the current record through which the EXP page, the MERGE

@@ -2,34 +2,11 @@
 
 #include "catalogue/text_codec.h"
 
-ModuleRecord::ModuleRecord() : enabled(0), model(0), page(0), spare(0), words{} {}
-
-FxLoopRecord::FxLoopRecord()
-    : enabled(0), spare(0), sendLevel(0), returnLevel(0), dryWet(0), loopMode(0), outputMode(0) {}
-
-ChainOrder::ChainOrder() : moduleAt{}, positionState{}, marker{} {
-  // COMP .. REVERB, then SYNTH, then VOL.
-  for (int i = 0; i < 12; ++i) moduleAt[i] = static_cast<uint8_t>(ModuleComp + i);
-  moduleAt[12] = ModuleSynth;
-  moduleAt[13] = ModuleVol;
-}
-
-PresetCtrlBlock::PresetCtrlBlock()
-    : switchOption{}, switchColour{}, switchFunction{}, moduleList{}, reserved{} {}
-
-ExpAssignment::ExpAssignment()
-    : target{}, param{}, listRow{}, reserved0{}, mode{}, reserved1{} {}
-
-PresetRecord::PresetRecord()
-    : name{}, modules(), fxLoop(), chain(), ctrl(), expAssign(), tempo(0), reserved{} {}
-
-ModuleArea::ModuleArea() : modules(), fxLoop() {}
-
-PresetRecord g_EditPreset;
-PresetRecord g_DevicePreset;
-PresetRecord g_StagingPreset;
-PresetRecord g_PresetBank[kPresetBankSize];
-ModuleArea g_MergeModuleArea;
+constinit PresetRecord g_EditPreset;
+constinit PresetRecord g_DevicePreset;
+constinit PresetRecord g_StagingPreset;
+constinit PresetRecord g_PresetBank[kPresetBankSize];
+constinit ModuleArea g_MergeModuleArea;
 
 ModuleRecord* ModuleRecordOf(PresetRecord* preset, int moduleId) {
   if (preset == nullptr || moduleId < ModuleSynth || moduleId > ModuleVol) return nullptr;

@@ -16,6 +16,8 @@
 //
 // The records are packed to 1 byte and aligned to 2 so that every u16 word
 // sits on an even address: a pointer to a parameter word (uint16_t*) is safe.
+// The constructors are constexpr, so the global instances are complete before
+// any code runs (no dependence on the order of static initialisation).
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +47,7 @@ struct alignas(2) ModuleRecord {
   uint8_t spare;                     // +3  carried
   uint16_t words[kModuleWordCount];  // +4  parameter word n at 4 + 2n
 
-  ModuleRecord();
+  constexpr ModuleRecord() : enabled(0), model(0), page(0), spare(0), words{} {}
 };
 
 // FX LOOP (ModuleId 15), placed where a fifteenth module record would start.
@@ -58,7 +60,8 @@ struct alignas(2) FxLoopRecord {
   uint16_t loopMode;     // +8
   uint16_t outputMode;   // +10
 
-  FxLoopRecord();
+  constexpr FxLoopRecord()
+      : enabled(0), spare(0), sendLevel(0), returnLevel(0), dryWet(0), loopMode(0), outputMode(0) {}
 };
 
 // The effect chain. Inside the record the module ids come first; the 33-byte
@@ -68,7 +71,12 @@ struct ChainOrder {
   uint8_t positionState[kChainPositions];  // +14  1 = block on
   uint8_t marker[kChainMarkers];           // +28  chain gap index of each marker
 
-  ChainOrder();  // COMP .. REVERB, SYNTH, VOL; states and markers 0
+  // COMP .. REVERB, SYNTH, VOL; states and markers 0.
+  constexpr ChainOrder() : moduleAt{}, positionState{}, marker{} {
+    for (int i = 0; i < 12; ++i) moduleAt[i] = static_cast<uint8_t>(ModuleComp + i);
+    moduleAt[12] = ModuleSynth;
+    moduleAt[13] = ModuleVol;
+  }
 };
 
 // Per-preset CTRL footswitch data; index i is the CTRL switch 0 .. 7.
@@ -79,7 +87,8 @@ struct PresetCtrlBlock {
   uint8_t moduleList[kCtrlSwitchCount][kCtrlModuleListSize];  // +24  ModuleIds, 0 = empty
   uint8_t reserved[276];                                    // +80  carried
 
-  PresetCtrlBlock();
+  constexpr PresetCtrlBlock()
+      : switchOption{}, switchColour{}, switchFunction{}, moduleList{}, reserved{} {}
 };
 
 // Expression pedal assignment; index p is the pedal, 0 EXP1, 1 EXP2.
@@ -91,7 +100,7 @@ struct ExpAssignment {
   uint8_t mode[2];       // +8  0 FUNCTION, 1 MERGE
   uint8_t reserved1[6];  // +10 carried
 
-  ExpAssignment();
+  constexpr ExpAssignment() : target{}, param{}, listRow{}, reserved0{}, mode{}, reserved1{} {}
 };
 
 struct alignas(2) PresetRecord {
@@ -104,7 +113,8 @@ struct alignas(2) PresetRecord {
   uint16_t tempo;                             // +1608  tenths of a BPM
   uint8_t reserved[438];                      // +1610  carried
 
-  PresetRecord();
+  constexpr PresetRecord()
+      : name{}, modules(), fxLoop(), chain(), ctrl(), expAssign(), tempo(0), reserved{} {}
 };
 
 // Fourteen module records and the FX LOOP record: the layout of preset bytes
@@ -113,7 +123,7 @@ struct alignas(2) ModuleArea {
   ModuleRecord modules[kModuleRecordCount];
   FxLoopRecord fxLoop;
 
-  ModuleArea();
+  constexpr ModuleArea() : modules(), fxLoop() {}
 };
 
 #pragma pack(pop)

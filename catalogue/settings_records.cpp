@@ -1,29 +1,12 @@
 #include "catalogue/settings_records.h"
 
-SystemSettings::SystemSettings()
-    : general{}, midiProgramTable{}, midiProgramMap{}, systemOutput(0) {}
-
-OutputSettings::OutputSettings() : eqOutput(1), eqScratch(0), eqGroups{} {}
-
-CtrlSettings::CtrlSettings()
-    : globalTempo(0),
-      switchFunction{},
-      switchSource{},
-      switchOption{},
-      switchColour{},
-      pedalSetting{},
-      systemSelector(0),
-      volPosition(0) {}
-
-AssignViewState::AssignViewState() : editedPedal(0), listPage{} {}
-
-SystemSettings g_SystemSettings;
-SystemSettings g_DeviceSystemSettings;
-OutputSettings g_OutputSettings;
-OutputSettings g_DeviceOutputSettings;
-CtrlSettings g_CtrlSettings;
-CtrlSettings g_DeviceCtrlSettings;
-AssignViewState g_AssignViewState;
+constinit SystemSettings g_SystemSettings;
+constinit SystemSettings g_DeviceSystemSettings;
+constinit OutputSettings g_OutputSettings;
+constinit OutputSettings g_DeviceOutputSettings;
+constinit CtrlSettings g_CtrlSettings;
+constinit CtrlSettings g_DeviceCtrlSettings;
+constinit AssignViewState g_AssignViewState;
 
 uint16_t* ShownEqGroup(OutputSettings* settings) {
   if (settings == nullptr) return nullptr;

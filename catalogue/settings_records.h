@@ -31,7 +31,8 @@ struct SystemSettings {
   uint8_t midiProgramMap[kMidiTableSize];  // +292  program (bank 0, then bank 1) -> slot
   uint8_t systemOutput;                    // +548  0 or 1
 
-  SystemSettings();  // all zero
+  constexpr SystemSettings()  // all zero
+      : general{}, midiProgramTable{}, midiProgramMap{}, systemOutput(0) {}
 };
 
 // Output equaliser settings of the GLOBAL EQ page, 56 bytes.
@@ -40,7 +41,7 @@ struct alignas(2) OutputSettings {
   uint8_t eqScratch;  // +1  pointer input's scratch byte; never sent
   uint16_t eqGroups[kEqGroupCount][kEqGroupWords];  // +2, +20, +38; group eqOutput shown
 
-  OutputSettings();  // all zero but eqOutput = 1
+  constexpr OutputSettings() : eqOutput(1), eqScratch(0), eqGroups{} {}  // all zero but eqOutput
 };
 
 // Global half of the CTRL footswitch setup and a few other bytes, 38 bytes.
@@ -55,7 +56,9 @@ struct alignas(2) CtrlSettings {
   uint8_t systemSelector;                    // +36  colour sub-view layout 0 or 1
   uint8_t volPosition;                       // +37  VOL pedal position 0 .. 100
 
-  CtrlSettings();  // all zero
+  constexpr CtrlSettings()  // all zero
+      : globalTempo(0), switchFunction{}, switchSource{}, switchOption{}, switchColour{},
+        pedalSetting{}, systemSelector(0), volPosition(0) {}
 };
 
 // Editor-only state of the EXP page, 31 bytes.
@@ -63,7 +66,7 @@ struct AssignViewState {
   uint8_t editedPedal;              // +0  0 EXP1, 1 EXP2
   uint8_t listPage[2][kAssignTargetCount];  // +1  [pedal][AssignTarget]
 
-  AssignViewState();  // all zero
+  constexpr AssignViewState() : editedPedal(0), listPage{} {}  // all zero
 };
 
 #pragma pack(pop)
