@@ -48,12 +48,12 @@ int MergeRowOfModule(int moduleId) {
 
 MergeCell* MergeRecord::Row(int row) {
   if (row < 0 || row >= kMergeRowCount) return nullptr;
-  return reinterpret_cast<MergeCell*>(data + g_MergeRowOffsets[row]);
+  return cells + g_MergeRowOffsets[row] / kMergeCellSize;
 }
 
 const MergeCell* MergeRecord::Row(int row) const {
   if (row < 0 || row >= kMergeRowCount) return nullptr;
-  return reinterpret_cast<const MergeCell*>(data + g_MergeRowOffsets[row]);
+  return cells + g_MergeRowOffsets[row] / kMergeCellSize;
 }
 
 MergeCell* MergeRecord::Cell(int row, int column) {
@@ -85,7 +85,7 @@ void MergeStore::ApplySegment(MergeRecord* record, const uint8_t* segment, uint8
   if (record == nullptr || segment == nullptr || part >= kMergeSegmentCount) return;
   // The rows lie in the record at their flat-form offsets, so segment k is a
   // straight copy into record bytes 512k onwards, stopping at the last row.
-  std::memcpy(record->data + part * kMergeSegmentSize, segment, SegmentRowBytes(part));
+  std::memcpy(record->Bytes() + part * kMergeSegmentSize, segment, SegmentRowBytes(part));
 }
 
 void MergeStore::ApplySegmentToCurrent(const uint8_t* segment, uint8_t part) {

@@ -5,7 +5,7 @@
 // A MergeRecord is fourteen rows of ten-byte MergeCells, one row per module
 // (row r = ModuleId r + 1 for SYNTH .. REVERB, row 13 FX LOOP; VOL has no row)
 // and one cell per parameter of the module's current model. The rows lie one
-// after the other in the record's 1700-byte data area at the offsets of
+// after the other in the record's 170 cells (1700 bytes) at the offsets of
 // g_MergeRowOffsets, which are also their offsets in the 2048-byte flat form.
 //
 // A record finds its rows from the offset table (Row), not from pointers
@@ -24,7 +24,8 @@
 
 constexpr int kMergeRowCount = 14;
 constexpr int kMergeCellSize = 10;
-constexpr int kMergeDataSize = 1700;  // 170 cells
+constexpr int kMergeDataSize = 1700;
+constexpr int kMergeCellCount = 170;
 constexpr int kMergeFlatSize = 2048;
 constexpr int kMergeSegmentSize = 512;
 constexpr int kMergeSegmentCount = 4;
@@ -41,9 +42,13 @@ struct alignas(2) MergeCell {
 };
 
 struct alignas(2) MergeRecord {
-  uint8_t data[kMergeDataSize];  // rows 0 .. 13 in row order
+  MergeCell cells[kMergeCellCount];  // rows 0 .. 13 in row order
 
-  constexpr MergeRecord() : data{} {}  // all cells zero
+  constexpr MergeRecord() : cells{} {}  // all cells zero
+
+  // The 1700 row bytes, laid out as in the flat form.
+  uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(cells); }
+  const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(cells); }
 
   // Cells of row 0 .. 13; null for any other row.
   MergeCell* Row(int row);

@@ -22,7 +22,7 @@ bool SameCell(const MergeCell& a, const MergeCell& b) {
 }
 
 bool SameRecord(const MergeRecord& a, const MergeRecord& b) {
-  return std::memcmp(a.data, b.data, kMergeDataSize) == 0;
+  return std::memcmp(a.Bytes(), b.Bytes(), kMergeDataSize) == 0;
 }
 
 void FillRandom(uint8_t* bytes, size_t n, unsigned seed) {
@@ -48,7 +48,7 @@ TEST(MergeStoreTest, RowTable) {
 
   MergeRecord record;
   for (int r = 0; r < 14; ++r) {
-    EXPECT_EQ(reinterpret_cast<uint8_t*>(record.Row(r)) - record.data, offsets[r]) << r;
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(record.Row(r)) - record.Bytes(), offsets[r]) << r;
   }
   EXPECT_EQ(record.Row(-1), nullptr);
   EXPECT_EQ(record.Row(14), nullptr);
@@ -70,7 +70,7 @@ TEST(MergeStoreTest, NewStoreIsZeroAndHoldsAFlatBuffer) {
   ASSERT_NE(store->flat, nullptr);
   for (int i = 0; i < kMergeFlatSize; ++i) ASSERT_EQ(store->flat[i], 0) << i;
   MergeRecord zero;
-  for (int i = 0; i < kMergeDataSize; ++i) ASSERT_EQ(zero.data[i], 0);
+  for (int i = 0; i < kMergeDataSize; ++i) ASSERT_EQ(zero.Bytes()[i], 0);
   EXPECT_TRUE(SameRecord(store->current, zero));
   EXPECT_TRUE(SameRecord(store->shadow, zero));
   for (const MergeRecord& r : store->stored) ASSERT_TRUE(SameRecord(r, zero));
@@ -127,13 +127,13 @@ TEST(MergeStoreTest, SetCellWritesCurrentAndShadowWithinTheRecordOnly) {
   // The last cell of the record is its last ten bytes.
   auto store = NewStore();
   store->SetCell(13, 4, MakeCell(3));
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(store->current.Cell(13, 4)) - store->current.data, 1690);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(store->current.Cell(13, 4)) - store->current.Bytes(), 1690);
 }
 
 TEST(MergeStoreTest, FlatFormRoundTripsBothWays) {
   // Record -> flat -> segments -> record.
   auto store = NewStore();
-  FillRandom(store->current.data, kMergeDataSize, 1);
+  FillRandom(store->current.Bytes(), kMergeDataSize, 1);
   int32_t length = 0;
   uint8_t* flat = store->FlattenCurrent(&length);
   ASSERT_EQ(flat, store->flat);
@@ -182,7 +182,7 @@ TEST(MergeStoreTest, SegmentsScatterAcrossRowBoundaries) {
     MergeStore::ApplySegment(&target, segment, c.part);
     for (int i = 0; i < kMergeDataSize; ++i) {
       bool covered = i >= c.firstByte && i < c.firstByte + c.byteCount;
-      ASSERT_EQ(target.data[i], covered ? segment[i - c.firstByte] : 0) << i;
+      ASSERT_EQ(target.Bytes()[i], covered ? segment[i - c.firstByte] : 0) << i;
     }
   }
   MergeStore::ApplySegment(nullptr, segment0, 0);  // no crash
@@ -193,20 +193,20 @@ TEST(MergeStoreTest, ApplyToCurrentAndStored) {
   auto store = NewStore();
   FillRandom(store->flat, kMergeFlatSize, 3);
   store->ApplyAllToCurrent();
-  EXPECT_EQ(std::memcmp(store->current.data, store->flat, kMergeDataSize), 0);
+  EXPECT_EQ(std::memcmp(store->current.Bytes(), store->flat, kMergeDataSize), 0);
   EXPECT_TRUE(SameRecord(store->shadow, store->current));
   EXPECT_FALSE(store->FindChangedCell(nullptr, nullptr, nullptr));
 
   uint8_t segment[512];
   FillRandom(segment, sizeof(segment), 4);
   store->ApplySegmentToCurrent(segment, 2);
-  EXPECT_EQ(std::memcmp(store->current.data + 1024, segment, 512), 0);
+  EXPECT_EQ(std::memcmp(store->current.Bytes() + 1024, segment, 512), 0);
   EXPECT_TRUE(SameRecord(store->shadow, store->current));
 
   store->ApplySegmentToStored(segment, 3, 254);
-  EXPECT_EQ(std::memcmp(store->stored[254].data + 1536, segment, 164), 0);
+  EXPECT_EQ(std::memcmp(store->stored[254].Bytes() + 1536, segment, 164), 0);
   store->ApplySegmentToStored(segment, 0, 255);
-  EXPECT_EQ(std::memcmp(store->stored[255].data, segment, 512), 0);
+  EXPECT_EQ(std::memcmp(store->stored[255].Bytes(), segment, 512), 0);
 
   // Indexes past the store change nothing.
   auto untouched = NewStore();
@@ -240,7 +240,7 @@ TEST(MergeStoreTest, FlattenStoredOutOfRangeGivesNoBuffer) {
 
 TEST(MergeStoreTest, LoadAndSaveStored) {
   auto store = NewStore();
-  FillRandom(store->stored[42].data, kMergeDataSize, 7);
+  FillRandom(store->stored[42].Bytes(), kMergeDataSize, 7);
   store->LoadStored(42);
   EXPECT_TRUE(SameRecord(store->current, store->stored[42]));
   EXPECT_TRUE(SameRecord(store->shadow, store->stored[42]));
@@ -260,5 +260,5 @@ TEST(MergeStoreTest, LoadAndSaveStored) {
   EXPECT_TRUE(SameRecord(store->current, current));
   EXPECT_TRUE(SameRecord(store->shadow, shadow));
   EXPECT_TRUE(SameRecord(store->stored[255], stored255));
-  EXPECT_EQ(current.Row(1), reinterpret_cast<MergeCell*>(current.data + 320));
+  EXPECT_EQ(current.Row(1), reinterpret_cast<MergeCell*>(current.Bytes() + 320));
 }
