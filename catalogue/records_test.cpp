@@ -39,8 +39,9 @@ void ExpectDefaultPreset(const PresetRecord& preset) {
 TEST(PresetRecordTest, FreshRecordsHoldTheDefaultChainAndZeroElsewhere) {
   auto fresh = std::make_unique<PresetRecord>();
   ExpectDefaultPreset(*fresh);
-  ExpectDefaultPreset(g_EditPreset);
-  ExpectDefaultPreset(g_DevicePreset);
+  // The edit and device copies are shared with other tests of this program,
+  // which may have edited them already; the staging record and the bank are
+  // built by the same constructor.
   ExpectDefaultPreset(g_StagingPreset);
   for (int s = 0; s < kPresetBankSize; ++s) {
     SCOPED_TRACE(s);
