@@ -171,7 +171,7 @@ TEST(MergeStoreTest, SegmentsScatterAcrossRowBoundaries) {
   const uint8_t expected[10] = {0x11, 0x22, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37};
   EXPECT_EQ(std::memcmp(cell, expected, 10), 0);
 
-  // Each part covers its 512 flat bytes; the straddling rows get both pieces.
+  // Each part covers its 512 flat bytes; a straddling row gets its bytes from both segments.
   struct Case { uint8_t part; int firstByte; int byteCount; };
   const Case cases[] = {{0, 0, 512}, {1, 512, 512}, {2, 1024, 512}, {3, 1536, 164}, {4, 0, 0}, {255, 0, 0}};
   for (const Case& c : cases) {
