@@ -1,0 +1,88 @@
+#include "link/link_state.h"
+
+#include "link/link_hooks.h"
+#include "link/sender.h"
+
+std::atomic<int> g_LinkRunning{1};
+uint8_t g_SendFrame[kSendFrameSize];
+int g_SendLength = 0;
+int g_NextRequestCode = 0x80;
+std::atomic<uint8_t> g_AwaitingReply{0};
+uint8_t g_SendRetries = 1;
+std::atomic<uint8_t> g_SendPaused{0};
+uint32_t g_LastSendTick = 0;
+std::atomic<uint8_t> g_PendingRequests[kPendingRequestCount];
+std::atomic<int> g_PageRegister{-1};
+std::atomic<int> g_PageRegisterSent{-1};
+std::atomic<uint16_t> g_TransferCursor[3] = {0, 1, 1};
+std::atomic<int> g_SyncComplete{0};
+std::vector<uint8_t> g_SlotFlagList;
+
+void ResetLinkState() {
+  g_LinkRunning.store(1);
+  for (uint8_t& b : g_SendFrame) b = 0;
+  g_SendLength = 0;
+  g_NextRequestCode = 0x80;
+  g_AwaitingReply.store(0);
+  g_SendRetries = 1;
+  g_SendPaused.store(0);
+  g_LastSendTick = 0;
+  for (auto& flag : g_PendingRequests) flag.store(0);
+  g_PageRegister.store(-1);
+  g_PageRegisterSent.store(-1);
+  g_TransferCursor[0].store(0);
+  g_TransferCursor[1].store(1);
+  g_TransferCursor[2].store(1);
+  g_SyncComplete.store(0);
+  g_SlotFlagList.clear();
+}
+
+int RaisePendingRequest(int index, int value) {
+  if (index >= 0 && index < kPendingRequestCount) {
+    g_PendingRequests[index].store(static_cast<uint8_t>(value), std::memory_order_release);
+  }
+  return index;
+}
+
+int GetPendingRequest(int index) {
+  if (index < 0 || index >= kPendingRequestCount) return 0;
+  return g_PendingRequests[index].load(std::memory_order_acquire);
+}
+
+bool TakePendingRequest(int index) {
+  if (index < 0 || index >= kPendingRequestCount) return false;
+  return g_PendingRequests[index].exchange(0, std::memory_order_acq_rel) != 0;
+}
+
+void EndReplyWait() {
+  g_AwaitingReply.store(0);
+  WakeSender();
+}
+
+void MarkReplyReceived(int next) {
+  if (g_SyncComplete.load() == 0) RaisePendingRequest(next, 1);
+  EndReplyWait();
+}
+
+void SetPageRegister(int value, int markSent) {
+  g_PageRegister.store(value);
+  if (markSent != 0) g_PageRegisterSent.store(value);
+}
+
+int GetPageRegister() { return g_PageRegister.load(); }
+
+bool PageRegisterChanged() { return g_PageRegister.load() != g_PageRegisterSent.load(); }
+
+void BeginBulkTransfer() {
+  g_TransferCursor[0].store(0);
+  g_TransferCursor[1].store(1);
+  g_TransferCursor[2].store(1);
+  RaisePendingRequest(15, 1);
+  g_LinkHooks.setWaitCursor(1);
+}
+
+void SetSendPayloadLength(int length) {
+  g_SendFrame[2] = static_cast<uint8_t>(length & 0xFF);
+  g_SendFrame[3] = static_cast<uint8_t>((length >> 8) & 0xFF);
+  g_SendLength = length;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The link's shared flags and registers. They are single atomic values, not
+// guarded by g_StateMutex: a thread that fills data and then raises a flag
+// stores it with release order, the sender reads it with acquire order.
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+constexpr int kPendingRequestCount = 25;
+constexpr int kSendFrameSize = 2100;
+
+// Both link threads run while it is nonzero.
+extern std::atomic<int> g_LinkRunning;
+// The outgoing frame: AA 55, the length (builder), the code (sender), the
+// payload from byte 5 (builder). Sender thread only.
+extern uint8_t g_SendFrame[kSendFrameSize];
+// Nonzero when a builder has prepared g_SendFrame. Sender thread only.
+extern int g_SendLength;
+// The code whose builder runs next. Sender thread only.
+extern int g_NextRequestCode;
+// 1 while a sent request waits for its reply.
+extern std::atomic<uint8_t> g_AwaitingReply;
+// Sends of the current request. Sender thread only.
+extern uint8_t g_SendRetries;
+// While set the sender sends nothing.
+extern std::atomic<uint8_t> g_SendPaused;
+// Tick at the start of the current reply wait. Sender thread only.
+extern uint32_t g_LastSendTick;
+// One flag per request number 0 .. 24.
+extern std::atomic<uint8_t> g_PendingRequests[kPendingRequestCount];
+// The page the editor wants the unit to show, and the one last agreed.
+extern std::atomic<int> g_PageRegister;
+extern std::atomic<int> g_PageRegisterSent;
+// Position of the running multi-part read or transfer: slot or list, part
+// or chunk (from 1), sub-part.
+extern std::atomic<uint16_t> g_TransferCursor[3];
+// 1 when the start-up reads have ended.
+extern std::atomic<int> g_SyncComplete;
+// The slot list of request 0xB2.
+extern std::vector<uint8_t> g_SlotFlagList;
+
+// Every value above back to its state at program start.
+void ResetLinkState();
+
+// Stores value (1 raise, 0 lower) in flag index (0 .. 24; others ignored),
+// with release order. Returns index.
+int RaisePendingRequest(int index, int value);
+// Flag index with acquire order (0 for other indexes).
+int GetPendingRequest(int index);
+// For a flag-driven builder: when flag index is raised, lowers it and
+// returns true.
+bool TakePendingRequest(int index);
+// Ends the sender's wait for a reply (clears g_AwaitingReply).
+void EndReplyWait();
+// Start-up reply handlers: while g_SyncComplete is 0 raises flag next; in
+// every case ends the reply wait.
+void MarkReplyReceived(int next);
+// g_PageRegister = value; with markSent also g_PageRegisterSent.
+void SetPageRegister(int value, int markSent);
+int GetPageRegister();
+// True when the register differs from the value last agreed (request 0x8F).
+bool PageRegisterChanged();
+// Starts sending presets to the unit: cursor (0, 1, 1), flag 15, wait cursor.
+void BeginBulkTransfer();
+
+// For builders: writes the payload length into g_SendFrame bytes 2 and 3
+// and into g_SendLength.
+void SetSendPayloadLength(int length);

@@ -1,0 +1,136 @@
+#include "link/link_state.h"
+
+#include <gtest/gtest.h>
+
+#include "link/link_hooks.h"
+#include "link/request_table.h"
+
+namespace {
+
+class LinkStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetLinkState(); }
+  void TearDown() override {
+    ResetLinkState();
+    ResetLinkHooks();
+  }
+};
+
+TEST_F(LinkStateTest, InitialValues) {
+  EXPECT_EQ(g_LinkRunning.load(), 1);
+  EXPECT_EQ(g_NextRequestCode, 0x80);
+  EXPECT_EQ(g_SendRetries, 1);
+  EXPECT_EQ(g_PageRegister.load(), -1);
+  EXPECT_EQ(g_PageRegisterSent.load(), -1);
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_EQ(g_TransferCursor[2].load(), 1);
+  for (int i = 0; i < kPendingRequestCount; ++i) EXPECT_EQ(GetPendingRequest(i), 0);
+}
+
+TEST_F(LinkStateTest, PendingFlagsIgnoreIndexesOutsideTheTable) {
+  struct Case {
+    int index;
+    int value;
+    int stored;  // what GetPendingRequest(index) gives afterwards
+  };
+  const Case cases[] = {{0, 1, 1}, {13, 1, 1}, {24, 1, 1}, {24, 0, 0}, {25, 1, 0}, {-1, 1, 0}, {200, 1, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(RaisePendingRequest(c.index, c.value), c.index);
+    EXPECT_EQ(GetPendingRequest(c.index), c.stored) << c.index;
+  }
+  EXPECT_FALSE(TakePendingRequest(25));
+}
+
+TEST_F(LinkStateTest, TakeLowersARaisedFlagOnce) {
+  EXPECT_FALSE(TakePendingRequest(13));
+  RaisePendingRequest(13, 1);
+  EXPECT_TRUE(TakePendingRequest(13));
+  EXPECT_FALSE(TakePendingRequest(13));
+  EXPECT_EQ(GetPendingRequest(13), 0);
+}
+
+TEST_F(LinkStateTest, MarkReplyReceivedRaisesOnlyDuringStartUp) {
+  g_AwaitingReply.store(1);
+  MarkReplyReceived(5);
+  EXPECT_EQ(GetPendingRequest(5), 1);
+  EXPECT_EQ(g_AwaitingReply.load(), 0);
+
+  RaisePendingRequest(5, 0);
+  g_SyncComplete.store(1);
+  g_AwaitingReply.store(1);
+  MarkReplyReceived(5);
+  EXPECT_EQ(GetPendingRequest(5), 0);
+  EXPECT_EQ(g_AwaitingReply.load(), 0);
+}
+
+TEST_F(LinkStateTest, PageRegister) {
+  EXPECT_FALSE(PageRegisterChanged());
+  SetPageRegister(30, 0);
+  EXPECT_TRUE(PageRegisterChanged());
+  EXPECT_EQ(GetPageRegister(), 30);
+  SetPageRegister(30, 1);
+  EXPECT_FALSE(PageRegisterChanged());
+  SetPageRegister(12, 1);
+  EXPECT_FALSE(PageRegisterChanged());
+  EXPECT_EQ(g_PageRegisterSent.load(), 12);
+}
+
+int g_WaitCursor = -1;
+void RecordWaitCursor(int on) { g_WaitCursor = on; }
+
+TEST_F(LinkStateTest, BeginBulkTransfer) {
+  g_LinkHooks.setWaitCursor = RecordWaitCursor;
+  g_TransferCursor[0].store(7);
+  g_TransferCursor[1].store(4);
+  g_TransferCursor[2].store(3);
+  BeginBulkTransfer();
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_EQ(g_TransferCursor[2].load(), 1);
+  EXPECT_EQ(GetPendingRequest(15), 1);
+  EXPECT_EQ(g_WaitCursor, 1);
+}
+
+TEST_F(LinkStateTest, SendPayloadLengthGoesIntoTheFrame) {
+  SetSendPayloadLength(0x0208);
+  EXPECT_EQ(g_SendFrame[2], 0x08);
+  EXPECT_EQ(g_SendFrame[3], 0x02);
+  EXPECT_EQ(g_SendLength, 0x0208);
+}
+
+TEST(RequestTable, CycleOrderAndWaits) {
+  // Codes without a builder are never visited.
+  const int unvisited[] = {0x8C, 0x8D, 0x9F, 0xAA, 0xAE, 0xB3, 0xC0, 0xC2, 0xFC};
+  for (int code : unvisited) EXPECT_EQ(FindRequestEntry(code), nullptr) << code;
+  struct Case {
+    int code;
+    int next;
+    bool awaited;
+  };
+  const Case cases[] = {
+      {0x80, 0x81, false}, {0x8A, 0x8B, false}, {0x8B, 0x8E, true},  {0x8E, 0x8F, true},
+      {0x97, 0x98, true},  {0x9E, 0xA0, true},  {0xA9, 0xAF, true},  {0xAF, 0xB0, true},
+      {0xB0, 0xB1, false}, {0xB1, 0xB2, false}, {0xB2, 0xC1, true},  {0xC1, 0xFD, true},
+      {0xFD, 0xFE, false}, {0xFE, 0xFF, false}, {0xFF, 0x80, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(FindRequestEntry(c.code), nullptr) << c.code;
+    EXPECT_EQ(NextRequestCode(c.code), c.next) << c.code;
+    EXPECT_EQ(RequestAwaitsReply(c.code), c.awaited) << c.code;
+  }
+  // The module-record writes carry their module index; 0x98 is TONE CAP's.
+  EXPECT_EQ(FindRequestEntry(0x90)->arg, 0);
+  EXPECT_EQ(FindRequestEntry(0x97)->arg, 7);
+  EXPECT_EQ(FindRequestEntry(0x99)->arg, 9);
+  EXPECT_EQ(FindRequestEntry(0x9C)->arg, 12);
+  EXPECT_EQ(FindRequestEntry(0x98)->flag, 19);
+  // Every flag 1 .. 24 but 14 drives exactly one request.
+  for (int flag = 1; flag < kPendingRequestCount; ++flag) {
+    int drivers = 0;
+    for (const RequestEntry& e : g_RequestTable) drivers += e.flag == flag ? 1 : 0;
+    EXPECT_EQ(drivers, flag == 14 ? 0 : 1) << flag;
+  }
+}
+
+}  // namespace

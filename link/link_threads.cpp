@@ -1,0 +1,30 @@
+#include "link/link_threads.h"
+
+#include <thread>
+
+#include "link/device_link.h"
+#include "link/link_state.h"
+#include "link/receiver.h"
+#include "link/sender.h"
+
+namespace {
+std::thread g_ReceiverThread;
+std::thread g_SenderThread;
+}  // namespace
+
+void StartLinkThreads() {
+  g_ReceiverThread = std::thread([] { ReceiverThreadProc(); });
+  g_SenderThread = std::thread([] { SenderThreadProc(); });
+}
+
+void StopLink() {
+  g_LinkRunning.store(0);
+  g_SendPaused.store(0);
+  g_DeviceLink.Close();
+  WakeSender();
+}
+
+void JoinLinkThreads() {
+  if (g_ReceiverThread.joinable()) g_ReceiverThread.join();
+  if (g_SenderThread.joinable()) g_SenderThread.join();
+}

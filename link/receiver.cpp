@@ -1,0 +1,61 @@
+#include "link/receiver.h"
+
+#include "link/acknowledge.h"
+#include "link/device_link.h"
+#include "link/dispatch_table.h"
+#include "link/frame.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+
+uint8_t g_ReceiveBuffer[63];
+std::vector<uint8_t> g_ReceiveQueue;
+
+namespace {
+
+void OnGoodFrame(const uint8_t* frame, void*) { DispatchFrame(frame); }
+void OnBadFrame(const uint8_t* frame, void*) { SendNakChecksum(frame); }
+
+constexpr FrameSink kReceiverSink = {OnGoodFrame, OnBadFrame, nullptr};
+
+}  // namespace
+
+int ReceiverThreadProc() {
+  g_ReceiveQueue.reserve(600);
+  while (g_LinkRunning.load() != 0) {
+    int n = g_DeviceLink.Read(g_ReceiveBuffer);
+    if (n < 0) {
+      g_LinkRunning.store(0);
+      g_LinkHooks.deviceGone();
+      break;
+    }
+    if (n > 0) ParseReceivedBytes(g_ReceiveBuffer, n);
+  }
+  return 0;
+}
+
+void ParseReceivedBytes(const uint8_t* bytes, int count) {
+  if (count > 0) g_ReceiveQueue.insert(g_ReceiveQueue.end(), bytes, bytes + count);
+  ScanFrames(g_ReceiveQueue, kMaxReplyPayload, kReceiverSink);
+}
+
+void DispatchFrame(const uint8_t* frame) {
+  uint8_t code = FrameCode(frame);
+  int n = FramePayloadLength(frame);
+  const DispatchEntry& entry = g_DispatchTable[code];
+  bool notification = code < 0x80;
+  if (entry.handler == nullptr) {
+    SendNakUnknown(frame);
+  } else if ((entry.flags & DispatchChecksOwnLength) != 0 || DispatchLengthAccepted(entry, n)) {
+    entry.handler(frame, entry.arg);
+  } else if (notification) {
+    if (code == 0x25) {
+      SendPresetPartAnswer(frame, StatusBadLength);
+    } else {
+      SendNakLength(frame);
+    }
+  }
+  // A reply of another length is ignored: the sender's wait runs out.
+  if (notification) CloseOpenFileDialogs();
+}
+
+void CloseOpenFileDialogs() { g_LinkHooks.closeOwnFileDialogs(); }

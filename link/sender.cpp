@@ -1,0 +1,100 @@
+#include "link/sender.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "link/device_link.h"
+#include "link/link_state.h"
+#include "link/request_table.h"
+#include "link/tick.h"
+
+namespace {
+
+std::mutex g_WakeMutex;
+std::condition_variable g_WakeSignal;
+
+// Sleeps up to ms, less when the link stops.
+void SleepWhileRunning(int ms) {
+  std::unique_lock<std::mutex> lock(g_WakeMutex);
+  g_WakeSignal.wait_for(lock, std::chrono::milliseconds(ms),
+                        [] { return g_LinkRunning.load() == 0; });
+}
+
+// Until the reply has ended the wait, kReplyWaitMs have passed or the link
+// stops. Wakes at once when EndReplyWait is called and looks at the flag
+// every millisecond in case it was cleared without it.
+void WaitForReply() {
+  g_LastSendTick = TickCountMs();
+  std::unique_lock<std::mutex> lock(g_WakeMutex);
+  while (g_AwaitingReply.load() != 0 && g_LinkRunning.load() != 0 &&
+         static_cast<uint32_t>(TickCountMs() - g_LastSendTick) <= kReplyWaitMs) {
+    g_WakeSignal.wait_for(lock, std::chrono::milliseconds(1));
+  }
+}
+
+void ResendAwaitedRequest() {
+  SendFrame(g_SendFrame);
+  ++g_SendRetries;
+  if (g_SendRetries >= kSendsPerRequest) {
+    g_SendRetries = 1;
+    g_AwaitingReply.store(0);  // dropped without notice
+    return;
+  }
+  WaitForReply();
+}
+
+void RunNextBuilder() {
+  int code = g_NextRequestCode;
+  const RequestEntry* entry = FindRequestEntry(code);
+  if (entry == nullptr) {  // not a code of the cycle: start it again
+    g_NextRequestCode = NextRequestCode(code);
+    return;
+  }
+  entry->builder(entry->arg);
+  g_SendFrame[4] = static_cast<uint8_t>(code);
+  g_NextRequestCode = NextRequestCode(code);
+
+  if (g_SendLength != 0) {
+    g_SendRetries = 1;
+    g_AwaitingReply.store(1);  // before the frame leaves: a fast reply ends the wait
+    SendFrame(g_SendFrame);
+    g_SendLength = 0;
+    if (entry->awaited == 0) {
+      g_AwaitingReply.store(0);
+    } else {
+      WaitForReply();
+    }
+  } else if (g_NextRequestCode == g_RequestTable[0].code) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+void WakeSender() {
+  std::lock_guard<std::mutex> lock(g_WakeMutex);
+  g_WakeSignal.notify_all();
+}
+
+int SenderThreadProc() {
+  std::memset(g_SendFrame, 0, sizeof g_SendFrame);
+  SleepWhileRunning(100);
+  g_SendFrame[0] = 0xAA;
+  g_SendFrame[1] = 0x55;
+  RaisePendingRequest(1, 1);
+
+  while (g_LinkRunning.load() != 0) {
+    if (g_SendPaused.load() != 0) {
+      SleepWhileRunning(10);
+      g_AwaitingReply.store(0);
+    } else if (g_AwaitingReply.load() != 0) {
+      ResendAwaitedRequest();
+    } else {
+      RunNextBuilder();
+    }
+  }
+  return 0;
+}

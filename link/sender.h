@@ -1,0 +1,14 @@
+#pragma once
+// The sender thread: the only sender of requests. Walks the request cycle,
+// runs each code's builder, sends what it prepared and waits for the reply
+// of an awaited request, resending up to two times.
+
+constexpr int kReplyWaitMs = 500;
+constexpr int kSendsPerRequest = 3;
+
+// Thread entry: after 100 ms raises the identification request, then runs
+// the cycle until g_LinkRunning is cleared. Returns 0.
+int SenderThreadProc();
+// Wakes a sender waiting for a reply or sleeping, so that it looks at the
+// flags again (called by EndReplyWait and on stop).
+void WakeSender();
