@@ -65,9 +65,12 @@ static uint16_t DivideTimeWordFloat(uint16_t timeWord, int k) {
   uint16_t copy = timeWord;
   const int t = GetTimeSubdivField(&copy, kTimeField);
   const int s = GetTimeSubdivField(&copy, kSubdivField);
+  const double divisor = k;
+  const int time = static_cast<int>((t - 20) / divisor + 20.0);
+  const int subdiv = static_cast<int>(s / divisor);
   uint16_t out = 0;
-  SetTimeSubdivField(&out, kTimeField, static_cast<uint16_t>(static_cast<int>((t - 20) / static_cast<double>(k) + 20.0)));
-  SetTimeSubdivField(&out, kSubdivField, static_cast<uint16_t>(static_cast<int>(s / static_cast<double>(k))));
+  SetTimeSubdivField(&out, kTimeField, static_cast<uint16_t>(time));
+  SetTimeSubdivField(&out, kSubdivField, static_cast<uint16_t>(subdiv));
   return out;
 }
 
@@ -158,7 +161,7 @@ void CarryExpAssignmentToNewModel(int moduleId, uint8_t newModel, uint8_t oldMod
       return;
   }
   const int p = g_AssignViewState.editedPedal;
-  if (p < 0 || p > 1) return;
+  if (p > 1) return;
   ExpAssignment& a = g_EditPreset.expAssign;
   if (a.target[p] + 1 != moduleId) return;
   uint8_t& listPage = g_AssignViewState.listPage[p][a.target[p]];
@@ -175,7 +178,9 @@ void CarryExpAssignmentToNewModel(int moduleId, uint8_t newModel, uint8_t oldMod
   // the old model; such an index matches nothing.
   const int oldParam = a.param[p];
   std::u16string_view name;
-  if (oldParam < kMaxParams && oldParam < Count(moduleId, oldModel)) name = Name(moduleId, oldModel, oldParam);
+  if (oldParam < kMaxParams && oldParam < Count(moduleId, oldModel)) {
+    name = Name(moduleId, oldModel, oldParam);
+  }
 
   const int newIndex = FindParamByName(RowOf(moduleId), newModel, name);
   if (newIndex < 0) {

@@ -207,7 +207,9 @@ TEST_P(CarryOver, Case) {
   g_EditPreset = PresetRecord();
   for (int m = ModuleSynth; m <= ModuleVol; ++m) {
     ModuleRecord* r = ModuleRecordOf(&g_EditPreset, m);
-    for (int j = 0; j < kModuleWordCount; ++j) r->words[j] = static_cast<uint16_t>(m == c.module ? 1000 + j : 5000 + 40 * m + j);
+    for (int j = 0; j < kModuleWordCount; ++j) {
+      r->words[j] = static_cast<uint16_t>(m == c.module ? 1000 + j : 5000 + 40 * m + j);
+    }
   }
   ModuleRecord* record = ModuleRecordOf(&g_EditPreset, c.module);
   for (const auto& [j, w] : c.oldWords) record->words[j] = w;
@@ -220,8 +222,11 @@ TEST_P(CarryOver, Case) {
     g_EditPreset.expAssign.listRow[p] = c.pedal[p].listRow;
     g_AssignViewState.listPage[p][c.pedal[p].target] = c.pedal[p].listPage;
   }
-  for (int r = 0; r < kMergeRowCount; ++r)
-    for (int cell = 0; cell < g_MergeRowCells[r]; ++cell) *g_MergeCurrent->Cell(r, cell) = InitialCell(r, cell);
+  for (int r = 0; r < kMergeRowCount; ++r) {
+    for (int cell = 0; cell < g_MergeRowCells[r]; ++cell) {
+      *g_MergeCurrent->Cell(r, cell) = InitialCell(r, cell);
+    }
+  }
 
   // What the three routines should leave.
   PresetRecord wantPreset = g_EditPreset;

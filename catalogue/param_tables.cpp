@@ -435,7 +435,9 @@ constexpr ParamTableStore BuildParamTables() {
   // the empty row after it FX LOOP's three knob names and counts of 3. Nothing
   // reads these counts; they are kept as the unit has them.
   t.counts[kFxLoop][0] = 3;
-  for (int k = 0; k < t.knobCounts[kFxLoop][0]; ++k) t.knobNames[kEmptyRow][0][k] = t.knobNames[kFxLoop][0][k];
+  for (int k = 0; k < t.knobCounts[kFxLoop][0]; ++k) {
+    t.knobNames[kEmptyRow][0][k] = t.knobNames[kFxLoop][0][k];
+  }
   t.counts[kEmptyRow][0] = 3;
   t.knobCounts[kEmptyRow][0] = t.knobCounts[kFxLoop][0];
   return t;
