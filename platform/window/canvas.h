@@ -1,0 +1,74 @@
+#pragma once
+// Drawing surfaces. Canvas is what the painters draw on, in the terms of a
+// Windows device context: colours are COLORREF values (0x00BBGGRR),
+// rectangles have exclusive right and bottom edges.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/window/image.h"
+#include "platform/window/text_style.h"
+
+namespace platform {
+
+// Stock objects as the Windows stock object numbers.
+enum StockObject : int {
+  StockWhiteBrush = 0, StockLtGrayBrush = 1, StockGrayBrush = 2, StockDkGrayBrush = 3,
+  StockBlackBrush = 4, StockNullBrush = 5, StockWhitePen = 6, StockBlackPen = 7,
+  StockNullPen = 8, StockDcBrush = 18, StockDcPen = 19,
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  // Fills [left, right) x [top, bottom) with a solid colour.
+  virtual void FillRect(int left, int top, int right, int bottom, uint32_t colour) = 0;
+  // Selects a stock pen or brush; it stays selected (a new canvas has the
+  // black pen and the white brush).
+  virtual void SelectStockObject(int stockObject) = 0;
+  // A rectangle outlined with the selected pen and filled with the selected
+  // brush, as the Windows Rectangle call draws it.
+  virtual void Rectangle(int left, int top, int right, int bottom) = 0;
+  // Draws an image at its own size with its top-left corner at (x, y):
+  // blended over premultiplied pixels when it has alpha, copied otherwise.
+  // imageId names the image for recording canvases; drawing ignores it.
+  virtual void DrawImage(const Image& image, int x, int y, int imageId) = 0;
+  // Draws a text, anchored at (x, y) by the style's alignment, without
+  // a background.
+  virtual void DrawText(const TextStyle& style, int x, int y, const std::u16string& text) = 0;
+};
+
+struct ImageCanvasData;
+
+// A canvas over an opaque 32-bit image (the back buffer), created black.
+class ImageCanvas : public Canvas {
+ public:
+  ImageCanvas(int width, int height);
+  ~ImageCanvas() override;
+  ImageCanvas(const ImageCanvas&) = delete;
+  ImageCanvas& operator=(const ImageCanvas&) = delete;
+
+  int Width() const;
+  int Height() const;
+  uint32_t Pixel(int x, int y) const;  // 0xFFRRGGBB; 0 outside
+  bool SavePng(const std::string& path) const;
+
+  void FillRect(int left, int top, int right, int bottom, uint32_t colour) override;
+  void SelectStockObject(int stockObject) override;
+  void Rectangle(int left, int top, int right, int bottom) override;
+  void DrawImage(const Image& image, int x, int y, int imageId) override;
+  void DrawText(const TextStyle& style, int x, int y, const std::u16string& text) override;
+
+  ImageCanvasData* Data() const { return d_.get(); }
+
+ private:
+  std::unique_ptr<ImageCanvasData> d_;
+};
+
+// Copies source onto target's top-left corner at width x height: pixel for
+// pixel when that is the source's own size, smoothly scaled otherwise.
+void StretchCanvas(const ImageCanvas& source, ImageCanvas& target, int width, int height);
+// The same onto the main window; only inside the paint handler.
+void PresentCanvas(const ImageCanvas& source, int width, int height);
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// File and folder choosers. Paths are UTF-16; an empty result is a cancel.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// filter: a label with its patterns in brackets, "IR Flie(*.wav)".
+std::vector<std::u16string> ChooseOpenFile(const std::u16string& title,
+                                           const std::u16string& filter, bool multiple);
+std::u16string ChooseSaveFile(const std::u16string& title, const std::u16string& filter,
+                              const std::u16string& suggestedName);
+std::u16string ChooseFolder(const std::u16string& title);
+
+// Closes this program's own open choosers and dialogs titled "Open",
+// "Save", "Save as" or "Select Dir" as if cancelled (any thread; queued).
+// Windows of other programs are never touched.
+void CloseOpenDialogs();
+// How many of those are open now (UI thread).
+int OpenDialogCount();
+
+// Scripted stand-in for tests: each chooser call takes the next answer
+// (an empty list is a cancel) and records its title; nothing is shown.
+void ScriptChooserAnswers(const std::vector<std::vector<std::u16string>>& answers);
+void StopChooserScript();
+std::vector<std::u16string> TakeChooserTitles();
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "platform/window/text_style.h"
+
+namespace {
+
+struct FontCase {
+  int height;
+  int width;
+  int weight;
+};
+
+// Cell heights and average widths as the styles use them.
+const FontCase kCases[] = {{20, 8, 549}, {20, 10, 800}, {40, 15, 400}, {16, 6, 350},
+                           {28, 15, 800}, {35, 12, 400}, {23, 11, 600}, {25, 10, 800},
+                           {18, 8, 500}, {20, 9, 800}};
+
+TEST(FontMappingTest, ArialIsServedByLiberationSans) {
+  platform::TextStyle s{20, 8, u"Arial", 0, 0, 400};
+  EXPECT_EQ(platform::MapTextStyle(s).family, u"Liberation Sans");
+}
+
+TEST(FontMappingTest, CellHeightAndAverageWidthMatchTheStyle) {
+  for (const auto& k : kCases) {
+    platform::TextStyle s{k.height, k.width, u"Arial", 0, 0, k.weight};
+    platform::FontMapping m = platform::MapTextStyle(s);
+    // Arial's cell is 2288/2048 of its em: the em is about 0.895 of the cell.
+    EXPECT_NEAR(m.pixelSize, k.height * 2048.0 / 2288.0, 0.6) << k.height;
+    EXPECT_NEAR(m.ascent + m.descent, k.height, 1.0) << k.height;
+    EXPECT_NEAR(m.averageWidth, k.width, 0.75) << k.height << "/" << k.width;
+    EXPECT_EQ(m.weight, k.weight);
+  }
+}
+
+TEST(FontMappingTest, WidthZeroKeepsNaturalProportions) {
+  platform::TextStyle s{20, 0, u"Arial", 0, 0, 0};
+  platform::FontMapping m = platform::MapTextStyle(s);
+  EXPECT_EQ(m.stretch, 100);
+  EXPECT_EQ(m.weight, 400);
+}
+
+TEST(FontMappingTest, NarrowerStyleDrawsNarrowerText) {
+  platform::TextStyle wide{20, 10, u"Arial", 0, 0, 400};
+  platform::TextStyle narrow{20, 6, u"Arial", 0, 0, 400};
+  double w10 = platform::TextWidth(wide, u"PRESET NAME");
+  double w6 = platform::TextWidth(narrow, u"PRESET NAME");
+  EXPECT_NEAR(w6 / w10, 0.6, 0.06);
+}
+
+TEST(FontMappingTest, NegativeHeightIsTheEmSize) {
+  platform::TextStyle s{-18, 0, u"Arial", 0, 0, 400};
+  EXPECT_EQ(platform::MapTextStyle(s).pixelSize, 18);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "platform/window/main_window.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <atomic>
+#include <map>
+
+#include "platform/window/app.h"
+#include "platform/window/qt_internal.h"
+#include "platform/window/ui_call.h"
+
+namespace platform {
+namespace {
+
+WindowHandlers g_handlers;
+QPainter* g_windowPainter = nullptr;
+std::atomic<bool> g_busy{false};
+std::map<int, QTimer*> g_timers;
+
+int VirtualKeyFromQt(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
+  switch (key) {
+    case Qt::Key_Backspace: return VkBack;
+    case Qt::Key_Tab: return VkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VkReturn;
+    case Qt::Key_Escape: return VkEscape;
+    case Qt::Key_Space: return VkSpace;
+    case Qt::Key_Left: return VkLeft;
+    case Qt::Key_Up: return VkUp;
+    case Qt::Key_Right: return VkRight;
+    case Qt::Key_Down: return VkDown;
+    case Qt::Key_Delete: return VkDelete;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Shift: return 0x10;
+    default: return 0;
+  }
+}
+
+class MainWidget : public QWidget {
+ public:
+  MainWidget()
+      : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                             Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setCursor(g_busy.load() ? Qt::WaitCursor : Qt::ArrowCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (!g_handlers.onPaint) {
+      p.fillRect(rect(), Qt::black);
+      return;
+    }
+    g_windowPainter = &p;
+    g_handlers.onPaint();
+    g_windowPainter = nullptr;
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    QPoint pt = e->position().toPoint();
+    if (g_handlers.onLButtonDown) g_handlers.onLButtonDown(pt.x(), pt.y());
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    QPoint pt = e->position().toPoint();
+    if (g_handlers.onLButtonUp) g_handlers.onLButtonUp(pt.x(), pt.y());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    QPoint pt = e->position().toPoint();
+    if (g_handlers.onMouseMove) g_handlers.onMouseMove(pt.x(), pt.y());
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    QPoint pt = e->position().toPoint();
+    int delta = e->angleDelta().y();
+    if (delta != 0 && g_handlers.onMouseWheel) g_handlers.onMouseWheel(pt.x(), pt.y(), delta);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    int vk = VirtualKeyFromQt(e->key());
+    bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
+    if (vk && g_handlers.onKeyDown) g_handlers.onKeyDown(vk, ctrl);
+  }
+  void keyReleaseEvent(QKeyEvent* e) override {
+    int vk = VirtualKeyFromQt(e->key());
+    if (vk && g_handlers.onKeyUp) g_handlers.onKeyUp(vk);
+  }
+  void focusOutEvent(QFocusEvent*) override {
+    if (g_handlers.onFocusLost) g_handlers.onFocusLost();
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    if (g_handlers.onResize) g_handlers.onResize(e->size().width(), e->size().height());
+  }
+  void closeEvent(QCloseEvent* e) override {
+    if (g_handlers.onClose) {
+      e->ignore();
+      g_handlers.onClose();
+    } else {
+      e->accept();
+      DestroyMainWindow();
+    }
+  }
+};
+
+QPointer<MainWidget> g_window;
+
+void RunOnUi(std::function<void()> fn) {
+  if (IsUiThread()) {
+    fn();
+  } else {
+    PostToUi(std::move(fn));
+  }
+}
+
+void ApplyCursor() {
+  if (g_window) g_window->setCursor(g_busy.load() ? Qt::WaitCursor : Qt::ArrowCursor);
+}
+
+}  // namespace
+
+QWidget* MainWindowWidget() { return g_window.data(); }
+QPainter* CurrentWindowPainter() { return g_windowPainter; }
+void SetCurrentWindowPainter(QPainter* painter) { g_windowPainter = painter; }
+
+void SetWindowHandlers(const WindowHandlers& handlers) { g_handlers = handlers; }
+
+bool CreateMainWindow(const std::u16string& title) {
+  if (!ApplicationExists() || g_window) return false;
+  g_window = new MainWidget();
+  g_window->setWindowTitle(QString::fromStdU16String(title));
+  g_window->resize(kDesignWidth, kDesignHeight);
+  OpenUiCalls();
+  return true;
+}
+
+void DestroyMainWindow() {
+  CloseUiCalls();
+  for (auto& [id, timer] : g_timers) {
+    timer->stop();
+    timer->deleteLater();
+  }
+  g_timers.clear();
+  if (g_window) {
+    MainWidget* w = g_window.data();
+    g_window = nullptr;
+    w->hide();
+    w->deleteLater();
+  }
+}
+
+bool MainWindowExists() { return !g_window.isNull(); }
+
+void ShowMainWindow(bool show) {
+  if (!g_window) return;
+  if (show) {
+    g_window->show();
+    g_window->activateWindow();
+    g_window->setFocus();
+  } else {
+    g_window->hide();
+  }
+}
+
+bool MainWindowVisible() { return g_window && g_window->isVisible(); }
+
+void MoveMainWindow(int x, int y) {
+  if (g_window) g_window->move(x, y);
+}
+
+void SetClientSize(int width, int height) {
+  if (g_window) g_window->resize(width, height);
+}
+
+void GetClientSize(int* width, int* height) {
+  int w = 0, h = 0;
+  if (g_window) {
+    w = g_window->width();
+    h = g_window->height();
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+}
+
+void InvalidateMainWindow() {
+  RunOnUi([] {
+    if (g_window) g_window->update();
+  });
+}
+
+void PostToMainWindow(uint32_t msg, uintptr_t w, intptr_t l) {
+  PostToUi([msg, w, l] {
+    if (g_window && g_handlers.onMessage) g_handlers.onMessage(msg, w, l);
+  });
+}
+
+bool SendToMainWindow(uint32_t msg, uintptr_t w, intptr_t l) {
+  if (IsUiThread()) {
+    if (!g_window) return false;
+    if (g_handlers.onMessage) g_handlers.onMessage(msg, w, l);
+    return true;
+  }
+  return CallOnUi([msg, w, l] {
+    if (g_window && g_handlers.onMessage) g_handlers.onMessage(msg, w, l);
+  });
+}
+
+void SetTimer(int id, int milliseconds) {
+  RunOnUi([id, milliseconds] {
+    QTimer*& t = g_timers[id];
+    if (!t) {
+      t = new QTimer();
+      QObject::connect(t, &QTimer::timeout, [id] {
+        if (g_handlers.onTimer) g_handlers.onTimer(id);
+      });
+    }
+    t->start(std::max(milliseconds, 0));
+  });
+}
+
+void KillTimer(int id) {
+  RunOnUi([id] {
+    auto it = g_timers.find(id);
+    if (it == g_timers.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    g_timers.erase(it);
+  });
+}
+
+bool TimerRunning(int id) {
+  auto it = g_timers.find(id);
+  return it != g_timers.end() && it->second->isActive();
+}
+
+void SetBusy(bool busy) {
+  g_busy.store(busy);
+  PostToUi(ApplyCursor);
+}
+
+bool IsBusy() { return g_busy.load(); }
+
+}  // namespace platform

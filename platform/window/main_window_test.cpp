@@ -1,0 +1,366 @@
+#include "platform/window/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/window/app.h"
+#include "platform/window/edit_box.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/loading_dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/qt_internal.h"
+#include "platform/window/shell.h"
+#include "platform/window/tick.h"
+
+namespace {
+
+struct Received {
+  uint32_t msg;
+  uintptr_t w;
+  intptr_t l;
+};
+std::mutex g_mutex;
+std::vector<Received> g_received;
+std::vector<int> g_timerTicks;
+std::vector<intptr_t> g_closes;
+constexpr uint32_t kQuitMessage = 0x7FFF;
+
+void OnMessage(uint32_t msg, uintptr_t w, intptr_t l) {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_received.push_back({msg, w, l});
+  }
+  if (msg == kQuitMessage) platform::PostQuit(static_cast<int>(l));
+}
+
+void OnTimer(int id) {
+  g_timerTicks.push_back(id);
+  if (g_timerTicks.size() >= 6) platform::PostQuit(0);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_received.clear();
+    g_timerTicks.clear();
+    g_closes.clear();
+    platform::WindowHandlers h;
+    h.onMessage = OnMessage;
+    h.onTimer = OnTimer;
+    platform::SetWindowHandlers(h);
+    ASSERT_TRUE(platform::CreateMainWindow(u"KV710 LITE"));
+  }
+  void TearDown() override {
+    platform::DestroyMainWindow();
+    platform::DestroyLoadingDialog();
+    platform::PumpMessages();
+    platform::SetWindowHandlers({});
+  }
+};
+
+TEST_F(MainWindowTest, ClientAreaHasTheDesignSize) {
+  int w = 0, h = 0;
+  platform::GetClientSize(&w, &h);
+  EXPECT_EQ(w, platform::kDesignWidth);
+  EXPECT_EQ(h, platform::kDesignHeight);
+  EXPECT_FALSE(platform::MainWindowVisible());
+  platform::SetClientSize(2464, 1556);
+  platform::GetClientSize(&w, &h);
+  EXPECT_EQ(w, 2464);
+  EXPECT_EQ(h, 1556);
+}
+
+TEST_F(MainWindowTest, PostsFromManyThreadsArriveInOrderPerThread) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        platform::PostToMainWindow(0x400 + static_cast<uint32_t>(t), static_cast<uintptr_t>(i), t);
+        // Loading-dialog steps share the same queue.
+        if (i % 50 == 0) platform::StepLoadingDialog();
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  platform::PostToMainWindow(kQuitMessage, 0, 7);
+  EXPECT_EQ(platform::RunMessageLoop(), 7);
+  ASSERT_EQ(g_received.size(), static_cast<size_t>(kThreads * kPerThread + 1));
+  std::vector<int> next(kThreads, 0);
+  for (size_t k = 0; k + 1 < g_received.size(); ++k) {
+    const Received& r = g_received[k];
+    int t = static_cast<int>(r.l);
+    ASSERT_EQ(r.msg, 0x400u + static_cast<uint32_t>(t));
+    EXPECT_EQ(static_cast<int>(r.w), next[t]) << "thread " << t;
+    next[t] = static_cast<int>(r.w) + 1;
+  }
+  EXPECT_EQ(g_received.back().msg, kQuitMessage);
+}
+
+TEST_F(MainWindowTest, PostsAndStepsKeepOneOrder) {
+  ASSERT_TRUE(platform::CreateLoadingDialog(u"Waiting", 2060));
+  std::vector<int> progressSeen;
+  std::thread producer([] {
+    for (int i = 0; i < 5; ++i) {
+      platform::StepLoadingDialog();
+      platform::StepLoadingDialog();
+      platform::PostToMainWindow(0x402, static_cast<uintptr_t>(i), 0);
+    }
+    platform::PostToMainWindow(kQuitMessage, 0, 0);
+  });
+  producer.join();
+  platform::WindowHandlers h;
+  static std::vector<int>* seen = nullptr;
+  seen = &progressSeen;
+  h.onMessage = [](uint32_t msg, uintptr_t, intptr_t) {
+    if (msg == kQuitMessage) {
+      platform::PostQuit(0);
+      return;
+    }
+    seen->push_back(platform::LoadingDialogProgress());
+  };
+  platform::SetWindowHandlers(h);
+  platform::RunMessageLoop();
+  EXPECT_EQ(progressSeen, (std::vector<int>{2, 4, 6, 8, 10}));
+}
+
+TEST_F(MainWindowTest, SendBlocksUntilHandledOnTheUiThread) {
+  std::atomic<bool> returned{false};
+  std::atomic<bool> delivered{false};
+  std::thread sender([&] {
+    delivered = platform::SendToMainWindow(0x2, 0, 1);
+    returned = true;
+    platform::PostToMainWindow(kQuitMessage, 0, 0);
+  });
+  platform::RunMessageLoop();
+  sender.join();
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(delivered);
+  ASSERT_GE(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].msg, 0x2u);
+  EXPECT_EQ(g_received[0].l, 1);
+}
+
+TEST_F(MainWindowTest, SendAfterWindowDestroyedReturnsAtOnce) {
+  platform::DestroyMainWindow();
+  std::atomic<bool> delivered{true};
+  // The UI thread does not run a loop: it only joins, as the entry point does.
+  std::thread sender([&] { delivered = platform::SendToMainWindow(0x2, 0, 1); });
+  sender.join();
+  EXPECT_FALSE(delivered);
+  platform::PumpMessages();
+  EXPECT_TRUE(g_received.empty());
+}
+
+TEST_F(MainWindowTest, SendWaitingWhenTheLoopEndsIsReleased) {
+  // The UI thread quits while a sender waits; it then joins the sender.
+  std::atomic<bool> delivered{true};
+  platform::PostQuit(0);  // before the loop: ends it at once
+  std::thread sender;
+  platform::WindowHandlers h;
+  platform::SetWindowHandlers(h);  // nothing handles the message meanwhile
+  sender = std::thread([&] { delivered = platform::SendToMainWindow(0x2, 0, 1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(platform::RunMessageLoop(), 0);
+  sender.join();  // must not hang
+  EXPECT_FALSE(delivered);
+  EXPECT_TRUE(g_received.empty());
+}
+
+TEST_F(MainWindowTest, PostToGoneWindowIsDropped) {
+  platform::PostToMainWindow(0x404, 1, 2);
+  platform::DestroyMainWindow();
+  platform::PumpMessages();
+  EXPECT_TRUE(g_received.empty());
+}
+
+TEST_F(MainWindowTest, TimersFireByIdAndStopWhenKilled) {
+  platform::SetTimer(1, 5);
+  platform::SetTimer(2, 1);
+  EXPECT_TRUE(platform::TimerRunning(1));
+  std::thread killer([] { platform::KillTimer(2); });  // from another thread
+  killer.join();
+  platform::RunMessageLoop();
+  for (int id : g_timerTicks) EXPECT_TRUE(id == 1 || id == 2);
+  EXPECT_FALSE(platform::TimerRunning(2));
+  EXPECT_EQ(g_timerTicks.back(), 1);
+  platform::KillTimer(1);
+  EXPECT_FALSE(platform::TimerRunning(1));
+}
+
+TEST_F(MainWindowTest, BusyFlagIsAtomicAndCursorFollows) {
+  std::thread t([] { platform::SetBusy(true); });
+  t.join();
+  EXPECT_TRUE(platform::IsBusy());
+  platform::PumpMessages();
+  EXPECT_EQ(platform::MainWindowWidget()->cursor().shape(), Qt::WaitCursor);
+  platform::SetBusy(false);
+  platform::PumpMessages();
+  EXPECT_FALSE(platform::IsBusy());
+  EXPECT_EQ(platform::MainWindowWidget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainWindowTest, EditBoxIsOneHiddenChildThatOtherThreadsCanHide) {
+  ASSERT_TRUE(platform::CreateEditBox());
+  EXPECT_FALSE(platform::CreateEditBox());
+  EXPECT_FALSE(platform::EditBoxVisible());
+  platform::ShowMainWindow(true);
+  platform::SetEditBoxGeometry(200, 50, 116, 11);
+  platform::ShowEditBox(true);
+  EXPECT_TRUE(platform::EditBoxVisible());
+  int x, y, w, h;
+  platform::GetEditBoxGeometry(&x, &y, &w, &h);
+  EXPECT_EQ(x, 200);
+  EXPECT_EQ(y, 50);
+  EXPECT_EQ(w, 116);
+  EXPECT_EQ(h, 11);
+  std::thread t([] { platform::ShowEditBox(false); });
+  t.join();
+  platform::PumpMessages();
+  EXPECT_FALSE(platform::EditBoxVisible());
+  platform::SetEditBoxText(u"21.5");
+  EXPECT_EQ(platform::EditBoxText(), u"21.5");
+  platform::DestroyMainWindow();
+  EXPECT_FALSE(platform::EditBoxExists());
+  platform::SetEditBoxGeometry(1, 2, 3, 4);  // harmless without a box
+  platform::ShowEditBox(true);
+  EXPECT_EQ(platform::EditBoxText(), u"");
+}
+
+TEST_F(MainWindowTest, PostQuitBeforeTheLoopEndsItAtOnce) {
+  platform::PostQuit(3);
+  EXPECT_EQ(platform::RunMessageLoop(), 3);
+}
+
+TEST(LoadingDialogTest, StepsAndCloseCodesArriveQueued) {
+  ASSERT_TRUE(platform::CreateLoadingDialog(u"Waiting", 3));
+  EXPECT_EQ(platform::LoadingDialogProgress(), 0);
+  static std::vector<intptr_t> codes;
+  codes.clear();
+  platform::SetLoadingDialogCloseHandler([](intptr_t code) { codes.push_back(code); });
+  std::thread t([] {
+    for (int i = 0; i < 5; ++i) platform::StepLoadingDialog();
+    platform::PostLoadingDialogClose(1);
+  });
+  t.join();
+  EXPECT_EQ(platform::LoadingDialogProgress(), 0);  // nothing before the queue runs
+  platform::PumpMessages();
+  EXPECT_EQ(platform::LoadingDialogProgress(), 3);  // held at the maximum
+  EXPECT_EQ(codes, (std::vector<intptr_t>{1}));
+  platform::LoadingDialogWidget()->close();  // the user's close box
+  EXPECT_EQ(codes, (std::vector<intptr_t>{1, 0}));
+  EXPECT_TRUE(platform::LoadingDialogExists());
+  platform::DestroyLoadingDialog();
+  platform::DestroyLoadingDialog();
+  EXPECT_FALSE(platform::LoadingDialogExists());
+  platform::PostLoadingDialogClose(1);
+  platform::PumpMessages();
+  EXPECT_EQ(codes.size(), 2u);
+  platform::SetLoadingDialogCloseHandler(nullptr);
+}
+
+TEST(MessageBoxTest, ScriptAnswersInOrderAndRecordsTheBoxes) {
+  platform::ScriptMessageAnswers({platform::AnswerYes, platform::AnswerNo});
+  using platform::MessageOwner;
+  struct Case {
+    std::u16string text;
+    uint32_t kind;
+    int expected;
+  } cases[] = {
+      {u"Looper data already exists", platform::MessageYesNo | platform::MessageIconWarning,
+       platform::AnswerYes},
+      {u"Save?", platform::MessageYesNoCancel, platform::AnswerNo},
+      {u"Preset import successful!", platform::MessageOk, platform::AnswerOk},  // script used up
+      {u"Again?", platform::MessageYesNo, platform::AnswerNo},
+      {u"Go on?", platform::MessageOkCancel, platform::AnswerCancel},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(platform::ShowMessage(k.text, u"Notice", k.kind, MessageOwner::MainWindow),
+              k.expected);
+  }
+  // From another thread too.
+  int fromThread = 0;
+  std::thread t([&] { fromThread = platform::ShowMessage(u"x", u"Info", 0); });
+  t.join();
+  EXPECT_EQ(fromThread, platform::AnswerOk);
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0].text, u"Looper data already exists");
+  EXPECT_EQ(shown[0].caption, u"Notice");
+  EXPECT_EQ(shown[0].kind, 0x34u);
+  EXPECT_EQ(shown[0].owner, MessageOwner::MainWindow);
+  EXPECT_EQ(shown[5].caption, u"Info");
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  platform::StopMessageScript();
+}
+
+TEST(FileDialogTest, ScriptedChoosersRecordTheirTitles) {
+  platform::ScriptChooserAnswers({{u"/tmp/a.mo", u"/tmp/b.mo"}, {}, {u"/tmp/dir"}});
+  EXPECT_EQ(platform::ChooseOpenFile(u"Open", u"Preset File(*.mo)", true),
+            (std::vector<std::u16string>{u"/tmp/a.mo", u"/tmp/b.mo"}));
+  EXPECT_EQ(platform::ChooseSaveFile(u"Save as", u"", u"x.mo"), u"");
+  EXPECT_EQ(platform::ChooseFolder(u"Select Dir"), u"/tmp/dir");
+  EXPECT_EQ(platform::ChooseFolder(u"Select Dir"), u"");  // script used up: cancel
+  EXPECT_EQ(platform::TakeChooserTitles(),
+            (std::vector<std::u16string>{u"Open", u"Save as", u"Select Dir", u"Select Dir"}));
+  platform::StopChooserScript();
+}
+
+TEST(FileDialogTest, CloseOpenDialogsClosesOnlyOurTitledDialogs) {
+  // Another dialog of ours with a title that is not on the list stays.
+  QDialog other;
+  other.setWindowTitle("Other");
+  platform::RegisterClosableDialog(&other);
+  other.show();
+  QDialog unregistered;
+  unregistered.setWindowTitle("Open");
+  unregistered.show();
+  // The real chooser runs its own loop; a link thread asks to close it.
+  std::thread link([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    platform::CloseOpenDialogs();
+  });
+  auto chosen = platform::ChooseOpenFile(u"Open", u"IR Flie(*.wav)", true);
+  link.join();
+  EXPECT_TRUE(chosen.empty());
+  platform::PumpMessages();
+  EXPECT_TRUE(other.isVisible());
+  EXPECT_TRUE(unregistered.isVisible());  // not one the layer opened
+  EXPECT_EQ(platform::OpenDialogCount(), 0);
+}
+
+TEST(ShellTest, RunProcessMergesOutputAndKeepsArguments) {
+  auto r = platform::RunProcess(u"/bin/sh", {u"-c", u"echo out; echo err 1>&2; exit 3"});
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_NE(r.output.find("out"), std::string::npos);
+  EXPECT_NE(r.output.find("err"), std::string::npos);
+  // Arguments are passed as they are: no shell splits or expands them.
+  auto p = platform::RunProcess(u"/usr/bin/printf", {u"%s|", u"a b", u"$HOME", u"*"});
+  EXPECT_EQ(p.exitCode, 0);
+  EXPECT_EQ(p.output, "a b|$HOME|*|");
+  auto missing = platform::RunProcess(u"/nonexistent/ffmpeg", {});
+  EXPECT_FALSE(missing.started);
+  EXPECT_EQ(missing.exitCode, -1);
+}
+
+TEST(TickTest, FakeTickWrapsAsUnsigned) {
+  platform::FakeTick(0xFFFFFF00u);
+  uint32_t start = platform::TickCount();
+  platform::FakeTick(0x00000100u);
+  EXPECT_EQ(platform::TickCount() - start, 0x200u);
+  platform::RealTick();
+  uint32_t a = platform::TickCount();
+  uint32_t b = platform::TickCount();
+  EXPECT_LT(b - a, 1000u);
+}
+
+}  // namespace

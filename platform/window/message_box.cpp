@@ -1,0 +1,122 @@
+#include "platform/window/message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "platform/window/app.h"
+#include "platform/window/qt_internal.h"
+#include "platform/window/ui_call.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_scriptMutex;
+bool g_scripted = false;
+std::deque<int> g_answers;
+std::vector<ShownMessage> g_shown;
+
+int ShowReal(const std::u16string& text, const std::u16string& caption, uint32_t kind,
+             MessageOwner owner) {
+  QWidget* parent = nullptr;
+  if (owner == MessageOwner::MainWindow) parent = MainWindowWidget();
+  if (owner == MessageOwner::LoadingDialog) parent = LoadingDialogWidget();
+  QMessageBox box(parent);
+  box.setWindowTitle(QString::fromStdU16String(caption));
+  box.setText(QString::fromStdU16String(text));
+  switch (kind & 0xF0u) {
+    case MessageIconError: box.setIcon(QMessageBox::Critical); break;
+    case MessageIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case MessageIconWarning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIconInfo: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  struct Button {
+    const char* label;
+    QMessageBox::ButtonRole role;
+    int answer;
+  };
+  std::vector<Button> buttons;
+  switch (kind & 0x0Fu) {
+    case MessageOkCancel:
+      buttons = {{"OK", QMessageBox::AcceptRole, AnswerOk},
+                 {"Cancel", QMessageBox::RejectRole, AnswerCancel}};
+      break;
+    case MessageYesNoCancel:
+      buttons = {{"Yes", QMessageBox::YesRole, AnswerYes},
+                 {"No", QMessageBox::NoRole, AnswerNo},
+                 {"Cancel", QMessageBox::RejectRole, AnswerCancel}};
+      break;
+    case MessageYesNo:
+      buttons = {{"Yes", QMessageBox::YesRole, AnswerYes}, {"No", QMessageBox::NoRole, AnswerNo}};
+      break;
+    default:
+      buttons = {{"OK", QMessageBox::AcceptRole, AnswerOk}};
+      break;
+  }
+  std::vector<std::pair<QPushButton*, int>> made;
+  for (const Button& b : buttons) made.emplace_back(box.addButton(b.label, b.role), b.answer);
+  box.setDefaultButton(made.front().first);
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (auto& [button, answer] : made) {
+    if (button == clicked) return answer;
+  }
+  return CancelAnswerOf(kind);
+}
+
+}  // namespace
+
+int CancelAnswerOf(uint32_t kind) {
+  switch (kind & 0x0Fu) {
+    case MessageOk: return AnswerOk;
+    case MessageYesNo: return AnswerNo;
+    default: return AnswerCancel;
+  }
+}
+
+int ShowMessage(const std::u16string& text, const std::u16string& caption, uint32_t kind,
+                MessageOwner owner) {
+  {
+    std::lock_guard<std::mutex> lock(g_scriptMutex);
+    if (g_scripted) {
+      g_shown.push_back({text, caption, kind, owner});
+      if (g_answers.empty()) return CancelAnswerOf(kind);
+      int answer = g_answers.front();
+      g_answers.pop_front();
+      return answer;
+    }
+  }
+  if (!ApplicationExists()) return CancelAnswerOf(kind);
+  // The answer outlives a caller that stopped waiting because the UI went.
+  auto answer = std::make_shared<int>(CancelAnswerOf(kind));
+  CallOnUi([answer, text, caption, kind, owner] { *answer = ShowReal(text, caption, kind, owner); });
+  return *answer;
+}
+
+void ScriptMessageAnswers(const std::vector<int>& answers) {
+  std::lock_guard<std::mutex> lock(g_scriptMutex);
+  g_scripted = true;
+  g_answers.assign(answers.begin(), answers.end());
+  g_shown.clear();
+}
+
+void StopMessageScript() {
+  std::lock_guard<std::mutex> lock(g_scriptMutex);
+  g_scripted = false;
+  g_answers.clear();
+  g_shown.clear();
+}
+
+std::vector<ShownMessage> TakeShownMessages() {
+  std::lock_guard<std::mutex> lock(g_scriptMutex);
+  std::vector<ShownMessage> out;
+  out.swap(g_shown);
+  return out;
+}
+
+}  // namespace platform

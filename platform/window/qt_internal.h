@@ -1,0 +1,40 @@
+#pragma once
+// Qt objects that the parts of the window layer share.
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include "platform/window/text_style.h"
+
+namespace platform {
+
+struct ImageData {
+  QImage image;               // ARGB32 (straight), ARGB32_Premultiplied or RGB32
+  bool alpha = false;
+  bool premultiplied = false;
+};
+
+struct ImageCanvasData {
+  QImage image;               // RGB32
+  int pen = 7;                // selected stock pen
+  int brush = 0;              // selected stock brush
+};
+
+QWidget* MainWindowWidget();     // null when there is none
+QWidget* LoadingDialogWidget();  // null when there is none
+// Dialogs that CloseOpenDialogs may close (by title).
+void RegisterClosableDialog(QWidget* dialog);
+
+// The painter of the main window while its paint handler runs.
+QPainter* CurrentWindowPainter();
+void SetCurrentWindowPainter(QPainter* painter);
+
+QFont FontForStyle(const TextStyle& style);
+inline QColor ColourFromRef(uint32_t c) {
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                static_cast<int>((c >> 16) & 0xFF));
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "platform/window/shell.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStringList>
+#include <QUrl>
+
+namespace platform {
+
+bool OpenUrl(const std::u16string& address) {
+  return QDesktopServices::openUrl(QUrl(QString::fromStdU16String(address)));
+}
+
+ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u16string>& args,
+                         int timeoutMs) {
+  ProcessResult result;
+  QStringList list;
+  for (const auto& a : args) list << QString::fromStdU16String(a);
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.setProgram(QString::fromStdU16String(program));
+  process.setArguments(list);
+  process.start();
+  if (!process.waitForStarted(-1)) return result;
+  result.started = true;
+  process.closeWriteChannel();
+  QByteArray out;
+  bool finished = false;
+  int waited = 0;
+  while (!finished) {
+    finished = process.waitForFinished(100);
+    out += process.readAll();
+    if (!finished) {
+      if (process.state() == QProcess::NotRunning) break;
+      waited += 100;
+      if (timeoutMs > 0 && waited >= timeoutMs) {
+        process.kill();
+        process.waitForFinished(-1);
+        out += process.readAll();
+        result.output.assign(out.constData(), static_cast<size_t>(out.size()));
+        return result;
+      }
+    }
+  }
+  out += process.readAll();
+  result.output.assign(out.constData(), static_cast<size_t>(out.size()));
+  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return result;
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+// Web pages and external programs.
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Opens an address in the user's browser; false when none could be asked.
+bool OpenUrl(const std::u16string& address);
+
+struct ProcessResult {
+  bool started = false;
+  int exitCode = -1;       // -1 when the program did not start or crashed
+  std::string output;      // standard output and error, merged, as bytes
+};
+// Runs a program with its arguments (a list; no shell) and waits for its end
+// (any thread). A program that does not end within timeoutMs (0: no limit)
+// is killed and reported with exit code -1.
+ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u16string>& args,
+                         int timeoutMs = 0);
+
+}  // namespace platform
