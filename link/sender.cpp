@@ -11,6 +11,8 @@
 #include "link/request_table.h"
 #include "link/tick.h"
 
+std::atomic<int> g_ReplyWaitMs{kReplyWaitMs};
+
 namespace {
 
 std::mutex g_WakeMutex;
@@ -30,7 +32,8 @@ void WaitForReply() {
   g_LastSendTick = TickCountMs();
   std::unique_lock<std::mutex> lock(g_WakeMutex);
   while (g_AwaitingReply.load() != 0 && g_LinkRunning.load() != 0 &&
-         static_cast<uint32_t>(TickCountMs() - g_LastSendTick) <= kReplyWaitMs) {
+         static_cast<uint32_t>(TickCountMs() - g_LastSendTick) <=
+             static_cast<uint32_t>(g_ReplyWaitMs.load())) {
     g_WakeSignal.wait_for(lock, std::chrono::milliseconds(1));
   }
 }

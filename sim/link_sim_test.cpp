@@ -1,0 +1,182 @@
+// The editor's link threads against the simulated unit: what goes on the
+// wire, which requests are waited for and resent, and how the link ends.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "link/device_link.h"
+#include "link/frame.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/link_threads.h"
+#include "link/receiver.h"
+#include "link/sender.h"
+#include "sim/sim_unit.h"
+
+namespace {
+
+std::atomic<int> g_GoneCalls{0};
+
+int CountPayloads(const SimUnit& unit, const SimBytes& payload) {
+  std::vector<SimBytes> all = unit.Payloads();
+  return static_cast<int>(std::count(all.begin(), all.end(), payload));
+}
+void CountGone() { g_GoneCalls.fetch_add(1); }
+
+// Request flags whose builders send the code alone, and their codes.
+constexpr int kFlagIdentification = 1;   // 0x80, not awaited
+constexpr int kFlagFactoryReset = 23;    // 0xAF, awaited
+constexpr int kFlagLooperDownload = 21;  // 0xFE, not awaited
+constexpr int kFlagPrepareDownload = 22; // 0xFF, not awaited
+
+class LinkSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLinkState();
+    g_ReceiveQueue.clear();
+    g_GoneCalls.store(0);
+    g_LinkHooks.deviceGone = CountGone;
+    // Generous, so that a reply delayed by a loaded machine is still in time.
+    g_ReplyWaitMs.store(1500);
+    ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
+    unit_.Start();
+  }
+  void TearDown() override {
+    StopLink();
+    JoinLinkThreads();
+    unit_.Stop();
+    g_DeviceLink.Attach(nullptr);
+    ResetLinkHooks();
+    ResetLinkState();
+    g_ReplyWaitMs.store(kReplyWaitMs);
+  }
+
+  // Starts the link and waits for the identification request it sends first.
+  void StartLink() {
+    StartLinkThreads();
+    ASSERT_TRUE(unit_.WaitForFrames(0x80, 1));
+  }
+
+  // Lets the sender walk the whole cycle at least once more: raises the
+  // identification request (the first code) and then 0xFF (the last) and
+  // waits for both. A pending resend would have gone out before.
+  void WaitForFullCycle() {
+    int ids = unit_.CountFrames(0x80);
+    RaisePendingRequest(kFlagIdentification, 1);
+    ASSERT_TRUE(unit_.WaitForFrames(0x80, ids + 1));
+    int lasts = unit_.CountFrames(0xFF);
+    RaisePendingRequest(kFlagPrepareDownload, 1);
+    ASSERT_TRUE(unit_.WaitForFrames(0xFF, lasts + 1));
+  }
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+  SimUnit unit_{port_};
+};
+
+TEST_F(LinkSimTest, IdentificationRequestIsTheFirstFrameInOneReport) {
+  StartLink();
+  EXPECT_EQ(unit_.Frames().front(), (SimBytes{0xAA, 0x55, 0x01, 0x00, 0x80, 0x59, 0x47}));
+  EXPECT_EQ(unit_.ReportCounts().front(), 7);
+}
+
+TEST_F(LinkSimTest, AwaitedRequestResentUntilAnswered) {
+  struct Case {
+    const char* name;
+    int dropped;    // replies the unit loses
+    int corrupted;  // replies that arrive with a bad CRC
+    bool silent;
+    int sends;      // how often the editor sends the request
+    int nakCrc;     // checksum refusals the editor sends
+  };
+  const Case cases[] = {
+      {"answered at once", 0, 0, false, 1, 0},
+      {"first reply lost", 1, 0, false, 2, 0},
+      {"two replies lost", 2, 0, false, 3, 0},
+      {"first reply corrupted", 0, 1, false, 2, 1},
+      {"never answered: three sends, then dropped", 0, 0, true, 3, 0},
+  };
+  unit_.SetFixedReply(0xAF, {0xAF, 0x80});
+  StartLink();
+  for (const Case& c : cases) {
+    int before = unit_.CountFrames(0xAF);
+    int naksBefore = CountPayloads(unit_, {0xAF, 0xE1});
+    unit_.DropReplies(c.dropped);
+    unit_.CorruptReplies(c.corrupted);
+    unit_.SetSilent(c.silent);
+    RaisePendingRequest(kFlagFactoryReset, 1);
+    ASSERT_TRUE(unit_.WaitForFrames(0xAF, before + c.sends)) << c.name;
+    WaitForFullCycle();
+    unit_.SetSilent(false);
+    EXPECT_EQ(unit_.CountFrames(0xAF) - before, c.sends) << c.name;
+    EXPECT_EQ(CountPayloads(unit_, {0xAF, 0xE1}) - naksBefore, c.nakCrc) << c.name;
+  }
+  // Every send of the request was the same frame.
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (p[0] == 0xAF && p.size() != 2) {
+      EXPECT_EQ(p, (SimBytes{0xAF}));
+    }
+  }
+}
+
+TEST_F(LinkSimTest, ChainRequestsAreNotWaitedFor) {
+  unit_.SetSilent(true);
+  StartLink();
+  // Unanswered, each goes out once, in cycle order, without a wait between.
+  const int flags[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kFlagLooperDownload};
+  for (int flag : flags) RaisePendingRequest(flag, 1);
+  ASSERT_TRUE(unit_.WaitForFrames(0xFE, 1));
+  WaitForFullCycle();
+  for (int code = 0x81; code <= 0x8A; ++code) EXPECT_EQ(unit_.CountFrames(code), 1) << code;
+  EXPECT_EQ(unit_.CountFrames(0xFE), 1);
+  std::vector<int> order;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if ((p[0] >= 0x81 && p[0] <= 0x8A) || p[0] == 0xFE) order.push_back(p[0]);
+  }
+  EXPECT_EQ(order, (std::vector<int>{0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0xFE}));
+}
+
+TEST_F(LinkSimTest, PausedSenderSendsNothing) {
+  StartLink();
+  g_SendPaused.store(1);
+  RaisePendingRequest(kFlagPrepareDownload, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(unit_.CountFrames(0xFF), 0);
+  g_SendPaused.store(0);
+  EXPECT_TRUE(unit_.WaitForFrames(0xFF, 1));
+}
+
+TEST_F(LinkSimTest, NotificationsAreAcknowledgedInOrder) {
+  StartLink();
+  unit_.Notify({0x2F});
+  unit_.Notify({0x31, 0});
+  unit_.Notify({0x0E, 1});
+  ASSERT_TRUE(unit_.WaitUntil([](const SimUnit& u) { return u.CountFrames(0x0E) >= 1; }));
+  std::vector<SimBytes> answers;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (p[0] < 0x80) answers.push_back(p);
+  }
+  EXPECT_EQ(answers, (std::vector<SimBytes>{{0x2F, 0x80}, {0x31, 0xE2}, {0x0E, 0xE3}}));
+}
+
+TEST_F(LinkSimTest, UnitDisappearingEndsTheLink) {
+  StartLink();
+  unit_.Disappear();
+  JoinLinkThreads();  // both threads end by themselves
+  EXPECT_EQ(g_LinkRunning.load(), 0);
+  EXPECT_EQ(g_GoneCalls.load(), 1);
+}
+
+TEST_F(LinkSimTest, StopWhileAwaitingAReplyEndsPromptly) {
+  unit_.SetSilent(true);
+  StartLink();
+  RaisePendingRequest(kFlagFactoryReset, 1);
+  ASSERT_TRUE(unit_.WaitForFrames(0xAF, 1));
+  StopLink();
+  JoinLinkThreads();
+  EXPECT_EQ(g_GoneCalls.load(), 0);
+}
+
+}  // namespace

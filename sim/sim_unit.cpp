@@ -1,0 +1,181 @@
+#include "sim/sim_unit.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "link/frame.h"
+
+SimUnit::SimUnit(std::shared_ptr<hid::MemoryPort> port)
+    : port_(std::move(port)), replies_(256) {}
+
+SimUnit::~SimUnit() { Stop(); }
+
+void SimUnit::Start() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = false;
+  }
+  thread_ = std::thread([this] { Run(); });
+}
+
+void SimUnit::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void SimUnit::SetReply(int code, SimReplyHandler handler) {
+  std::lock_guard<std::mutex> lock(mu_);
+  replies_[static_cast<size_t>(code & 0xFF)] = std::move(handler);
+}
+
+void SimUnit::SetFixedReply(int code, SimBytes payload) {
+  SetReply(code, [payload](SimUnit& unit, const uint8_t*) { unit.Reply(payload); });
+}
+
+void SimUnit::ClearReply(int code) { SetReply(code, nullptr); }
+
+void SimUnit::Reply(const SimBytes& payload) {
+  SimBytes frame = MakeFrame(payload);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (silent_) return;
+    if (dropReplies_ > 0) {
+      --dropReplies_;
+      return;
+    }
+    if (corruptReplies_ > 0) {
+      --corruptReplies_;
+      frame.back() ^= 0xFF;
+    }
+  }
+  SendFrameBytes(frame);
+}
+
+void SimUnit::Notify(const SimBytes& payload) { SendFrameBytes(MakeFrame(payload)); }
+
+void SimUnit::SendRawReport(const SimBytes& report) {
+  std::lock_guard<std::mutex> lock(sendMu_);
+  port_->DeviceWrite(report.data(), static_cast<int>(report.size()));
+}
+
+void SimUnit::SendFrameBytes(const SimBytes& frame) {
+  std::lock_guard<std::mutex> lock(sendMu_);
+  uint8_t report[hid::kInputReportSize];
+  for (size_t off = 0; off < frame.size(); off += hid::kReportDataSize) {
+    size_t n = std::min<size_t>(hid::kReportDataSize, frame.size() - off);
+    report[0] = static_cast<uint8_t>(n);
+    std::copy(frame.begin() + static_cast<std::ptrdiff_t>(off),
+              frame.begin() + static_cast<std::ptrdiff_t>(off + n), report + 1);
+    port_->DeviceWrite(report, static_cast<int>(n + 1));
+  }
+}
+
+void SimUnit::DropReplies(int count) {
+  std::lock_guard<std::mutex> lock(mu_);
+  dropReplies_ = count;
+}
+
+void SimUnit::CorruptReplies(int count) {
+  std::lock_guard<std::mutex> lock(mu_);
+  corruptReplies_ = count;
+}
+
+void SimUnit::SetSilent(bool silent) {
+  std::lock_guard<std::mutex> lock(mu_);
+  silent_ = silent;
+}
+
+void SimUnit::Disappear() { port_->Disappear(); }
+
+std::vector<SimBytes> SimUnit::Frames() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return frames_;
+}
+
+std::vector<SimBytes> SimUnit::Payloads() const {
+  std::vector<SimBytes> out;
+  for (const SimBytes& f : Frames()) out.emplace_back(f.begin() + kFrameHeaderSize, f.end() - 2);
+  return out;
+}
+
+std::vector<int> SimUnit::ReportCounts() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return reportCounts_;
+}
+
+int SimUnit::CountFrames(int code) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return static_cast<int>(std::count_if(frames_.begin(), frames_.end(),
+                                        [code](const SimBytes& f) { return f[4] == code; }));
+}
+
+int SimUnit::BadCrcFrames() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return badCrc_;
+}
+
+bool SimUnit::WaitUntil(const std::function<bool(const SimUnit&)>& pred, int timeoutMs) const {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    uint64_t seen;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      seen = reportsSeen_;
+    }
+    if (pred(*this)) return true;
+    std::unique_lock<std::mutex> lock(mu_);
+    if (!received_.wait_until(lock, deadline, [&] { return reportsSeen_ != seen; })) {
+      lock.unlock();
+      return pred(*this);
+    }
+  }
+}
+
+bool SimUnit::WaitForFrames(int code, int count, int timeoutMs) const {
+  return WaitUntil([code, count](const SimUnit& u) { return u.CountFrames(code) >= count; },
+                   timeoutMs);
+}
+
+void SimUnit::OnFrame(const uint8_t* frame, void* context) {
+  SimUnit* unit = static_cast<SimUnit*>(context);
+  SimReplyHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(unit->mu_);
+    unit->frames_.emplace_back(frame, frame + FramePayloadLength(frame) + kFrameOverhead);
+    handler = unit->replies_[FrameCode(frame)];
+  }
+  if (handler) handler(*unit, frame);
+}
+
+void SimUnit::OnBadCrc(const uint8_t*, void* context) {
+  SimUnit* unit = static_cast<SimUnit*>(context);
+  std::lock_guard<std::mutex> lock(unit->mu_);
+  ++unit->badCrc_;
+}
+
+void SimUnit::Run() {
+  const FrameSink sink = {OnFrame, OnBadCrc, this};
+  uint8_t report[hid::kOutputReportSize];
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (stop_) return;
+    }
+    int r = port_->DeviceRead(report, 20);
+    if (r < 0) return;
+    if (r == 0) continue;
+    int count = std::min<int>(report[1], hid::kReportDataSize);
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      reportCounts_.push_back(report[1]);
+    }
+    queue_.insert(queue_.end(), report + 2, report + 2 + count);
+    ScanFrames(queue_, kSimMaxPayload, sink);
+    std::lock_guard<std::mutex> lock(mu_);
+    ++reportsSeen_;
+    received_.notify_all();
+  }
+}

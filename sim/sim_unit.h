@@ -1,0 +1,91 @@
+#pragma once
+// The simulated unit: the device side of the protocol over the device end
+// of an in-memory HID port. It cuts the editor's frames out of the output
+// reports, records every report and frame, answers through a reply table
+// keyed by request code, sends notifications when asked, and misbehaves on
+// request (drop or corrupt replies, stay silent, disappear).
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/hid/memory_port.h"
+
+using SimBytes = std::vector<uint8_t>;
+
+class SimUnit;
+// Answers one request frame (pointer to its 0xAA, valid during the call),
+// usually with unit.Reply(...). Runs on the unit's thread.
+using SimReplyHandler = std::function<void(SimUnit& unit, const uint8_t* frame)>;
+
+constexpr int kSimMaxPayload = 2094;  // the editor's longest frame fits
+
+class SimUnit {
+ public:
+  explicit SimUnit(std::shared_ptr<hid::MemoryPort> port);
+  ~SimUnit();
+  SimUnit(const SimUnit&) = delete;
+  SimUnit& operator=(const SimUnit&) = delete;
+
+  // The unit's thread: reads the editor's reports until Stop, or until the
+  // port is closed or the unit has disappeared.
+  void Start();
+  void Stop();
+
+  // The reply table. A code without an entry is not answered.
+  void SetReply(int code, SimReplyHandler handler);
+  // Answers every request with this code with the given payload.
+  void SetFixedReply(int code, SimBytes payload);
+  void ClearReply(int code);
+
+  // Sends one frame around payload to the editor, in reports of 63 bytes,
+  // subject to the reply faults when sent from a reply handler.
+  void Reply(const SimBytes& payload);
+  // Sends a notification frame (never dropped or corrupted).
+  void Notify(const SimBytes& payload);
+  // Sends one input report exactly as given (count byte first).
+  void SendRawReport(const SimBytes& report);
+
+  // Faults.
+  void DropReplies(int count);     // the next count replies are not sent
+  void CorruptReplies(int count);  // the next count replies carry a bad CRC
+  void SetSilent(bool silent);     // no replies at all while set
+  void Disappear();                // the editor's reads report the device gone
+
+  // What the editor sent.
+  std::vector<SimBytes> Frames() const;        // whole frames in arrival order
+  std::vector<SimBytes> Payloads() const;      // their payloads
+  std::vector<int> ReportCounts() const;       // count byte of every report
+  int CountFrames(int code) const;             // frames with this code
+  int BadCrcFrames() const;                    // frames that failed their CRC
+  // Waits until pred holds (checked after every received report) or
+  // timeoutMs passes; returns whether it holds.
+  bool WaitUntil(const std::function<bool(const SimUnit&)>& pred, int timeoutMs = 10000) const;
+  bool WaitForFrames(int code, int count, int timeoutMs = 10000) const;
+
+ private:
+  static void OnFrame(const uint8_t* frame, void* context);
+  static void OnBadCrc(const uint8_t* frame, void* context);
+  void Run();
+  void SendFrameBytes(const SimBytes& frame);
+
+  std::shared_ptr<hid::MemoryPort> port_;
+  std::thread thread_;
+  bool stop_ = false;               // guarded by mu_
+  mutable std::mutex mu_;           // records, faults, table
+  mutable std::condition_variable received_;
+  std::mutex sendMu_;               // keeps the reports of one frame together
+  std::vector<SimReplyHandler> replies_;
+  std::vector<SimBytes> frames_;
+  std::vector<int> reportCounts_;
+  int badCrc_ = 0;
+  uint64_t reportsSeen_ = 0;
+  int dropReplies_ = 0;
+  int corruptReplies_ = 0;
+  bool silent_ = false;
+  SimBytes queue_;  // unit thread only
+};

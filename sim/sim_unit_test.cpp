@@ -1,0 +1,112 @@
+// The simulated unit on its own: the test plays the editor on the host end.
+
+#include "sim/sim_unit.h"
+
+#include <gtest/gtest.h>
+
+#include "link/frame.h"
+
+namespace {
+
+class SimUnitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { unit_.Start(); }
+  void TearDown() override {
+    port_->Close();
+    unit_.Stop();
+  }
+
+  void HostSend(const SimBytes& bytes) {
+    uint8_t report[hid::kOutputReportSize] = {};
+    for (size_t off = 0; off < bytes.size(); off += 63) {
+      size_t n = std::min<size_t>(63, bytes.size() - off);
+      report[1] = static_cast<uint8_t>(n);
+      std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(off),
+                bytes.begin() + static_cast<std::ptrdiff_t>(off + n), report + 2);
+      ASSERT_EQ(port_->Write(report), 1);
+    }
+  }
+
+  // The next frame the unit sent, read report by report (empty on time-out).
+  SimBytes HostReceiveFrame() {
+    SimBytes wire;
+    uint8_t in[hid::kInputReportSize];
+    while (wire.size() < 4 || wire.size() < static_cast<size_t>(FramePayloadLength(wire.data()) + 6)) {
+      if (port_->Read(in, sizeof in, 10000) <= 0) return {};
+      wire.insert(wire.end(), in + 1, in + 1 + in[0]);
+    }
+    return wire;
+  }
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+  SimUnit unit_{port_};
+};
+
+TEST_F(SimUnitTest, RecordsFramesAndReportCounts) {
+  SimBytes big(100, 7);
+  big[0] = 0xB0;
+  HostSend(MakeFrame({0x80}));
+  HostSend(MakeFrame(big));
+  ASSERT_TRUE(unit_.WaitForFrames(0xB0, 1));
+  EXPECT_EQ(unit_.ReportCounts(), (std::vector<int>{7, 63, 43}));
+  EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{{0x80}, big}));
+  EXPECT_EQ(unit_.CountFrames(0x80), 1);
+}
+
+TEST_F(SimUnitTest, CountsFramesWithABadCrc) {
+  SimBytes f = MakeFrame({0x90, 1, 2});
+  f.back() ^= 1;
+  HostSend(f);
+  HostSend(MakeFrame({0x80}));
+  ASSERT_TRUE(unit_.WaitForFrames(0x80, 1));
+  EXPECT_EQ(unit_.BadCrcFrames(), 1);
+  EXPECT_EQ(unit_.CountFrames(0x90), 0);
+}
+
+TEST_F(SimUnitTest, ReplyTableAndFaults) {
+  unit_.SetFixedReply(0xAF, {0xAF, 0x80});
+  struct Case {
+    const char* name;
+    void (*fault)(SimUnit&);
+    bool answered;
+    bool crcOk;
+  };
+  const Case cases[] = {
+      {"plain", [](SimUnit&) {}, true, true},
+      {"corrupt", [](SimUnit& u) { u.CorruptReplies(1); }, true, false},
+      {"drop", [](SimUnit& u) { u.DropReplies(1); }, false, true},
+      {"silent", [](SimUnit& u) { u.SetSilent(true); }, false, true},
+  };
+  int sent = 0;
+  for (const Case& c : cases) {
+    c.fault(unit_);
+    HostSend(MakeFrame({0xAF}));
+    ++sent;
+    ASSERT_TRUE(unit_.WaitForFrames(0xAF, sent)) << c.name;
+    // A marker request the unit always answers shows whether the request
+    // before it was answered.
+    unit_.SetReply(0x8E, [](SimUnit& u, const uint8_t*) { u.Notify({0x2F}); });
+    HostSend(MakeFrame({0x8E}));
+    SimBytes first = HostReceiveFrame();
+    if (c.answered) {
+      ASSERT_EQ(first.size(), 8u) << c.name;
+      EXPECT_EQ(first[4], 0xAF) << c.name;
+      EXPECT_EQ(FrameCrcMatches(first.data()), c.crcOk) << c.name;
+      first = HostReceiveFrame();
+    }
+    EXPECT_EQ(first, MakeFrame({0x2F})) << c.name;
+  }
+  unit_.SetSilent(false);
+}
+
+TEST_F(SimUnitTest, RawReportsAndDisappearing) {
+  unit_.SendRawReport({2, 0xAA, 0x55});
+  uint8_t in[hid::kInputReportSize];
+  ASSERT_EQ(port_->Read(in, sizeof in, 10000), hid::kInputReportSize);
+  EXPECT_EQ(in[0], 2);
+  EXPECT_EQ(in[1], 0xAA);
+  unit_.Disappear();
+  EXPECT_EQ(port_->Read(in, sizeof in, 10000), hid::kReadGone);
+}
+
+}  // namespace
