@@ -70,5 +70,8 @@ class ImageCanvas : public Canvas {
 void StretchCanvas(const ImageCanvas& source, ImageCanvas& target, int width, int height);
 // The same onto the main window; only inside the paint handler.
 void PresentCanvas(const ImageCanvas& source, int width, int height);
+// Paints the main window's client area into target (its top-left corner),
+// running the paint handler as a repaint would. False without a window.
+bool GrabMainWindow(ImageCanvas& target);
 
 }  // namespace platform

@@ -56,6 +56,13 @@ Image LoadImage(const std::string& path) {
   return Image(std::move(data));
 }
 
+bool SaveImage(const Image& image, const std::string& path) {
+  if (image.Empty()) return false;
+  QImage q = image.Data()->image;
+  if (image.Premultiplied()) q = q.convertToFormat(QImage::Format_ARGB32);
+  return q.save(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())), nullptr, 100);
+}
+
 uint32_t PremultiplyPixel(uint32_t argb) {
   uint32_t a = argb >> 24;
   uint32_t r = ((argb >> 16) & 0xFF) * a / 255;

@@ -43,6 +43,10 @@ class Image {
 // file gives an empty image.
 Image LoadImage(const std::string& path);
 
+// Writes an image in the format its path's suffix names (.png, .jpg);
+// premultiplied pixels are written back as straight alpha. False on failure.
+bool SaveImage(const Image& image, const std::string& path);
+
 // One pixel: each colour channel times alpha / 255, the remainder dropped.
 uint32_t PremultiplyPixel(uint32_t argb);
 // Premultiplies the whole image in place with PremultiplyPixel; an image

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/window/app.h"
+#include "platform/window/canvas.h"
 #include "platform/window/qt_internal.h"
 #include "platform/window/ui_call.h"
 
@@ -160,6 +161,14 @@ void DestroyMainWindow() {
     w->hide();
     w->deleteLater();
   }
+}
+
+bool GrabMainWindow(ImageCanvas& target) {
+  if (!g_window) return false;
+  QImage& img = target.Data()->image;
+  QPainter p(&img);
+  g_window->render(&p);
+  return true;
 }
 
 bool MainWindowExists() { return !g_window.isNull(); }

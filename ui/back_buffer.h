@@ -1,0 +1,24 @@
+#pragma once
+// The back buffer: one 1232 x 778 picture that every painter draws into in
+// design coordinates, copied to the window stretched to the client size.
+#include <memory>
+
+#include "platform/window/canvas.h"
+
+constexpr int kDesignWidth = 1232;
+constexpr int kDesignHeight = 778;
+
+// What the painters draw on; null outside CreateBackBuffer..DeleteBackBuffer.
+extern platform::Canvas* g_BackBufferDC;
+extern std::unique_ptr<platform::ImageCanvas> g_BackBufferBitmap;
+
+// Creates the back buffer, black (window creation).
+void CreateBackBuffer();
+// Deletes it (window destruction); again, or before any creation, does nothing.
+void DeleteBackBuffer();
+// The paint handler: composes a frame and copies the whole picture to the
+// window at trunc(1232 x g_ScaleX) by trunc(778 x g_ScaleY) pixels. Does
+// nothing once the back buffer is gone.
+void PaintMainWindow();
+// The size of that copy.
+void StretchedFrameSize(int* width, int* height);
