@@ -1,0 +1,386 @@
+// Checks the generated artwork against the manifests and the layout tables:
+// every image the editor loads exists at its exact path, has the size the
+// manifest gives, is 32-bit with alpha (the background: 1232 x 778 JPEG),
+// fits every place it is drawn at and is transparent in its keep-out areas.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/artgen/art_manifest.h"
+#include "ui/layout_tables.h"
+
+namespace {
+
+std::vector<ArtEntry> LoadOrDie(const char* path) {
+  std::vector<ArtEntry> entries;
+  std::string error;
+  EXPECT_TRUE(LoadArtManifest(path, entries, error)) << error;
+  return entries;
+}
+
+const std::vector<ArtEntry>& Editor() {
+  static const std::vector<ArtEntry> entries = LoadOrDie(KV_ART_MANIFEST);
+  return entries;
+}
+
+const ArtEntry* Find(int id) {
+  for (const ArtEntry& e : Editor())
+    if (e.id == id) return &e;
+  return nullptr;
+}
+
+QImage Load(const std::string& dir, const ArtEntry& e) {
+  return QImage(QString::fromStdString(dir + "/" + ArtRelativePath(e)));
+}
+
+// The folders of the image table, by id range, written out independently of
+// the manifest.
+struct FolderSpan {
+  int first;
+  int last;
+  const char* folder;
+};
+const FolderSpan kFolders[] = {
+    {1, 68, ""},           {153, 153, ""},      {176, 176, ""},      {180, 185, ""},
+    {210, 214, ""},        {224, 225, ""},      {240, 241, ""},      {258, 263, ""},
+    {69, 76, "ChainEffect/Comp"},   {77, 83, "ChainEffect/Wah"},     {84, 84, "ChainEffect/Dist"},
+    {85, 87, "ChainEffect/NS"},     {88, 88, "ChainEffect/Tone"},    {204, 207, "ChainEffect/Tone"},
+    {209, 209, "ChainEffect/Tone"}, {266, 273, "ChainEffect/Tone"},  {89, 98, "ChainEffect/EQ"},
+    {99, 122, "ChainEffect/FxA"},   {123, 124, "ChainEffect/Cab"},   {242, 242, "ChainEffect/Cab"},
+    {125, 136, "ChainEffect/Delay"}, {137, 149, "ChainEffect/Reverb"}, {264, 265, "ChainEffect/Reverb"},
+    {150, 150, "ChainEffect/Vol"},  {151, 152, "ChainEffect/Amp"},   {256, 256, "ChainEffect/Amp"},
+    {154, 169, "EXP"},              {215, 223, "EXP"},               {243, 243, "Exp"},
+    {170, 174, "CTRL"},             {249, 250, "CTRL"},              {254, 255, "CTRL"},
+    {175, 175, "ChainEffect/Synth"}, {177, 179, "ChainEffect/Synth"}, {251, 253, "ChainEffect/Synth"},
+    {200, 202, "SYSTEM"},           {244, 248, "SYSTEM"},            {203, 203, "GLBEQ"},
+    {208, 208, "ChainEffect/Fxloop"}, {257, 257, "ChainEffect/Fxloop"}, {226, 228, "LOOPER"},
+    {229, 239, "MIDI"},
+};
+
+std::string ExpectedPath(int id) {
+  if (id == 0) return "0.jpg";
+  for (const FolderSpan& s : kFolders)
+    if (id >= s.first && id <= s.last)
+      return std::string(s.folder).empty() ? std::to_string(id) + ".png"
+                                           : std::string(s.folder) + "/" + std::to_string(id) + ".png";
+  return "";
+}
+
+bool Loaded(int id) { return (id >= 0 && id <= 185) || (id >= 200 && id <= 273); }
+
+TEST(ArtManifest, NamesEveryLoadedIdOnceAtItsTablePath) {
+  std::set<int> seen;
+  for (const ArtEntry& e : Editor()) {
+    EXPECT_TRUE(Loaded(e.id)) << e.id;
+    EXPECT_TRUE(seen.insert(e.id).second) << "duplicate " << e.id;
+    EXPECT_EQ(ArtRelativePath(e), ExpectedPath(e.id)) << e.id;
+  }
+  for (int id = 0; id < 300; ++id) EXPECT_EQ(seen.count(id) == 1, Loaded(id)) << id;
+}
+
+TEST(ArtFiles, EveryImageExistsWithItsFormatAndSize) {
+  for (const ArtEntry& e : Editor()) {
+    QImage img = Load(KV_ART_EDITOR_IMG, e);
+    ASSERT_FALSE(img.isNull()) << ArtRelativePath(e);
+    EXPECT_EQ(img.width(), e.width) << e.id;
+    EXPECT_EQ(img.height(), e.height) << e.id;
+    if (e.id == 0) {
+      EXPECT_EQ(img.width(), kDesignWidth);
+      EXPECT_EQ(img.height(), kDesignHeight);
+      EXPECT_FALSE(img.hasAlphaChannel());
+    } else {
+      EXPECT_TRUE(img.hasAlphaChannel()) << e.id;
+      EXPECT_EQ(img.depth(), 32) << e.id;
+    }
+  }
+}
+
+TEST(ArtFiles, PathsAreCaseExact) {
+  // Only the exact spelling exists: "Exp/243.png" beside "EXP/154.png".
+  std::string dir = KV_ART_EDITOR_IMG;
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir + "/Exp/243.png")));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/EXP/243.png")));
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir + "/exp/154.png")));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir + "/ChainEffect/Fxloop/208.png")));
+}
+
+TEST(ArtFit, EveryPlacedImageStaysInsideItsArea) {
+  for (const ArtEntry& e : Editor()) {
+    if (!e.hasFit) continue;
+    for (const ArtPoint& s : e.sites) {
+      EXPECT_GE(s.x, e.fit.left) << e.id;
+      EXPECT_GE(s.y, e.fit.top) << e.id;
+      EXPECT_LE(s.x + e.width - 1, e.fit.right) << e.id << " at " << s.x;
+      EXPECT_LE(s.y + e.height - 1, e.fit.bottom) << e.id << " at " << s.y;
+    }
+  }
+}
+
+// Images drawn at the top-left corner of a control must not spill out of it.
+struct ControlFit {
+  int id;
+  int row;
+  int dx;  // offset of the draw point from the row's corner
+  int dy;
+};
+const ControlFit kControlFits[] = {
+    {1, 1, 0, 0},   {2, 2, -2, 0},  {3, 3, -1, 0},  {4, 4, 0, 0},   {5, 1, 0, 0},    {6, 2, -2, 0},
+    {7, 3, -1, 0},  {8, 4, 0, 0},   {14, 8, 0, 0},  {15, 9, 0, 0},  {16, 10, 0, 0},  {17, 11, 0, 0},
+    {214, 89, 0, 0}, {224, 112, 0, 0}, {18, 13, 0, 0}, {19, 14, 0, 0}, {180, 41, 0, 0}, {12, 6, 0, 0},
+    {269, 165, 0, 0}, {270, 166, 0, 0}, {271, 168, 0, 0}, {272, 169, 0, 0}, {273, 170, 0, 0},
+    {228, 128, 0, 0}, {226, 129, 0, 0}, {231, 132, 0, 0}, {232, 133, 0, 0}, {233, 136, 0, 0},
+    {234, 137, 0, 0}, {161, 108, 0, 0}, {162, 109, 0, 0}, {260, 5, 0, 0},  {263, 5, 0, 0},
+};
+
+TEST(ArtFit, HighlightsFitTheirControls) {
+  for (const ControlFit& f : kControlFits) {
+    const ArtEntry* e = Find(f.id);
+    ASSERT_NE(e, nullptr) << f.id;
+    const ControlRect& r = g_ControlRects[f.row];
+    int x = r.left + f.dx, y = r.top + f.dy;
+    EXPECT_LE(x + e->width, r.right + (f.row == 6 ? 23 : 1)) << f.id;  // the header bar carries the right arrow
+    EXPECT_LE(y + e->height, r.bottom + 1) << f.id;
+  }
+}
+
+TEST(ArtFit, ChainImagesFitTheBlocksAndGaps) {
+  for (int id = 20; id <= 49; ++id) {
+    const ArtEntry* e = Find(id);
+    ASSERT_NE(e, nullptr);
+    for (int row = 0; row < 12; ++row) {
+      EXPECT_LE(e->width, g_ButtonRects[row].right - g_ButtonRects[row].left) << id;
+      EXPECT_LE(e->height, g_ButtonRects[row].bottom - g_ButtonRects[row].top) << id;
+    }
+  }
+  const int markers[8] = {50, 52, 53, 55, 56, 57, 58, 59};
+  for (int id : markers) {
+    const ArtEntry* e = Find(id);
+    ASSERT_NE(e, nullptr);
+    for (int g = 0; g <= 12; ++g)  // drawn at (left + 3, top + 11 .. 60)
+      EXPECT_LE(3 + e->width, g_ChainGapRects[g].right - g_ChainGapRects[g].left + 1) << id << " gap " << g;
+    EXPECT_LE(e->height, 15) << id;  // markers stand 14 to 20 pixels apart
+  }
+  const ArtEntry* gap = Find(153);
+  ASSERT_NE(gap, nullptr);
+  for (int g = 0; g <= 12; ++g)
+    EXPECT_LE(4 + gap->width, g_ChainGapRects[g].right - g_ChainGapRects[g].left + 1) << g;
+}
+
+TEST(ArtFit, SliderThumbTravelsInsideThePresetScrollbar) {
+  const ArtEntry* e = Find(60);
+  ASSERT_NE(e, nullptr);
+  const ControlRect& bar = g_ControlRects[17];
+  int lastTop = static_cast<int>(184 + 236 * 1.527426);
+  EXPECT_LE(lastTop + e->height, bar.bottom + 1);
+  EXPECT_LE(e->width, 16);  // list thumbs sit 16 pixels left of the list's right edge
+}
+
+TEST(ArtKeepout, KeepoutAreasAreTransparent) {
+  int checked = 0;
+  for (const ArtEntry& e : Editor()) {
+    if (e.keepouts.empty()) continue;
+    QImage img = Load(KV_ART_EDITOR_IMG, e).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull()) << e.id;
+    for (const ArtRect& k : e.keepouts) {
+      for (int y = std::max(0, k.top); y <= std::min(k.bottom, img.height() - 1); ++y)
+        for (int x = std::max(0, k.left); x <= std::min(k.right, img.width() - 1); ++x)
+          ASSERT_EQ(qAlpha(img.pixel(x, y)), 0) << e.id << " at " << x << "," << y;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 10);
+}
+
+// The DELAY time captions are drawn before the panel image, right-aligned at
+// these points in a 20-pixel font; the panel must let them show through.
+struct TimeCaption {
+  int image;
+  int right;
+  int top;
+};
+const TimeCaption kTimeCaptions[] = {
+    {126, 198, 409}, {125, 198, 445}, {127, 198, 409}, {128, 198, 409}, {129, 208, 481}, {129, 198, 481},
+    {129, 605, 401}, {129, 605, 417}, {131, 198, 339}, {131, 198, 445}, {132, 198, 409}, {133, 198, 409},
+    {134, 198, 409}, {135, 198, 409}, {136, 198, 409},
+};
+
+TEST(ArtKeepout, DelayTimeCaptionsShowThroughThePanel) {
+  for (const TimeCaption& c : kTimeCaptions) {
+    const ArtEntry* e = Find(c.image);
+    ASSERT_NE(e, nullptr);
+    QImage img = Load(KV_ART_EDITOR_IMG, *e).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull());
+    const ArtPoint& s = e->sites[0];
+    // "Sub-division 1" in the 10-pixel-wide style reaches about 120 pixels
+    // left of its right end, or to the panel's edge.
+    for (int y = c.top; y < c.top + 20; ++y)
+      for (int x = c.right - 90; x <= c.right; ++x) {
+        int ix = x - s.x, iy = y - s.y;
+        if (ix < 0 || iy < 0 || ix >= img.width() || iy >= img.height()) continue;
+        ASSERT_EQ(qAlpha(img.pixel(ix, iy)), 0) << c.image << " at " << x << "," << y;
+      }
+  }
+}
+
+double MeanLuma(const QImage& img) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 10; y < img.height() - 10; ++y)
+    for (int x = 10; x < img.width() - 10; ++x) {
+      QRgb p = img.pixel(x, y);
+      sum += 0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p);
+      ++n;
+    }
+  return sum / n;
+}
+
+TEST(ArtLook, ChainBlocksDifferClearlyOnAndOff) {
+  for (int module = 1; module <= 14; ++module) {
+    QImage off = Load(KV_ART_EDITOR_IMG, *Find(module + 19)).convertToFormat(QImage::Format_ARGB32);
+    QImage on = Load(KV_ART_EDITOR_IMG, *Find(module + 33)).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_GT(std::abs(MeanLuma(on) - MeanLuma(off)), 40.0) << module;
+    // The frame ring of the hovered and selected block stays visible around
+    // every icon: its outer two pixels are transparent.
+    EXPECT_EQ(qAlpha(on.pixel(1, 47)), 0);
+    EXPECT_EQ(qAlpha(off.pixel(87, 47)), 0);
+  }
+}
+
+TEST(ArtLook, BlackTextSurfacesAreLight) {
+  // The program draws black text on the preset list, the preset strip, the
+  // module view and the pages; those surfaces must be light.
+  QImage bg = Load(KV_ART_EDITOR_IMG, *Find(0)).convertToFormat(QImage::Format_RGB32);
+  auto light = [](QRgb p) { return 0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p) > 170; };
+  EXPECT_TRUE(light(bg.pixel(1100, 400)));  // preset list
+  EXPECT_TRUE(light(bg.pixel(500, 420)));   // module area
+  EXPECT_FALSE(light(bg.pixel(600, 700)));  // chain area: white block names
+  QImage strip = Load(KV_ART_EDITOR_IMG, *Find(260)).convertToFormat(QImage::Format_ARGB32);
+  EXPECT_TRUE(light(strip.pixel(666 - 82, 190 - 171)));
+  QImage header = Load(KV_ART_EDITOR_IMG, *Find(181)).convertToFormat(QImage::Format_ARGB32);
+  EXPECT_TRUE(light(header.pixel(554 - 123, 278 - 265)));  // model name field
+}
+
+TEST(ArtLauncher, FilesAndSizes) {
+  std::vector<ArtEntry> entries = LoadOrDie(KV_ART_LAUNCHER_MANIFEST);
+  ASSERT_EQ(entries.size(), 4u);
+  for (const ArtEntry& e : entries) {
+    QImage img = Load(KV_ART_LAUNCHER_IMG, e);
+    ASSERT_FALSE(img.isNull()) << e.file;
+    EXPECT_EQ(img.size(), QSize(e.width, e.height)) << e.file;
+    EXPECT_EQ(img.hasAlphaChannel(), e.file != "0.jpg") << e.file;
+    for (const ArtPoint& s : e.sites) {
+      EXPECT_LE(s.x + e.width - 1, e.fit.right) << e.file;
+      EXPECT_LE(s.y + e.height - 1, e.fit.bottom) << e.file;
+    }
+  }
+  QImage bg = Load(KV_ART_LAUNCHER_IMG, entries[0]);
+  EXPECT_EQ(bg.size(), QSize(401, 201));
+}
+
+// ---- the manifest reader --------------------------------------------------
+
+struct BadLine {
+  const char* line;
+  const char* why;
+};
+const BadLine kBadLines[] = {
+    {"1\t-\t1.png\t10\t10\thover\tx\t0,0\t-\t-", "ten fields"},
+    {"x\t-\t1.png\t10\t10\thover\tx\t0,0\t-\t-\t-", "id"},
+    {"1\t-\t1.png\t0\t10\thover\tx\t0,0\t-\t-\t-", "width 0"},
+    {"1\t-\t1.png\t10\t-4\thover\tx\t0,0\t-\t-\t-", "negative height"},
+    {"1\t-\t1.png\t10\t10\thover\tx\t0\t-\t-\t-", "site with one number"},
+    {"1\t-\t1.png\t10\t10\thover\tx\t0,0\t1,2,3\t-\t-", "fit with three numbers"},
+    {"1\t-\t1.png\t10\t10\thover\tx\t0,0\t-\t1,2,0,4\t-", "keep-out of width 0"},
+    {"1\t-\t1.png\t10\t10\thover\tx\t0,0\t-\t-\tnovalue", "content without ="},
+};
+
+std::string WriteTemp(const std::string& text) {
+  std::string path = ::testing::TempDir() + "/artgen_manifest_test.tsv";
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(ArtManifestReader, RejectsMalformedLines) {
+  for (const BadLine& b : kBadLines) {
+    std::vector<ArtEntry> entries;
+    std::string error;
+    EXPECT_FALSE(LoadArtManifest(WriteTemp(std::string("# comment\n") + b.line + "\n"), entries, error)) << b.why;
+    EXPECT_NE(error.find(":2:"), std::string::npos) << b.why << ": " << error;
+  }
+}
+
+TEST(ArtManifestReader, ReadsAllFields) {
+  std::vector<ArtEntry> entries;
+  std::string error;
+  ASSERT_TRUE(LoadArtManifest(
+      WriteTemp("7\tChainEffect/Delay\t7.png\t30\t20\tpanel\tA label\t1,2;3,4\t0,0,99,99\t1,2,3,4\t"
+                "row=11 s=0:0,2:=Sub_div!,117+36:7\n"),
+      entries, error))
+      << error;
+  ASSERT_EQ(entries.size(), 1u);
+  const ArtEntry& e = entries[0];
+  EXPECT_EQ(ArtRelativePath(e), "ChainEffect/Delay/7.png");
+  EXPECT_EQ(e.label, "A label");
+  ASSERT_EQ(e.sites.size(), 2u);
+  EXPECT_EQ(e.sites[1].x, 3);
+  ASSERT_EQ(e.keepouts.size(), 1u);
+  EXPECT_EQ(e.keepouts[0].right, 3);   // x 1, width 3
+  EXPECT_EQ(e.keepouts[0].bottom, 5);  // y 2, height 4
+  std::vector<ArtItem> items = ArtItems(e, "s");
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].word, 0);
+  EXPECT_EQ(items[1].caption, "Sub div");
+  EXPECT_TRUE(items[1].dim);
+  EXPECT_EQ(items[2].place, 117);
+  EXPECT_EQ(items[2].dy, 36);
+  EXPECT_EQ(items[2].word, 7);
+}
+
+// ---- the layout tables ------------------------------------------------------
+
+TEST(LayoutTables, ChainBlocksAndSliderTracks) {
+  for (int row = 0; row < 14; ++row) {
+    EXPECT_EQ(g_ButtonRects[row].right - g_ButtonRects[row].left, 89) << row;
+    EXPECT_EQ(g_ButtonRects[row].bottom - g_ButtonRects[row].top, 94) << row;
+  }
+  // Positions 6..11 run right to left under 5..0.
+  for (int k = 6; k < 11; ++k) EXPECT_LT(g_ButtonRects[k + 1].left, g_ButtonRects[k].left);
+  for (int slot = 0; slot <= 45; ++slot) {
+    const LayoutRect& t = SliderTrackRect(slot);
+    EXPECT_EQ(t.bottom - t.top, 12) << slot;
+    EXPECT_GT(t.right - t.left, 100) << slot;
+  }
+  EXPECT_EQ(SliderTrackRect(10).top, 339);
+  EXPECT_EQ(SliderTrackRect(21).left, 740);
+  EXPECT_EQ(SliderTrackRect(44).top, 522);
+}
+
+TEST(LayoutTables, ListRows) {
+  EXPECT_EQ(ListRectRow(0), 0);
+  EXPECT_EQ(ListRectRow(83), 83);
+  EXPECT_EQ(ListRectRow(101), 83);
+  EXPECT_EQ(ListRectRow(102), 101);
+  EXPECT_EQ(ListRectRow(108), 107);
+  EXPECT_EQ(ListRectRow(109), 109);
+  EXPECT_EQ(ListRectRow(200), -1);
+  EXPECT_EQ(ListRectRow(-1), -1);
+  const LayoutRect& amp = g_ListRects[ListRectRow(5)];
+  EXPECT_EQ((amp.bottom - amp.top) / 23, 25);  // 25 rows shown
+  const LayoutRect& delay = g_ListRects[ListRectRow(11)];
+  EXPECT_EQ((delay.bottom - delay.top) / 23, 14);
+  const LayoutRect& ctrl = g_ListRects[ListRectRow(108)];
+  EXPECT_EQ(ctrl.left, 312);
+  EXPECT_EQ(ctrl.top, 272);
+  EXPECT_EQ(g_ValueLabelMargins[2] - g_ValueLabelMargins[0], 58);
+}
+
+}  // namespace
