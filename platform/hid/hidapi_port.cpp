@@ -1,7 +1,8 @@
 // The hidapi port: hidraw backend. Reads poll in short slices so that Close
 // can release a waiting reader without closing the handle under it; writes
-// run on a writer thread so that a write that hangs can be given up after
-// kWriteTimeoutMs.
+// go through a BoundedWriter so that a write that hangs is given up after
+// kWriteTimeoutMs. The handle is closed only after reader and writer have
+// left.
 
 #include <hidapi.h>
 
@@ -9,10 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
-#include <thread>
 
+#include "platform/hid/bounded_writer.h"
 #include "platform/hid/hid_port.h"
 
 namespace hid {
@@ -27,7 +27,8 @@ void InitHidapiOnce() {
 
 class HidapiPort final : public HidPort {
  public:
-  explicit HidapiPort(hid_device* dev) : dev_(dev), writer_([this] { WriterLoop(); }) {}
+  explicit HidapiPort(hid_device* dev)
+      : dev_(dev), writer_([this](const uint8_t* report) { return WriteNow(report); }) {}
   ~HidapiPort() override { Close(); }
 
   int Read(uint8_t* dest, int size, int timeoutMs) override {
@@ -64,29 +65,18 @@ class HidapiPort final : public HidPort {
   }
 
   int Write(const uint8_t* report) override {
-    std::lock_guard<std::mutex> one(writeMu_);
-    std::unique_lock<std::mutex> lock(mu_);
-    if (closing_.load() || gone_.load() || writeBusy_) return 0;
-    std::memcpy(writeBuf_, report, kOutputReportSize);
-    uint64_t seq = ++writeSeq_;
-    writeBusy_ = true;
-    cv_.notify_all();
-    bool done = cv_.wait_for(lock, std::chrono::milliseconds(kWriteTimeoutMs),
-                             [&] { return doneSeq_ == seq; });
-    // A write that has not finished stays with the writer thread; until it
-    // does, further writes fail at once.
-    return done ? writeResult_ : 0;
+    if (closing_.load() || gone_.load()) return 0;
+    return writer_.Write(report, kWriteTimeoutMs);
   }
 
   void Close() override {
+    std::lock_guard<std::mutex> one(closeMu_);
     std::unique_lock<std::mutex> lock(mu_);
     if (closed_) return;
     closing_.store(true);
     cv_.wait(lock, [&] { return readers_ == 0; });
-    writerStop_ = true;
-    cv_.notify_all();
     lock.unlock();
-    if (writer_.joinable()) writer_.join();
+    writer_.Stop();
     lock.lock();
     hid_close(dev_);
     dev_ = nullptr;
@@ -96,40 +86,21 @@ class HidapiPort final : public HidPort {
   bool IsOpen() const override { return !closing_.load(); }
 
  private:
-  void WriterLoop() {
-    std::unique_lock<std::mutex> lock(mu_);
-    for (;;) {
-      cv_.wait(lock, [&] { return writerStop_ || (writeBusy_ && doneSeq_ != writeSeq_); });
-      if (writerStop_) return;
-      uint8_t buf[kOutputReportSize];
-      std::memcpy(buf, writeBuf_, sizeof buf);
-      uint64_t seq = writeSeq_;
-      lock.unlock();
-      int n = hid_write(dev_, buf, sizeof buf);
-      lock.lock();
-      if (n < 0) gone_.store(true);
-      writeResult_ = n == kOutputReportSize ? 1 : 0;
-      doneSeq_ = seq;
-      writeBusy_ = false;
-      cv_.notify_all();
-    }
+  int WriteNow(const uint8_t* report) {
+    int n = hid_write(dev_, report, kOutputReportSize);
+    if (n < 0) gone_.store(true);
+    return n == kOutputReportSize ? 1 : 0;
   }
 
   hid_device* dev_;
+  std::mutex closeMu_;
   std::mutex mu_;
-  std::mutex writeMu_;
   std::condition_variable cv_;
   std::atomic<bool> closing_{false};
   std::atomic<bool> gone_{false};
   bool closed_ = false;
   int readers_ = 0;
-  bool writerStop_ = false;
-  bool writeBusy_ = false;
-  uint64_t writeSeq_ = 0;
-  uint64_t doneSeq_ = 0;
-  int writeResult_ = 0;
-  uint8_t writeBuf_[kOutputReportSize] = {};
-  std::thread writer_;  // last: starts after every member above exists
+  BoundedWriter writer_;  // last: its thread starts when the members above exist
 };
 
 std::u16string ToU16(const wchar_t* s) {

@@ -1,0 +1,53 @@
+#include "platform/hid/bounded_writer.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace hid {
+
+BoundedWriter::BoundedWriter(std::function<int(const uint8_t* report)> write)
+    : write_(std::move(write)), thread_([this] { Run(); }) {}
+
+BoundedWriter::~BoundedWriter() { Stop(); }
+
+int BoundedWriter::Write(const uint8_t* report, int timeoutMs) {
+  std::lock_guard<std::mutex> call(callMu_);
+  std::unique_lock<std::mutex> lock(mu_);
+  if (stop_ || busy_) return 0;
+  std::memcpy(report_, report, kOutputReportSize);
+  uint64_t ticket = ++queued_;
+  busy_ = true;
+  cv_.notify_all();
+  bool done = cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                           [&] { return done_ == ticket; });
+  return done ? result_ : 0;
+}
+
+void BoundedWriter::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+    cv_.notify_all();
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void BoundedWriter::Run() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    cv_.wait(lock, [&] { return stop_ || (busy_ && done_ != queued_); });
+    if (stop_) return;
+    uint8_t report[kOutputReportSize];
+    std::memcpy(report, report_, sizeof report);
+    uint64_t ticket = queued_;
+    lock.unlock();
+    int result = write_(report);
+    lock.lock();
+    result_ = result == 1 ? 1 : 0;
+    done_ = ticket;
+    busy_ = false;
+    cv_.notify_all();
+  }
+}
+
+}  // namespace hid

@@ -1,0 +1,48 @@
+#pragma once
+// Runs blocking report writes on a thread of their own so that the caller
+// can give a write up after a time limit. A write that has not finished by
+// then fails; until it finishes, further writes fail at once.
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/hid/hid_port.h"
+
+namespace hid {
+
+class BoundedWriter {
+ public:
+  // write: the blocking write of one output report; returns 1 when written.
+  explicit BoundedWriter(std::function<int(const uint8_t* report)> write);
+  ~BoundedWriter();
+  BoundedWriter(const BoundedWriter&) = delete;
+  BoundedWriter& operator=(const BoundedWriter&) = delete;
+
+  // Hands the report (kOutputReportSize bytes) to the writer thread and
+  // waits up to timeoutMs. Returns 1 when it was written, 0 when the write
+  // failed, did not finish in time, an earlier write is still hanging, or
+  // the writer is stopped.
+  int Write(const uint8_t* report, int timeoutMs);
+  // Ends the writer thread; waits for a write in progress to return.
+  void Stop();
+
+ private:
+  void Run();
+
+  std::function<int(const uint8_t*)> write_;
+  std::mutex callMu_;  // one Write at a time
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool stop_ = false;
+  bool busy_ = false;
+  uint64_t queued_ = 0;
+  uint64_t done_ = 0;
+  int result_ = 0;
+  uint8_t report_[kOutputReportSize] = {};
+  std::thread thread_;  // last: starts when the members above exist
+};
+
+}  // namespace hid

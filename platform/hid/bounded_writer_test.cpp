@@ -1,0 +1,81 @@
+#include "platform/hid/bounded_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A device whose writes block until the test lets them through.
+struct StuckDevice {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool blocked = true;
+  int writes = 0;
+  std::vector<uint8_t> counts;
+
+  int Write(const uint8_t* report) {
+    std::unique_lock<std::mutex> lock(mu);
+    ++writes;
+    cv.wait(lock, [&] { return !blocked; });
+    counts.push_back(report[1]);
+    return 1;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mu);
+    blocked = false;
+    cv.notify_all();
+  }
+  int Writes() {
+    std::lock_guard<std::mutex> lock(mu);
+    return writes;
+  }
+};
+
+TEST(BoundedWriter, WriteThatHangsFailsAndBlocksLaterWritesUntilItEnds) {
+  StuckDevice device;
+  hid::BoundedWriter writer([&](const uint8_t* r) { return device.Write(r); });
+  uint8_t report[hid::kOutputReportSize] = {0, 7};
+  EXPECT_EQ(writer.Write(report, hid::kWriteTimeoutMs), 0);  // still hanging
+  report[1] = 8;
+  EXPECT_EQ(writer.Write(report, hid::kWriteTimeoutMs), 0);  // refused at once
+  EXPECT_EQ(device.Writes(), 1);
+  device.Release();
+  report[1] = 9;
+  // The hung write ends; a later write goes through (bounded generously).
+  int result = 0;
+  for (int attempt = 0; attempt < 1000 && result == 0; ++attempt) {
+    result = writer.Write(report, 10000);
+    if (result == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(result, 1);
+  writer.Stop();
+  EXPECT_EQ(device.counts, (std::vector<uint8_t>{7, 9}));
+}
+
+TEST(BoundedWriter, ResultsOfTheDeviceArePassedOn) {
+  struct Case {
+    int deviceResult;
+    int result;
+  };
+  const Case cases[] = {{1, 1}, {0, 0}, {-1, 0}};
+  for (const Case& c : cases) {
+    hid::BoundedWriter writer([&](const uint8_t*) { return c.deviceResult; });
+    uint8_t report[hid::kOutputReportSize] = {};
+    EXPECT_EQ(writer.Write(report, 10000), c.result) << c.deviceResult;
+  }
+}
+
+TEST(BoundedWriter, StoppedWriterRefuses) {
+  hid::BoundedWriter writer([](const uint8_t*) { return 1; });
+  writer.Stop();
+  writer.Stop();
+  uint8_t report[hid::kOutputReportSize] = {};
+  EXPECT_EQ(writer.Write(report, 10000), 0);
+}
+
+}  // namespace
