@@ -17,7 +17,7 @@ namespace {
 // Left end of the room for a caption that ends left of `controlLeft`:
 // right-column controls start after the left column's value box and unit.
 int CaptionLeft(int controlLeft, int imageLeft) {
-  if (controlLeft >= 560) return std::max(imageLeft + 8, 522);
+  if (controlLeft >= 560) return std::max(imageLeft + 8, 510);
   return imageLeft + 8;
 }
 
@@ -39,8 +39,8 @@ void Caption(QPainter& p, const QRect& control, int imageLeft, const QString& te
   int left = CaptionLeft(control.left(), imageLeft);
   int right = control.left() - 10;
   if (right - left < 16) return;
-  QRect box(left, control.top() + control.height() / 2 - 11, right - left, 22);
-  FitText(p, box, text, Qt::AlignRight | Qt::AlignVCenter, 14, dim ? kInkDim : kInk);
+  QRect box(left, control.top() + control.height() / 2 - 12, right - left, 24);
+  FitCaption(p, box, text, Qt::AlignRight | Qt::AlignVCenter, 14, dim ? kInkDim : kInk);
 }
 
 QRect ButtonRect(const ArtItem& item) {

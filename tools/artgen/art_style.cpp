@@ -26,6 +26,45 @@ void FitText(QPainter& p, const QRect& box, const QString& text, int flags, int 
   p.drawText(box, flags, text);
 }
 
+namespace {
+
+int FitSize(const QString& text, int width, int pixelSize, bool bold) {
+  int size = pixelSize;
+  for (; size > 8; --size)
+    if (QFontMetrics(Font(size, bold)).horizontalAdvance(text) <= width) break;
+  return size;
+}
+
+}  // namespace
+
+void FitCaption(QPainter& p, const QRect& box, const QString& text, int flags, int pixelSize,
+                const QColor& colour) {
+  if (FitSize(text, box.width(), pixelSize, true) >= 12 || !text.contains(' ')) {
+    FitText(p, box, text, flags, pixelSize, colour);
+    return;
+  }
+  // Break at the blank that balances the two lines best.
+  int best = -1;
+  int bestWidth = 1 << 30;
+  QFontMetrics fm(Font(12, true));
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ') continue;
+    int w = std::max(fm.horizontalAdvance(text.left(i)), fm.horizontalAdvance(text.mid(i + 1)));
+    if (w < bestWidth) {
+      bestWidth = w;
+      best = i;
+    }
+  }
+  QString first = text.left(best), second = text.mid(best + 1);
+  int size = std::min(FitSize(first, box.width(), 12, true), FitSize(second, box.width(), 12, true));
+  int h = box.height() / 2 + 2;
+  QRect top(box.left(), box.center().y() - h, box.width(), h);
+  QRect bottom(box.left(), box.center().y(), box.width(), h);
+  int horizontal = flags & Qt::AlignHorizontal_Mask;
+  FitText(p, top, first, horizontal | Qt::AlignBottom, size, colour);
+  FitText(p, bottom, second, horizontal | Qt::AlignTop, size, colour);
+}
+
 void RoundBox(QPainter& p, const QRectF& r, const QColor& fill, const QColor& line, qreal radius,
               qreal lineWidth) {
   p.save();

@@ -40,6 +40,11 @@ QFont Font(int pixelSize, bool bold = true);
 void FitText(QPainter& p, const QRect& box, const QString& text, int flags, int pixelSize,
              const QColor& colour, bool bold = true);
 
+// Like FitText, but a caption that would shrink below 12 pixels on one line
+// is broken at a blank into two lines.
+void FitCaption(QPainter& p, const QRect& box, const QString& text, int flags, int pixelSize,
+                const QColor& colour);
+
 void RoundBox(QPainter& p, const QRectF& r, const QColor& fill, const QColor& line,
               qreal radius = 5, qreal lineWidth = 1);
 

@@ -3,6 +3,7 @@
 //
 //   kv_artgen <editor manifest> <editor img dir> [<launcher manifest> <launcher img dir>]
 //   kv_artgen --preview <editor manifest> <editor img dir> <out.png> [panel id] [page id]
+//   kv_artgen --sheet <editor manifest> <editor img dir> <out.png> <panel id>...
 //
 // Every PNG is written as 32-bit ARGB with its keep-out areas transparent;
 // the JPEG background at quality 92.
@@ -120,9 +121,44 @@ int Preview(const std::string& manifest, const QString& imgDir, const QString& o
   return frame.save(out) ? 0 : 1;
 }
 
+// A sheet of module panels, one module view per row, each panel drawn at its
+// place over the background and the header.
+int PanelSheet(const std::string& manifest, const QString& imgDir, const QString& out,
+               const std::vector<int>& ids) {
+  std::vector<ArtEntry> entries;
+  std::string error;
+  if (!LoadArtManifest(manifest, entries, error) || ids.empty()) return 1;
+  QImage background(imgDir + "/0.jpg");
+  QImage header;
+  for (const ArtEntry& e : entries)
+    if (e.id == 12) header = QImage(imgDir + "/" + QString::fromStdString(ArtRelativePath(e)));
+  const QRect view(83, 265, 952 - 83 + 1, 528 - 265);
+  QImage sheet(view.width(), view.height() * static_cast<int>(ids.size()), QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&sheet);
+  for (size_t k = 0; k < ids.size(); ++k) {
+    p.save();
+    p.translate(-view.left(), -view.top() + view.height() * static_cast<int>(k));
+    p.setClipRect(view);
+    p.drawImage(0, 0, background);
+    p.drawImage(83, 265, header);
+    for (const ArtEntry& e : entries)
+      if (e.id == ids[k] && !e.sites.empty())
+        p.drawImage(e.sites[0].x, e.sites[0].y, QImage(imgDir + "/" + QString::fromStdString(ArtRelativePath(e))));
+    p.restore();
+  }
+  p.end();
+  return sheet.save(out) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 6 && std::string(argv[1]) == "--sheet") {
+    QGuiApplication app(argc, argv);
+    std::vector<int> ids;
+    for (int i = 5; i < argc; ++i) ids.push_back(std::atoi(argv[i]));
+    return PanelSheet(argv[2], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]), ids);
+  }
   if (argc >= 5 && std::string(argv[1]) == "--preview") {
     QGuiApplication app(argc, argv);
     return Preview(argv[2], QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]),
