@@ -50,6 +50,9 @@ bool CreateApplication(int argc, char** argv) {
   g_argv.push_back(nullptr);
   g_argc = static_cast<int>(g_argStore.size());
   g_app = new QApplication(g_argc, g_argv.data());
+  // The program decides when it ends: hiding the loading dialog while the
+  // main window is still hidden must not end the message loop.
+  QApplication::setQuitOnLastWindowClosed(false);
   // QApplication takes the user's locale for the C library; numbers stay C.
   std::setlocale(LC_NUMERIC, "C");
   g_receiver.store(new QObject());
@@ -88,6 +91,7 @@ int RunMessageLoop() {
   if (g_quitPending.exchange(false)) {
     code = g_quitCode.load();
   } else {
+    if (MainWindowExists()) OpenUiCalls();
     code = QApplication::exec();
     g_quitPending.store(false);
   }

@@ -31,9 +31,8 @@ class LoadingDialog : public QDialog {
     e->ignore();
     if (g_closeHandler) g_closeHandler(0);
   }
-  void reject() override {
-    if (g_closeHandler) g_closeHandler(0);
-  }
+  // Escape does nothing: the dialog gets no dialog-key treatment.
+  void reject() override {}
 };
 
 QPointer<LoadingDialog> g_dialog;

@@ -91,12 +91,20 @@ class MainWidget : public QWidget {
     int delta = e->angleDelta().y();
     if (delta != 0 && g_handlers.onMouseWheel) g_handlers.onMouseWheel(pt.x(), pt.y(), delta);
   }
+  // Keys typed into the edit box that it leaves unused are not the main
+  // window's: they end here instead of reaching the key handlers.
+  bool ChildHasFocus() const {
+    QWidget* f = focusWidget();
+    return f && f != this;
+  }
   void keyPressEvent(QKeyEvent* e) override {
+    if (ChildHasFocus()) return;
     int vk = VirtualKeyFromQt(e->key());
     bool ctrl = (e->modifiers() & Qt::ControlModifier) != 0;
     if (vk && g_handlers.onKeyDown) g_handlers.onKeyDown(vk, ctrl);
   }
   void keyReleaseEvent(QKeyEvent* e) override {
+    if (ChildHasFocus()) return;
     int vk = VirtualKeyFromQt(e->key());
     if (vk && g_handlers.onKeyUp) g_handlers.onKeyUp(vk);
   }

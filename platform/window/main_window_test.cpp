@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include <atomic>
 #include <chrono>
@@ -233,6 +237,73 @@ TEST_F(MainWindowTest, EditBoxIsOneHiddenChildThatOtherThreadsCanHide) {
   platform::SetEditBoxGeometry(1, 2, 3, 4);  // harmless without a box
   platform::ShowEditBox(true);
   EXPECT_EQ(platform::EditBoxText(), u"");
+}
+
+TEST_F(MainWindowTest, ClosingTheOnlyVisibleWindowDoesNotEndTheLoop) {
+  // A notice without owner while every window of ours is hidden (loading
+  // ends, the main window not yet shown): closing it must not quit.
+  ASSERT_TRUE(platform::CreateLoadingDialog(u"Waiting", 10));
+  platform::ShowLoadingDialog();
+  platform::PumpMessages();
+  platform::DestroyLoadingDialog();
+  static int answer = 0;
+  platform::PostToUi([] {
+    platform::PostToUi([] {
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    });
+    answer = platform::ShowMessage(u"Device disconnected!", u"Notice",
+                                   platform::MessageOk | platform::MessageIconWarning);
+    platform::PostToMainWindow(0x401, 0, 0);
+    platform::PostToMainWindow(kQuitMessage, 0, 5);
+  });
+  EXPECT_EQ(platform::RunMessageLoop(), 5);
+  EXPECT_EQ(answer, platform::AnswerOk);
+  EXPECT_EQ(g_received.size(), 2u);
+}
+
+TEST_F(MainWindowTest, SendsWorkAgainInALaterLoop) {
+  platform::PostQuit(0);
+  platform::RunMessageLoop();  // closes blocking calls when it ends
+  std::atomic<bool> delivered{false};
+  std::thread sender([&] {
+    delivered = platform::SendToMainWindow(0x2, 0, 1);
+    platform::PostToMainWindow(kQuitMessage, 0, 0);
+  });
+  platform::RunMessageLoop();
+  sender.join();
+  EXPECT_TRUE(delivered);
+}
+
+std::vector<int> g_keys;
+bool EditKeys(int vk, bool) { return vk == platform::VkSpace; }
+
+TEST_F(MainWindowTest, KeysOfTheEditBoxDoNotReachTheMainWindow) {
+  g_keys.clear();
+  platform::WindowHandlers h;
+  h.onKeyDown = [](int vk, bool ctrl) { g_keys.push_back(ctrl ? -vk : vk); };
+  platform::SetWindowHandlers(h);
+  platform::SetEditBoxKeyHandler(EditKeys);
+  ASSERT_TRUE(platform::CreateEditBox());
+  platform::ShowMainWindow(true);
+  platform::ShowEditBox(true);
+  platform::FocusEditBox();
+  QWidget* main = platform::MainWindowWidget();
+  auto* edit = main->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  auto press = [](QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(target, &e);
+  };
+  press(edit, Qt::Key_Escape, Qt::NoModifier, QString());
+  press(edit, Qt::Key_Space, Qt::NoModifier, " ");  // taken by the box's own handler
+  press(edit, Qt::Key_5, Qt::NoModifier, "5");
+  EXPECT_TRUE(g_keys.empty());
+  EXPECT_EQ(platform::EditBoxText(), u"5");
+  main->setFocus();
+  press(main, Qt::Key_A, Qt::ControlModifier, QString());
+  press(main, Qt::Key_Escape, Qt::NoModifier, QString());
+  EXPECT_EQ(g_keys, (std::vector<int>{-0x41, platform::VkEscape}));
+  platform::SetEditBoxKeyHandler(nullptr);
 }
 
 TEST_F(MainWindowTest, PostQuitBeforeTheLoopEndsItAtOnce) {

@@ -27,7 +27,10 @@ int ShowReal(const std::u16string& text, const std::u16string& caption, uint32_t
   if (owner == MessageOwner::LoadingDialog) parent = LoadingDialogWidget();
   QMessageBox box(parent);
   box.setWindowTitle(QString::fromStdU16String(caption));
-  box.setText(QString::fromStdU16String(text));
+  QString body = QString::fromStdU16String(text);
+  body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(body);
   switch (kind & 0xF0u) {
     case MessageIconError: box.setIcon(QMessageBox::Critical); break;
     case MessageIconQuestion: box.setIcon(QMessageBox::Question); break;
