@@ -3,6 +3,7 @@
 // are the catalogue's parameter names of the words the sliders show.
 
 #include <cstdlib>
+#include <vector>
 
 #include "tools/artgen/art_style.h"
 
@@ -34,12 +35,17 @@ QString CaptionOf(const ArtEntry& e, const ArtItem& item) {
 #endif
 }
 
-void Caption(QPainter& p, const QRect& control, int imageLeft, const QString& text, bool dim) {
+// `keepouts` in design coordinates: a caption stops short of them.
+void Caption(QPainter& p, const QRect& control, int imageLeft, const QString& text, bool dim,
+             const std::vector<QRect>& keepouts) {
   if (text.isEmpty()) return;
   int left = CaptionLeft(control.left(), imageLeft);
   int right = control.left() - 10;
-  if (right - left < 16) return;
-  QRect box(left, control.top() + control.height() / 2 - 12, right - left, 24);
+  QRect row(left, control.top() + control.height() / 2 - 12, right - left, 24);
+  for (const QRect& k : keepouts)
+    if (k.intersects(row)) right = std::min(right, k.left() - 4);
+  if (right - left < 24) return;
+  QRect box(left, row.top(), right - left, 24);
   FitCaption(p, box, text, Qt::AlignRight | Qt::AlignVCenter, 14, dim ? kInkDim : kInk);
 }
 
@@ -59,6 +65,11 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
   const int y0 = e.sites[0].y;
   QRect card(x0, y0, image.width(), image.height());
   if (e.role == "panel") RoundBox(p, card, kCard, kCardLine, 8);
+  std::vector<QRect> keepouts;
+  for (const ArtRect& k : e.keepouts)
+    keepouts.push_back(QRect(QPoint(x0 + k.left, y0 + k.top), QPoint(x0 + k.right, y0 + k.bottom)));
+  // Rows stay inside the card's border.
+  p.setClipRect(card.adjusted(2, 2, -2, -2));
 
   for (const ArtItem& item : ArtItems(e, "s")) {
     if (item.place < 0 || item.place > 14) continue;
@@ -67,7 +78,7 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
     p.fillRect(QRect(CaptionLeft(track.left(), x0) - 2, track.top() - 7, track.right() + 72 -
                          CaptionLeft(track.left(), x0) + 2, 26),
                QColor(0xdc, 0xe0, 0xe5));
-    Caption(p, track, x0, CaptionOf(e, item), item.dim);
+    Caption(p, track, x0, CaptionOf(e, item), item.dim, keepouts);
   }
   for (const ArtItem& item : ArtItems(e, "nc")) {
     if (item.place < 0 || item.place > 14) continue;
@@ -80,7 +91,7 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
     RoundBox(p, box, item.dim ? QColor(0xee, 0xf0, 0xf2) : kField, item.dim ? kInkDim : kCardLine, 4);
     QRect arrow(box.right() - 24, box.top(), 25, box.height());
     Chevron(p, arrow, item.dim ? kInkDim : kInk, 0);
-    Caption(p, box, x0, CaptionOf(e, item), item.dim);
+    Caption(p, box, x0, CaptionOf(e, item), item.dim, keepouts);
   }
   if (!ArtContent(e, "steps").empty()) {
     const int lefts[4] = {160, 342, 524, 706};
@@ -89,6 +100,10 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
       QRect box(QPoint(lefts[k], 450), QPoint(lefts[k] + 169 - 1, 518 - 1));
       RoundBox(p, box, dim ? QColor(0xd9, 0xdd, 0xe2) : kField, kCardLine, 6);
     }
+  }
+  if (e.role == "panel") {
+    p.setClipping(false);
+    RoundBox(p, card, Qt::transparent, kCardLine, 8);
   }
   p.end();
   return true;
