@@ -89,15 +89,17 @@ int SenderThreadProc() {
   g_SendFrame[1] = 0x55;
   RaisePendingRequest(1, 1);
 
-  while (g_LinkRunning.load() != 0) {
-    if (g_SendPaused.load() != 0) {
-      SleepWhileRunning(10);
-      g_AwaitingReply.store(0);
-    } else if (g_AwaitingReply.load() != 0) {
-      ResendAwaitedRequest();
-    } else {
-      RunNextBuilder();
-    }
-  }
+  while (g_LinkRunning.load() != 0) SenderTurn();
   return 0;
+}
+
+void SenderTurn() {
+  if (g_SendPaused.load() != 0) {
+    SleepWhileRunning(10);
+    g_AwaitingReply.store(0);
+  } else if (g_AwaitingReply.load() != 0) {
+    ResendAwaitedRequest();
+  } else {
+    RunNextBuilder();
+  }
 }

@@ -1,0 +1,129 @@
+// The sender loop turn by turn, without its thread: no unit answers, the
+// reply wait is shortened, and the frames on the port are counted.
+
+#include "link/sender.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "link/device_link.h"
+#include "link/frame.h"
+#include "link/link_state.h"
+#include "platform/hid/memory_port.h"
+
+namespace {
+
+class SenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLinkState();
+    g_SendFrame[0] = 0xAA;
+    g_SendFrame[1] = 0x55;
+    g_ReplyWaitMs.store(0);
+    g_DeviceLink.Attach(port_);
+  }
+  void TearDown() override {
+    g_DeviceLink.Attach(nullptr);
+    g_ReplyWaitMs.store(kReplyWaitMs);
+    ResetLinkState();
+  }
+
+  // Codes of the frames sent since the last call (every request here fits
+  // in one report).
+  std::vector<int> SentCodes() {
+    std::vector<int> codes;
+    uint8_t r[hid::kOutputReportSize];
+    while (port_->DeviceRead(r, 0) == 1) codes.push_back(r[2 + 4]);
+    return codes;
+  }
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+};
+
+TEST_F(SenderTest, UnansweredAwaitedRequestGoesOutThreeTimesThenIsDropped) {
+  RaisePendingRequest(23, 1);  // 0xAF, awaited
+  std::vector<int> sent;
+  int turns = 0;
+  while (sent.empty() && turns++ < 200) {
+    SenderTurn();
+    sent = SentCodes();
+  }
+  ASSERT_EQ(sent, (std::vector<int>{0xAF}));
+  EXPECT_EQ(g_AwaitingReply.load(), 1);
+  SenderTurn();  // second send
+  EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));
+  EXPECT_EQ(g_AwaitingReply.load(), 1);
+  SenderTurn();  // third send, then dropped
+  EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));
+  EXPECT_EQ(g_AwaitingReply.load(), 0);
+  EXPECT_EQ(g_SendRetries, 1);
+  for (int i = 0; i < 100; ++i) SenderTurn();  // two turns of the cycle
+  EXPECT_TRUE(SentCodes().empty());
+}
+
+TEST_F(SenderTest, ChainRequestIsNotWaitedFor) {
+  RaisePendingRequest(1, 1);  // 0x80
+  SenderTurn();
+  EXPECT_EQ(SentCodes(), (std::vector<int>{0x80}));
+  EXPECT_EQ(g_AwaitingReply.load(), 0);
+  for (int i = 0; i < 100; ++i) SenderTurn();
+  EXPECT_TRUE(SentCodes().empty());
+}
+
+TEST_F(SenderTest, FlagRaisedBehindTheCycleWaitsForTheWrap) {
+  g_NextRequestCode = 0xA0;
+  RaisePendingRequest(13, 1);  // 0x8E
+  std::vector<int> visited;
+  std::vector<int> sent;
+  while (sent.empty() && visited.size() < 200) {
+    visited.push_back(g_NextRequestCode);
+    SenderTurn();
+    sent = SentCodes();
+  }
+  ASSERT_EQ(sent, (std::vector<int>{0x8E}));
+  // Every code from 0xA0 to 0xFF, then 0x80 .. 0x8E: one builder per turn.
+  std::vector<int> expected;
+  for (int c = 0xA0; c != 0x8F;) {
+    expected.push_back(c);
+    c = c == 0xFF ? 0x80 : c + 1;
+    while (c == 0x8C || c == 0x8D || c == 0x9F || (c >= 0xAA && c <= 0xAE) ||
+           (c >= 0xB3 && c <= 0xC0) || (c >= 0xC2 && c <= 0xFC)) {
+      ++c;
+    }
+  }
+  EXPECT_EQ(visited, expected);
+}
+
+TEST_F(SenderTest, PausedSenderSendsNothingAndForgetsTheWait) {
+  g_SendPaused.store(1);
+  g_AwaitingReply.store(1);
+  RaisePendingRequest(1, 1);
+  for (int i = 0; i < 3; ++i) SenderTurn();
+  EXPECT_TRUE(SentCodes().empty());
+  EXPECT_EQ(g_AwaitingReply.load(), 0);
+  EXPECT_EQ(GetPendingRequest(1), 1);
+  g_SendPaused.store(0);
+  SenderTurn();
+  EXPECT_EQ(SentCodes(), (std::vector<int>{0x80}));
+}
+
+TEST_F(SenderTest, ReplyDuringTheWaitEndsIt) {
+  // The reply is in before the wait starts (as when the receiver handles it
+  // while the frame is still being written): no resend follows.
+  g_ReplyWaitMs.store(60000);
+  RaisePendingRequest(23, 1);
+  g_NextRequestCode = 0xAF;
+  std::thread replier([] {
+    while (g_AwaitingReply.load() == 0) std::this_thread::yield();
+    EndReplyWait();
+  });
+  SenderTurn();  // would wait a minute without the reply
+  replier.join();
+  EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));
+  EXPECT_EQ(g_AwaitingReply.load(), 0);
+}
+
+}  // namespace
