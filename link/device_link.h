@@ -42,7 +42,7 @@ extern DeviceLink g_DeviceLink;
 extern std::mutex g_SendMutex;
 
 // The wake-up bytes the entry point sends unframed before the threads start.
-extern const uint8_t kWakeUpBytes[10];
+extern const uint8_t WakeUpBytes[10];
 
 // Completes the CRC of a frame whose bytes 0 .. 3 and payload are filled and
 // sends it whole on g_DeviceLink. Returns the result of DeviceLink::Send.

@@ -50,6 +50,14 @@ TEST_F(TransportTest, IdentificationRequestIsOneReport) {
   EXPECT_EQ(Joined(reports), (Bytes{0xAA, 0x55, 0x01, 0x00, 0x80, 0x59, 0x47}));
 }
 
+TEST_F(TransportTest, WakeUpBytesGoOutUnframedInOneReport) {
+  ASSERT_EQ(g_DeviceLink.Send(WakeUpBytes, sizeof WakeUpBytes), 1);
+  std::vector<Bytes> reports = TakeReports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0][1], 10);
+  EXPECT_EQ(Joined(reports), (Bytes{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x00, 0x00, 0x00}));
+}
+
 TEST_F(TransportTest, ReportSplitting) {
   struct Case {
     int length;

@@ -62,15 +62,33 @@ void SimUnit::SendRawReport(const SimBytes& report) {
 }
 
 void SimUnit::SendFrameBytes(const SimBytes& frame) {
+  bool paced;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    paced = paced_;
+  }
   std::lock_guard<std::mutex> lock(sendMu_);
   uint8_t report[hid::kInputReportSize];
   for (size_t off = 0; off < frame.size(); off += hid::kReportDataSize) {
+    if (paced && off > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     size_t n = std::min<size_t>(hid::kReportDataSize, frame.size() - off);
     report[0] = static_cast<uint8_t>(n);
     std::copy(frame.begin() + static_cast<std::ptrdiff_t>(off),
               frame.begin() + static_cast<std::ptrdiff_t>(off + n), report + 1);
     port_->DeviceWrite(report, static_cast<int>(n + 1));
   }
+}
+
+void SimUnit::SetPaced(bool paced) {
+  std::lock_guard<std::mutex> lock(mu_);
+  paced_ = paced;
+}
+
+void SimUnit::ClearRecords() {
+  std::lock_guard<std::mutex> lock(mu_);
+  frames_.clear();
+  reportCounts_.clear();
+  badCrc_ = 0;
 }
 
 void SimUnit::DropReplies(int count) {

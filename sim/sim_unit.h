@@ -50,6 +50,11 @@ class SimUnit {
   // Sends one input report exactly as given (count byte first).
   void SendRawReport(const SimBytes& report);
 
+  // Paces the unit's reports at one per millisecond, as full-speed USB does.
+  void SetPaced(bool paced);
+  // Forgets every recorded report and frame.
+  void ClearRecords();
+
   // Faults.
   void DropReplies(int count);     // the next count replies are not sent
   void CorruptReplies(int count);  // the next count replies carry a bad CRC
@@ -87,5 +92,6 @@ class SimUnit {
   int dropReplies_ = 0;
   int corruptReplies_ = 0;
   bool silent_ = false;
+  bool paced_ = false;
   SimBytes queue_;  // unit thread only
 };

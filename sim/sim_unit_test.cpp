@@ -99,6 +99,19 @@ TEST_F(SimUnitTest, ReplyTableAndFaults) {
   unit_.SetSilent(false);
 }
 
+TEST_F(SimUnitTest, PacedReplyArrivesWhole) {
+  SimBytes longReply(520, 0x44);
+  longReply[0] = 0x88;
+  longReply[1] = 0x80;
+  unit_.SetPaced(true);
+  unit_.SetFixedReply(0x88, longReply);
+  HostSend(MakeFrame({0x88}));
+  EXPECT_EQ(HostReceiveFrame(), MakeFrame(longReply));
+  unit_.ClearRecords();
+  EXPECT_TRUE(unit_.Frames().empty());
+  EXPECT_TRUE(unit_.ReportCounts().empty());
+}
+
 TEST_F(SimUnitTest, RawReportsAndDisappearing) {
   unit_.SendRawReport({2, 0xAA, 0x55});
   uint8_t in[hid::kInputReportSize];
