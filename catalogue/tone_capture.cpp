@@ -2,9 +2,9 @@
 
 #include "catalogue/text_codec.h"
 
-constinit ToneCaptureRecord g_ToneCaptureRecords[kToneCaptureSlots];
-constinit uint16_t g_ToneCaptureCrcs[kToneCaptureSlots];
-constinit uint8_t g_ToneCapSlotKinds[kToneCaptureKinds * kToneCaptureSlots];
+constinit ToneCaptureRecord g_ToneCaptureRecords[kToneCaptureSlots] = {};
+constinit uint16_t g_ToneCaptureCrcs[kToneCaptureSlots] = {};
+constinit uint8_t g_ToneCapSlotKinds[kToneCaptureKinds * kToneCaptureSlots] = {};
 
 void SetToneCapSlotKind(int slot, int kindByte) {
   if (slot < 0 || slot >= kToneCaptureSlots) return;
