@@ -1,0 +1,82 @@
+#include "ui/editor/editor_main.h"
+
+#include <chrono>
+#include <thread>
+
+#include "link/device_link.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/link_threads.h"
+#include "platform/hid/hid_port.h"
+#include "platform/window/app.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/loading_dialog.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "ui/editor/main_window_proc.h"
+#include "ui/editor/main_window_state.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+void DeviceGone() { platform::SendToMainWindow(WmDestroy, 0, 1); }
+void CloseOwnDialogs() { platform::CloseOpenDialogs(); }
+void WaitCursor(int on) { platform::SetBusy(on != 0); }
+
+}  // namespace
+
+int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port) {
+  for (auto& f : g_PresetSelectionFlags) f = 0;
+  ResetMainWindowState();
+
+  int opened = port ? g_DeviceLink.Attach(std::move(port)) : g_DeviceLink.Open(devicePath);
+  if (!opened) {
+    platform::ShowMessage(
+        u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to "
+        u"your computer!!",
+        u"Error", platform::MessageIconError);
+    return 0;
+  }
+
+  g_LinkHooks.deviceGone = DeviceGone;
+  g_LinkHooks.closeOwnFileDialogs = CloseOwnDialogs;
+  g_LinkHooks.setWaitCursor = WaitCursor;
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  g_DeviceLink.Send(WakeUpBytes, static_cast<int>(sizeof(WakeUpBytes)));
+  g_LinkRunning.store(1);
+  StartLinkThreads();
+
+  InstallMainWindowHandlers();
+  platform::CreateLoadingDialog(u"Waiting", kLoadingSteps);
+  platform::ShowLoadingDialog();
+
+  platform::CreateMainWindow(u"KV710 LITE");
+  OnMainCreate();
+  platform::MoveMainWindow(400, 100);
+  platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight);
+  platform::ShowMainWindow(false);
+
+  platform::RunMessageLoop();
+
+  // Whatever ended the loop, the link stops and both threads are joined;
+  // blocking calls from the link already return at once.
+  StopLink();
+  platform::DestroyMainWindow();
+  platform::DestroyLoadingDialog();
+  JoinLinkThreads();
+  ResetLinkHooks();
+  platform::SetWindowHandlers({});
+  platform::SetLoadingDialogCloseHandler(nullptr);
+  return 0;
+}
+
+int EditorMain(int argc, char** argv) {
+  bool ownApp = !platform::ApplicationExists();
+  if (ownApp) platform::CreateApplication(argc, argv);
+  // The launcher passes the device path as the only argument.
+  std::string path = argc >= 2 && argv[1] ? argv[1] : "";
+  int code = RunEditor(path, nullptr);
+  if (ownApp) platform::DestroyApplication();
+  return code;
+}

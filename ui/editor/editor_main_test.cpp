@@ -1,0 +1,96 @@
+#include "ui/editor/editor_main.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "link/link_state.h"
+#include "platform/hid/memory_port.h"
+#include "platform/window/app.h"
+#include "platform/window/loading_dialog.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "ui/editor/main_window_proc.h"
+
+namespace {
+
+const char16_t kOpenFailure[] =
+    u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to your "
+    u"computer!!";
+
+class EditorMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLinkState();
+    platform::ScriptMessageAnswers({});
+  }
+  void TearDown() override { platform::StopMessageScript(); }
+};
+
+TEST_F(EditorMainTest, PathThatCannotBeOpenedEndsWithTheNotice) {
+  for (const char* path : {"", "/nonexistent/hidraw99"}) {
+    EXPECT_EQ(RunEditor(path, nullptr), 0);
+    auto shown = platform::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1u) << path;
+    EXPECT_EQ(shown[0].text, kOpenFailure);
+    EXPECT_EQ(shown[0].caption, u"Error");
+    EXPECT_EQ(shown[0].kind, 0x10u);
+    EXPECT_FALSE(platform::MainWindowExists());
+  }
+}
+
+TEST_F(EditorMainTest, UnitVanishingEndsWithTheDisconnectedNotice) {
+  auto port = std::make_shared<hid::MemoryPort>();
+  std::thread unit([port] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    port->Disappear();
+  });
+  EXPECT_EQ(RunEditor("", port), 0);
+  unit.join();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u"Device disconnected!\r\nPlease check your device and try again.");
+  EXPECT_EQ(shown[0].caption, u"Notice");
+  EXPECT_FALSE(platform::MainWindowExists());
+  EXPECT_EQ(g_LinkRunning.load(), 0);
+}
+
+TEST_F(EditorMainTest, WrongUnitEndsThroughTheLoadingDialog) {
+  auto port = std::make_shared<hid::MemoryPort>();
+  std::thread link([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::PostLoadingDialogClose(1);
+  });
+  EXPECT_EQ(RunEditor("", port), 0);
+  link.join();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, u"Notice");
+  EXPECT_EQ(shown[0].owner, platform::MessageOwner::LoadingDialog);
+}
+
+TEST_F(EditorMainTest, SyncCompleteShowsTheWindowAndClosingEndsTheProgram) {
+  auto port = std::make_shared<hid::MemoryPort>();
+  static bool sawVisible = false;
+  sawVisible = false;
+  std::thread link([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    g_SyncComplete.store(1);
+    // After the start-up timer's next tick the window is shown; close it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    platform::PostToUi([] {
+      int w = 0, h = 0;
+      platform::GetClientSize(&w, &h);
+      sawVisible = platform::MainWindowVisible() && !platform::LoadingDialogExists() &&
+                   w == 1232 && h == 778;
+      OnMainClose();
+    });
+  });
+  EXPECT_EQ(RunEditor("", port), 0);
+  link.join();
+  EXPECT_TRUE(sawVisible);
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+}
+
+}  // namespace

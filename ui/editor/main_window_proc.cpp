@@ -1,0 +1,186 @@
+#include "ui/editor/main_window_proc.h"
+
+#include "link/link_state.h"
+#include "link/link_threads.h"
+#include "platform/window/app.h"
+#include "platform/window/loading_dialog.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "platform/window/tick.h"
+#include "ui/back_buffer.h"
+#include "ui/edit_placement.h"
+#include "ui/editor/editor_hooks.h"
+#include "ui/editor/main_window_state.h"
+#include "ui/editor/notices.h"
+#include "ui/editor/tap_tempo.h"
+#include "ui/image_table.h"
+#include "ui/scale.h"
+#include "ui/text_styles.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+constexpr int kPresetListControl = 11;
+
+void TimerStartupTick() {
+  g_StartupTicks += 1;
+  if (g_StartupTicks >= kStartupTickLimit) {
+    platform::KillTimer(TimerStartup);
+    platform::ShowMessage(
+        u"Failed to retrieve preset data!\r\nPlease check your device and try again.", u"error",
+        platform::MessageOk, platform::MessageOwner::LoadingDialog);
+    OnMainDestroy(0);
+    return;
+  }
+  if (g_SyncComplete.load() != 0) {
+    platform::KillTimer(TimerStartup);
+    platform::SetTimer(TimerRepaint, kRepaintMs);
+    platform::DestroyLoadingDialog();
+    platform::ShowMainWindow(true);
+  }
+}
+
+void TimerRepaintTick() {
+  platform::InvalidateMainWindow();
+  if (g_LooperDownloadActive.load() &&
+      platform::TickCount() - g_LooperDownloadStart.load() > kLooperDownloadLimitMs) {
+    g_LooperDownloadActive.store(0);
+    g_EditorHooks.abandonLooperDownload();
+    platform::PostToMainWindow(MsgLooperNotice, 0, 0x7FFF);
+  }
+}
+
+}  // namespace
+
+void InstallMainWindowHandlers() {
+  platform::WindowHandlers h;
+  h.onPaint = PaintMainWindow;
+  h.onLButtonDown = OnMainLButtonDown;
+  h.onLButtonUp = OnMainLButtonUp;
+  h.onMouseMove = OnMainMouseMove;
+  h.onMouseWheel = OnMainMouseWheel;
+  h.onKeyDown = OnMainKeyDown;
+  h.onKeyUp = nullptr;
+  h.onFocusLost = OnMainKillFocus;
+  h.onResize = OnMainResize;
+  h.onTimer = OnMainTimer;
+  h.onMessage = OnMainMessage;
+  h.onClose = OnMainClose;
+  platform::SetWindowHandlers(h);
+  platform::SetLoadingDialogCloseHandler(OnSplashClose);
+}
+
+void OnMainCreate() {
+  g_EditorHooks.initWidgets();
+  g_EditorHooks.createValueEditBox();
+  CreateBackBuffer();
+  LoadImageTable();
+  platform::SetTimer(TimerStartup, kStartupMs);
+}
+
+void OnMainDestroy(intptr_t notice) {
+  if (g_StopSequenceDone) {
+    platform::PostQuit(0);
+    return;
+  }
+  g_StopSequenceDone = 1;
+  DeleteBackBuffer();
+  platform::KillTimer(TimerRepaint);
+  platform::KillTimer(TimerStartup);
+  StopLink();  // running and pause flags cleared, the device link closed
+  if (notice == 1) {
+    platform::ShowMessage(u"Device disconnected!\r\nPlease check your device and try again.",
+                          u"Notice", platform::MessageIconWarning,
+                          platform::MessageOwner::MainWindow);
+  }
+  platform::PostQuit(0);
+}
+
+void OnMainResize(int clientWidth, int clientHeight) {
+  if (clientHeight != g_LastClientHeight) {
+    g_ScaleY = static_cast<float>(clientHeight) / 778.0f;
+    g_LastClientHeight = clientHeight;
+  }
+  if (clientWidth != g_LastClientWidth) {
+    g_ScaleX = static_cast<float>(clientWidth) / 1232.0f;
+    g_LastClientWidth = clientWidth;
+  }
+  SetEditFont(g_BackBufferDC, g_TextStyles[24]);
+  if (!g_FirstResizeDone && platform::MainWindowExists()) {
+    g_FirstResizeDone = 1;
+    if (clientWidth != kDesignWidth || clientHeight != kDesignHeight) {
+      platform::SetClientSize(kDesignWidth, kDesignHeight);
+    }
+  }
+  g_EditorHooks.placeValueEditBox(g_ClickedControlId);
+}
+
+void OnMainKeyDown(int virtualKey, bool ctrl) {
+  if (virtualKey == 0x41) {
+    if (ctrl && g_HoverControlId == kPresetListControl) {
+      for (auto& f : g_PresetSelectionFlags) f = 1;
+    }
+    return;
+  }
+  if (virtualKey == platform::VkEscape) {
+    for (auto& f : g_PresetSelectionFlags) f = 0;
+    return;
+  }
+  if (virtualKey == platform::VkSpace) {
+    TapTempo(static_cast<double>(platform::TickCount()));
+  }
+}
+
+void OnMainKillFocus() {
+  g_EditorHooks.endSliderDrags();
+  g_ButtonDown = 0;
+}
+
+void OnMainTimer(int id) {
+  if (id == TimerStartup) TimerStartupTick();
+  if (id == TimerRepaint) TimerRepaintTick();
+}
+
+void OnMainLButtonDown(int x, int y) {
+  // The busy lock: presses are dropped while the wait cursor is up.
+  if (platform::IsBusy()) return;
+  g_EditorHooks.lButtonDown(ClientToDesignX(x), ClientToDesignY(y));
+}
+
+void OnMainLButtonUp(int x, int y) {
+  g_EditorHooks.lButtonUp(ClientToDesignX(x), ClientToDesignY(y));
+}
+
+void OnMainMouseMove(int x, int y) {
+  g_EditorHooks.mouseMove(ClientToDesignX(x), ClientToDesignY(y));
+}
+
+void OnMainMouseWheel(int x, int y, int delta) {
+  g_EditorHooks.mouseWheel(ClientToDesignX(x), ClientToDesignY(y), delta);
+}
+
+void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
+  switch (msg) {
+    case WmDestroy: OnMainDestroy(l); break;
+    case MsgExportPresets: g_EditorHooks.exportPresets(); break;
+    case MsgLooperNotice: OnLooperNotice(w, l); break;
+    case MsgUserFileResult: OnUserFileResult(w, l); break;
+    case MsgBulkDone: OnBulkDone(w); break;
+    default: break;
+  }
+}
+
+void OnMainClose() {
+  platform::ShowMainWindow(false);
+  OnMainDestroy(0);
+}
+
+void OnSplashClose(intptr_t code) {
+  if (code == 1) {
+    platform::ShowMessage(
+        u"Device could not be identified!\r\nPlease check the connection of the KV710 to your "
+        u"computer.",
+        u"Notice", platform::MessageIconWarning, platform::MessageOwner::LoadingDialog);
+  }
+  OnMainDestroy(0);
+}

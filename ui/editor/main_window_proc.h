@@ -1,0 +1,27 @@
+#pragma once
+// The editor's main window procedure: what the window does with each event
+// and message. Everything here runs on the UI thread.
+#include <cstdint>
+
+// Registers the handlers below with the window layer.
+void InstallMainWindowHandlers();
+
+// Window creation: widgets, the value edit box, the back buffer, the image
+// table, and the start-up timer.
+void OnMainCreate();
+// The stop sequence (WM_DESTROY); notice 1: the device is gone. Runs once:
+// a second call only asks the loop to end again.
+void OnMainDestroy(intptr_t notice);
+void OnMainResize(int clientWidth, int clientHeight);
+void OnMainKeyDown(int virtualKey, bool ctrl);
+void OnMainKillFocus();
+void OnMainTimer(int id);
+void OnMainLButtonDown(int x, int y);  // client coordinates
+void OnMainLButtonUp(int x, int y);
+void OnMainMouseMove(int x, int y);
+void OnMainMouseWheel(int x, int y, int delta);
+void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l);
+// The user closes the main window: the stop sequence without a notice.
+void OnMainClose();
+// The loading dialog is closed: code 1 (unit not recognised) shows why.
+void OnSplashClose(intptr_t code);

@@ -1,0 +1,39 @@
+#pragma once
+// State of the editor's main window and the message and timer numbers it
+// answers to.
+#include <atomic>
+#include <cstdint>
+
+// Messages (Windows numbering).
+constexpr uint32_t WmDestroy = 0x0002;
+constexpr uint32_t WmUser = 0x0400;
+constexpr uint32_t MsgExportPresets = WmUser + 2;
+constexpr uint32_t MsgLooperNotice = WmUser + 4;
+constexpr uint32_t MsgUserFileResult = WmUser + 5;
+constexpr uint32_t MsgBulkDone = WmUser + 6;
+
+// Timers.
+constexpr int TimerRepaint = 1;       // 50 ms, from the end of loading
+constexpr int TimerStartup = 2;       // 300 ms, during loading
+constexpr int kRepaintMs = 50;
+constexpr int kStartupMs = 300;
+constexpr unsigned kStartupTickLimit = 400;     // 120 s of loading
+constexpr uint32_t kLooperDownloadLimitMs = 5000;
+
+constexpr int kLoadingSteps = 2060;
+
+extern unsigned g_StartupTicks;
+// [0] tick (ms) of the first tap of a pair, 0.0 none; [1] the latest tap.
+extern double g_TapTempoTicks[2];
+extern int g_LastClientWidth;
+extern int g_LastClientHeight;
+extern int g_FirstResizeDone;
+// 1 while a looper download announced by the unit runs; the receiver
+// stores g_LooperDownloadStart before it sets g_LooperDownloadActive.
+extern std::atomic<uint8_t> g_LooperDownloadActive;
+extern std::atomic<uint32_t> g_LooperDownloadStart;
+// Set once the stop sequence has run.
+extern int g_StopSequenceDone;
+
+// Everything above back to its state at program start.
+void ResetMainWindowState();

@@ -1,0 +1,97 @@
+#include "ui/editor/notices.h"
+
+#include <string>
+
+#include "link/link_state.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "ui/editor/editor_hooks.h"
+
+namespace {
+
+using platform::MessageOwner;
+
+constexpr int kAnyW = -1;
+
+enum class LooperAction { None, ReleaseBusy, AskImportAgain };
+
+struct LooperNotice {
+  int w;  // kAnyW: any
+  intptr_t l;
+  const char16_t* text;
+  const char16_t* caption;
+  uint32_t kind;
+  LooperAction action;
+};
+
+const LooperNotice kLooperNotices[] = {
+    {1, 0x91, u"Recording…Cannot import", u"Notice", platform::MessageIconWarning,
+     LooperAction::None},
+    {0, 0x91, u"Recording…Cannot export", u"Notice", platform::MessageIconWarning,
+     LooperAction::None},
+    {1, 0x92,
+     u"Looper data already exists, would you like to import another file?\r\n"
+     u"Click \"YES\" to start or \"NO\" to return.",
+     u"Notice", platform::MessageYesNo | platform::MessageIconWarning,
+     LooperAction::AskImportAgain},
+    {0, 0x93, u"Looper data is empty, cannot export.", u"Notice", platform::MessageIconWarning,
+     LooperAction::None},
+    {kAnyW, 0xFFFF,
+     u"Looper import failed!\r\nPlease check compatibility of looper file.\r\n"
+     u"If problem reoccurs, please restart the software and try again.",
+     u"Notice", platform::MessageIconWarning, LooperAction::ReleaseBusy},
+    {kAnyW, 0x7FFF, u"Looper export failed!\r\nPlease try again.", u"Notice",
+     platform::MessageIconWarning, LooperAction::ReleaseBusy},
+    // The looper data phase reports its success with these two.
+    {kAnyW, 0xFFFE, u"Looper file import successful!", u"Notice", platform::MessageOk,
+     LooperAction::ReleaseBusy},
+    {kAnyW, 0x7FFE, u"Looper data export successful.", u"Notice", platform::MessageOk,
+     LooperAction::ReleaseBusy},
+};
+
+int Show(const char16_t* text, const char16_t* caption, uint32_t kind) {
+  return platform::ShowMessage(text, caption, kind, MessageOwner::MainWindow);
+}
+
+}  // namespace
+
+void OnLooperNotice(uintptr_t w, intptr_t l) {
+  for (const LooperNotice& n : kLooperNotices) {
+    if (n.l != l || (n.w != kAnyW && static_cast<uintptr_t>(n.w) != w)) continue;
+    if (n.action == LooperAction::ReleaseBusy) platform::SetBusy(false);
+    int answer = Show(n.text, n.caption, n.kind);
+    if (n.action == LooperAction::AskImportAgain) {
+      if (answer == platform::AnswerYes) {
+        RaisePendingRequest(20, 1);
+      } else {
+        g_EditorHooks.resetLooperUpload();
+      }
+    }
+    return;
+  }
+}
+
+void OnUserFileResult(uintptr_t w, intptr_t l) {
+  if (w == 0) {
+    if (l == 0) {
+      Show(u"IR import successful!\r\nYour custom IR is now available on the selected Cab SIM slot.",
+           u"Info", platform::MessageOk);
+    } else if (l >= 2) {
+      Show(u"Wrong file format!\r\nPlease check compatibility of IR file", u"Warning",
+           platform::MessageIconWarning);
+    }
+  } else if (w == 1) {
+    if (l == 0) {
+      Show(u"NR import successful!", u"Info", platform::MessageOk);
+    } else if (l >= 2) {
+      Show(u"Wrong file format!\r\nPlease check compatibility of NR file", u"Warning",
+           platform::MessageIconWarning);
+    }
+  }
+  platform::SetBusy(false);
+}
+
+void OnBulkDone(uintptr_t w) {
+  if (w == 1) Show(u"Preset import successful!", u"Info", platform::MessageOk);
+  platform::SetBusy(false);
+}

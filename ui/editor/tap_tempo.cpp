@@ -1,0 +1,33 @@
+#include "ui/editor/tap_tempo.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "catalogue/settings_records.h"
+#include "catalogue/state_mutex.h"
+#include "ui/editor/editor_hooks.h"
+#include "ui/editor/main_window_state.h"
+
+int TapTempo(double now) {
+  if (g_TapTempoTicks[0] == 0.0) {
+    g_TapTempoTicks[0] = now;
+    return 0;
+  }
+  g_TapTempoTicks[1] = now;
+  long long ms = std::llround(g_TapTempoTicks[1] - g_TapTempoTicks[0]);
+  // A clock that went backwards (or wrapped) starts a new pair like a
+  // pause of two seconds or more.
+  if (ms >= 2000 || ms < 0) {
+    g_TapTempoTicks[0] = now;
+    return 0;
+  }
+  if (ms == 0) return 0;
+  int value = static_cast<int>(600000 / ms);
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    g_EditorHooks.setTempo(value, g_SystemSettings.general[16]);
+  }
+  g_TapTempoTicks[0] = now;
+  g_TapTempoTicks[1] = 0.0;
+  return value;
+}
