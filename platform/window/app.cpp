@@ -14,6 +14,7 @@
 
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
+#include "platform/window/qt_internal.h"
 #include "platform/window/ui_call.h"
 
 namespace platform {
@@ -66,6 +67,7 @@ void DestroyApplication() {
   DestroyLoadingDialog();
   CloseUiCalls();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ClearFontCache();
   QObject* r = g_receiver.exchange(nullptr);
   delete r;
   delete g_app;

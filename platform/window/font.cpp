@@ -79,6 +79,11 @@ QFont FontForStyle(const TextStyle& style) {
   return f;
 }
 
+void ClearFontCache() {
+  std::lock_guard<std::mutex> lock(g_fontMutex);
+  g_fontCache.clear();
+}
+
 FontMapping MapTextStyle(const TextStyle& style) {
   QFont f = FontForStyle(style);
   QFontMetricsF m(f);

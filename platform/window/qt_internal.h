@@ -32,6 +32,8 @@ QPainter* CurrentWindowPainter();
 void SetCurrentWindowPainter(QPainter* painter);
 
 QFont FontForStyle(const TextStyle& style);
+// Drops the cached fonts (before the application object goes).
+void ClearFontCache();
 inline QColor ColourFromRef(uint32_t c) {
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                 static_cast<int>((c >> 16) & 0xFF));
