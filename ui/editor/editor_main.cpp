@@ -22,6 +22,9 @@ namespace {
 void DeviceGone() { platform::SendToMainWindow(WmDestroy, 0, 1); }
 void CloseOwnDialogs() { platform::CloseOpenDialogs(); }
 void WaitCursor(int on) { platform::SetBusy(on != 0); }
+void PostMessageToWindow(uint32_t msg, uintptr_t w, intptr_t l) {
+  platform::PostToMainWindow(msg, w, l);
+}
 
 }  // namespace
 
@@ -41,6 +44,7 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
   g_LinkHooks.deviceGone = DeviceGone;
   g_LinkHooks.closeOwnFileDialogs = CloseOwnDialogs;
   g_LinkHooks.setWaitCursor = WaitCursor;
+  g_LinkHooks.postToMainWindow = PostMessageToWindow;
 
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   g_DeviceLink.Send(WakeUpBytes, static_cast<int>(sizeof(WakeUpBytes)));

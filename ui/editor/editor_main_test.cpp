@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
@@ -12,6 +13,7 @@
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "ui/editor/main_window_proc.h"
+#include "ui/editor/main_window_state.h"
 
 namespace {
 
@@ -54,6 +56,26 @@ TEST_F(EditorMainTest, UnitVanishingEndsWithTheDisconnectedNotice) {
   EXPECT_EQ(shown[0].caption, u"Notice");
   EXPECT_FALSE(platform::MainWindowExists());
   EXPECT_EQ(g_LinkRunning.load(), 0);
+}
+
+TEST_F(EditorMainTest, LinkPostsReachTheWindowInOrder) {
+  auto port = std::make_shared<hid::MemoryPort>();
+  std::thread link([port] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    g_LinkHooks.setWaitCursor(1);
+    g_LinkHooks.postToMainWindow(MsgUserFileResult, 1, 0);
+    g_LinkHooks.postToMainWindow(MsgBulkDone, 1, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    port->Disappear();
+  });
+  EXPECT_EQ(RunEditor("", port), 0);
+  link.join();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].text, u"NR import successful!");
+  EXPECT_EQ(shown[1].text, u"Preset import successful!");
+  EXPECT_EQ(shown[2].caption, u"Notice");
+  EXPECT_FALSE(platform::IsBusy());
 }
 
 TEST_F(EditorMainTest, WrongUnitEndsThroughTheLoadingDialog) {

@@ -29,7 +29,9 @@ extern int g_LastClientWidth;
 extern int g_LastClientHeight;
 extern int g_FirstResizeDone;
 // 1 while a looper download announced by the unit runs; the receiver
-// stores g_LooperDownloadStart before it sets g_LooperDownloadActive.
+// (through the link's setLooperDownload hook) stores g_LooperDownloadStart
+// before it sets g_LooperDownloadActive. Ticks are steady milliseconds
+// (platform::TickCount, the link's TickCountMs).
 extern std::atomic<uint8_t> g_LooperDownloadActive;
 extern std::atomic<uint32_t> g_LooperDownloadStart;
 // Set once the stop sequence has run.
