@@ -22,9 +22,25 @@ struct LinkHooks {
   // The main window's cursor: 1 the wait cursor (mouse presses are dropped),
   // 0 the arrow.
   void (*setWaitCursor)(int on);
-  // Posts a message to the main window (any thread, any lock held); the
-  // posts arrive in order.
-  void (*postToMainWindow)(uint32_t msg, uintptr_t w, intptr_t l);
+  // Hides the value edit box: a synchronous call into the UI thread, made
+  // with no lock held.
+  void (*hideValueEditBox)();
+  // Posts a message (WM_USER + n and the like) to the main window.
+  void (*postToMainWindow)(uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // Posts one step (PBM_STEPIT) to the loading dialog's progress bar; goes
+  // to no window once the dialog is gone.
+  void (*stepLoadingProgress)();
+  // The unit did not give the expected name: WM_CLOSE with wParam 0 and
+  // lParam 1 posted to the loading dialog, which shows the notice and ends
+  // the program.
+  void (*loadingNotIdentified)();
+  // Posts message (WM_CLOSE or WM_DESTROY, wParam 0, lParam 0) to the
+  // save-preset dialog titled "Save" when it is open.
+  void (*postToSaveWindow)(uint32_t message);
+  // Services of the module parameter panel, called with g_StateMutex held:
+  // SetToneCaptureState (index, state) and SyncToneCapState (alsoDeviceCopy).
+  void (*setToneCaptureState)(int index, int state);
+  void (*syncToneCapState)(uint8_t alsoDeviceCopy);
   // The looper download state the main window's watchdog reads: active 1
   // stores startTick first and then marks the download running; active 0
   // marks it ended. touchLooperDownload moves the start to tick without
