@@ -1,0 +1,50 @@
+#include "link/link_ui_state.h"
+
+int g_OpenView = 0;
+int g_OpenPopup = 0;
+int g_SelectedModule = 0;
+int g_PanelPages[kPanelPageCount] = {};
+int g_CabPanelPages[kCabPanelPageCount] = {};
+int g_MidiPageTab = 0;
+int g_SelectedCtrlSwitch = 0;
+int g_CurrentPresetIndex = 0;
+int g_LoadedPresetIndex = 0;
+int g_PresetSelectionAnchor = 0;
+int g_PresetListTop = 0;
+int g_PresetModified = 0;
+
+namespace {
+int g_OwnClickedControlId = 0;
+int g_OwnHoverControlId = 0;
+int g_OwnButtonDown = 0;
+uint8_t g_OwnSelectionFlags[kSelectionFlagCount] = {};
+}  // namespace
+
+LinkUiRefs g_LinkUiRefs = {&g_OwnClickedControlId, &g_OwnHoverControlId, &g_OwnButtonDown,
+                           g_OwnSelectionFlags};
+
+void ResetLinkUiRefs() {
+  g_LinkUiRefs = {&g_OwnClickedControlId, &g_OwnHoverControlId, &g_OwnButtonDown,
+                  g_OwnSelectionFlags};
+}
+
+void ResetLinkUiState() {
+  g_OpenView = 0;
+  g_OpenPopup = 0;
+  g_SelectedModule = 0;
+  for (int& p : g_PanelPages) p = 0;
+  for (int& p : g_CabPanelPages) p = 0;
+  g_MidiPageTab = 0;
+  g_SelectedCtrlSwitch = 0;
+  g_CurrentPresetIndex = 0;
+  g_LoadedPresetIndex = 0;
+  g_PresetSelectionAnchor = 0;
+  g_PresetListTop = 0;
+  g_PresetModified = 0;
+  *g_LinkUiRefs.clickedControlId = 0;
+  *g_LinkUiRefs.hoverControlId = 0;
+  *g_LinkUiRefs.buttonDown = 0;
+  for (int i = 0; i < kSelectionFlagCount; ++i) g_LinkUiRefs.presetSelectionFlags[i] = 0;
+}
+
+int PresetListTopFor(int presetIndex) { return presetIndex < 237 ? presetIndex : 236; }

@@ -1,0 +1,154 @@
+// Replies that read presets: the bank in 512-byte parts with its MERGE data
+// (0x88), the unit's current preset (0x87, also for the export) and the
+// preset selection (0x8E).
+
+#include <cstring>
+#include <mutex>
+
+#include "catalogue/carry_over.h"
+#include "catalogue/merge_store.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
+#include "link/device_rules.h"
+#include "link/frame.h"
+#include "link/frame_handlers.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "link/sync_state.h"
+
+namespace {
+
+constexpr int kPartsWithMerge = 8;
+constexpr int kLastSlot = kPresetSlotCount - 1;
+constexpr uint32_t kMsgExportPresets = 0x0400 + 2;  // WM_USER + 2
+
+const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
+bool StatusOk(const uint8_t* frame) { return Payload(frame)[1] == StatusAck; }
+
+void SetCursor(int slot, int part) {
+  g_TransferCursor[0].store(static_cast<uint16_t>(slot));
+  g_TransferCursor[1].store(static_cast<uint16_t>(part));
+}
+
+void Steps(int n) {
+  for (int i = 0; i < n; ++i) g_LinkHooks.stepLoadingProgress();
+}
+
+void LoadMergeRows() {
+  if (g_LoadMergeRowTableHook != nullptr) g_LoadMergeRowTableHook();
+}
+
+// After the last part of a slot: the next slot at part 1, or after the last
+// slot only the part back to 1. Returns the next flag.
+int NextSlot(int slot) {
+  if (slot >= kLastSlot) {
+    g_TransferCursor[1].store(1);
+    return 8;
+  }
+  SetCursor(slot + 1, 1);
+  return 9;
+}
+
+}  // namespace
+
+void OnBankPartReply(const uint8_t* frame, int) {
+  if (!StatusOk(frame)) return;
+  const uint8_t* p = Payload(frame);
+  int s = p[2];
+  int part = p[4];
+  if (s != g_TransferCursor[0].load() || part != g_TransferCursor[1].load()) return;
+  if (s > kLastSlot || part < 1 || part > kPartsWithMerge) return;
+  const uint8_t* data = p + 8;
+  int next = 9;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    uint8_t* record = reinterpret_cast<uint8_t*>(&g_PresetBank[s]);
+    if (part <= kPresetPartCount) {
+      std::memcpy(record + (part - 1) * kPresetPartSize, data, kPresetPartSize);
+    } else {
+      g_MergeStore.ApplySegmentToStored(data, static_cast<uint8_t>(part - 5),
+                                        static_cast<uint16_t>(s));
+    }
+    if (part == kPresetPartCount && g_PresetBank[s].expAssign.mode[0] == 0 &&
+        g_PresetBank[s].expAssign.mode[1] == 0) {
+      // No pedal in MERGE mode: the four MERGE parts are not read.
+      next = NextSlot(s);
+      MarkReplyReceived(next);
+      Steps(5);
+      return;
+    }
+  }
+  if (part == kPartsWithMerge) {
+    next = NextSlot(s);
+  } else {
+    g_TransferCursor[1].store(static_cast<uint16_t>(part + 1));
+  }
+  MarkReplyReceived(next);
+  Steps(1);
+}
+
+void OnEditPresetReply(const uint8_t* frame, int) {
+  if (!StatusOk(frame)) return;
+  const uint8_t* p = Payload(frame);
+  int idx = p[2];
+  int part = p[4];
+  if (part != g_TransferCursor[1].load()) return;
+  // The unit has no preset 255: such a reply is ignored.
+  if (idx > kLastSlot || part < 1 || part > kPartsWithMerge) return;
+  const uint8_t* data = p + 5;
+  const bool exporting = g_ExportRequested.load() != 0;
+  g_CurrentPresetIndex = idx;
+  g_LoadedPresetIndex = idx;
+  g_PresetSelectionAnchor = idx;
+  g_TransferCursor[0].store(static_cast<uint16_t>(idx));
+  int next = 8;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    if (part <= kPresetPartCount) {
+      uint8_t* staging = reinterpret_cast<uint8_t*>(&g_StagingPreset);
+      std::memcpy(staging + (part - 1) * kPresetPartSize, data, kPresetPartSize);
+      if (part == kPresetPartCount) {
+        g_EditPreset = g_StagingPreset;
+        g_DevicePreset = g_EditPreset;
+        RefreshDerivedState(0);
+        if (exporting) {
+          g_ExportRequested.store(0);
+          SetCursor(0, 1);
+          g_LinkHooks.postToMainWindow(kMsgExportPresets, 0, 0);
+          return;
+        }
+      }
+    } else {
+      g_MergeStore.ApplySegmentToCurrent(data, static_cast<uint8_t>(part - 5));
+      if (part == kPartsWithMerge) {
+        SetCursor(0, 0);
+        LoadMergeRows();
+        if (!exporting) g_PresetListTop = PresetListTopFor(idx);
+        next = 10;
+      }
+    }
+  }
+  g_TransferCursor[1].store(static_cast<uint16_t>(g_TransferCursor[1].load() + 1));
+  MarkReplyReceived(next);
+  if (g_ExportRequested.load() != 0) {
+    RaisePendingRequest(8, 1);
+  } else {
+    Steps(1);
+  }
+}
+
+void OnCurrentPresetReply(const uint8_t* frame, int) {
+  if (!StatusOk(frame)) return;
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  int idx = g_CurrentPresetIndex;
+  if (idx >= 0 && idx <= kLastSlot) {
+    g_EditPreset = g_PresetBank[idx];
+    g_DevicePreset = g_EditPreset;
+    RefreshDerivedState(0);
+    g_MergeStore.LoadStored(static_cast<uint16_t>(idx));
+    LoadMergeRows();
+  }
+  EndReplyWait();
+  SetPageRegister(0, 1);
+}

@@ -1,0 +1,153 @@
+// Replies that read the unit's user slots: their names (0x89, the end of
+// the start-up), one tone capture's data (0x8A, for the export) and the
+// CRCs of all tone captures (0x8B).
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "catalogue/model_catalogue.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/text_codec.h"
+#include "catalogue/tone_capture.h"
+#include "link/frame.h"
+#include "link/frame_handlers.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/sync_state.h"
+
+namespace {
+
+constexpr int kSlotNameSize = 25;
+constexpr int kToneCapEntrySize = 20;
+constexpr int kToneCapEntryName = 16;
+constexpr int kToneCapEntriesPerPart = 25;
+constexpr int kToneCapDataParts = 8;
+
+const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
+bool StatusOk(const uint8_t* frame) { return Payload(frame)[1] == StatusAck; }
+
+void SetCursor(int list, int part) {
+  g_TransferCursor[0].store(static_cast<uint16_t>(list));
+  g_TransferCursor[1].store(static_cast<uint16_t>(part));
+}
+
+// Names of a DS, NR or IR list: count entries of 25 bytes from firstModel.
+void StoreSlotNames(const uint8_t* entries, int moduleId, int firstModel, int count) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  for (int k = 0; k < count; ++k) {
+    SetUserSlotLabel(moduleId, firstModel + k,
+                     ReadFixedName(entries + k * kSlotNameSize, kSlotNameSize));
+  }
+}
+
+// Names and kinds of 25 tone-capture slots from firstSlot.
+void StoreToneCapNames(const uint8_t* entries, int firstSlot) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  for (int k = 0; k < kToneCapEntriesPerPart; ++k) {
+    const uint8_t* e = entries + k * kToneCapEntrySize;
+    int s = firstSlot + k;
+    SetUserSlotLabel(ModuleToneCap, s, ReadFixedName(e, kToneCapEntryName));
+    int kind = e[kToneCapEntryName];
+    if (kind >= 0 && kind < kToneCaptureKinds) {
+      g_ToneCapSlotKinds[kind * kToneCaptureSlots + s] = 1;
+    } else {
+      g_ToneCapSlotKinds[2 * kToneCaptureSlots + s] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void OnUserSlotNamesReply(const uint8_t* frame, int) {
+  if (!StatusOk(frame)) return;
+  const uint8_t* p = Payload(frame);
+  int list = p[2];
+  int part = p[3];
+  if (list != g_TransferCursor[0].load() || part != g_TransferCursor[1].load()) return;
+  const uint8_t* entries = p + 4;
+  switch (list) {
+    case 4:
+      StoreSlotNames(entries, ModuleDsOd, kDriveFactoryModelCount, 11);
+      SetCursor(5, 1);
+      break;
+    case 5:
+      StoreSlotNames(entries, ModuleAmp, kAmpFactoryModelCount, 20);
+      SetCursor(6, 1);
+      break;
+    case 6:
+      StoreSlotNames(entries, ModuleCab, kCabFactoryModelCount, 20);
+      SetCursor(8, 1);
+      break;
+    case 8:
+      if (part == 1) {
+        StoreToneCapNames(entries, 0);
+        SetCursor(8, 2);
+        break;
+      }
+      if (part == 2) {
+        StoreToneCapNames(entries, kToneCapEntriesPerPart);
+        SetCursor(0, 1);
+        RaisePendingRequest(12, 1);
+        g_SyncComplete.store(1);
+        EndReplyWait();
+        g_LinkHooks.stepLoadingProgress();
+        return;
+      }
+      [[fallthrough]];
+    default:
+      // List 0 (the first request) and anything unknown: start at list 4.
+      SetCursor(4, 1);
+      RaisePendingRequest(10, 1);
+      EndReplyWait();
+      return;
+  }
+  RaisePendingRequest(10, 1);
+  EndReplyWait();
+  g_LinkHooks.stepLoadingProgress();
+}
+
+void OnToneCapDataReply(const uint8_t* frame, int) {
+  if (!StatusOk(frame)) return;
+  const uint8_t* p = Payload(frame);
+  int list = p[2];
+  int slotNumber = p[3];
+  int part = p[4];
+  if (list != g_TransferCursor[0].load() || slotNumber != g_TransferCursor[1].load() ||
+      part != g_TransferCursor[2].load()) {
+    return;
+  }
+  if (list == 4 || list == 5 || list == 6) {
+    EndReplyWait();
+    return;
+  }
+  if (list != 8) {
+    SetCursor(0, 1);
+    return;
+  }
+  int s = slotNumber - 1;
+  // Slot numbers run from 1 to 50 and parts from 1 to 8.
+  if (s < 0 || s >= kToneCaptureSlots || part < 1 || part > kToneCapDataParts) return;
+  ToneCaptureRecord& record = g_ToneCaptureRecords[s];
+  std::memcpy(record.data + (part - 1) * kToneCapturePartSize, p + 5, kToneCapturePartSize);
+  if (part < kToneCapDataParts) {
+    g_TransferCursor[2].store(static_cast<uint16_t>(part + 1));
+    RaisePendingRequest(11, 1);
+    return;
+  }
+  record.state = ToneCapturePending;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    SetToneCaptureNameFromLabel(&record, g_ToneCapSlotNames[s]);
+  }
+  g_CaptureFetchBusy.store(0);
+  SetCursor(0, 1);
+  g_TransferCursor[2].store(1);
+}
+
+void OnToneCapWordsReply(const uint8_t* frame, int) {
+  if (!StatusOk(frame)) return;
+  EndReplyWait();
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::memcpy(g_ToneCaptureCrcs, Payload(frame) + 2, sizeof g_ToneCaptureCrcs);
+}

@@ -1,0 +1,64 @@
+// The read requests of the start-up and of the reads that reuse them
+// (export, tone-capture fetch, preset selection). Each lowers its flag and
+// fills g_SendFrame from byte 5 on; the sender puts the code in byte 4.
+
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "link/request_builders.h"
+
+namespace {
+
+uint8_t CursorByte(int i) { return static_cast<uint8_t>(g_TransferCursor[i].load() & 0xFF); }
+
+void CodeOnlyOnFlag(int flag) {
+  if (TakePendingRequest(flag)) SetSendPayloadLength(1);
+}
+
+}  // namespace
+
+void RequestIdentification(int) { CodeOnlyOnFlag(1); }
+void RequestPageState(int) { CodeOnlyOnFlag(2); }
+void RequestOutputEqBlock(int) { CodeOnlyOnFlag(3); }
+void RequestCtrlSwitchBlock(int) { CodeOnlyOnFlag(4); }
+void RequestSystemSettings(int) { CodeOnlyOnFlag(5); }
+void RequestSettingsTables(int) { CodeOnlyOnFlag(6); }
+void RequestTempo(int) { CodeOnlyOnFlag(7); }
+
+void RequestEditPreset(int) {
+  if (!TakePendingRequest(8)) return;
+  g_SendFrame[5] = CursorByte(1);
+  SetSendPayloadLength(2);
+}
+
+void RequestBankPart(int) {
+  if (!TakePendingRequest(9)) return;
+  g_SendFrame[5] = CursorByte(0);
+  g_SendFrame[6] = 0;
+  g_SendFrame[7] = CursorByte(1);
+  SetSendPayloadLength(4);
+}
+
+void RequestUserSlotNames(int) {
+  if (!TakePendingRequest(10)) return;
+  g_SendFrame[5] = CursorByte(0);
+  g_SendFrame[6] = CursorByte(1);
+  SetSendPayloadLength(3);
+}
+
+void RequestToneCapData(int) {
+  if (!TakePendingRequest(11)) return;
+  g_SendFrame[5] = CursorByte(0);
+  g_SendFrame[6] = CursorByte(1);
+  g_SendFrame[7] = CursorByte(2);
+  SetSendPayloadLength(4);
+}
+
+void RequestToneCapWords(int) { CodeOnlyOnFlag(12); }
+
+void RequestCurrentPreset(int) {
+  if (!TakePendingRequest(13)) return;
+  g_SendFrame[5] = static_cast<uint8_t>(g_LoadedPresetIndex & 0xFF);
+  g_SendFrame[6] = 0;
+  g_CurrentPresetIndex = g_LoadedPresetIndex;
+  SetSendPayloadLength(3);
+}
