@@ -1,6 +1,7 @@
 #include "link/dispatch_table.h"
 
 #include "link/frame_handlers.h"
+#include "link/looper_transfer.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ constexpr std::array<DispatchEntry, 256> MakeDispatchTable() {
   Set(t, 0xFD, OnLooperUploadReply, 2);
   Set(t, 0xFE, OnLooperDownloadReply, 13, 0, 2);
   Set(t, 0xFF, OnPrepareLooperDownloadReply, 2);
+
+  // The looper data phase: the unit's chunk acknowledgements of an upload,
+  // the data frames of a download (their length is checked by the handler).
+  Set(t, kLooperUploadDataCode, OnLooperChunkAck, kLooperChunkAckLength);
+  Set(t, kLooperDownloadDataCode, OnLooperDataFrame, kAnyReply);
   return t;
 }
 

@@ -8,6 +8,7 @@
 
 #include "link/device_link.h"
 #include "link/link_state.h"
+#include "link/looper_transfer.h"
 #include "link/request_table.h"
 #include "link/tick.h"
 
@@ -95,7 +96,7 @@ int SenderThreadProc() {
 
 void SenderTurn() {
   if (g_SendPaused.load() != 0) {
-    SleepWhileRunning(10);
+    if (!LooperDataTurn()) SleepWhileRunning(10);  // the looper data phase runs in the pause
     g_AwaitingReply.store(0);
   } else if (g_AwaitingReply.load() != 0) {
     ResendAwaitedRequest();

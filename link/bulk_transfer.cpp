@@ -1,0 +1,201 @@
+// The bulk preset transfer (0xB0): imported presets go to the unit's slots
+// chunk by chunk: chunks 1 .. 4 the preset, 5 .. 8 its MERGE data, and,
+// when its tone-capture slot holds a capture still to send, 9 .. 16 the
+// capture data and 17 its name. A capture goes out once per transfer, with
+// the first preset that uses its slot. And the factory reset (0xAF).
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "catalogue/carry_over.h"
+#include "catalogue/merge_store.h"
+#include "catalogue/model_catalogue.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/text_codec.h"
+#include "catalogue/tone_capture.h"
+#include "link/device_rules.h"
+#include "link/frame.h"
+#include "link/frame_handlers.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "link/request_builders.h"
+#include "link/transfer_chain.h"
+#include "link/transfer_state.h"
+
+namespace {
+
+constexpr int kBulkFlag = 15;
+constexpr int kFactoryResetFlag = 23;
+constexpr int kChunkLength = 520;
+constexpr int kChunkData = 8;  // payload offset of the 512 data bytes
+constexpr int kChunkBytes = 512;
+constexpr int kLastPresetChunk = 4;
+constexpr int kLastMergeChunk = 8;
+constexpr int kLastCaptureChunk = 16;
+constexpr int kCaptureNameChunk = 17;
+constexpr uint8_t kNoCaptureKind = 85;
+constexpr int kCaptureKindWord = 5;
+
+// The preset a chunk of list entry idx comes from: the staging record for a
+// transfer of one preset, the bank slot otherwise. Caller holds the lock.
+PresetRecord* SourcePreset(int count, int slot) {
+  return count == 1 ? &g_StagingPreset : &g_PresetBank[slot];
+}
+
+// The TONE CAP model byte of a bank or staging preset: the 1-based
+// tone-capture slot n.
+int CaptureSlotOf(const PresetRecord& preset) {
+  return preset.modules[ModuleToneCap - 1].model;
+}
+
+bool CaptureToSend(int n) {
+  return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
+}
+
+void FinishBulkTransfer() {
+  ChainEnded();
+  g_TransferCursor[0].store(0);
+  g_TransferCursor[1].store(1);
+  g_TransferPercent.store(100);
+  g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 1, 0);
+}
+
+void NextChunk(int c) {
+  g_TransferCursor[1].store(static_cast<uint16_t>(c));
+  RaisePendingRequest(kBulkFlag, 1);
+}
+
+void NextSlot(int idx, int count) {
+  g_TransferCursor[1].store(1);
+  if (idx + 1 != count) {
+    g_TransferCursor[0].store(static_cast<uint16_t>(idx + 1));
+    g_TransferPercent.store(static_cast<uint8_t>((idx + 1) * 100 / count));
+    RaisePendingRequest(kBulkFlag, 1);
+  } else {
+    FinishBulkTransfer();
+  }
+}
+
+}  // namespace
+
+void RequestFactoryReset(int) {
+  if (TakePendingRequest(kFactoryResetFlag)) SetSendPayloadLength(1);
+}
+
+void WriteBulkChunk(int) {
+  if (!TakePendingRequest(kBulkFlag)) {
+    ChainCheckTimeout(ChainBulk);
+    return;
+  }
+  const int idx = g_TransferCursor[0].load();
+  const int c = g_TransferCursor[1].load();
+  const int count = g_TransferSlotCount.load();
+  if (count < 1 || count > kTransferSlotListSize || idx >= count || c < 1 || c > kCaptureNameChunk) {
+    return;
+  }
+  const int s = g_TransferSlotList[idx] & 0xFF;
+  if (s >= kPresetSlotCount) return;
+  uint8_t* p = g_SendFrame + kFrameHeaderSize;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    const PresetRecord* r = SourcePreset(count, s);
+    const int n = CaptureSlotOf(*r);
+    const bool captureSlot = n >= 1 && n <= kToneCaptureSlots;
+    p[1] = static_cast<uint8_t>(s);
+    p[2] = 0;
+    p[3] = static_cast<uint8_t>(c);
+    p[4] = count == 1 ? 0 : 1;
+    p[5] = 0;
+    p[6] = (!captureSlot || g_ToneCaptureRecords[n - 1].state == ToneCaptureEmpty)
+               ? kNoCaptureKind
+               : static_cast<uint8_t>(r->modules[ModuleToneCap - 1].words[kCaptureKindWord] & 0xFF);
+    p[7] = static_cast<uint8_t>(n);
+    uint8_t* data = p + kChunkData;
+    std::memset(data, 0, kChunkBytes);
+    if (c <= kLastPresetChunk) {
+      std::memcpy(data, reinterpret_cast<const uint8_t*>(r) + (c - 1) * kChunkBytes, kChunkBytes);
+    } else if (c <= kLastMergeChunk) {
+      const uint8_t* flat =
+          count == 1 ? g_MergeStore.flat : g_MergeStore.FlattenStored(nullptr, static_cast<uint16_t>(s));
+      std::memcpy(data, flat + (c - 5) * kChunkBytes, kChunkBytes);
+    } else if (captureSlot && c <= kLastCaptureChunk) {
+      std::memcpy(data, g_ToneCaptureRecords[n - 1].data + (c - 9) * kChunkBytes, kChunkBytes);
+    } else if (captureSlot) {
+      std::memcpy(data, g_ToneCaptureRecords[n - 1].name, kToneCaptureNameSize);
+    }
+  }
+  ChainChunkSent(ChainBulk);
+  SetSendPayloadLength(kChunkLength);
+}
+
+void OnBulkChunkAck(const uint8_t* frame, int) {
+  const uint8_t* p = frame + kFrameHeaderSize;
+  const int idx = g_TransferCursor[0].load();
+  const int c = g_TransferCursor[1].load();
+  const int count = g_TransferSlotCount.load();
+  if (!ChainWaiting(ChainBulk) || FramePayloadLength(frame) != 5 || p[1] != StatusAck ||
+      count < 1 || count > kTransferSlotListSize || idx >= count ||
+      p[2] != (g_TransferSlotList[idx] & 0xFF) || p[4] != c) {
+    return;
+  }
+  const int s = g_TransferSlotList[idx] & 0xFF;
+  if (s >= kPresetSlotCount) return;
+  const bool onePreset = count == 1;
+
+  if (c == kLastPresetChunk) {
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      if (onePreset || s == g_CurrentPresetIndex) {
+        g_EditPreset = *SourcePreset(count, s);
+        g_DevicePreset = g_EditPreset;
+        RefreshDerivedState(0);
+      }
+    }
+    NextChunk(c + 1);
+  } else if (c == kLastMergeChunk) {
+    bool capture;
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      capture = CaptureToSend(CaptureSlotOf(*SourcePreset(count, s)));
+      if (onePreset) {
+        g_PresetModified = 1;
+        g_MergeStore.ApplyAllToCurrent();
+        g_LoadMergeRowTableHook();
+      } else if (s == g_CurrentPresetIndex) {
+        // The current slot's MERGE data becomes current after its eighth
+        // chunk, whether or not a capture follows.
+        g_MergeStore.LoadStored(static_cast<uint16_t>(s));
+        g_LoadMergeRowTableHook();
+        g_PresetModified = 0;
+      }
+    }
+    if (capture) {
+      NextChunk(c + 1);
+    } else if (onePreset) {
+      FinishBulkTransfer();
+    } else {
+      NextSlot(idx, count);
+    }
+  } else if (c == kCaptureNameChunk) {
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      const int n = CaptureSlotOf(*SourcePreset(count, s));
+      if (n >= 1 && n <= kToneCaptureSlots) {
+        ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];
+        SetUserSlotLabel(ModuleToneCap, n - 1, ToneCaptureName(record));
+        record.state = ToneCaptureEmpty;
+      }
+    }
+    if (onePreset) {
+      FinishBulkTransfer();
+    } else {
+      NextSlot(idx, count);
+    }
+  } else {
+    NextChunk(c + 1);
+  }
+  EndReplyWait();
+}

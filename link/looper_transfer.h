@@ -1,0 +1,49 @@
+#pragma once
+// Looper transfers: the announcements of an upload (0xFD) and a download
+// (0xFE, prepared by 0xFF), and the data phase that moves the audio after
+// the unit has accepted one (see looper_transfer.cpp for its design).
+
+#include <atomic>
+#include <cstdint>
+
+// Codes of the data phase: the upload's data frames and the unit's chunk
+// acknowledgements; the download's data frames and the editor's chunk
+// acknowledgements.
+constexpr uint8_t kLooperUploadDataCode = 0xF0;
+constexpr uint8_t kLooperDownloadDataCode = 0xF1;
+constexpr int kLooperFrameHeader = 8;      // payload bytes before the data
+constexpr int kLooperFrameData = 512;      // data bytes of a full frame
+constexpr int kLooperFramesPerChunk = 48;  // 24,576 / 512
+constexpr int kLooperChunkAckLength = 4;   // code, status, chunk (u16)
+constexpr int kLooperSendsPerChunk = 4;    // the first send and three resends
+
+// Status lParams of MsgLooperNotice posted by the data phase.
+constexpr intptr_t kLooperImportDone = 0xFFFE;
+constexpr intptr_t kLooperImportFailed = 0xFFFF;
+constexpr intptr_t kLooperExportDone = 0x7FFE;
+constexpr intptr_t kLooperExportFailed = 0x7FFF;
+
+// How long a chunk waits for its acknowledgement before it is sent again
+// (1000 ms); tests on a loaded machine may lengthen it.
+extern std::atomic<uint32_t> g_LooperChunkAckMs;
+
+// The sender thread's work while it is paused: one step of a running
+// upload's data phase. False when no upload is running (the sender then
+// sleeps as before).
+bool LooperDataTurn();
+
+// The main window's watchdog gave up a download that stopped receiving
+// data: the partial chunk is dropped and the file closed.
+void AbandonLooperDownload();
+
+// True while an upload's or a download's data phase runs.
+bool LooperUploadRunning();
+bool LooperDownloadRunning();
+
+// The data phase back to idle (start of a run, tests).
+void ResetLooperTransfer();
+
+// Reply handlers of the data phase (receiver thread): the unit's chunk
+// acknowledgement of an upload (0xF0) and a data frame of a download (0xF1).
+void OnLooperChunkAck(const uint8_t* frame, int arg);
+void OnLooperDataFrame(const uint8_t* frame, int arg);

@@ -1,0 +1,395 @@
+// The record writes. A builder holds g_StateMutex from its first comparison
+// until the payload is filled and releases it before the sender sends; the
+// payload is filled from the device copy after the copy, so an edit leaves
+// once whatever happens to the frame.
+
+#include "link/record_writes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/model_catalogue.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/text_codec.h"
+#include "link/frame.h"
+#include "link/frame_handlers.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "link/request_builders.h"
+#include "link/device_rules.h"
+
+namespace {
+void NoStoreMergeRowFlags() {}
+
+constexpr int kVolIndex = ModuleVol - 1;
+constexpr int kToneCapIndex = ModuleToneCap - 1;
+constexpr int kToneCapPage = 10;
+constexpr int kVolPage = 15;
+constexpr int kFxLoopPage = 16;
+constexpr int kChainPage = 1;
+constexpr int kToneCapNameBytes = 20;
+
+// Payload byte k of the outgoing frame.
+uint8_t* Payload() { return g_SendFrame + kFrameHeaderSize; }
+
+void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Copies one byte from edit to device when they differ; true when it did.
+bool CopyByte(const uint8_t& edit, uint8_t& device) {
+  if (edit == device) return false;
+  device = edit;
+  return true;
+}
+
+bool CopyBlock(const void* edit, void* device, size_t size) {
+  if (std::memcmp(edit, device, size) == 0) return false;
+  std::memcpy(device, edit, size);
+  return true;
+}
+
+}  // namespace
+
+void (*g_StoreMergeRowFlagsHook)() = NoStoreMergeRowFlags;
+
+void WriteModuleRecord(int index) {
+  if (index < 0 || index >= kModuleRecordCount || index == kToneCapIndex || index == kVolIndex) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ModuleRecord& e = g_EditPreset.modules[index];
+  ModuleRecord& d = g_DevicePreset.modules[index];
+  bool changed = e.enabled != d.enabled || e.model != d.model || e.page != d.page;
+  const bool pageChanged = e.page != d.page;
+  if (CopyBlock(e.words, d.words, sizeof e.words)) changed = true;
+  if (!changed) return;
+  d = e;
+  uint8_t* p = Payload();
+  std::memcpy(p + 1, &d, sizeof d);
+  p[2] = static_cast<uint8_t>(d.model + 1);
+  p[3] = static_cast<uint8_t>(d.page + 1);
+  if (!pageChanged) g_PresetModified = 1;
+  SetPageRegister(g_SelectedModule + 1, 0);
+  SetSendPayloadLength(1 + static_cast<int>(sizeof d));
+}
+
+void WriteToneCapRecord(int) {
+  bool changed = TakePendingRequest(19);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ModuleRecord& e = g_EditPreset.modules[kToneCapIndex];
+  ModuleRecord& d = g_DevicePreset.modules[kToneCapIndex];
+  if (CopyByte(e.model, d.model)) changed = true;
+  if (CopyByte(e.enabled, d.enabled)) changed = true;
+  if (CopyBlock(e.words, d.words, sizeof e.words)) changed = true;
+  if (!changed) return;
+  g_PresetModified = 1;
+  SetPageRegister(kToneCapPage, 0);
+  uint8_t* p = Payload();
+  std::string name = WideToAnsi(ToneCapSlotName(d.model));
+  std::memset(p + 1, 0, kToneCapNameBytes);
+  std::memcpy(p + 1, name.data(), std::min<size_t>(name.size(), kToneCapNameBytes));
+  p[21] = d.enabled;
+  p[22] = static_cast<uint8_t>(d.model + 1);
+  for (int w = 0; w < 16; ++w) PutU16(p + 23 + 2 * w, d.words[w]);
+  SetSendPayloadLength(55);
+}
+
+void WriteVolumeValues(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ModuleRecord& e = g_EditPreset.modules[kVolIndex];
+  ModuleRecord& d = g_DevicePreset.modules[kVolIndex];
+  bool changed = CopyByte(e.enabled, d.enabled);
+  if (CopyByte(g_CtrlSettings.volPosition, g_DeviceCtrlSettings.volPosition)) {
+    e.words[0] = g_DeviceCtrlSettings.volPosition;
+    d.words[0] = g_DeviceCtrlSettings.volPosition;
+    changed = true;
+  }
+  for (int w = 1; w <= 3; ++w) {
+    if (e.words[w] != d.words[w]) {
+      d.words[w] = e.words[w];
+      changed = true;
+      break;
+    }
+  }
+  if (!changed) return;
+  uint8_t* p = Payload();
+  p[1] = d.enabled;
+  p[2] = g_DeviceCtrlSettings.volPosition;
+  for (int w = 1; w <= 3; ++w) p[2 + w] = static_cast<uint8_t>(d.words[w] & 0xFF);
+  g_PresetModified = 1;
+  SetPageRegister(kVolPage, 0);
+  SetSendPayloadLength(6);
+}
+
+void WriteFxLoopRecord(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  FxLoopRecord& e = g_EditPreset.fxLoop;
+  FxLoopRecord& d = g_DevicePreset.fxLoop;
+  bool changed = CopyByte(e.enabled, d.enabled);
+  // The five words at +2 .. +11.
+  if (CopyBlock(reinterpret_cast<const uint8_t*>(&e) + 2, reinterpret_cast<uint8_t*>(&d) + 2,
+                sizeof e - 2)) {
+    changed = true;
+  }
+  if (!changed) return;
+  std::memcpy(Payload() + 1, &d, sizeof d);
+  SetPageRegister(kFxLoopPage, 0);
+  g_PresetModified = 1;
+  SetSendPayloadLength(1 + static_cast<int>(sizeof d));
+}
+
+void WriteTempo(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  bool changed = false;
+  if (g_EditPreset.tempo != g_DevicePreset.tempo) {
+    g_DevicePreset.tempo = g_EditPreset.tempo;
+    changed = true;
+  }
+  if (g_CtrlSettings.globalTempo != g_DeviceCtrlSettings.globalTempo) {
+    g_DeviceCtrlSettings.globalTempo = g_CtrlSettings.globalTempo;
+    changed = true;
+  }
+  if (!changed) return;
+  PutU16(Payload() + 1, g_DeviceCtrlSettings.globalTempo);
+  PutU16(Payload() + 3, g_DevicePreset.tempo);
+  SetSendPayloadLength(5);
+}
+
+void WriteChainOrder(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ChainOrder& e = g_EditPreset.chain;
+  ChainOrder& d = g_DevicePreset.chain;
+  bool changed = CopyBlock(e.positionState, d.positionState, sizeof e.positionState);
+  if (CopyBlock(e.moduleAt, d.moduleAt, sizeof e.moduleAt)) changed = true;
+  if (std::memcmp(e.marker, d.marker, sizeof e.marker) != 0) {
+    SetPageRegister(kChainPage, 0);
+    std::memcpy(d.marker, e.marker, sizeof e.marker);
+    changed = true;
+  }
+  if (!changed) return;
+  g_PresetModified = 1;
+  uint8_t* p = Payload();
+  std::memcpy(p + 1, d.positionState, kChainPositions);
+  std::memcpy(p + 15, d.moduleAt, kChainPositions);
+  std::memcpy(p + 29, d.marker, kChainMarkers);
+  SetSendPayloadLength(33);
+}
+
+void WriteOutputEqBlock(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  bool changed = false;
+  for (int g = 0; g < kEqGroupCount; ++g) {
+    if (CopyBlock(g_OutputSettings.eqGroups[g], g_DeviceOutputSettings.eqGroups[g],
+                  sizeof g_OutputSettings.eqGroups[g])) {
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  std::memcpy(Payload() + 1, reinterpret_cast<const uint8_t*>(&g_DeviceOutputSettings) + 2, 54);
+  SetSendPayloadLength(55);
+}
+
+void WriteCtrlSwitchBlock(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  CtrlSettings& ge = g_CtrlSettings;
+  CtrlSettings& gd = g_DeviceCtrlSettings;
+  PresetCtrlBlock& pe = g_EditPreset.ctrl;
+  PresetCtrlBlock& pd = g_DevicePreset.ctrl;
+  bool changed = false;
+  for (int i = 0; i < kCtrlSwitchCount && !changed; ++i) {
+    changed = CopyByte(ge.switchSource[i], gd.switchSource[i]) ||
+              CopyByte(ge.switchOption[i], gd.switchOption[i]) ||
+              CopyByte(pe.switchOption[i], pd.switchOption[i]) ||
+              CopyByte(ge.switchColour[i], gd.switchColour[i]) ||
+              CopyByte(pe.switchColour[i], pd.switchColour[i]) ||
+              CopyByte(ge.switchFunction[i], gd.switchFunction[i]) ||
+              CopyByte(pe.switchFunction[i], pd.switchFunction[i]);
+  }
+  if (!changed) return;
+  uint8_t* p = Payload();
+  for (int i = 0; i < kCtrlSwitchCount; ++i) {
+    p[1 + i] = static_cast<uint8_t>((gd.switchSource[i] & 1) | (gd.switchOption[i] & 1) << 1 |
+                                    (pd.switchOption[i] & 1) << 2);
+    p[9 + i] = gd.switchColour[i];
+    p[17 + i] = pd.switchColour[i];
+    p[25 + i] = gd.switchFunction[i];
+    p[33 + i] = pd.switchFunction[i];
+  }
+  SetSendPayloadLength(41);
+}
+
+void WriteSystemSettings(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  if (!CopyBlock(g_SystemSettings.general, g_DeviceSystemSettings.general, kSystemGeneralSize)) {
+    return;
+  }
+  std::memcpy(Payload() + 1, g_DeviceSystemSettings.general, kSystemGeneralSize);
+  SetSendPayloadLength(1 + kSystemGeneralSize);
+}
+
+void WriteAssignTargets(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ExpAssignment& e = g_EditPreset.expAssign;
+  ExpAssignment& d = g_DevicePreset.expAssign;
+  bool changed = CopyBlock(&e, &d, sizeof e);
+  const int pedal = g_AssignViewState.editedPedal & 1;
+  if (CopyByte(g_CtrlSettings.pedalSetting[pedal], g_DeviceCtrlSettings.pedalSetting[pedal])) {
+    changed = true;
+  }
+  if (!changed) return;
+  uint8_t* p = Payload();
+  p[1] = d.target[0];
+  p[2] = d.param[0];
+  p[3] = d.listRow[0];
+  p[4] = d.target[1];
+  p[5] = d.param[1];
+  p[6] = d.listRow[1];
+  p[7] = d.mode[0];
+  p[8] = d.mode[1];
+  p[9] = g_DeviceCtrlSettings.pedalSetting[0];
+  p[10] = g_DeviceCtrlSettings.pedalSetting[1];
+  g_PresetModified = 1;
+  SetSendPayloadLength(11);
+}
+
+void WritePresetTable(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  PresetCtrlBlock& e = g_EditPreset.ctrl;
+  PresetCtrlBlock& d = g_DevicePreset.ctrl;
+  if (!CopyBlock(e.moduleList, d.moduleList, sizeof e.moduleList)) return;
+  uint8_t* p = Payload();
+  for (int i = 0; i < kCtrlSwitchCount; ++i) {
+    const uint8_t* list = d.moduleList[i];
+    for (int k = 0; k < 3; ++k) {
+      p[1 + 4 * i + k] = static_cast<uint8_t>((list[2 * k] & 0x0F) | (list[2 * k + 1] & 0x0F) << 4);
+    }
+    p[4 + 4 * i] = static_cast<uint8_t>(list[6] & 0x0F);
+  }
+  SetSendPayloadLength(33);
+}
+
+void WriteSettingsTables(int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  SystemSettings& e = g_SystemSettings;
+  SystemSettings& d = g_DeviceSystemSettings;
+  for (int i = 0; i < kMidiTableSize; ++i) {
+    int table = -1;
+    uint8_t value = 0;
+    if (CopyByte(e.midiProgramMap[i], d.midiProgramMap[i])) {
+      table = 0;
+      value = d.midiProgramMap[i];
+    } else if (CopyByte(e.midiProgramTable[i], d.midiProgramTable[i])) {
+      table = 1;
+      value = d.midiProgramTable[i];
+    }
+    if (table < 0) continue;
+    g_PresetModified = 1;
+    uint8_t* p = Payload();
+    p[1] = static_cast<uint8_t>(table);
+    p[2] = static_cast<uint8_t>(i);
+    p[3] = value;
+    SetSendPayloadLength(4);
+    return;
+  }
+}
+
+void WriteMergeCell(int) {
+  if (g_SyncComplete.load() != 1) return;
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  g_StoreMergeRowFlagsHook();
+  int row = 0;
+  int column = 0;
+  MergeCell cell{};
+  if (!g_MergeStore.FindChangedCell(&row, &column, &cell)) return;
+  uint8_t* p = Payload();
+  p[1] = static_cast<uint8_t>(row);
+  p[2] = static_cast<uint8_t>(column);
+  std::memcpy(p + 3, &cell, sizeof cell);
+  g_PresetModified = 1;
+  SetSendPayloadLength(13);
+}
+
+namespace {
+
+// The bytes [1 .. 5] of a page-change request for register value v; false
+// when the value is one the unit is not told (17, 18, 22, 24, 25, above 61).
+bool PageChangeBytes(int v, uint8_t* p) {
+  std::memset(p + 1, 0, 5);
+  static constexpr uint8_t kSystemViews[6] = {0, 1, 3, 5, 2, 4};  // values 37 .. 42
+  if ((v >= 0 && v <= 16) || v == 56 || v == 60) {
+    p[1] = static_cast<uint8_t>(v);
+  } else if (v == 19 || (v >= 51 && v <= 53)) {
+    p[1] = 0x13;
+    p[2] = g_OutputSettings.eqOutput;
+  } else if (v == 20) {
+    p[1] = 0x14;
+    p[2] = 1;
+  } else if (v >= 43 && v <= 50) {
+    p[1] = 0x14;
+    p[2] = 2;
+    p[3] = static_cast<uint8_t>(g_SelectedCtrlSwitch);
+  } else if (v == 21) {
+    p[1] = 0x15;
+  } else if (v == 26) {
+    p[1] = 0x15;
+    p[2] = 1;
+  } else if (v >= 27 && v <= 29) {
+    p[1] = 0x15;
+    p[2] = 2;
+    p[3] = g_SystemSettings.systemOutput;
+  } else if (v == 30 || v == 31 || v == 32 || v == 33) {
+    static constexpr uint8_t kArg[4] = {3, 10, 7, 9};
+    p[1] = 0x15;
+    p[2] = kArg[v - 30];
+  } else if (v >= 34 && v <= 36) {
+    p[1] = 0x15;
+    p[2] = 6;
+    p[3] = g_CtrlSettings.systemSelector;
+  } else if (v >= 37 && v <= 42) {
+    p[1] = 0x15;
+    p[2] = 4;
+    p[3] = kSystemViews[v - 37];
+  } else if (v == 23) {
+    p[1] = 0x17;
+    p[2] = 1;
+  } else if (v == 54 || v == 58) {
+    p[1] = 0x17;
+    p[2] = 2;
+    p[3] = g_AssignViewState.editedPedal;
+  } else if (v == 55 || v == 57) {
+    p[1] = 0x17;
+    p[2] = 3;
+    p[4] = v == 55 ? 1 : 3;
+  } else if (v == 59 || v == 61) {
+    p[1] = 0x17;
+    p[2] = 3;
+    p[3] = 1;
+    p[5] = v == 59 ? 1 : 3;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void WritePageChange(int) {
+  if (!PageRegisterChanged()) return;
+  const int v = GetPageRegister();
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  if (v != kToneCapPage) ClearSlotState9();
+  SetPageRegister(v, 1);
+  if (PageChangeBytes(v, Payload())) SetSendPayloadLength(6);
+}
+
+// The reply to a record write or a command: payload code and status.
+void OnWriteReply(const uint8_t* frame, int) {
+  if (FramePayloadLength(frame) == 2 && frame[5] == StatusAck) EndReplyWait();
+}

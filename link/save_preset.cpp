@@ -1,0 +1,84 @@
+// The save exchange: the unit stores the edit preset in a slot and returns
+// the stored preset in four 512-byte parts, one part per request; the
+// fourth part makes the stored preset the edit preset.
+
+#include <cstring>
+#include <mutex>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
+#include "link/frame.h"
+#include "link/frame_handlers.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "link/request_builders.h"
+#include "link/device_rules.h"
+#include "link/transfer_state.h"
+
+namespace {
+constexpr int kSaveDoneRegister = 22;
+constexpr int kReadCurrentPresetFlag = 13;
+constexpr int kSaveFlag = 16;
+constexpr int kSaveRequestLength = 19;
+constexpr int kSaveReplyLength = 520;
+constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes
+}  // namespace
+
+void SavePresetToSlot(int) {
+  if (!TakePendingRequest(kSaveFlag)) return;
+  const int slot = g_SaveTargetSlot.load();
+  if (slot < 0 || slot >= kPresetSlotCount) return;  // no slot chosen
+  g_TransferCursor[0].store(static_cast<uint16_t>(slot));
+  uint8_t* p = g_SendFrame + kFrameHeaderSize;
+  p[1] = static_cast<uint8_t>(slot);
+  p[2] = 0;
+  p[3] = static_cast<uint8_t>(g_TransferCursor[1].load());
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::memcpy(p + 4, g_EditPreset.name, 15);
+  }
+  SetSendPayloadLength(kSaveRequestLength);
+}
+
+void OnSavePresetReply(const uint8_t* frame, int) {
+  const uint8_t* p = frame + kFrameHeaderSize;
+  const int slot = g_TransferCursor[0].load();
+  const int part = g_TransferCursor[1].load();
+  if (FramePayloadLength(frame) != kSaveReplyLength || p[1] != StatusAck || p[2] != slot ||
+      p[4] != part || slot >= kPresetSlotCount || part < 1 || part > kPresetPartCount) {
+    return;
+  }
+  PresetRecord& stored = g_PresetBank[slot];
+  if (part < kPresetPartCount) {
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::memcpy(reinterpret_cast<uint8_t*>(&stored) + (part - 1) * kPresetPartSize,
+                  p + kSaveReplyData, kPresetPartSize);
+    }
+    g_TransferCursor[1].store(static_cast<uint16_t>(part + 1));
+    RaisePendingRequest(kSaveFlag, 1);
+    EndReplyWait();
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::memcpy(reinterpret_cast<uint8_t*>(&stored) + (part - 1) * kPresetPartSize,
+                p + kSaveReplyData, kPresetPartSize);
+    stored.name[15] = 0;
+    g_EditPreset = stored;
+    g_EditPreset.name[15] = 0;
+    g_DevicePreset = g_EditPreset;
+    g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
+    RefreshDerivedState(1);
+    if (g_LoadedPresetIndex != g_CurrentPresetIndex) {
+      g_LoadedPresetIndex = g_CurrentPresetIndex;
+      RaisePendingRequest(kReadCurrentPresetFlag, 1);
+    }
+    g_PresetModified = 0;
+  }
+  g_TransferCursor[0].store(0);
+  g_TransferCursor[1].store(1);
+  SetPageRegister(kSaveDoneRegister, 0);
+  EndReplyWait();
+}
