@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds the ready-to-run tree build/dist/ and starts the launcher.
+# Sets up, builds the ready-to-run tree build/dist/ and starts the program:
+# the launcher when it is part of the build, otherwise the editor with the
+# device path of the connected unit (the editor tells the user when no unit
+# can be identified).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -9,5 +12,10 @@ launcher="build/dist/Tavel Studio For KV710 Lite"
 if [ -x "$launcher" ]; then
   cd build/dist && exec "./Tavel Studio For KV710 Lite"
 fi
-echo "Built build/dist/ (libraries only so far: the programs come with later work):"
+editor="build/dist/TAVEL_KV710LITE/TAVEL_KV710LITE"
+if [ -x "$editor" ]; then
+  device="$(build/tools/kv_find_unit || true)"
+  cd build/dist/TAVEL_KV710LITE && exec ./TAVEL_KV710LITE ${device:+"$device"}
+fi
+echo "Built build/dist/:"
 find build/dist -maxdepth 2 | sort
