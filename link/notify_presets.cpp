@@ -1,0 +1,273 @@
+// Notifications that change the current preset: a preset change, a module
+// record, the TONE CAP record, the VOL values, the FX LOOP record, the
+// chain, a stored preset, the pedal assignment, the CTRL module lists and a
+// MERGE cell. Each writes the edit copy and the device copy under
+// g_StateMutex, so that the sender finds no difference to send back, and
+// acknowledges while it still holds the lock.
+
+#include <cstring>
+#include <mutex>
+
+#include "catalogue/carry_over.h"
+#include "catalogue/merge_store.h"
+#include "catalogue/model_catalogue.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/text_codec.h"
+#include "link/acknowledge.h"
+#include "link/device_rules.h"
+#include "link/frame.h"
+#include "link/frame_handlers.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+
+namespace {
+
+constexpr int kLastSlot = kPresetSlotCount - 1;
+constexpr int kMaxAssignTarget = 14;
+constexpr int kToneCapNameBytes = 20;
+
+const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
+
+uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void LoadMergeRows() {
+  if (g_LoadMergeRowTableHook != nullptr) g_LoadMergeRowTableHook();
+}
+
+bool LooperPageOpen() { return *g_LinkUiRefs.clickedControlId == ControlLooperPage; }
+
+// x mod n with the sign of x.
+int Mod(int x, int n) { return x % n; }
+
+// The panel pages that follow a module record's model and page (counted
+// from 1 as received). A page byte of 0 gives page 0.
+void SetPanelPagesFromRecord(int m, int modelByte, int pageByte) {
+  const int mo = modelByte - 1;
+  const int pg = pageByte == 0 ? 0 : pageByte - 1;
+  switch (m + 1) {
+    case ModuleSynth: g_PanelPages[10] = Mod(pg, 4); break;
+    case ModuleFxA: g_PanelPages[0] = mo == 2 ? Mod(pg, 2) : 0; break;
+    case ModuleCab:
+      g_PanelPages[11] = Mod(pg, 2);
+      for (int& p : g_CabPanelPages) p = g_PanelPages[11];
+      break;
+    case ModuleEq:
+      if (mo == 5) {
+        g_PanelPages[1] = Mod(pg, 2);
+      } else if (mo == 7) {
+        g_PanelPages[2] = Mod(pg, 2);
+      } else {
+        g_PanelPages[2] = 0;
+      }
+      break;
+    case ModuleFxB: g_PanelPages[3] = mo == 2 ? Mod(pg, 2) : 0; break;
+    case ModuleDelay:
+      if (mo == 7) {
+        g_PanelPages[4] = Mod(pg, 2);
+      } else if (mo == 8) {
+        g_PanelPages[5] = Mod(pg, 2);
+      } else {
+        g_PanelPages[5] = 0;
+      }
+      break;
+    case ModuleReverb:
+      switch (mo) {
+        case 3: g_PanelPages[6] = Mod(pg, 2); break;
+        case 4: g_PanelPages[7] = Mod(pg, 2); break;
+        case 7: g_PanelPages[12] = Mod(pg, 2); break;
+        case 8: g_PanelPages[8] = Mod(pg, 2); break;
+        case 10: g_PanelPages[9] = Mod(pg, 2); break;
+        default: g_PanelPages[9] = 0; break;
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void OnPresetChanged(const uint8_t* frame, int) {
+  int index = Payload(frame)[1];
+  if (index > kLastSlot) return;  // 255: no preset, no answer
+  g_CurrentPresetIndex = index;
+  g_LoadedPresetIndex = index;
+  g_PresetListTop = PresetListTopFor(index);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  g_EditPreset = g_PresetBank[index];
+  g_DevicePreset = g_EditPreset;
+  RefreshDerivedState(0);
+  g_PresetModified = 0;
+  g_MergeStore.LoadStored(static_cast<uint16_t>(index));
+  LoadMergeRows();
+  SendAck(frame);
+}
+
+void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
+  g_LinkHooks.hideValueEditBox();
+  if (moduleIndex < 0 || moduleIndex >= kModuleRecordCount) return;
+  const uint8_t* p = Payload(frame);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ModuleRecord& edit = g_EditPreset.modules[moduleIndex];
+  ModuleRecord& device = g_DevicePreset.modules[moduleIndex];
+  // A report that only turns the page does not mark the preset.
+  if (p[3] == edit.page + 1) g_PresetModified = 1;
+  std::memcpy(&edit, p + 1, sizeof edit);
+  if (edit.model != 0) --edit.model;
+  if (edit.page != 0) --edit.page;
+  if (device.model != edit.model) {
+    LoadMergeRows();
+    DropUiFocusOnDeviceChange();
+  }
+  device = edit;
+  SetPanelPagesFromRecord(moduleIndex, p[2], p[3]);
+  if (LooperPageOpen()) {
+    g_SelectedModule = moduleIndex + 1;
+    DropUiFocusOnDeviceChange();
+  }
+  SendAck(frame);
+}
+
+void OnToneCapRecord(const uint8_t* frame, int) {
+  g_LinkHooks.hideValueEditBox();
+  const uint8_t* p = Payload(frame);
+  int slotNumber = p[25];
+  if (slotNumber < 1 || slotNumber > kToneCapSlotCount) return;  // no answer
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  SetUserSlotLabel(ModuleToneCap, slotNumber - 1, ReadFixedName(p + 1, kToneCapNameBytes));
+  ModuleRecord& edit = g_EditPreset.modules[ModuleToneCap - 1];
+  ModuleRecord& device = g_DevicePreset.modules[ModuleToneCap - 1];
+  uint16_t words[16];
+  for (int w = 0; w < 16; ++w) words[w] = Word(p + 26 + 2 * w);
+  bool changed = edit.enabled != p[24] || edit.model != slotNumber - 1;
+  for (int w = 0; w < 5; ++w) changed = changed || edit.words[w] != words[w];
+  if (changed) g_PresetModified = 1;
+  edit.enabled = p[24];
+  edit.model = static_cast<uint8_t>(slotNumber - 1);
+  for (int w = 0; w < 16; ++w) edit.words[w] = words[w];
+  SetToneCapStatesForMode(p[21], p[22], p[23]);
+  if (device.model != edit.model) {
+    LoadMergeRows();
+    DropUiFocusOnDeviceChange();
+  }
+  device = edit;
+  if (LooperPageOpen()) {
+    g_SelectedModule = ModuleToneCap;
+    DropUiFocusOnDeviceChange();
+  }
+  SendAck(frame);
+}
+
+void OnVolumeValues(const uint8_t* frame, int) {
+  g_LinkHooks.hideValueEditBox();
+  if (!NotificationLengthOk(frame)) return;
+  const uint8_t* p = Payload(frame);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
+    ModuleRecord& vol = preset->modules[ModuleVol - 1];
+    vol.enabled = p[1];
+    for (int w = 0; w < 4; ++w) vol.words[w] = p[2 + w];
+  }
+  g_CtrlSettings.volPosition = p[2];
+  g_DeviceCtrlSettings.volPosition = p[2];
+  g_PresetModified = 1;
+  if (LooperPageOpen()) g_SelectedModule = ModuleVol;
+  DropUiFocusOnDeviceChange();
+  SendAck(frame);
+}
+
+void OnFxLoopRecord(const uint8_t* frame, int) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::memcpy(&g_EditPreset.fxLoop, Payload(frame) + 1, sizeof(FxLoopRecord));
+  g_DevicePreset.fxLoop = g_EditPreset.fxLoop;
+  g_PresetModified = 1;
+  SendAck(frame);
+}
+
+void OnChainOrder(const uint8_t* frame, int) {
+  const uint8_t* p = Payload(frame);
+  SetPageRegister(1, 1);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ChainOrder& chain = g_EditPreset.chain;
+  std::memcpy(chain.positionState, p + 1, kChainPositions);
+  std::memcpy(chain.moduleAt, p + 1 + kChainPositions, kChainPositions);
+  std::memcpy(chain.marker, p + 1 + 2 * kChainPositions, kChainMarkers);
+  g_DevicePreset.chain = chain;
+  g_PresetModified = 1;
+  SendAck(frame);
+}
+
+void OnPresetPart(const uint8_t* frame, int) {
+  const uint8_t* p = Payload(frame);
+  int part = p[3];
+  // The staging record holds four parts: another part number stores nothing.
+  if (part < 1 || part > kPresetPartCount) {
+    SendPresetPartAnswer(frame, StatusBadLength);
+    return;
+  }
+  g_CurrentPresetIndex = p[1] == 255 ? kLastSlot : p[1];
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  uint8_t* staging = reinterpret_cast<uint8_t*>(&g_StagingPreset);
+  std::memcpy(staging + (part - 1) * kPresetPartSize, p + 4, kPresetPartSize);
+  if (part == kPresetPartCount) {
+    g_PresetModified = 0;
+    g_PresetBank[g_CurrentPresetIndex] = g_StagingPreset;
+    g_EditPreset = g_StagingPreset;
+    g_DevicePreset = g_EditPreset;
+    RefreshDerivedState(1);
+    g_MergeStore.SaveStored(static_cast<uint16_t>(g_CurrentPresetIndex));
+  }
+  SendPresetPartAnswer(frame, StatusAck);
+}
+
+void OnAssignTargets(const uint8_t* frame, int) {
+  const uint8_t* p = Payload(frame);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  for (int pedal = 0; pedal < 2; ++pedal) {
+    const uint8_t* v = p + 1 + 3 * pedal;  // target, param, list row
+    // A target beyond VOL means none.
+    uint8_t target = v[0] > kMaxAssignTarget ? 0 : v[0];
+    for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
+      preset->expAssign.target[pedal] = target;
+      preset->expAssign.param[pedal] = v[1];
+      preset->expAssign.mode[pedal] = p[7 + pedal];
+    }
+    g_EditPreset.expAssign.listRow[pedal] = v[2];
+    g_CtrlSettings.pedalSetting[pedal] = p[9 + pedal];
+    g_DeviceCtrlSettings.pedalSetting[pedal] = p[9 + pedal];
+    g_AssignViewState.listPage[pedal][target] = static_cast<uint8_t>(v[2] / 10);
+  }
+  g_PresetModified = 1;
+  SendAck(frame);
+}
+
+void OnPresetTable(const uint8_t* frame, int) {
+  const uint8_t* p = Payload(frame);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
+    for (int i = 0; i < kCtrlSwitchCount; ++i) {
+      uint8_t* list = preset->ctrl.moduleList[i];
+      for (int j = 0; j < 3; ++j) {
+        uint8_t b = p[1 + 4 * i + j];
+        list[2 * j] = b & 0x0F;
+        list[2 * j + 1] = b >> 4;
+      }
+      list[6] = p[4 + 4 * i] & 0x0F;
+    }
+  }
+  g_PresetModified = 1;
+  SendAck(frame);
+}
+
+void OnMergeCell(const uint8_t* frame, int) {
+  const uint8_t* p = Payload(frame);
+  MergeCell cell;
+  std::memcpy(&cell, p + 3, sizeof cell);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  g_MergeStore.SetCell(p[1], p[2], cell);
+  LoadMergeRows();
+  g_PresetModified = 1;
+  SendAck(frame);
+}

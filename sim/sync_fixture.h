@@ -1,0 +1,68 @@
+#pragma once
+// Test fixture: the editor's link threads against the simulated unit with
+// its start-up replies, every record and link value reset, and the link's
+// UI hooks counting what they were asked to do.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/model_catalogue.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/tone_capture.h"
+#include "link/device_link.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/link_threads.h"
+#include "link/link_ui_state.h"
+#include "link/receiver.h"
+#include "link/sender.h"
+#include "link/sync_state.h"
+#include "sim/sim_device.h"
+#include "sim/sim_unit.h"
+
+struct SyncHookCounts {
+  std::atomic<int> steps{0};
+  std::atomic<int> notIdentified{0};
+  std::atomic<int> gone{0};
+  std::atomic<int> hides{0};
+  std::atomic<int> saveCloses{0};
+  std::atomic<int> saveDestroys{0};
+  std::atomic<int> posts{0};
+  std::atomic<uint32_t> lastPostMessage{0};
+  std::atomic<uintptr_t> lastPostW{0};
+  std::atomic<intptr_t> lastPostL{0};
+  std::atomic<int> toneCapStates[10];
+};
+extern SyncHookCounts g_SyncHookCounts;
+
+// Resets the shared records the link writes to their start values.
+void ResetSharedRecords();
+// Points every link hook at the counters.
+void InstallCountingHooks();
+
+// Polls pred (every millisecond) until it holds or timeoutMs passes.
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 30000);
+
+class SyncFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the unit and the link threads.
+  void StartLink();
+  // Starts and waits for the whole start-up (the last step posted and the
+  // tone-capture CRC read answered).
+  void RunStartup();
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+  SimUnit unit_{port_};
+  SimDevice device_{unit_};
+};

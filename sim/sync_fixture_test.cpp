@@ -1,0 +1,109 @@
+// The shared fixture of the start-up and notification tests (compiled into
+// the sim tests only).
+
+#include "sim/sync_fixture.h"
+
+SyncHookCounts g_SyncHookCounts;
+
+void ResetSharedRecords() {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  g_EditPreset = PresetRecord();
+  g_DevicePreset = PresetRecord();
+  g_StagingPreset = PresetRecord();
+  for (PresetRecord& p : g_PresetBank) p = PresetRecord();
+  g_MergeStore.current = MergeRecord();
+  g_MergeStore.shadow = MergeRecord();
+  for (MergeRecord& r : g_MergeStore.stored) r = MergeRecord();
+  g_SystemSettings = SystemSettings();
+  g_DeviceSystemSettings = SystemSettings();
+  g_OutputSettings = OutputSettings();
+  g_DeviceOutputSettings = OutputSettings();
+  g_CtrlSettings = CtrlSettings();
+  g_DeviceCtrlSettings = CtrlSettings();
+  g_AssignViewState = AssignViewState();
+  for (uint16_t& c : g_ToneCaptureCrcs) c = 0;
+  for (uint8_t& k : g_ToneCapSlotKinds) k = 0;
+  for (ToneCaptureRecord& r : g_ToneCaptureRecords) r = ToneCaptureRecord{};
+  ResetUserSlotLabels();
+}
+
+void InstallCountingHooks() {
+  SyncHookCounts& c = g_SyncHookCounts;
+  c.steps = 0;
+  c.notIdentified = 0;
+  c.gone = 0;
+  c.hides = 0;
+  c.saveCloses = 0;
+  c.saveDestroys = 0;
+  c.posts = 0;
+  c.lastPostMessage = 0;
+  c.lastPostW = 0;
+  c.lastPostL = 0;
+  for (auto& s : c.toneCapStates) s = -1;
+  ResetLinkHooks();
+  g_LinkHooks.stepLoadingProgress = [] { g_SyncHookCounts.steps.fetch_add(1); };
+  g_LinkHooks.loadingNotIdentified = [] { g_SyncHookCounts.notIdentified.fetch_add(1); };
+  g_LinkHooks.deviceGone = [] { g_SyncHookCounts.gone.fetch_add(1); };
+  g_LinkHooks.hideValueEditBox = [] { g_SyncHookCounts.hides.fetch_add(1); };
+  g_LinkHooks.postToSaveWindow = [](uint32_t message) {
+    if (message == 0x0010) g_SyncHookCounts.saveCloses.fetch_add(1);
+    if (message == 0x0002) g_SyncHookCounts.saveDestroys.fetch_add(1);
+  };
+  g_LinkHooks.postToMainWindow = [](uint32_t message, uintptr_t w, intptr_t l) {
+    g_SyncHookCounts.lastPostMessage = message;
+    g_SyncHookCounts.lastPostW = w;
+    g_SyncHookCounts.lastPostL = l;
+    g_SyncHookCounts.posts.fetch_add(1);
+  };
+  g_LinkHooks.setToneCaptureState = [](int index, int state) {
+    if (index >= 0 && index < 10 && state >= 0 && state <= 2) {
+      g_SyncHookCounts.toneCapStates[index] = state;
+    }
+  };
+}
+
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return pred();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void SyncFixture::SetUp() {
+  ResetLinkState();
+  ResetSyncState();
+  ResetLinkUiRefs();
+  ResetLinkUiState();
+  ResetSharedRecords();
+  g_ReceiveQueue.clear();
+  InstallCountingHooks();
+  // Generous, so that a reply delayed by a loaded machine is still in time.
+  g_ReplyWaitMs.store(1500);
+  ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
+  device_.InstallStartupReplies();
+}
+
+void SyncFixture::TearDown() {
+  StopLink();
+  JoinLinkThreads();
+  unit_.Stop();
+  g_DeviceLink.Attach(nullptr);
+  ResetLinkHooks();
+  ResetLinkState();
+  ResetSyncState();
+  g_ReplyWaitMs.store(kReplyWaitMs);
+}
+
+void SyncFixture::StartLink() {
+  unit_.Start();
+  StartLinkThreads();
+}
+
+void SyncFixture::RunStartup() {
+  StartLink();
+  ASSERT_TRUE(WaitFor([] { return g_SyncComplete.load() == 1; }, 60000));
+  ASSERT_TRUE(unit_.WaitForFrames(0x8B, 1, 10000));
+  ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.steps.load() >= 2059; }));
+}
