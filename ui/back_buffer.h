@@ -4,9 +4,7 @@
 #include <memory>
 
 #include "platform/window/canvas.h"
-
-constexpr int kDesignWidth = 1232;
-constexpr int kDesignHeight = 778;
+#include "ui/layout_tables.h"  // kDesignWidth, kDesignHeight
 
 // What the painters draw on; null outside CreateBackBuffer..DeleteBackBuffer.
 extern platform::Canvas* g_BackBufferDC;

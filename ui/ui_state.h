@@ -3,7 +3,7 @@
 // the painters read (written by the pointer input).
 #include <cstdint>
 
-constexpr int kPresetSlotCount = 255;
+#include "catalogue/preset_record.h"  // kPresetSlotCount
 
 // 1 = preset selected in the preset list's multi-selection.
 extern uint8_t g_PresetSelectionFlags[kPresetSlotCount];
