@@ -1,0 +1,406 @@
+#include "sim/sim_writes.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "link/frame.h"
+
+namespace {
+
+constexpr uint8_t kAck = 0x80;
+constexpr uint32_t kChunkBytes = 24576;
+constexpr uint32_t kFrameData = 512;
+constexpr int kFrameHeader = 8;
+constexpr int kSendsPerChunk = 4;
+constexpr auto kChunkAckWait = std::chrono::milliseconds(1000);
+
+uint32_t U16(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
+uint32_t U32(const uint8_t* p) {
+  return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+void Put16(SimBytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v & 0xFF));
+  b.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+void Put32(SimBytes& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+}
+uint32_t ChunkCount(uint32_t size) { return (size + kChunkBytes - 1) / kChunkBytes; }
+uint32_t ChunkLength(uint32_t size, uint32_t k) {
+  return std::min<uint32_t>(kChunkBytes, size - (k - 1) * kChunkBytes);
+}
+int FramesOf(uint32_t length) { return static_cast<int>((length + kFrameData - 1) / kFrameData); }
+
+bool IsRecordWrite(int code) {
+  return (code >= 0x8F && code <= 0x9E) || (code >= 0xA0 && code <= 0xA4) ||
+         (code >= 0xA6 && code <= 0xA9) || code == 0xAF || code == 0xB2;
+}
+
+}  // namespace
+
+SimWrites::SimWrites(SimUnit& unit) : unit_(unit), memory_(std::make_unique<SimWriteMemory>()) {
+  std::memset(memory_->merge, 0, sizeof memory_->merge);
+  std::memset(memory_->captureData, 0, sizeof memory_->captureData);
+  std::memset(memory_->captureName, 0, sizeof memory_->captureName);
+  std::memset(memory_->captureKind, 0, sizeof memory_->captureKind);
+}
+
+SimWrites::~SimWrites() { Stop(); }
+
+void SimWrites::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stopping_ = true;
+  }
+  downloadWake_.notify_all();
+  if (downloadThread_.joinable()) downloadThread_.join();
+}
+
+void SimWrites::Install() {
+  auto answer = [this](SimUnit& unit, const uint8_t* frame) { Answer(unit, frame); };
+  for (int code = 0x8F; code <= 0xFF; ++code) {
+    if (IsRecordWrite(code) || code == 0xA5 || code == 0xB0 || code == 0xB1 || code == 0xC1 ||
+        code == 0xF0 || code == 0xF1 || code >= 0xFD) {
+      unit_.SetReply(code, answer);
+    }
+  }
+}
+
+void SimWrites::SetUnanswered(int code, bool unanswered) {
+  std::lock_guard<std::mutex> lock(mu_);
+  unanswered_[static_cast<size_t>(code & 0xFF)] = unanswered;
+}
+
+void SimWrites::FailAfter(int code, int n, bool disappear) {
+  std::lock_guard<std::mutex> lock(mu_);
+  failCode_ = code;
+  failAfter_ = n;
+  failDisappear_ = disappear;
+  failed_ = false;
+}
+
+bool SimWrites::Failing(int code) {
+  if (!failed_ && code == failCode_) {
+    if (failAfter_ <= 0) {
+      failed_ = true;
+    } else {
+      --failAfter_;
+    }
+  }
+  return failed_;
+}
+
+void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
+  const int code = FrameCode(frame);
+  const uint8_t* p = frame + kFrameHeaderSize;
+  const int length = FramePayloadLength(frame);
+  bool vanish = false;
+  {
+    std::unique_lock<std::mutex> lock(mu_);
+    const bool wasFailed = failed_;
+    if (Failing(code)) {
+      vanish = !wasFailed && failDisappear_;
+    } else if (!unanswered_[static_cast<size_t>(code)]) {
+      if (IsRecordWrite(code)) {
+        ApplyWrite(p, length);
+        unit.Reply({static_cast<uint8_t>(code), kAck});
+      } else if (code == 0xA5) {
+        OnSave(unit, p);
+      } else if (code == 0xB0) {
+        OnBulk(unit, p);
+      } else if (code == 0xB1) {
+        OnUpload(unit, p, length);
+      } else if (code == 0xC1) {
+        ++cleared_;
+        unit.Reply({0xC1, kAck, p[1], p[2]});
+      } else if (code == 0xFD) {
+        OnLooperAnnounce(unit, p);
+      } else if (code == 0xF0) {
+        OnLooperData(unit, p, length);
+      } else if (code == 0xF1) {
+        OnDownloadAck(p);
+      } else if (code == 0xFE) {
+        lock.unlock();
+        OnDownloadRequest(unit);
+      } else if (code == 0xFF) {
+        unit.Reply({0xFF, kAck});
+      }
+    }
+  }
+  if (vanish) unit.Disappear();
+}
+
+void SimWrites::ApplyWrite(const uint8_t* p, int length) {
+  PresetRecord& e = memory_->edit;
+  const int code = p[0];
+  if (code >= 0x90 && code <= 0x9C && code != 0x98 && length == 85) {
+    std::memcpy(&e.modules[code - 0x90], p + 1, sizeof(ModuleRecord));
+  } else if (code == 0x98 && length == 55) {
+    ModuleRecord& tc = e.modules[ModuleToneCap - 1];
+    tc.enabled = p[21];
+    tc.model = p[22];
+    for (int w = 0; w < 16; ++w) tc.words[w] = static_cast<uint16_t>(U16(p + 23 + 2 * w));
+  } else if (code == 0x9D && length == 6) {
+    ModuleRecord& vol = e.modules[ModuleVol - 1];
+    vol.enabled = p[1];
+    vol.words[0] = p[2];
+    for (int w = 1; w <= 3; ++w) vol.words[w] = p[2 + w];
+  } else if (code == 0x9E && length == 13) {
+    std::memcpy(&e.fxLoop, p + 1, sizeof e.fxLoop);
+  } else if (code == 0xA0 && length == 5) {
+    e.tempo = static_cast<uint16_t>(U16(p + 3));
+  } else if (code == 0xA1 && length == 33) {
+    std::memcpy(e.chain.positionState, p + 1, kChainPositions);
+    std::memcpy(e.chain.moduleAt, p + 15, kChainPositions);
+    std::memcpy(e.chain.marker, p + 29, kChainMarkers);
+  }
+}
+
+void SimWrites::OnSave(SimUnit& unit, const uint8_t* p) {
+  const int slot = p[1];
+  const int part = p[3];
+  if (slot >= kSimBulkSlots || part < 1 || part > 4) return;
+  PresetRecord& stored = memory_->presets[slot];
+  if (part == 1) {
+    stored = memory_->edit;
+    std::memcpy(stored.name, p + 4, 15);
+    stored.name[15] = 0;
+  }
+  SimBytes reply = {0xA5, kAck, static_cast<uint8_t>(slot), 0, static_cast<uint8_t>(part), 0, 0, 0};
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&stored) + (part - 1) * 512;
+  reply.insert(reply.end(), bytes, bytes + 512);
+  unit.Reply(reply);
+}
+
+void SimWrites::OnBulk(SimUnit& unit, const uint8_t* p) {
+  const int s = p[1];
+  const int c = p[3];
+  const int n = p[7];
+  const uint8_t* data = p + 8;
+  if (s >= kSimBulkSlots || c < 1 || c > 17) return;
+  if (c <= 4) {
+    std::memcpy(reinterpret_cast<uint8_t*>(&memory_->presets[s]) + (c - 1) * 512, data, 512);
+  } else if (c <= 8) {
+    std::memcpy(memory_->merge[s] + (c - 5) * 512, data, 512);
+  } else if (n >= 1 && n <= kSimCaptureSlots && c <= 16) {
+    std::memcpy(memory_->captureData[n - 1] + (c - 9) * 512, data, 512);
+    memory_->captureKind[n - 1] = p[6];
+  } else if (n >= 1 && n <= kSimCaptureSlots) {
+    std::memcpy(memory_->captureName[n - 1], data, kSimCaptureNameBytes);
+  }
+  unit.Reply({0xB0, kAck, static_cast<uint8_t>(s), 0, static_cast<uint8_t>(c)});
+}
+
+void SimWrites::OnUpload(SimUnit& unit, const uint8_t* p, int length) {
+  const int kind = p[1];
+  const int slot = p[3];
+  const int parts = p[4];
+  const int part = p[5];
+  const int key = kind * 256 + slot;
+  if (part == 1) uploadParts_[key].clear();
+  uploadParts_[key].insert(uploadParts_[key].end(), p + 31, p + length);
+  if (part == parts) {
+    uploads_[key] = uploadParts_[key];
+    uploadTitles_[key].assign(p + 6, p + 31);
+  }
+  unit.Reply({0xB1, kAck, p[1], p[2], p[3], p[4], p[5]});
+}
+
+SimBytes SimWrites::UploadedFile(int kind, int slot) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = uploads_.find(kind * 256 + slot);
+  return it == uploads_.end() ? SimBytes{} : it->second;
+}
+
+std::vector<uint8_t> SimWrites::UploadedTitle(int kind, int slot) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = uploadTitles_.find(kind * 256 + slot);
+  return it == uploadTitles_.end() ? std::vector<uint8_t>{} : it->second;
+}
+
+int SimWrites::ClearedSlots() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return cleared_;
+}
+
+// ---- looper upload ------------------------------------------------------------
+
+void SimWrites::SetLooperUploadStatus(uint8_t status) {
+  std::lock_guard<std::mutex> lock(mu_);
+  uploadStatus_ = status;
+}
+
+void SimWrites::DropUploadAcks(int n) {
+  std::lock_guard<std::mutex> lock(mu_);
+  dropUploadAcks_ = n;
+}
+
+void SimWrites::OnLooperAnnounce(SimUnit& unit, const uint8_t* p) {
+  if (uploadStatus_ == kAck) {
+    uploadSize_ = U32(p + 1);
+    uploadChunk_ = 1;
+    uploadFrame_ = 0;
+    uploadPartial_.clear();
+    uploaded_.clear();
+    repeatedChunks_ = 0;
+  }
+  unit.Reply({0xFD, uploadStatus_});
+}
+
+void SimWrites::OnLooperData(SimUnit& unit, const uint8_t* p, int length) {
+  if (length < kFrameHeader) return;
+  const uint32_t chunk = U16(p + 1);
+  const int index = p[3];
+  const int frames = p[4];
+  const uint32_t n = U16(p + 5);
+  auto ack = [&](uint32_t k) {
+    if (dropUploadAcks_ > 0) {
+      --dropUploadAcks_;
+      return;
+    }
+    SimBytes reply = {0xF0, kAck};
+    Put16(reply, k);
+    unit.Reply(reply);
+  };
+  if (n != static_cast<uint32_t>(length - kFrameHeader) || chunk == 0 ||
+      chunk > ChunkCount(uploadSize_)) {
+    return;
+  }
+  if (chunk < uploadChunk_) {
+    if (index + 1 == frames) {
+      ++repeatedChunks_;
+      ack(chunk);
+    }
+    return;
+  }
+  if (chunk == uploadChunk_ && index == 0) {
+    uploadPartial_.clear();
+    uploadFrame_ = 0;
+  }
+  if (chunk != uploadChunk_ || index != uploadFrame_) {
+    uploadPartial_.clear();
+    uploadFrame_ = 0;
+    return;
+  }
+  uploadPartial_.insert(uploadPartial_.end(), p + kFrameHeader, p + length);
+  if (++uploadFrame_ < frames) return;
+  if (uploadPartial_.size() == ChunkLength(uploadSize_, chunk)) {
+    uploaded_.insert(uploaded_.end(), uploadPartial_.begin(), uploadPartial_.end());
+    ++uploadChunk_;
+    ack(chunk);
+  }
+  uploadPartial_.clear();
+  uploadFrame_ = 0;
+}
+
+SimBytes SimWrites::LooperUploaded() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return uploaded_;
+}
+
+bool SimWrites::LooperUploadComplete() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return uploadSize_ != 0 && uploaded_.size() == uploadSize_;
+}
+
+int SimWrites::RepeatedUploadChunks() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return repeatedChunks_;
+}
+
+// ---- looper download ----------------------------------------------------------
+
+void SimWrites::SetLooperDownload(SimBytes audio, uint8_t status) {
+  std::lock_guard<std::mutex> lock(mu_);
+  downloadAudio_ = std::move(audio);
+  downloadStatus_ = status;
+}
+
+void SimWrites::LoseDownloadFrame(int chunk, int frame) {
+  std::lock_guard<std::mutex> lock(mu_);
+  loseChunk_ = chunk;
+  loseFrame_ = frame;
+}
+
+void SimWrites::StopDownloadAfter(int chunk) {
+  std::lock_guard<std::mutex> lock(mu_);
+  stopAfter_ = chunk;
+}
+
+int SimWrites::DownloadChunkSends() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return downloadSends_;
+}
+
+int SimWrites::DownloadChunksAcked() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return static_cast<int>(downloadAcked_);
+}
+
+bool SimWrites::DownloadFinished() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return downloadFinished_;
+}
+
+void SimWrites::OnDownloadRequest(SimUnit& unit) {
+  Stop();  // a download still being sent ends first
+  std::unique_lock<std::mutex> lock(mu_);
+  stopping_ = false;
+  if (downloadStatus_ != kAck) {
+    unit.Reply({0xFE, downloadStatus_});
+    return;
+  }
+  const uint32_t size = static_cast<uint32_t>(downloadAudio_.size());
+  SimBytes reply = {0xFE, kAck};
+  Put32(reply, size);
+  Put32(reply, ChunkCount(size));
+  Put16(reply, size % kChunkBytes);
+  reply.push_back(0);
+  downloadSends_ = 0;
+  downloadAcked_ = 0;
+  downloadFinished_ = false;
+  unit.Reply(reply);
+  downloadThread_ = std::thread([this] { RunDownload(); });
+}
+
+void SimWrites::OnDownloadAck(const uint8_t* p) {
+  if (p[1] != kAck) return;
+  downloadAcked_ = std::max(downloadAcked_, U16(p + 2));
+  downloadWake_.notify_all();
+}
+
+void SimWrites::RunDownload() {
+  std::unique_lock<std::mutex> lock(mu_);
+  const uint32_t size = static_cast<uint32_t>(downloadAudio_.size());
+  const uint32_t chunks = ChunkCount(size);
+  for (uint32_t k = 1; k <= chunks; ++k) {
+    bool acked = false;
+    for (int send = 0; send < kSendsPerChunk && !acked; ++send) {
+      if (stopping_ || (stopAfter_ != 0 && k > static_cast<uint32_t>(stopAfter_))) return;
+      const uint32_t length = ChunkLength(size, k);
+      const int frames = FramesOf(length);
+      for (int f = 0; f < frames; ++f) {
+        if (send == 0 && static_cast<int>(k) == loseChunk_ && f == loseFrame_) continue;
+        const uint32_t offset = (k - 1) * kChunkBytes + static_cast<uint32_t>(f) * kFrameData;
+        const uint32_t n = std::min<uint32_t>(kFrameData, length - static_cast<uint32_t>(f) * kFrameData);
+        SimBytes payload = {0xF1};
+        Put16(payload, k);
+        payload.push_back(static_cast<uint8_t>(f));
+        payload.push_back(static_cast<uint8_t>(frames));
+        Put16(payload, n);
+        payload.push_back(0);
+        payload.insert(payload.end(), downloadAudio_.begin() + offset,
+                       downloadAudio_.begin() + offset + n);
+        unit_.Notify(payload);
+      }
+      ++downloadSends_;
+      acked = downloadWake_.wait_for(lock, kChunkAckWait,
+                                     [&] { return stopping_ || downloadAcked_ >= k; }) &&
+              !stopping_;
+    }
+    if (!acked) return;
+  }
+  downloadFinished_ = true;
+}

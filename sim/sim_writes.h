@@ -1,0 +1,142 @@
+#pragma once
+// The simulated unit's side of the editor's writes and transfers: it
+// acknowledges every record write, stores the save exchange, the bulk
+// chunks, the user-file uploads and the slot commands in its own memory,
+// answers the looper announcements and runs the looper data phase in both
+// directions. Faults on request: a code left unanswered, acknowledgements
+// dropped, the unit going silent or disappearing after so many frames, a
+// download frame lost, a download that stops.
+//
+// Handlers run on the unit's thread; the looper download's frames are sent
+// by a thread of its own. The accessors may be called from any thread.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "catalogue/preset_record.h"
+#include "sim/sim_unit.h"
+
+constexpr int kSimBulkSlots = 255;
+constexpr int kSimMergeBytes = 2048;
+constexpr int kSimCaptureSlots = 50;
+constexpr int kSimCaptureBytes = 4096;
+constexpr int kSimCaptureNameBytes = 25;
+
+// What the unit holds after the editor's writes (wire form: model and page
+// counted from 1).
+struct SimWriteMemory {
+  PresetRecord edit;                       // the unit's edit buffer
+  PresetRecord presets[kSimBulkSlots];     // stored slots
+  uint8_t merge[kSimBulkSlots][kSimMergeBytes];
+  uint8_t captureData[kSimCaptureSlots][kSimCaptureBytes];
+  uint8_t captureName[kSimCaptureSlots][kSimCaptureNameBytes];
+  uint8_t captureKind[kSimCaptureSlots];
+};
+
+class SimWrites {
+ public:
+  explicit SimWrites(SimUnit& unit);
+  ~SimWrites();
+  SimWrites(const SimWrites&) = delete;
+  SimWrites& operator=(const SimWrites&) = delete;
+
+  // Registers a reply for every write, transfer, slot and looper code.
+  void Install();
+  // Stops the looper download thread (also done by the destructor).
+  void Stop();
+
+  // The unit's memory (lock with Lock() while reading it from a test).
+  SimWriteMemory& Memory() { return *memory_; }
+  std::unique_lock<std::mutex> Lock() const { return std::unique_lock<std::mutex>(mu_); }
+
+  // ---- faults ----
+  // Requests of code are received but not answered (false: answered again).
+  void SetUnanswered(int code, bool unanswered);
+  // After n more frames of code the unit answers nothing at all; with
+  // disappear it also vanishes from the bus.
+  void FailAfter(int code, int n, bool disappear);
+
+  // ---- user files ----
+  // The data of each completed upload, by (kind, slot): parts in order.
+  SimBytes UploadedFile(int kind, int slot) const;
+  std::vector<uint8_t> UploadedTitle(int kind, int slot) const;
+  int ClearedSlots() const;
+
+  // ---- looper ----
+  // Status of the next upload announcement replies (0x80 accepts).
+  void SetLooperUploadStatus(uint8_t status);
+  // Drops the unit's next n chunk acknowledgements of an upload.
+  void DropUploadAcks(int n);
+  // The upload audio received so far (complete chunks only) and whether the
+  // announced size has arrived.
+  SimBytes LooperUploaded() const;
+  bool LooperUploadComplete() const;
+  // Chunks the unit saw more than once (resends).
+  int RepeatedUploadChunks() const;
+
+  // The audio a download sends, and the reply status (0x80 sends it).
+  void SetLooperDownload(SimBytes audio, uint8_t status = 0x80);
+  // Leaves out frame f of chunk k the first time the chunk is sent.
+  void LoseDownloadFrame(int chunk, int frame);
+  // The unit stops sending the download after chunk k (0: never).
+  void StopDownloadAfter(int chunk);
+  // Chunk sends of the download so far (resends included) and chunks the
+  // editor acknowledged.
+  int DownloadChunkSends() const;
+  int DownloadChunksAcked() const;
+  bool DownloadFinished() const;
+
+ private:
+  void Answer(SimUnit& unit, const uint8_t* frame);
+  bool Failing(int code);
+  void OnSave(SimUnit& unit, const uint8_t* p);
+  void OnBulk(SimUnit& unit, const uint8_t* p);
+  void OnUpload(SimUnit& unit, const uint8_t* p, int length);
+  void OnLooperAnnounce(SimUnit& unit, const uint8_t* p);
+  void OnLooperData(SimUnit& unit, const uint8_t* p, int length);
+  void OnDownloadRequest(SimUnit& unit);
+  void OnDownloadAck(const uint8_t* p);
+  void RunDownload();
+  void ApplyWrite(const uint8_t* p, int length);
+
+  SimUnit& unit_;
+  std::unique_ptr<SimWriteMemory> memory_;
+  mutable std::mutex mu_;
+  std::array<bool, 256> unanswered_{};
+  int failCode_ = -1;
+  int failAfter_ = -1;
+  bool failDisappear_ = false;
+  bool failed_ = false;
+
+  std::map<int, SimBytes> uploads_;      // key kind * 256 + slot
+  std::map<int, SimBytes> uploadParts_;  // file being received
+  std::map<int, std::vector<uint8_t>> uploadTitles_;
+  int cleared_ = 0;
+
+  uint8_t uploadStatus_ = 0x80;
+  uint32_t uploadSize_ = 0;
+  uint32_t uploadChunk_ = 1;
+  int uploadFrame_ = 0;
+  SimBytes uploadPartial_;
+  SimBytes uploaded_;
+  int dropUploadAcks_ = 0;
+  int repeatedChunks_ = 0;
+
+  SimBytes downloadAudio_;
+  uint8_t downloadStatus_ = 0x80;
+  int loseChunk_ = 0;
+  int loseFrame_ = -1;
+  int stopAfter_ = 0;
+  int downloadSends_ = 0;
+  uint32_t downloadAcked_ = 0;
+  bool downloadFinished_ = false;
+  std::condition_variable downloadWake_;
+  std::thread downloadThread_;
+  bool stopping_ = false;
+};
