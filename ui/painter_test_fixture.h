@@ -74,7 +74,10 @@ class PainterTest : public ::testing::Test {
     g_PageHooks.drawExpPage = [] { RecordedPages().push_back("EXP"); };
     g_PageHooks.drawMidiPage = [] { RecordedPages().push_back("MIDI"); };
     g_PageHooks.drawLooperPage = [] { RecordedPages().push_back("LOOPER"); };
-    saved_ = g_BackBufferDC;
+    // SetUp may run again inside a table test: the canvas starts empty and
+    // the back buffer to restore stays the one found first.
+    rec_.Clear();
+    if (g_BackBufferDC != &rec_) saved_ = g_BackBufferDC;
     g_BackBufferDC = &rec_;
   }
   void TearDown() override {
