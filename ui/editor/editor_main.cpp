@@ -7,8 +7,10 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
+#include "link/link_ui_state.h"
 #include "platform/hid/hid_port.h"
 #include "platform/window/app.h"
+#include "platform/window/edit_box.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
@@ -25,8 +27,35 @@ void WaitCursor(int on) { platform::SetBusy(on != 0); }
 void PostMessageToWindow(uint32_t msg, uintptr_t w, intptr_t l) {
   platform::PostToMainWindow(msg, w, l);
 }
+void StepLoading() { platform::StepLoadingDialog(); }
+void LoadingNotIdentified() { platform::PostLoadingDialogClose(1); }
+void HideValueEditBox() { platform::ShowEditBox(false); }
+// The watchdog reads the start before the mark, so the start is stored first.
+void SetLooperDownload(int active, uint32_t startTick) {
+  if (active) {
+    g_LooperDownloadStart.store(startTick);
+    g_LooperDownloadActive.store(1);
+  } else {
+    g_LooperDownloadActive.store(0);
+  }
+}
+void TouchLooperDownload(uint32_t tick) { g_LooperDownloadStart.store(tick); }
 
 }  // namespace
+
+void WireLinkHooks() {
+  g_LinkHooks.deviceGone = DeviceGone;
+  g_LinkHooks.closeOwnFileDialogs = CloseOwnDialogs;
+  g_LinkHooks.setWaitCursor = WaitCursor;
+  g_LinkHooks.postToMainWindow = PostMessageToWindow;
+  g_LinkHooks.stepLoadingProgress = StepLoading;
+  g_LinkHooks.loadingNotIdentified = LoadingNotIdentified;
+  g_LinkHooks.hideValueEditBox = HideValueEditBox;
+  g_LinkHooks.setLooperDownload = SetLooperDownload;
+  g_LinkHooks.touchLooperDownload = TouchLooperDownload;
+  // The link writes the pointer input's values in place.
+  g_LinkUiRefs = {&g_ClickedControlId, &g_HoverControlId, &g_ButtonDown, g_PresetSelectionFlags};
+}
 
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port) {
   for (auto& f : g_PresetSelectionFlags) f = 0;
@@ -41,10 +70,7 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
     return 0;
   }
 
-  g_LinkHooks.deviceGone = DeviceGone;
-  g_LinkHooks.closeOwnFileDialogs = CloseOwnDialogs;
-  g_LinkHooks.setWaitCursor = WaitCursor;
-  g_LinkHooks.postToMainWindow = PostMessageToWindow;
+  WireLinkHooks();
 
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   g_DeviceLink.Send(WakeUpBytes, static_cast<int>(sizeof(WakeUpBytes)));
