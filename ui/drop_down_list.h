@@ -168,6 +168,19 @@ extern const ListTableEntry g_ListTable[kListTableCount];
 // The table entry of a list; null for a list that is never set up.
 const ListTableEntry* ListTableOf(int list);
 
+// The word or byte a list edits as the records stand now (g_EditPreset,
+// g_StagingPreset, the settings edit copies): SYNTH lists 16 .. 18 take the
+// voice of the SYNTH panel page (none on the common page 3); list 63 the
+// routing byte of the shown output; lists 100 and 102 .. 108 the selected
+// CTRL switch in its source (none for a source other than 0 or 1). Null
+// when the list edits the other kind, or nothing now.
+uint16_t* ListWordTarget(int list);
+uint8_t* ListByteTarget(int list);
+// The value the list shows as current for a stored value: the value itself,
+// stored - 1 for the GLOBAL EQ output list (64), the list row of a module
+// number for the CTRL module lists (m - 1 for 1 .. 14, 13 for 15).
+int ListShownValue(int list, int stored);
+
 // Window creation: Init of every list of the table with its row of
 // g_ListRects and its count.
 void InitDropDownLists();
