@@ -1,0 +1,411 @@
+// Bulk preset transfers, user-file uploads, the looper data phase and the
+// time-out of a chain, against the simulated unit after a full start-up.
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/model_catalogue.h"
+#include "catalogue/tone_capture.h"
+#include "link/link_state.h"
+#include "link/looper_transfer.h"
+#include "link/transfer_chain.h"
+#include "link/transfer_state.h"
+#include "sim/writes_fixture.h"
+
+namespace {
+
+std::atomic<int> g_WaitCursorOffs{0};
+std::atomic<int> g_DownloadStarts{0};
+std::atomic<int> g_DownloadEnds{0};
+std::atomic<int> g_DownloadTouches{0};
+
+SimBytes Pattern(size_t n, int seed) {
+  SimBytes b(n);
+  uint32_t x = static_cast<uint32_t>(seed) * 2654435761u + 1;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    b[i] = static_cast<uint8_t>(x >> 16);
+  }
+  return b;
+}
+
+// Chunk numbers (payload byte 3) of the bulk frames for slot s, in order.
+std::vector<int> ChunksOfSlot(const std::vector<SimBytes>& payloads, int s) {
+  std::vector<int> chunks;
+  for (const SimBytes& p : payloads) {
+    if (p[0] == 0xB0 && p[1] == s) chunks.push_back(p[3]);
+  }
+  return chunks;
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> v;
+  for (int i = from; i <= to; ++i) v.push_back(i);
+  return v;
+}
+
+class TransferSimTest : public WritesFixture {
+ protected:
+  void SetUp() override {
+    WritesFixture::SetUp();
+    g_WaitCursorOffs = 0;
+    g_DownloadStarts = 0;
+    g_DownloadEnds = 0;
+    g_DownloadTouches = 0;
+    g_LinkHooks.setWaitCursor = [](int on) {
+      if (on == 0) g_WaitCursorOffs.fetch_add(1);
+    };
+    g_LinkHooks.setLooperDownload = [](int active, uint32_t) {
+      (active ? g_DownloadStarts : g_DownloadEnds).fetch_add(1);
+    };
+    g_LinkHooks.touchLooperDownload = [](uint32_t) { g_DownloadTouches.fetch_add(1); };
+  }
+
+  // The staging preset of a one-preset import into slot s, using capture
+  // slot n (from 1) whose record holds state.
+  void StageOnePreset(int s, int n, uint8_t state) {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    g_StagingPreset = g_PresetBank[(s + 1) % kPresetSlotCount];
+    SetPresetName(&g_StagingPreset, u"Imported");
+    ModuleRecord& tc = g_StagingPreset.modules[ModuleToneCap - 1];
+    tc.model = static_cast<uint8_t>(n);
+    tc.words[5] = 2;
+    ToneCaptureRecord& r = g_ToneCaptureRecords[n - 1];
+    r.state = state;
+    SetToneCaptureName(&r, u"MyCapture");
+    SimBytes data = Pattern(kToneCaptureDataSize, n);
+    std::memcpy(r.data, data.data(), data.size());
+    SimBytes flat = Pattern(kMergeFlatSize, 99);
+    std::memcpy(g_MergeStore.flat, flat.data(), flat.size());
+    g_TransferSlotList[0] = s;
+    g_TransferSlotCount.store(1);
+  }
+};
+
+TEST_F(TransferSimTest, OnePresetWithoutCaptureSendsEightChunks) {
+  RunStartup();
+  StageOnePreset(20, 3, ToneCaptureEmpty);
+  unit_.ClearRecords();
+  BeginBulkTransfer();
+  ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 1, 0}));
+  std::vector<SimBytes> payloads = unit_.Payloads();
+  EXPECT_EQ(ChunksOfSlot(payloads, 20), Range(1, 8));
+  for (const SimBytes& p : payloads) {
+    if (p[0] != 0xB0) continue;
+    ASSERT_EQ(p.size(), 520u);
+    EXPECT_EQ(p[4], 0);   // from the staging record
+    EXPECT_EQ(p[6], 85);  // no capture
+    EXPECT_EQ(p[7], 3);
+  }
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::unique_lock<std::mutex> unitLock = writes_.Lock();
+  EXPECT_EQ(std::memcmp(&writes_.Memory().presets[20], &g_StagingPreset, sizeof(PresetRecord)), 0);
+  EXPECT_EQ(std::memcmp(writes_.Memory().merge[20], g_MergeStore.flat, kMergeFlatSize), 0);
+  // The imported preset is the edit preset, modified; its MERGE data current.
+  EXPECT_EQ(PresetName(g_EditPreset), u"Imported");
+  EXPECT_EQ(g_EditPreset.modules[ModuleAmp - 1].model + 1, g_StagingPreset.modules[ModuleAmp - 1].model);
+  EXPECT_EQ(g_PresetModified, 1);
+  EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), g_MergeStore.flat, kMergeDataSize), 0);
+  EXPECT_EQ(g_TransferPercent.load(), 100);
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+}
+
+TEST_F(TransferSimTest, OnePresetWithCaptureSendsSeventeenChunksAndNamesTheSlot) {
+  RunStartup();
+  StageOnePreset(21, 3, ToneCapturePending);
+  unit_.ClearRecords();
+  BeginBulkTransfer();
+  ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 1, 0}));
+  std::vector<SimBytes> payloads = unit_.Payloads();
+  EXPECT_EQ(ChunksOfSlot(payloads, 21), Range(1, 17));
+  for (const SimBytes& p : payloads) {
+    if (p[0] == 0xB0) {
+      EXPECT_EQ(p[6], 2);  // the capture kind, word 5
+    }
+  }
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::unique_lock<std::mutex> unitLock = writes_.Lock();
+  EXPECT_EQ(std::memcmp(writes_.Memory().captureData[2], g_ToneCaptureRecords[2].data, kToneCaptureDataSize), 0);
+  EXPECT_EQ(std::memcmp(writes_.Memory().captureName[2], g_ToneCaptureRecords[2].name, kToneCaptureNameSize), 0);
+  EXPECT_EQ(g_ToneCapSlotNames[2], u"03:MyCapture");
+  EXPECT_EQ(g_ToneCaptureRecords[2].state, ToneCaptureEmpty);
+}
+
+TEST_F(TransferSimTest, ThreePresetsSharingACaptureSendItOnce) {
+  RunStartup();
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    for (int s : {30, 31, 32}) {
+      g_PresetBank[s].modules[ModuleToneCap - 1].model = 5;
+      g_PresetBank[s].modules[ModuleToneCap - 1].words[5] = 1;
+    }
+    g_ToneCaptureRecords[4].state = ToneCapturePending;
+    g_TransferSlotList[0] = 30;
+    g_TransferSlotList[1] = 31;
+    g_TransferSlotList[2] = 32;
+    g_TransferSlotCount.store(3);
+  }
+  unit_.ClearRecords();
+  BeginBulkTransfer();
+  ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 1, 0}));
+  std::vector<SimBytes> payloads = unit_.Payloads();
+  EXPECT_EQ(ChunksOfSlot(payloads, 30), Range(1, 17));
+  EXPECT_EQ(ChunksOfSlot(payloads, 31), Range(1, 8));
+  EXPECT_EQ(ChunksOfSlot(payloads, 32), Range(1, 8));
+  for (const SimBytes& p : payloads) {
+    if (p[0] != 0xB0) continue;
+    EXPECT_EQ(p[4], 1);  // from the bank
+    EXPECT_EQ(p[6], p[1] == 30 ? 1 : 85) << int(p[1]);
+  }
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::unique_lock<std::mutex> unitLock = writes_.Lock();
+  for (int s : {30, 31, 32}) {
+    EXPECT_EQ(std::memcmp(&writes_.Memory().presets[s], &g_PresetBank[s], sizeof(PresetRecord)), 0) << s;
+    EXPECT_EQ(std::memcmp(writes_.Memory().merge[s], g_MergeStore.stored[s].Bytes(), kMergeDataSize), 0) << s;
+  }
+}
+
+TEST_F(TransferSimTest, TheCurrentSlotRewrittenBecomesTheEditPreset) {
+  RunStartup();
+  int current = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    current = g_CurrentPresetIndex;
+    const int other = (current + 7) % kPresetSlotCount;
+    g_PresetBank[current] = g_PresetBank[other];
+    SetPresetName(&g_PresetBank[current], u"Rewritten");
+    g_PresetBank[current].modules[ModuleToneCap - 1].model = 0;
+    g_MergeStore.stored[current] = g_MergeStore.stored[other];
+    g_MergeStore.stored[current].cells[3].value[0] = 4321;
+    g_TransferSlotList[0] = (current + 1) % kPresetSlotCount;
+    g_TransferSlotList[1] = current;
+    g_TransferSlotCount.store(2);
+    g_PresetModified = 1;
+  }
+  BeginBulkTransfer();
+  ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 1, 0}));
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  EXPECT_EQ(PresetName(g_EditPreset), u"Rewritten");
+  EXPECT_EQ(g_EditPreset.modules[ModuleComp - 1].model + 1, g_PresetBank[current].modules[ModuleComp - 1].model);
+  EXPECT_EQ(g_MergeStore.current.cells[3].value[0], 4321);
+  EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), g_MergeStore.stored[current].Bytes(), kMergeDataSize), 0);
+  EXPECT_EQ(g_PresetModified, 0);
+}
+
+TEST_F(TransferSimTest, NrBatchFromSlot127UploadsTwoFiles) {
+  RunStartup();
+  unit_.ClearRecords();
+  g_UploadKind.store(UploadNr);
+  g_UploadFileCount.store(3);
+  g_UserSlotNumber.store(127);
+  g_UploadNames[0] = u"/tmp/nr";
+  g_UploadNames[1] = u"a.amp";
+  g_UploadNames[2] = u"b.amp";
+  g_UploadNames[3] = u"c.amp";
+  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 1, 0}));
+  int frames = 0;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (p[0] != 0xB1) continue;
+    ++frames;
+    EXPECT_EQ(p.size(), 427u);
+    EXPECT_EQ(p[1], UploadNr);
+    EXPECT_EQ(p[2], 3);
+    EXPECT_EQ(p[4], 4);
+  }
+  EXPECT_EQ(frames, 8);
+  SimBytes expected(kNrUploadBytes);
+  for (size_t k = 0; k < expected.size(); ++k) expected[k] = static_cast<uint8_t>((k + 'a') % 251);
+  EXPECT_EQ(writes_.UploadedFile(UploadNr, 127), expected);
+  EXPECT_EQ(writes_.UploadedFile(UploadNr, 128).size(), static_cast<size_t>(kNrUploadBytes));
+  EXPECT_TRUE(writes_.UploadedFile(UploadNr, 129).empty());
+  {
+    std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+    EXPECT_EQ(g_FakeFiles.loadedPaths, (std::vector<std::u16string>{u"/tmp/nr/a.amp", u"/tmp/nr/b.amp"}));
+  }
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  EXPECT_EQ(g_AmpModelNames[126], u"127:a.amp");
+  EXPECT_EQ(g_AmpModelNames[127], u"128:b.amp");
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+}
+
+TEST_F(TransferSimTest, IrUploadSendsSixteenPartsOfItsSamples) {
+  RunStartup();
+  unit_.ClearRecords();
+  for (int k = 0; k < kIrSampleCount; ++k) g_UploadFileData[k] = k * 4099 - 0x400000;
+  std::memcpy(g_UploadFileTitle, "Room", 5);
+  g_UploadKind.store(UploadIr);
+  g_UploadFileCount.store(1);
+  g_UserSlotNumber.store(44);
+  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 0, 0}));
+  std::vector<SimBytes> parts;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (p[0] == 0xB1) parts.push_back(p);
+  }
+  ASSERT_EQ(parts.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_EQ(parts[i].size(), 415u);
+    EXPECT_EQ(parts[i][5], i + 1);
+    EXPECT_EQ(parts[i][4], 16);
+  }
+  for (int k = 0; k < 128; ++k) {  // part 2: samples 128 .. 255
+    const uint32_t v = static_cast<uint32_t>(g_UploadFileData[128 + k]);
+    EXPECT_EQ(parts[1][31 + 3 * k], v & 0xFF);
+    EXPECT_EQ(parts[1][32 + 3 * k], (v >> 8) & 0xFF);
+    EXPECT_EQ(parts[1][33 + 3 * k], (v >> 16) & 0xFF);
+  }
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  EXPECT_EQ(g_CabModelNames[43], u"44:Room");
+}
+
+TEST_F(TransferSimTest, AFileThatFailsToLoadEndsTheBatch) {
+  RunStartup();
+  g_FakeFiles.failingName = u"bad.ds";
+  g_UploadKind.store(UploadDs);
+  g_UploadFileCount.store(3);
+  g_UserSlotNumber.store(32);
+  g_UploadNames[0] = u"/tmp/ds";
+  g_UploadNames[1] = u"good.ds";
+  g_UploadNames[2] = u"bad.ds";
+  g_UploadNames[3] = u"never.ds";
+  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 2, 3}));
+  EXPECT_EQ(writes_.UploadedFile(UploadDs, 32).size(), static_cast<size_t>(kDsUploadBytes));
+  EXPECT_TRUE(writes_.UploadedFile(UploadDs, 33).empty());
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  EXPECT_EQ(g_DriveModelNames[31], u"32:good.ds");
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+}
+
+TEST_F(TransferSimTest, BulkChainWithoutReplyEndsAfterFiveSeconds) {
+  RunStartup();
+  StageOnePreset(50, 4, ToneCaptureEmpty);
+  PresetRecord before;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    before = g_EditPreset;
+  }
+  writes_.SetUnanswered(0xB0, true);
+  unit_.ClearRecords();
+  BeginBulkTransfer();
+  ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 0, kChainTimedOut}, 60000));
+  EXPECT_EQ(unit_.CountFrames(0xB0), 1);
+  EXPECT_GE(g_WaitCursorOffs.load(), 1);
+  EXPECT_FALSE(ChainWaiting(ChainBulk));
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  // A late acknowledgement continues nothing.
+  unit_.Notify({0xB0, 0x80, 50, 0, 1});
+  LetCyclesPass();
+  EXPECT_EQ(unit_.CountFrames(0xB0), 1);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  EXPECT_EQ(std::memcmp(&before, &g_EditPreset, sizeof before), 0);
+}
+
+TEST_F(TransferSimTest, UploadChainWithoutReplyEnds) {
+  RunStartup();
+  g_ChainReplyLimitMs.store(1000);
+  std::u16string label;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    label = g_CabModelNames[44];
+  }
+  writes_.SetUnanswered(0xB1, true);
+  g_UploadKind.store(UploadIr);
+  g_UploadFileCount.store(1);
+  g_UserSlotNumber.store(45);
+  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 0, kChainTimedOut}, 60000));
+  EXPECT_EQ(unit_.CountFrames(0xB1), 1);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  EXPECT_EQ(g_CabModelNames[44], label);
+}
+
+TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
+  RunStartup();
+  constexpr uint32_t kSize = 300000;
+  g_FakeFiles.source = Pattern(kSize, 7);
+  g_LooperUploadSize.store(kSize);
+  writes_.DropUploadAcks(1);
+  unit_.ClearRecords();
+  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
+  EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
+  EXPECT_TRUE(writes_.LooperUploadComplete());
+  EXPECT_EQ(writes_.RepeatedUploadChunks(), 1);
+  EXPECT_EQ(g_SendPaused.load(), 0);
+  EXPECT_FALSE(LooperUploadRunning());
+  const SimBytes announce = {0xFD, 0xE0, 0x93, 0x04, 0x00, 13, 0, 0, 0, 0xE0, 0x13, 1};
+  EXPECT_EQ(unit_.Payloads().front(), announce);
+  EXPECT_EQ(g_LooperUploadSequence.load(), 1);
+  // The sender runs again: an edit goes out.
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    g_EditPreset.tempo = static_cast<uint16_t>(g_EditPreset.tempo + 10);
+  }
+  EXPECT_TRUE(unit_.WaitForFrames(0xA0, 1));
+}
+
+TEST_F(TransferSimTest, LooperUploadToAUnitThatStopsAnsweringFailsAndEndsThePause) {
+  RunStartup();
+  g_LooperChunkAckMs.store(400);
+  g_FakeFiles.source = Pattern(200000, 8);
+  g_LooperUploadSize.store(200000);
+  writes_.FailAfter(0xF0, 2 * kLooperFramesPerChunk + 10, false);
+  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportFailed}, 60000));
+  EXPECT_EQ(g_SendPaused.load(), 0);
+  EXPECT_FALSE(LooperUploadRunning());
+  EXPECT_EQ(writes_.LooperUploaded().size(), 2u * kLooperChunkBytes);
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    g_EditPreset.tempo = static_cast<uint16_t>(g_EditPreset.tempo + 10);
+  }
+  EXPECT_TRUE(unit_.WaitForFrames(0xA0, 1));
+}
+
+TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
+  RunStartup();
+  constexpr uint32_t kSize = 280001;
+  SimBytes audio = Pattern(kSize, 9);
+  writes_.SetLooperDownload(audio);
+  writes_.LoseDownloadFrame(2, 5);
+  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 0, kLooperExportDone}, 60000));
+  {
+    std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+    EXPECT_EQ(g_FakeFiles.headerSize, kSize);
+    EXPECT_EQ(g_FakeFiles.written, audio);
+    EXPECT_GE(g_FakeFiles.closes, 1);
+  }
+  EXPECT_EQ(g_LooperUploadSize.load(), kSize);
+  EXPECT_EQ(writes_.DownloadChunkSends(), 12 + 1);  // chunk 2 sent twice
+  EXPECT_EQ(writes_.DownloadChunksAcked(), 12);
+  EXPECT_EQ(g_DownloadStarts.load(), 1);
+  EXPECT_EQ(g_DownloadEnds.load(), 1);
+  EXPECT_GE(g_DownloadTouches.load(), 12 * kLooperFramesPerChunk);
+  EXPECT_FALSE(LooperDownloadRunning());
+}
+
+TEST_F(TransferSimTest, ADownloadThatStopsIsLeftToTheWatchdog) {
+  RunStartup();
+  writes_.SetLooperDownload(Pattern(100000, 10));
+  writes_.StopDownloadAfter(2);
+  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(WaitFor([&] { return writes_.DownloadChunksAcked() == 2; }));
+  EXPECT_TRUE(LooperDownloadRunning());
+  // What the main window's watchdog does after 5000 ms without a frame.
+  AbandonLooperDownload();
+  EXPECT_FALSE(LooperDownloadRunning());
+  EXPECT_TRUE(g_LooperDataBuffer.empty());
+  std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+  EXPECT_EQ(g_FakeFiles.written.size(), 2u * kLooperChunkBytes);
+  EXPECT_GE(g_FakeFiles.closes, 1);
+}
+
+}  // namespace
