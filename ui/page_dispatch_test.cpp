@@ -9,6 +9,7 @@
 #include "catalogue/model_catalogue.h"
 #include "catalogue/module_ids.h"
 #include "catalogue/option_lists.h"
+#include "ui/drop_down_list.h"
 #include "ui/painter_test_fixture.h"
 
 namespace {
@@ -282,6 +283,65 @@ TEST_F(PageDispatchTest, ToneCapOverlays) {
       EXPECT_EQ(RecordedLists()[0].value, c.listValue);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The real list widget behind the dispatch.
+class PageDispatchListTest : public PageDispatchTest {
+ protected:
+  void SetUp() override {
+    PageDispatchTest::SetUp();
+    ResetPageHooks();
+    ResetDropDownLists();
+    InitDropDownLists();
+  }
+  void TearDown() override {
+    ResetDropDownLists();
+    PageDispatchTest::TearDown();
+  }
+  bool HasFill(int left, int top, int right, int bottom, uint32_t colour) const {
+    for (const DrawOp& f : Fills()) {
+      if (f.left == left && f.top == top && f.right == right && f.bottom == bottom &&
+          f.colour == colour) {
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(PageDispatchListTest, ModelListIsDrawnByTheListWidget) {
+  g_SelectedModule = ModuleAmp;
+  g_EditPreset.modules[ModuleAmp - 1].model = 5;
+  g_OpenView = 12;  // the list widget tells a model list by the open view
+  DrawPage(g_OpenView);
+  EXPECT_TRUE(HasFill(434, 170, 715, 748, 0x888888));
+  EXPECT_TRUE(HasFill(434, 170 + 23 * 5 + 3, 695, 170 + 23 * 5 + 23, 0x45AEF6));
+  const DrawOp* first = rec_.FindText(g_AmpModelNames[0]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->left, 438);
+  EXPECT_EQ(first->top, 193);
+}
+
+TEST_F(PageDispatchListTest, OptionListAndColourListAreDrawnByTheListWidget) {
+  g_EditPreset.modules[ModuleDelay - 1].words[10] = 5;
+  DrawPage(105);  // list 21 at 430, 316, 655, 362
+  EXPECT_TRUE(HasFill(430, 316, 655, 362, 0x888888));
+  EXPECT_TRUE(HasFill(430, 316 + 23 + 3, 655, 316 + 46, 0x45AEF6));
+  EXPECT_NE(rec_.FindText(u"Stereo"), nullptr);
+
+  rec_.Clear();
+  g_ClickedControlId = 2001;
+  DrawPageList(2001);  // list 86 at 426, 119, 480, 319: eight colour rows
+  EXPECT_EQ(g_ColourListState[0], 1);
+  EXPECT_TRUE(HasFill(426, 119 + 25, 480, 119 + 50, 0x4747FF));
+  rec_.Clear();
+  g_ColourListState[0] = 2;
+  DrawPageList(2001);
+  EXPECT_TRUE(Fills().empty());
 }
 
 }  // namespace

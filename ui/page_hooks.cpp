@@ -1,12 +1,12 @@
 #include "ui/page_hooks.h"
 
+#include "ui/drop_down_list.h"
+
 namespace {
 
 void None() {}
-void NoList(int, const std::u16string*, uint8_t) {}
-int NoState(int) { return 0; }
 
-PageHooks Empty() {
+PageHooks Defaults() {
   PageHooks h{};
   h.panelSyncHandlers = nullptr;
   h.panelPaintHandlers = nullptr;
@@ -16,8 +16,8 @@ PageHooks Empty() {
   h.drawGlobalEqPage = None;
   h.drawMidiPage = None;
   h.drawLooperPage = None;
-  h.drawList = NoList;
-  h.colourListState = NoState;
+  h.drawList = DrawDropDownList;
+  h.colourListState = ColourListState;
   return h;
 }
 
@@ -29,9 +29,9 @@ void CallFrom(const PanelModelHandler* table, int moduleId, uint8_t model) {
 
 }  // namespace
 
-PageHooks g_PageHooks = Empty();
+PageHooks g_PageHooks = Defaults();
 
-void ResetPageHooks() { g_PageHooks = Empty(); }
+void ResetPageHooks() { g_PageHooks = Defaults(); }
 
 void CallPanelSync(int moduleId, uint8_t model) {
   CallFrom(g_PageHooks.panelSyncHandlers, moduleId, model);

@@ -1,10 +1,10 @@
 #pragma once
 // What the frame composition calls in the parts of the editor that draw
-// inside it but live elsewhere: the module parameter panels, the EXP page,
-// and (until they are part of this library) the page painters and the
-// drop-down list widget. Each entry does nothing until the editor sets it
-// at start. All of them are called on the UI thread with g_StateMutex held
-// and must not take it again.
+// inside it: the module parameter panels and the EXP page, which live
+// outside this library and do nothing until the editor sets them at start;
+// the page painters and the drop-down list widget, which start out as this
+// library's own (tests put recorders in their place). All of them are
+// called on the UI thread with g_StateMutex held and must not take it again.
 #include <cstdint>
 #include <string>
 
@@ -27,16 +27,17 @@ struct PageHooks {
   void (*drawMidiPage)();
   void (*drawLooperPage)();
   // Draws drop-down list `list` of the list table with its item texts and
-  // the item shown as current.
+  // the item shown as current (DrawDropDownList).
   void (*drawList)(int list, const std::u16string* items, uint8_t value);
   // Open/closed state of the SYSTEM colour list k (0 .. 13): 1 open,
-  // 2 closed after a click.
+  // 2 closed after a click (g_ColourListState).
   int (*colourListState)(int k);
 };
 
 extern PageHooks g_PageHooks;
 
-// Every hook back to doing nothing.
+// Every hook back to its start: the panels and the EXP page do nothing, the
+// lists and pages are drawn by their own painters.
 void ResetPageHooks();
 
 // The sync and paint handler of a module through the tables; nothing for a

@@ -1,0 +1,43 @@
+// kv_screenshot: a PNG of the editor's window against the simulated unit.
+//
+//   kv_screenshot [-o out.png] [--module DELAY] [--view system] [--timeout 120]
+//                 [--editor-dir build/dist/TAVEL_KV710LITE]
+//
+// Runs offscreen (QT_QPA_PLATFORM=offscreen) or under Xvfb (xvfb-run -a).
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/window/app.h"
+#include "tools/screenshot/screenshot.h"
+
+#ifndef KV_SCREENSHOT_EDITOR_DIR
+#define KV_SCREENSHOT_EDITOR_DIR ""
+#endif
+
+int main(int argc, char** argv) {
+  ScreenshotOptions options;
+  options.editorDir = KV_SCREENSHOT_EDITOR_DIR;
+  std::string error;
+  if (!ParseScreenshotArgs(argc, argv, &options, &error)) {
+    std::fprintf(stderr,
+                 "kv_screenshot: %s\n"
+                 "usage: kv_screenshot [-o out.png] [--module NAME|ID] [--view NAME|ID]\n"
+                 "                     [--timeout SECONDS] [--editor-dir DIR]\n"
+                 "views: none system ctrl globaleq exp midi looper models, or a control id\n",
+                 error.c_str());
+    return 2;
+  }
+  // A relative output path is taken from where the tool was started, not
+  // from the editor's folder it moves into.
+  if (!options.outputPath.empty() && options.outputPath[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) options.outputPath = std::string(cwd) + "/" + options.outputPath;
+  }
+  platform::CreateApplication(argc, argv);
+  int code = TakeScreenshot(options);
+  platform::DestroyApplication();
+  return code;
+}
