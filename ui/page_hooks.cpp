@@ -1,6 +1,10 @@
 #include "ui/page_hooks.h"
 
 #include "ui/drop_down_list.h"
+#include "ui/page_ctrl.h"
+#include "ui/page_global_eq.h"
+#include "ui/page_looper_midi.h"
+#include "ui/page_system.h"
 
 namespace {
 
@@ -11,11 +15,11 @@ PageHooks Defaults() {
   h.panelSyncHandlers = nullptr;
   h.panelPaintHandlers = nullptr;
   h.drawExpPage = None;
-  h.drawSystemPage = None;
-  h.drawCtrlPage = None;
-  h.drawGlobalEqPage = None;
-  h.drawMidiPage = None;
-  h.drawLooperPage = None;
+  h.drawSystemPage = DrawSystemPage;
+  h.drawCtrlPage = DrawCtrlPage;
+  h.drawGlobalEqPage = DrawGlobalEqPage;
+  h.drawMidiPage = DrawMidiPage;
+  h.drawLooperPage = DrawLooperPage;
   h.drawList = DrawDropDownList;
   h.colourListState = ColourListState;
   return h;
