@@ -15,9 +15,11 @@
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
+#include "ui/editor/editor_hooks.h"
 #include "ui/editor/main_window_proc.h"
 #include "ui/editor/main_window_state.h"
 #include "ui/ui_state.h"
+#include "ui/widgets.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
   }
 
   WireLinkHooks();
+  // Window creation sets up the sliders and the drop-down lists.
+  g_EditorHooks.initWidgets = InitWidgets;
 
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   g_DeviceLink.Send(WakeUpBytes, static_cast<int>(sizeof(WakeUpBytes)));
