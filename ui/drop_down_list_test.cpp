@@ -112,6 +112,44 @@ TEST_F(DropDownListTest, TableListsEveryListOnceWithEnoughTexts) {
   for (int list : {-1, 0, 13, 126, 199, 200}) EXPECT_EQ(ListTableOf(list), nullptr) << list;
 }
 
+TEST_F(DropDownListTest, TableCountsMatchWhatTheCatalogueOffers) {
+  // Model lists offer what the model selector offers.
+  for (int list = 1; list <= 12; ++list) {
+    const ListTableEntry* e = ListTableOf(list);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->target, ListTargetModelByte);
+    EXPECT_EQ(e->module, list + 1);
+    EXPECT_EQ(e->items, ModelListOf(list + 1)) << list;
+    EXPECT_EQ(e->itemCount, OfferedModelCount(list + 1)) << list;
+  }
+  struct Case { int list; int offered; const std::u16string* items; };
+  const Case cases[] = {
+      {14, kMicOffered, g_MicNames},           {16, kSynthWaveformOffered, g_SynthWaveformNames},
+      {17, kSynthModeOffered, g_SynthModeNames}, {18, kSynthFilterOffered, g_SynthFilterNames},
+      {19, kAmpTubeOffered, g_AmpTubeNames},   {26, kLearningModeOffered, g_LearningModeNames},
+      {27, kWahCurveOffered, g_WahCurveNames}, {39, kVolCurveOffered, g_VolCurveNames},
+      {62, kOutputSelect2Offered, g_OutputSelectNames2},
+      {63, kOutputRoutingOffered, g_OutputRoutingNames},
+      {64, kOutputSelectOffered, g_OutputSelectNames},
+      {66, kMonoStereoAutoOffered, g_MonoStereoAutoNames},
+      {67, CabPointsOffered(0), g_CabPointsNames}, {123, CabPointsOffered(1), g_CabPointsNames},
+      {83, kMidiChannelOffered, g_MidiChannelNames}, {101, kMidiChannel2Offered, g_MidiChannelNames2},
+      {86, kDigitOffered, g_DigitNames},       {125, kToneCapSlotCount, g_ToneCapSlotNames},
+  };
+  for (const Case& c : cases) {
+    const ListTableEntry* e = ListTableOf(c.list);
+    ASSERT_NE(e, nullptr) << c.list;
+    EXPECT_EQ(e->itemCount, c.offered) << c.list;
+    EXPECT_EQ(e->items, c.items) << c.list;
+  }
+  // Every list that edits a word has a word to edit in a fresh preset.
+  for (const ListTableEntry& e : g_ListTable) {
+    bool word = e.target == ListTargetModuleWord || e.target == ListTargetFxLoopWord;
+    EXPECT_EQ(ListWordTarget(e.list) != nullptr, word) << e.list;
+    EXPECT_EQ(ListByteTarget(e.list) != nullptr, !word) << e.list;
+  }
+}
+
 TEST_F(DropDownListTest, InitGivesRectanglesRowsAndScrollRanges) {
   struct Row { int list, left, top, right, bottom, items, rows, range; };
   const Row rows[] = {
