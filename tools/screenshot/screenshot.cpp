@@ -7,9 +7,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "catalogue/model_catalogue.h"
 #include "catalogue/state_mutex.h"
@@ -51,21 +54,61 @@ bool ParseInt(const std::string& s, int* value) {
 // Shared between the UI thread and the watcher.
 std::atomic<int> g_ShotResult{-1};  // -1 not yet, 0 written, 1 failed
 
-// Runs on the UI thread once the window is up: sets the module and view,
-// grabs the window and ends the editor. False while the window is not
-// shown yet.
+struct Shot {
+  std::string path;
+  int module;  // 0 keeps the module
+  int view;    // -1 keeps the view
+};
+
+std::string FileName(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return out;
+}
+
+std::vector<Shot> ShotsOf(const ScreenshotOptions& options) {
+  if (options.allDir.empty()) {
+    return {{options.outputPath, options.selectedModule, options.openView}};
+  }
+  std::string dir = options.allDir + "/";
+  std::vector<Shot> shots = {{dir + "main.png", 0, 0}};
+  for (int m = 1; m <= kModuleCount; ++m) {
+    shots.push_back({dir + "module_" + FileName(Utf16ToUtf8(ModuleNameOfId(m))) + ".png", m, 0});
+  }
+  const std::pair<const char*, int> pages[] = {
+      {"system", ControlSystemPage}, {"ctrl", ControlCtrlPage}, {"globaleq", ControlGlobalEqPage},
+      {"exp", ControlExpPage},       {"midi", ControlMidiPage}, {"looper", ControlLooperPage}};
+  for (const auto& page : pages) {
+    shots.push_back({dir + "page_" + page.first + ".png", ModuleAmp, page.second});
+  }
+  shots.push_back({dir + "page_models.png", ModuleAmp, 12});
+  return shots;
+}
+
+// Runs on the UI thread once the window is up: for each picture sets the
+// module and view, grabs the window; then ends the editor. False while the
+// window is not shown yet.
 bool ShootOnUiThread(const ScreenshotOptions& options) {
   if (!platform::MainWindowVisible()) return false;
-  {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
-    if (options.selectedModule > 0) g_SelectedModule = options.selectedModule;
-    if (options.openView >= 0) g_OpenView = options.openView;
+  bool ok = true;
+  for (const Shot& shot : ShotsOf(options)) {
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      if (shot.module > 0) g_SelectedModule = shot.module;
+      if (shot.view >= 0) g_OpenView = shot.view;
+    }
+    platform::ImageCanvas picture(kDesignWidth, kDesignHeight);
+    // Two frames: the first settles what a frame derives for the next
+    // (the trail state, the chain arrangement).
+    bool written = platform::GrabMainWindow(picture) && platform::GrabMainWindow(picture) &&
+                   picture.SavePng(shot.path);
+    if (!written) std::fprintf(stderr, "kv_screenshot: cannot write %s\n", shot.path.c_str());
+    ok = ok && written;
   }
-  platform::ImageCanvas picture(kDesignWidth, kDesignHeight);
-  // Two frames: the first settles what a frame derives for the next
-  // (the trail state, the chain arrangement).
-  bool ok = platform::GrabMainWindow(picture) && platform::GrabMainWindow(picture) &&
-            picture.SavePng(options.outputPath);
   g_ShotResult.store(ok ? 0 : 1);
   OnMainClose();
   return true;
@@ -116,6 +159,8 @@ bool ParseScreenshotArgs(int argc, char** argv, ScreenshotOptions* options, std:
     std::string v;
     if (arg == "-o" || arg == "--out") {
       if (!value(&options->outputPath)) return false;
+    } else if (arg == "--all") {
+      if (!value(&options->allDir)) return false;
     } else if (arg == "--editor-dir") {
       if (!value(&options->editorDir)) return false;
     } else if (arg == "--module") {
@@ -148,6 +193,10 @@ bool ParseScreenshotArgs(int argc, char** argv, ScreenshotOptions* options, std:
 }
 
 int TakeScreenshot(const ScreenshotOptions& options) {
+  if (!options.allDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.allDir, ec);
+  }
   if (!options.editorDir.empty() && chdir(options.editorDir.c_str()) != 0) {
     std::fprintf(stderr, "kv_screenshot: cannot enter %s\n", options.editorDir.c_str());
     return 1;
@@ -198,7 +247,7 @@ int TakeScreenshot(const ScreenshotOptions& options) {
   }
   platform::StopMessageScript();
   if (g_ShotResult.load() != 0) {
-    std::fprintf(stderr, "kv_screenshot: no picture written to %s\n", options.outputPath.c_str());
+    std::fprintf(stderr, "kv_screenshot: no picture written\n");
     return 1;
   }
   return 0;

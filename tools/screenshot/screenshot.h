@@ -12,6 +12,9 @@ struct ScreenshotOptions {
   int selectedModule = 0;  // ModuleId 1 .. 15; 0 keeps what the unit reported
   int openView = -1;       // g_OpenView; -1 keeps what the unit reported
   int timeoutMs = 120000;
+  // When set: one picture per module and per page into this folder
+  // (main.png, module_<name>.png, page_<name>.png) instead of outputPath.
+  std::string allDir;
 };
 
 // Runs the editor until the picture is written; 0 on success, else 1 with

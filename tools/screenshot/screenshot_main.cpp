@@ -2,6 +2,7 @@
 //
 //   kv_screenshot [-o out.png] [--module DELAY] [--view system] [--timeout 120]
 //                 [--editor-dir build/dist/TAVEL_KV710LITE]
+//   kv_screenshot --all shots/     every module and every page, one PNG each
 //
 // Runs offscreen (QT_QPA_PLATFORM=offscreen) or under Xvfb (xvfb-run -a).
 #include <cstdio>
@@ -25,16 +26,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "kv_screenshot: %s\n"
                  "usage: kv_screenshot [-o out.png] [--module NAME|ID] [--view NAME|ID]\n"
-                 "                     [--timeout SECONDS] [--editor-dir DIR]\n"
+                 "                     [--all DIR] [--timeout SECONDS] [--editor-dir DIR]\n"
                  "views: none system ctrl globaleq exp midi looper models, or a control id\n",
                  error.c_str());
     return 2;
   }
   // A relative output path is taken from where the tool was started, not
   // from the editor's folder it moves into.
-  if (!options.outputPath.empty() && options.outputPath[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) options.outputPath = std::string(cwd) + "/" + options.outputPath;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) {
+    for (std::string* path : {&options.outputPath, &options.allDir}) {
+      if (!path->empty() && (*path)[0] != '/') *path = std::string(cwd) + "/" + *path;
+    }
   }
   platform::CreateApplication(argc, argv);
   int code = TakeScreenshot(options);

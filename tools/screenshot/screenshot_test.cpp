@@ -36,6 +36,20 @@ TEST(ScreenshotToolTest, WritesAFullSizePictureOfTheEditor) {
   }
 }
 
+TEST(ScreenshotToolTest, AllWritesOnePicturePerModuleAndPage) {
+  std::string dir = std::string(KV_SCREENSHOT_OUT) + "_all";
+  std::string command = std::string("rm -rf ") + dir + " && QT_QPA_PLATFORM=offscreen " +
+                        KV_SCREENSHOT_TOOL + " --timeout 240 --all " + dir;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  for (const char* name : {"main", "module_synth", "module_dsod", "module_fxloop", "module_vol",
+                           "page_system", "page_ctrl", "page_globaleq", "page_exp", "page_midi",
+                           "page_looper", "page_models"}) {
+    platform::Image image = platform::LoadImage(dir + "/" + name + ".png");
+    EXPECT_EQ(image.Width(), 1232) << name;
+    EXPECT_EQ(image.Height(), 778) << name;
+  }
+}
+
 TEST(ScreenshotToolTest, RejectsUnknownOptions) {
   for (const char* args : {"--module NOSUCH", "--view nowhere", "--frobnicate"}) {
     std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + KV_SCREENSHOT_TOOL + " " +
