@@ -1,0 +1,620 @@
+// The start-up replies, the notification handlers and their shared rules,
+// called through the dispatcher with whole frames; the editor's answers are
+// read from the device end of an in-memory port.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/model_catalogue.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/tone_capture.h"
+#include "link/device_link.h"
+#include "link/device_rules.h"
+#include "link/frame.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "link/receiver.h"
+#include "link/request_builders.h"
+#include "link/sync_state.h"
+#include "platform/hid/memory_port.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+int g_Steps = 0;
+int g_Hides = 0;
+int g_SaveCloses = 0;
+int g_SaveDestroys = 0;
+std::vector<uint32_t> g_Posts;
+int g_States[10];
+
+void ResetRecords() {
+  g_EditPreset = PresetRecord();
+  g_DevicePreset = PresetRecord();
+  g_StagingPreset = PresetRecord();
+  for (PresetRecord& p : g_PresetBank) p = PresetRecord();
+  g_MergeStore.current = MergeRecord();
+  g_MergeStore.shadow = MergeRecord();
+  for (MergeRecord& r : g_MergeStore.stored) r = MergeRecord();
+  g_OutputSettings = OutputSettings();
+  g_DeviceOutputSettings = OutputSettings();
+  g_CtrlSettings = CtrlSettings();
+  g_DeviceCtrlSettings = CtrlSettings();
+  g_SystemSettings = SystemSettings();
+  g_DeviceSystemSettings = SystemSettings();
+  g_AssignViewState = AssignViewState();
+  for (uint8_t& k : g_ToneCapSlotKinds) k = 0;
+  for (ToneCaptureRecord& r : g_ToneCaptureRecords) r = ToneCaptureRecord{};
+  ResetUserSlotLabels();
+}
+
+class SyncHandlersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLinkState();
+    ResetSyncState();
+    ResetLinkUiRefs();
+    ResetLinkUiState();
+    ResetRecords();
+    ResetLinkHooks();
+    g_Steps = g_Hides = g_SaveCloses = g_SaveDestroys = 0;
+    g_Posts.clear();
+    for (int& s : g_States) s = -1;
+    g_LinkHooks.stepLoadingProgress = [] { ++g_Steps; };
+    g_LinkHooks.hideValueEditBox = [] { ++g_Hides; };
+    g_LinkHooks.postToSaveWindow = [](uint32_t m) { ++(m == 0x10 ? g_SaveCloses : g_SaveDestroys); };
+    g_LinkHooks.postToMainWindow = [](uint32_t m, uintptr_t, intptr_t) { g_Posts.push_back(m); };
+    g_LinkHooks.setToneCaptureState = [](int i, int s) {
+      if (i >= 0 && i < 10 && s >= 0 && s <= 2) g_States[i] = s;
+    };
+    g_DeviceLink.Attach(port_);
+  }
+  void TearDown() override {
+    g_DeviceLink.Attach(nullptr);
+    ResetLinkHooks();
+    ResetLinkState();
+    ResetSyncState();
+    ResetLinkUiState();
+  }
+
+  void Dispatch(const Bytes& payload) {
+    Bytes frame = MakeFrame(payload);
+    DispatchFrame(frame.data());
+  }
+  // Payloads of the frames the editor has sent since the last call.
+  std::vector<Bytes> Answers() {
+    std::vector<Bytes> out;
+    uint8_t report[hid::kOutputReportSize];
+    while (port_->DeviceRead(report, 0) == 1) {
+      queue_.insert(queue_.end(), report + 2, report + 2 + report[1]);
+    }
+    FrameSink sink = {[](const uint8_t* f, void* ctx) {
+                        static_cast<std::vector<Bytes>*>(ctx)->emplace_back(
+                            f + 4, f + 4 + FramePayloadLength(f));
+                      },
+                      nullptr, &out};
+    ScanFrames(queue_, 2100, sink);
+    return out;
+  }
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+  Bytes queue_;
+};
+
+// ---- page changes ----------------------------------------------------------
+
+struct PageCase {
+  const char* name;
+  Bytes values;        // s, c, d, e, f
+  int clickedBefore;
+  int view;            // expected g_OpenView
+  int popup;
+  int clicked;
+  int selectedModule;  // -1: not checked
+  int registerValue;   // expected register (both copies)
+  int hides;
+  int saveCloses;
+};
+
+class PageChangeTest : public SyncHandlersTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageChangeTest, SubCodeSetsViewPopupModuleAndBothRegisters) {
+  const PageCase& c = GetParam();
+  g_SelectedModule = ModuleAmp;
+  g_OpenView = 99;
+  g_OpenPopup = 98;
+  *g_LinkUiRefs.clickedControlId = c.clickedBefore;
+  *g_LinkUiRefs.buttonDown = 1;
+  SetPageRegister(77, 1);
+  Bytes payload = {0x0F};
+  payload.insert(payload.end(), c.values.begin(), c.values.end());
+  Dispatch(payload);
+  EXPECT_EQ(Answers(), (std::vector<Bytes>{{0x0F, 0x80}}));
+  EXPECT_EQ(g_OpenView, c.view);
+  EXPECT_EQ(g_OpenPopup, c.popup);
+  EXPECT_EQ(*g_LinkUiRefs.clickedControlId, c.clicked);
+  if (c.selectedModule >= 0) {
+    EXPECT_EQ(g_SelectedModule, c.selectedModule);
+  }
+  EXPECT_EQ(g_PageRegister.load(), c.registerValue);
+  EXPECT_EQ(g_PageRegisterSent.load(), c.registerValue);
+  EXPECT_EQ(g_Hides, c.hides);
+  EXPECT_EQ(g_SaveCloses, c.saveCloses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SubCodes, PageChangeTest,
+    ::testing::Values(
+        PageCase{"code0", {0, 0, 0, 0, 0}, 3, 20, 20, 20, ModuleAmp, 0, 0, 0},
+        PageCase{"code0save", {0, 0, 0, 0, 0}, 1, 99, 98, 1, ModuleAmp, 0, 0, 1},
+        PageCase{"code1", {1, 0, 0, 0, 0}, 3, 99, 98, 3, ModuleAmp, 1, 0, 0},
+        PageCase{"synth", {2, 0, 0, 0, 0}, 1, 15, 0, 15, ModuleSynth, 2, 1, 1},
+        PageCase{"fxb", {12, 0, 0, 0, 0}, 3, 25, 0, 25, ModuleFxB, 12, 1, 0},
+        PageCase{"reverb", {15, 0, 0, 0, 0}, 3, 28, 0, 28, 14, 15, 1, 0},
+        PageCase{"tonecap0", {10, 0, 0, 0, 0}, 3, 23, 0, 23, ModuleToneCap, 10, 1, 0},
+        PageCase{"tonecap1", {10, 1, 0, 0, 0}, 3, 23, 0, 23, ModuleToneCap, 25, 1, 0},
+        PageCase{"tonecap2", {10, 2, 0, 0, 0}, 3, 23, 0, 23, ModuleToneCap, 77, 1, 0},
+        PageCase{"fxloop", {16, 0, 0, 0, 0}, 3, 110, 0, 110, ModuleFxLoop, 16, 1, 0},
+        PageCase{"code17", {17, 0, 0, 0, 0}, 3, 99, 98, 3, -1, 17, 0, 0},
+        PageCase{"eq", {19, 1, 0, 0, 0}, 3, 7, 98, 7, -1, 52, 1, 0},
+        PageCase{"ctrl1", {20, 1, 4, 0, 0}, 3, 6, 98, 6, -1, 20, 1, 0},
+        PageCase{"ctrl2", {20, 2, 4, 0, 0}, 3, 6, 98, 6, -1, 47, 1, 0},
+        PageCase{"system", {21, 0, 0, 0, 0}, 3, 5, 5, 5, -1, 21, 1, 0},
+        PageCase{"output", {21, 2, 1, 0, 0}, 3, 5, 5, 5, -1, 29, 1, 0},
+        PageCase{"midi", {21, 4, 0, 0, 0}, 3, 349, 0, 349, -1, 37, 1, 0},
+        PageCase{"midi690", {21, 4, 1, 0, 0}, 3, 349, 0, 690, -1, 38, 1, 0},
+        PageCase{"midi695", {21, 4, 3, 0, 0}, 3, 349, 695, 693, -1, 39, 1, 0},
+        PageCase{"midiOther", {21, 4, 9, 0, 0}, 3, 5, 5, 5, -1, 77, 1, 0},
+        PageCase{"selector", {21, 6, 1, 0, 0}, 3, 5, 2000, 5, -1, 36, 1, 0},
+        PageCase{"code22", {22, 0, 0, 0, 0}, 3, 20, 20, 20, ModuleAmp, 22, 0, 0},
+        PageCase{"exp", {23, 1, 0, 0, 0}, 3, 8, 0, 8, -1, 23, 1, 0},
+        PageCase{"exp2", {23, 2, 1, 0, 0}, 3, 8, 0, 8, -1, 58, 1, 0},
+        PageCase{"expList", {23, 3, 0, 1, 0}, 3, 8, 62, 3, -1, 55, 1, 0},
+        PageCase{"expMerge2", {23, 3, 1, 0, 3}, 3, 8, 63, 3, -1, 61, 1, 0},
+        PageCase{"code24", {24, 0, 0, 0, 0}, 3, 99, 98, 3, -1, 77, 0, 0},
+        PageCase{"code25", {25, 0, 0, 0, 0}, 3, 99, 98, 3, -1, 25, 0, 0},
+        PageCase{"code200", {200, 0, 0, 0, 0}, 3, 99, 98, 3, -1, 77, 0, 0}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SyncHandlersTest, PageChangeButtonAndSaveDialog) {
+  *g_LinkUiRefs.clickedControlId = ControlSave;
+  *g_LinkUiRefs.buttonDown = 1;
+  Dispatch({0x0F, 21, 0, 0, 0, 0});
+  EXPECT_EQ(g_SaveDestroys, 1);
+  EXPECT_EQ(g_SaveCloses, 0);
+  *g_LinkUiRefs.clickedControlId = ControlSave;
+  Dispatch({0x0F, 5, 0, 0, 0, 0});
+  EXPECT_EQ(g_SaveCloses, 1);
+  EXPECT_EQ(*g_LinkUiRefs.buttonDown, 0);
+}
+
+// ---- the page-state reply ---------------------------------------------------
+
+TEST_F(SyncHandlersTest, PageStateReplyClosesAForeignPageAndDoesNotHide) {
+  g_OpenView = ControlCtrlPage;
+  g_OpenPopup = 4;
+  *g_LinkUiRefs.clickedControlId = ControlSave;
+  *g_LinkUiRefs.buttonDown = 1;
+  Dispatch({0x81, 0x80, 12, 0, 0, 0, 0});
+  EXPECT_EQ(g_SelectedModule, ModuleFxB);
+  EXPECT_EQ(g_OpenView, 25);
+  EXPECT_EQ(*g_LinkUiRefs.buttonDown, 1);
+  EXPECT_EQ(g_Hides, 0);
+  EXPECT_EQ(g_SaveCloses, 0);
+  EXPECT_EQ(g_PageRegister.load(), 12);
+  EXPECT_EQ(g_Steps, 1);
+  EXPECT_EQ(GetPendingRequest(3), 1);
+  EXPECT_TRUE(Answers().empty());
+}
+
+TEST_F(SyncHandlersTest, PageStateReplyKeepsTheMatchingPageAndCode0OnlySetsTheRegister) {
+  g_OpenView = ControlCtrlPage;
+  *g_LinkUiRefs.clickedControlId = ControlCtrlPage;
+  Dispatch({0x81, 0x80, 20, 2, 3, 0, 0});
+  EXPECT_EQ(g_OpenView, ControlCtrlPage);
+  EXPECT_EQ(g_PageRegister.load(), 46);
+  EXPECT_EQ(g_SelectedCtrlSwitch, 3);
+  g_SelectedModule = ModuleAmp;
+  Dispatch({0x81, 0x80, 0, 0, 0, 0, 0});
+  EXPECT_EQ(g_OpenView, 0);  // CTRL closed: code 0 is not 20
+  EXPECT_EQ(g_PageRegister.load(), 0);
+  EXPECT_EQ(*g_LinkUiRefs.clickedControlId, 0);
+  Dispatch({0x81, 0xE3, 5, 0, 0, 0, 0});  // a failed reply is ignored
+  EXPECT_EQ(g_PageRegister.load(), 0);
+  EXPECT_EQ(g_Steps, 2);
+}
+
+// ---- RefreshDerivedState ----------------------------------------------------
+
+TEST_F(SyncHandlersTest, RefreshDerivedStateCountsFromZeroAndCorrectsTheUnitsBytes) {
+  PresetRecord p;
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    p.modules[m].model = static_cast<uint8_t>(m % 3);  // 0 stays 0
+    p.modules[m].page = static_cast<uint8_t>((m + 1) % 3);
+  }
+  p.modules[ModuleEq - 1].model = 6;    // model 5
+  p.modules[ModuleEq - 1].page = 2;     // page 1
+  p.modules[ModuleReverb - 1].model = 8;  // model 7
+  p.modules[ModuleReverb - 1].page = 2;
+  p.modules[ModuleCab - 1].page = 2;
+  p.expAssign.target[0] = 15;
+  p.expAssign.target[1] = 14;
+  p.expAssign.listRow[1] = 27;
+  p.ctrl.switchFunction[0] = 9;
+  p.ctrl.switchFunction[1] = 8;
+  p.ctrl.switchFunction[2] = 255;
+  g_CurrentPresetIndex = 200;
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  g_EditPreset = p;
+  g_DevicePreset = p;
+  RefreshDerivedState(0);
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    EXPECT_EQ(g_EditPreset.modules[m].model, p.modules[m].model == 0 ? 0 : p.modules[m].model - 1);
+    EXPECT_EQ(g_EditPreset.modules[m].page, p.modules[m].page == 0 ? 0 : p.modules[m].page - 1);
+  }
+  EXPECT_EQ(std::memcmp(&g_EditPreset, &g_DevicePreset, sizeof p), 0);
+  EXPECT_EQ(g_EditPreset.expAssign.target[0], 0);
+  EXPECT_EQ(g_EditPreset.expAssign.target[1], 14);
+  EXPECT_EQ(g_AssignViewState.listPage[1][14], 2);
+  EXPECT_EQ(g_EditPreset.ctrl.switchFunction[0], 8);
+  EXPECT_EQ(g_EditPreset.ctrl.switchFunction[1], 8);
+  EXPECT_EQ(g_EditPreset.ctrl.switchFunction[2], 8);
+  EXPECT_EQ(g_PanelPages[1], 1);
+  EXPECT_EQ(g_PanelPages[12], 1);
+  for (int v : g_CabPanelPages) EXPECT_EQ(v, 1);
+  for (int s = 0; s < kSelectionFlagCount; ++s) {
+    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[s], s == 200 ? 1 : 0);
+  }
+}
+
+// ---- tone-capture state rules --------------------------------------------------
+
+struct ToneStateCase {
+  const char* name;
+  int kindWord;   // TONE CAP word 5
+  int active;     // word 6
+  int slotKind;   // kind of the selected user slot, -1 none
+  int expected[10];  // -1: not written
+};
+
+class ToneStateTest : public SyncHandlersTest, public ::testing::WithParamInterface<ToneStateCase> {};
+
+TEST_P(ToneStateTest, RefreshFromTheSlotKind) {
+  const ToneStateCase& c = GetParam();
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ModuleRecord& tc = g_EditPreset.modules[ModuleToneCap - 1];
+  tc.model = 12;
+  tc.words[5] = static_cast<uint16_t>(c.kindWord);
+  tc.words[6] = static_cast<uint16_t>(c.active);
+  if (c.slotKind >= 0) SetToneCapSlotKind(12, c.slotKind);
+  RefreshToneCapStates(0);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(g_States[i], c.expected[i]) << i;
+  int kindAfter = c.slotKind >= 0 ? c.slotKind : c.kindWord;
+  EXPECT_EQ(tc.words[5], kindAfter);
+  EXPECT_EQ(g_DevicePreset.modules[ModuleToneCap - 1].words[5], c.slotKind >= 0 ? c.slotKind : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ToneStateTest,
+    ::testing::Values(
+        ToneStateCase{"slot0active", 2, 1, 0, {2, 2, 2, -1, -1, -1, -1, -1, -1, -1}},
+        ToneStateCase{"slot0", 2, 0, 0, {2, 2, 0, -1, -1, -1, -1, -1, -1, -1}},
+        ToneStateCase{"slot1active", 0, 1, 1, {-1, -1, -1, -1, 0, 0, 2, 2, -1, -1}},
+        ToneStateCase{"slot1", 0, 0, 1, {-1, -1, -1, -1, 0, 2, 2, 0, -1, -1}},
+        ToneStateCase{"slot2active", 0, 1, 2, {-1, -1, -1, -1, -1, -1, -1, -1, 2, 2}},
+        ToneStateCase{"empty0", 0, 1, -1, {0, 0, 0, -1, -1, -1, -1, -1, -1, -1}},
+        ToneStateCase{"empty1", 1, 1, -1, {-1, -1, -1, -1, 0, 2, 0, 0, -1, -1}},
+        ToneStateCase{"empty2", 2, 0, -1, {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0}},
+        ToneStateCase{"emptyOther", 5, 0, -1, {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1}}),
+    [](const ::testing::TestParamInfo<ToneStateCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SyncHandlersTest, ToneStatesFromTheRecordDuringStartup) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ModuleRecord& tc = g_EditPreset.modules[ModuleToneCap - 1];
+  tc.words[5] = 1;
+  tc.words[6] = 1;
+  tc.words[14] = 1;
+  tc.words[15] = 2;
+  tc.words[16] = 0;
+  RefreshToneCapStates(1);
+  const int expected[10] = {0, 0, 0, 0, 1, 2, 0, 2, 0, 0};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(g_States[i], expected[i]) << i;
+  SetToneCapStatesForMode(2, 1, 0);
+  EXPECT_EQ(g_States[4], 2);
+  EXPECT_EQ(g_States[5], 1);
+  EXPECT_EQ(g_States[6], 0);
+  EXPECT_EQ(g_States[7], 2);
+}
+
+TEST_F(SyncHandlersTest, ToneCapSlotOfFiftyOrMoreHoldsNoCapture) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  ModuleRecord& tc = g_EditPreset.modules[ModuleToneCap - 1];
+  tc.model = 200;
+  tc.words[5] = 0;
+  RefreshToneCapStates(0);
+  EXPECT_EQ(g_States[0], 0);
+  EXPECT_EQ(g_States[1], 0);
+}
+
+TEST_F(SyncHandlersTest, ClearSlotState9SwitchesToneCapOffOnlyWhenInactive) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  for (PresetRecord* p : {&g_EditPreset, &g_DevicePreset}) {
+    p->chain.moduleAt[5] = ModuleToneCap;
+    p->chain.positionState[5] = 1;
+    p->modules[ModuleToneCap - 1].enabled = 1;
+  }
+  g_EditPreset.modules[ModuleToneCap - 1].words[6] = 1;
+  ClearSlotState9();
+  EXPECT_EQ(g_EditPreset.chain.positionState[5], 1);
+  g_EditPreset.modules[ModuleToneCap - 1].words[6] = 0;
+  ClearSlotState9();
+  for (PresetRecord* p : {&g_EditPreset, &g_DevicePreset}) {
+    EXPECT_EQ(p->chain.positionState[5], 0);
+    EXPECT_EQ(p->modules[ModuleToneCap - 1].enabled, 0);
+  }
+}
+
+// ---- module records ------------------------------------------------------------
+
+TEST_F(SyncHandlersTest, ModuleRecordWithPageByteZeroGivesPanelPageZero) {
+  g_PanelPages[10] = 3;
+  Bytes payload(85, 0);
+  payload[0] = 0x10;  // SYNTH
+  payload[2] = 1;     // model 0
+  payload[3] = 0;     // no page
+  Dispatch(payload);
+  EXPECT_EQ(g_PanelPages[10], 0);
+  EXPECT_EQ(Answers(), (std::vector<Bytes>{{0x10, 0x80}}));
+  EXPECT_EQ(g_Hides, 1);
+}
+
+TEST_F(SyncHandlersTest, ModuleRecordThatOnlyTurnsThePageDoesNotMarkThePreset) {
+  g_EditPreset.modules[ModuleWah - 1].page = 0;
+  Bytes payload(85, 0);
+  payload[0] = 0x12;  // WAH
+  payload[2] = 1;
+  payload[3] = 2;     // page 1: turned
+  Dispatch(payload);
+  EXPECT_EQ(g_PresetModified, 0);
+  EXPECT_EQ(g_EditPreset.modules[ModuleWah - 1].page, 1);
+  payload[3] = 2;     // page 1 again: equals the edit page + 1
+  payload[11] = 5;  // word 3
+  Dispatch(payload);
+  EXPECT_EQ(g_PresetModified, 1);
+  EXPECT_EQ(g_DevicePreset.modules[ModuleWah - 1].words[3], 5);
+}
+
+TEST_F(SyncHandlersTest, LooperPageSelectsTheReportedModule) {
+  *g_LinkUiRefs.clickedControlId = ControlLooperPage;
+  *g_LinkUiRefs.hoverControlId = 120;
+  g_OpenView = 4;
+  Bytes payload(85, 0);
+  payload[0] = 0x1A;  // FX B
+  Dispatch(payload);
+  EXPECT_EQ(g_SelectedModule, ModuleFxB);
+  EXPECT_EQ(*g_LinkUiRefs.hoverControlId, 0);
+  EXPECT_EQ(g_OpenView, 0);
+  *g_LinkUiRefs.hoverControlId = 400;  // not a panel control
+  Dispatch({0x1D, 0, 1, 2, 3, 4});
+  EXPECT_EQ(g_SelectedModule, ModuleVol);
+  EXPECT_EQ(*g_LinkUiRefs.hoverControlId, 400);
+}
+
+// ---- the current preset and the preset selection -------------------------------
+
+Bytes EditPresetReply(int idx, int part, uint8_t fill) {
+  Bytes r = {0x87, 0x80, static_cast<uint8_t>(idx), 0, static_cast<uint8_t>(part)};
+  r.resize(517, fill);
+  return r;
+}
+
+TEST_F(SyncHandlersTest, ExportReadsFourPartsThenPostsOnce) {
+  g_SyncComplete.store(1);
+  g_ExportRequested.store(1);
+  g_TransferCursor[1].store(1);
+  for (int part = 1; part <= 4; ++part) {
+    Dispatch(EditPresetReply(17, part, static_cast<uint8_t>(part)));
+    if (part < 4) {
+      EXPECT_TRUE(TakePendingRequest(8)) << part;
+    }
+  }
+  EXPECT_FALSE(TakePendingRequest(8));
+  EXPECT_EQ(g_Posts, (std::vector<uint32_t>{0x0402}));
+  EXPECT_EQ(g_ExportRequested.load(), 0);
+  EXPECT_EQ(g_Steps, 0);
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_EQ(g_EditPreset.name[0], 1);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&g_EditPreset)[1600], 4);
+  EXPECT_EQ(g_CurrentPresetIndex, 17);
+}
+
+TEST_F(SyncHandlersTest, EditPresetReplyForIndex255IsIgnored) {
+  g_TransferCursor[1].store(1);
+  Dispatch(EditPresetReply(255, 1, 7));
+  EXPECT_EQ(g_CurrentPresetIndex, 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_EQ(g_StagingPreset.name[0], 0);
+  EXPECT_EQ(GetPendingRequest(8), 0);
+}
+
+TEST_F(SyncHandlersTest, PresetSelectionRequestAndReply) {
+  g_PresetBank[9].modules[ModuleAmp - 1].model = 5;
+  g_MergeStore.stored[9].cells[0].value[0] = 1234;
+  g_LoadedPresetIndex = 9;
+  RaisePendingRequest(13, 1);
+  RequestCurrentPreset(0);
+  EXPECT_EQ(g_SendLength, 3);
+  EXPECT_EQ(g_SendFrame[5], 9);
+  EXPECT_EQ(g_SendFrame[6], 0);
+  EXPECT_EQ(g_CurrentPresetIndex, 9);
+  g_AwaitingReply.store(1);
+  Dispatch({0x8E, 0x80});
+  EXPECT_EQ(g_AwaitingReply.load(), 0);
+  EXPECT_EQ(g_EditPreset.modules[ModuleAmp - 1].model, 4);
+  EXPECT_EQ(g_DevicePreset.modules[ModuleAmp - 1].model, 4);
+  EXPECT_EQ(g_MergeStore.current.cells[0].value[0], 1234);
+  EXPECT_EQ(g_PageRegister.load(), 0);
+  EXPECT_EQ(g_PageRegisterSent.load(), 0);
+}
+
+// ---- requests --------------------------------------------------------------------
+
+struct RequestCase {
+  void (*builder)(int);
+  int flag;
+  uint16_t cursor[3];
+  Bytes payload;  // after the code
+};
+
+TEST_F(SyncHandlersTest, ReadRequestsCarryTheCursor) {
+  const RequestCase cases[] = {
+      {RequestIdentification, 1, {0, 1, 1}, {}},
+      {RequestTempo, 7, {0, 1, 1}, {}},
+      {RequestEditPreset, 8, {3, 6, 1}, {6}},
+      {RequestBankPart, 9, {254, 8, 1}, {254, 0, 8}},
+      {RequestUserSlotNames, 10, {8, 2, 1}, {8, 2}},
+      {RequestToneCapData, 11, {8, 50, 7}, {8, 50, 7}},
+      {RequestToneCapWords, 12, {0, 1, 1}, {}},
+  };
+  for (const RequestCase& c : cases) {
+    SCOPED_TRACE(c.flag);
+    for (int i = 0; i < 3; ++i) g_TransferCursor[i].store(c.cursor[i]);
+    g_SendLength = 0;
+    c.builder(0);
+    EXPECT_EQ(g_SendLength, 0);  // flag not raised: nothing
+    RaisePendingRequest(c.flag, 1);
+    c.builder(0);
+    EXPECT_EQ(GetPendingRequest(c.flag), 0);
+    ASSERT_EQ(g_SendLength, 1 + static_cast<int>(c.payload.size()));
+    EXPECT_EQ(Bytes(g_SendFrame + 5, g_SendFrame + 5 + c.payload.size()), c.payload);
+  }
+}
+
+// ---- user slots and tone captures ----------------------------------------------------
+
+TEST_F(SyncHandlersTest, UserNameReplyOfAnotherListRestartsAtList4) {
+  g_TransferCursor[0].store(3);
+  g_TransferCursor[1].store(1);
+  Bytes r = {0x89, 0x80, 3, 1};
+  r.resize(504, 0);
+  Dispatch(r);
+  EXPECT_EQ(g_TransferCursor[0].load(), 4);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_EQ(GetPendingRequest(10), 1);
+  EXPECT_EQ(g_Steps, 0);
+  r[2] = 5;  // not the cursor's list: ignored
+  RaisePendingRequest(10, 0);
+  Dispatch(r);
+  EXPECT_EQ(GetPendingRequest(10), 0);
+}
+
+TEST_F(SyncHandlersTest, ToneCaptureNamesAndKindsOfTheSecondPartEndTheStartup) {
+  g_TransferCursor[0].store(8);
+  g_TransferCursor[1].store(2);
+  Bytes r = {0x89, 0x80, 8, 2};
+  r.resize(504, 0);
+  std::memcpy(&r[4], "Sixteen chars!!!", 16);  // slot 25 fills its field
+  r[4 + 16] = 1;
+  r[4 + 20 + 16] = 7;  // slot 26: not a kind
+  SetToneCapSlotKind(26, 2);
+  Dispatch(r);
+  EXPECT_EQ(g_ToneCapSlotNames[25], u"26:Sixteen chars!!!");
+  EXPECT_EQ(ToneCapSlotKind(25), 1);
+  EXPECT_EQ(ToneCapSlotKind(26), -1);
+  EXPECT_EQ(g_SyncComplete.load(), 1);
+  EXPECT_EQ(GetPendingRequest(12), 1);
+  EXPECT_EQ(g_Steps, 1);
+}
+
+Bytes ToneCapDataReply(int list, int slot, int part, uint8_t fill) {
+  Bytes r = {0x8A, 0x80, static_cast<uint8_t>(list), static_cast<uint8_t>(slot),
+             static_cast<uint8_t>(part)};
+  r.resize(517, fill);
+  return r;
+}
+
+TEST_F(SyncHandlersTest, ToneCaptureFetchFillsTheRecordPartByPart) {
+  SetUserSlotLabel(ModuleToneCap, 4, u"My Capture");
+  g_CaptureFetchBusy.store(1);
+  g_TransferCursor[0].store(8);
+  g_TransferCursor[1].store(5);
+  g_TransferCursor[2].store(1);
+  for (int part = 1; part <= 8; ++part) {
+    Dispatch(ToneCapDataReply(8, 5, part, static_cast<uint8_t>(part * 3)));
+    if (part < 8) {
+      EXPECT_TRUE(TakePendingRequest(11)) << part;
+    }
+  }
+  const ToneCaptureRecord& rec = g_ToneCaptureRecords[4];
+  EXPECT_EQ(rec.state, ToneCapturePending);
+  EXPECT_EQ(ToneCaptureName(rec), u"My Capture");
+  for (int part = 1; part <= 8; ++part) EXPECT_EQ(rec.data[(part - 1) * 512 + 100], part * 3);
+  EXPECT_EQ(g_CaptureFetchBusy.load(), 0);
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_EQ(g_TransferCursor[2].load(), 1);
+}
+
+TEST_F(SyncHandlersTest, ToneCaptureReplyOfList5OnlyEndsTheWaitAndSlot51StoresNothing) {
+  g_TransferCursor[0].store(5);
+  g_TransferCursor[1].store(3);
+  g_TransferCursor[2].store(1);
+  g_AwaitingReply.store(1);
+  Dispatch(ToneCapDataReply(5, 3, 1, 9));
+  EXPECT_EQ(g_AwaitingReply.load(), 0);
+  EXPECT_EQ(g_TransferCursor[0].load(), 5);
+  g_TransferCursor[0].store(8);
+  g_TransferCursor[1].store(51);
+  Dispatch(ToneCapDataReply(8, 51, 1, 9));
+  EXPECT_EQ(GetPendingRequest(11), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 51);
+}
+
+// ---- small notifications --------------------------------------------------------------
+
+TEST_F(SyncHandlersTest, SlotKindsOfThreeClearAllRows) {
+  SetToneCapSlotKind(7, 1);
+  Bytes n(51, 0);
+  n[0] = 0x1F;
+  n[1 + 7] = 3;
+  Dispatch(n);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(g_ToneCapSlotKinds[k * 50 + 7], 0);
+  EXPECT_EQ(ToneCapSlotKind(8), 0);
+}
+
+TEST_F(SyncHandlersTest, PresetPartOutsideOneToFourIsRefusedAndStoresNothing) {
+  for (int part : {0, 5, 255}) {
+    Bytes n(516, 0x44);
+    n[0] = 0x25;
+    n[1] = 2;
+    n[2] = 0;
+    n[3] = static_cast<uint8_t>(part);
+    Dispatch(n);
+    EXPECT_EQ(Answers(), (std::vector<Bytes>{{0x25, 0xE3, 2, 0, static_cast<uint8_t>(part)}}));
+  }
+  EXPECT_EQ(g_StagingPreset.name[0], 0);
+  EXPECT_EQ(g_CurrentPresetIndex, 0);
+}
+
+TEST_F(SyncHandlersTest, StoredPresetInSlot255GoesToSlot254) {
+  Bytes n(516, 0);
+  n[0] = 0x25;
+  n[1] = 255;
+  n[3] = 4;
+  n[4 + 100] = 0x77;  // preset byte 1636
+  Dispatch(n);
+  EXPECT_EQ(g_CurrentPresetIndex, 254);
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&g_PresetBank[254])[1536 + 100], 0x77);
+  EXPECT_EQ(Answers(), (std::vector<Bytes>{{0x25, 0x80, 255, 0, 4}}));
+}
+
+}  // namespace
