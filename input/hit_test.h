@@ -1,0 +1,31 @@
+#pragma once
+// The hit rule of the pointer input: a point lies in a rectangle when
+// left <= x <= right and top <= y <= bottom, compared as signed integers.
+#include <cstdint>
+
+#include "ui/layout_tables.h"
+
+inline bool InRect(int x, int y, int left, int top, int right, int bottom) {
+  return left <= x && x <= right && top <= y && y <= bottom;
+}
+inline bool InRect(int x, int y, const ControlRect& r) {
+  return InRect(x, y, r.left, r.top, r.right, r.bottom);
+}
+inline bool InRect(int x, int y, const LayoutRect& r) {
+  return InRect(x, y, r.left, r.top, r.right, r.bottom);
+}
+// A layout row (g_ControlRects).
+inline bool InRow(int x, int y, int row) { return InRect(x, y, g_ControlRects[row]); }
+// A chain gap and the like: bottom edge excluded.
+inline bool InRectOpenBottom(int x, int y, const LayoutRect& r) {
+  return r.left <= x && x <= r.right && r.top <= y && y < r.bottom;
+}
+// The value label of slider k (0 .. 45) by g_ValueLabelMargins.
+inline bool InValueLabel(int x, int y, int slider) {
+  const LayoutRect& t = SliderTrackRect(slider);
+  return InRect(x, y, t.right + g_ValueLabelMargins[0], t.top - g_ValueLabelMargins[1],
+                t.right + g_ValueLabelMargins[2], t.top + g_ValueLabelMargins[3]);
+}
+
+// true while a tone-capture step runs (state entries 0, 1, 6 or 8 at 1).
+bool ToneCaptureBusy();

@@ -1,0 +1,45 @@
+#include "input/input_hooks.h"
+
+namespace {
+
+int NoState(int) { return 0; }
+void NoPanel(int, uint16_t, uint16_t, uint8_t) {}
+void NoSync(uint8_t) {}
+void NoId(int) {}
+void Nothing() {}
+void NoPoint(uint16_t, uint16_t) {}
+int NoImport() { return 0; }
+ToneCaptureRecord* NoSource() { return nullptr; }
+bool NoPick(int, uint8_t, int) { return false; }
+void NoKnob(float, int) {}
+bool NoKey(int) { return false; }
+
+}  // namespace
+
+InputHooks g_InputHooks;
+
+void ResetInputHooks() {
+  g_InputHooks.toneCaptureState = NoState;
+  g_InputHooks.panelPress = NoPanel;
+  g_InputHooks.panelDrag = NoPanel;
+  g_InputHooks.syncToneCapState = NoSync;
+  g_InputHooks.placeValueEditBox = NoId;
+  g_InputHooks.clearValueEditBox = Nothing;
+  g_InputHooks.hideValueEditBox = Nothing;
+  g_InputHooks.showSavePresetDialog = Nothing;
+  g_InputHooks.hitTestMergeValueLabels = NoPoint;
+  g_InputHooks.importPresetFiles = NoImport;
+  g_InputHooks.importCaptureSource = NoSource;
+  g_InputHooks.assignParamPicker = NoPick;
+  g_InputHooks.mergePanelPress = NoPanel;
+  g_InputHooks.mergePanelDrag = NoPanel;
+  g_InputHooks.setMergeKnob = NoKnob;
+  g_InputHooks.keyHeld = NoKey;
+  g_InputHooks.openFirmwarePage = Nothing;
+}
+
+namespace {
+struct InputHooksInit {
+  InputHooksInit() { ResetInputHooks(); }
+} g_InputHooksInit;
+}  // namespace

@@ -1,0 +1,251 @@
+// Presses on an open drop-down list of the module view (the model list and
+// the lists of the panels' list buttons) and on the TONE CAP import
+// overlays.
+#include <cstring>
+#include <mutex>
+
+#include "catalogue/carry_over.h"
+#include "catalogue/module_ids.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/tone_capture.h"
+#include "input/hit_test.h"
+#include "input/input_hooks.h"
+#include "input/input_state.h"
+#include "input/press_steps.h"
+#include "link/crc16.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "link/transfer_state.h"
+#include "ui/drop_down_list.h"
+#include "ui/page_hooks.h"
+#include "ui/ui_state.h"
+
+namespace {
+
+struct ScrollingList {
+  int module;
+  double pitch;
+  int lastFirstRow;
+};
+// In the order of g_ListScrollMemory entries 0 .. 5.
+constexpr ScrollingList kScrollingLists[] = {
+    {ModuleFxA, 35.1, 15}, {ModuleDsOd, 87.83, 6}, {ModuleAmp, 6.32, 83},
+    {ModuleCab, 13.8, 38}, {ModuleToneCap, 21.0, 25}, {ModuleFxB, 52.7, 10},
+};
+
+int ScrollingIndex(int module) {
+  for (int i = 0; i < 6; ++i) {
+    if (kScrollingLists[i].module == module) return i;
+  }
+  return -1;
+}
+
+constexpr int kSlotListMemory = 7;
+
+void LeaveOverlays() {
+  g_OpenPopup = 0;
+  g_OpenView = 0;
+  g_ClickedControlId = 0;
+}
+
+void GoToSlotChoice() {
+  g_OpenPopup = 2036;
+  g_OpenView = 2036;
+  g_ClickedControlId = 2036;
+}
+
+uint8_t* StagingSlotByte() { return &g_StagingPreset.modules[ModuleToneCap - 1].model; }
+
+// Copies the imported capture into user slot s (0 .. 49).
+void CopyImportedCapture(int slot) {
+  ToneCaptureRecord* source = g_InputHooks.importCaptureSource();
+  if (source == nullptr || slot < 0 || slot >= kToneCaptureSlots) return;
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  if (source != &g_ToneCaptureRecords[slot]) {
+    std::memcpy(&g_ToneCaptureRecords[slot], source, sizeof(ToneCaptureRecord));
+  }
+}
+
+void SendImported() {
+  g_TransferSlotCount = 1;
+  BeginBulkTransfer();
+}
+
+void PressSlotList(uint16_t x, uint16_t y) {
+  uint8_t* target = StagingSlotByte();
+  uint8_t before;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    before = *target;
+  }
+  // A pick stores the row counted from 0; mark the byte so that a press
+  // that picks nothing is told apart from a pick.
+  uint8_t marked = 0xFF;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    *target = marked;
+  }
+  const bool inside = g_DropDownLists[125].OnClickByte(x, y, target);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  const bool picked = *target != marked;
+  if (!picked) *target = before;
+  if (!inside) {
+    g_OpenPopup = 0;
+    return;
+  }
+  if (x >= 711 && x <= 731 && y >= 100 && y <= 448) {
+    g_ListThumbPressed[kSlotListMemory] = 1;
+    g_ListScrollMemory[kSlotListMemory] =
+        StepThumb(g_ListScrollMemory[kSlotListMemory], y - 125.5, 8.485, 35, 0.0, false);
+    g_ClickedControlId = 2041;
+    return;
+  }
+  if (picked) *target = static_cast<uint8_t>(*target + 1);
+  g_OpenPopup = 0;
+}
+
+void ConfirmSlot() {
+  int slot;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    slot = *StagingSlotByte() - 1;
+  }
+  if (slot < 0 || slot >= kToneCaptureSlots) return;  // no slot chosen yet
+  const ToneCaptureRecord* source = g_InputHooks.importCaptureSource();
+  bool ask = g_ToneCapSlotKinds[slot] == 1 || g_ToneCapSlotKinds[kToneCaptureSlots + slot] == 1;
+  if (!ask && g_ToneCapSlotKinds[2 * kToneCaptureSlots + slot] == 1) {
+    const uint16_t crc =
+        source != nullptr ? Crc16(source->data, kToneCaptureCrcBytes) : g_ToneCaptureCrcs[slot];
+    ask = crc != g_ToneCaptureCrcs[slot];
+  }
+  if (ask) {
+    g_OpenPopup = 2037;
+    g_OpenView = 2037;
+    g_ClickedControlId = 2037;
+    return;
+  }
+  CopyImportedCapture(slot);
+  SendImported();
+  LeaveOverlays();
+}
+
+}  // namespace
+
+bool PressModelList(uint16_t x, uint16_t y) {
+  const int module = g_SelectedModule;
+  ModuleRecord* record = SelectedRecord();
+  if (record == nullptr || ListTableOf(module - 1) == nullptr) return false;
+  uint8_t oldModel;
+  uint16_t oldWords[kModuleWordCount];
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    oldModel = record->model;
+    std::memcpy(oldWords, record->words, sizeof oldWords);
+  }
+  if (!g_DropDownLists[module - 1].OnClickByte(x, y, &record->model)) return false;
+
+  const int scrolling = ScrollingIndex(module);
+  if (scrolling >= 0 && x >= 695 && x <= 715 && y >= 170 && y <= 748) {
+    if (g_ListScrollbarEnabled == 0) return true;
+    const ScrollingList& s = kScrollingLists[scrolling];
+    g_ListThumbPressed[scrolling] = 1;
+    const int p = StepThumb(g_ListScroll, y - 195.5, s.pitch, s.lastFirstRow, 0.0, false);
+    g_ListScroll = static_cast<int8_t>(p);
+    g_ListScrollMemory[scrolling] = p;
+    if (module == ModuleToneCap) g_ModelListTop = p;
+    return true;
+  }
+  if (module == ModuleToneCap) {
+    if (!(g_ClickedControlId >= 324 && g_ClickedControlId <= 348)) {
+      g_OpenView = 255;
+      g_ClickedControlId = 255;
+    }
+  } else {
+    g_OpenView = 0;
+  }
+  uint8_t newModel;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    newModel = record->model;
+  }
+  if (newModel != oldModel) {
+    CarryParamsToNewModel(module, newModel, oldModel, oldWords);
+    CarryExpAssignmentToNewModel(module, newModel, oldModel);
+    CarryMergeCellsToNewModel(module, newModel, oldModel);
+  }
+  if (newModel != g_SyncedModel) {
+    g_SyncedModel = newModel;
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    CallPanelSync(module, newModel);
+  }
+  return true;
+}
+
+bool PressListButtonList(int view, uint16_t x, uint16_t y) {
+  if (view >= 100 && view <= 102 && g_PanelPages[10] == 3) return false;
+  const int list = ListOfButton(view);
+  if (list < 0 || list >= kDropDownListCount) return false;
+  if (view == 116) {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    if (ModuleRecord* fx = ModuleRecordOf(&g_EditPreset, ModuleFxA)) {
+      if (fx->words[3] > 1) fx->words[3] = 1;
+    }
+  }
+  uint16_t* target;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    target = ListWordTarget(list);
+  }
+  if (!g_DropDownLists[list].OnClick(x, y, target)) return false;
+  if (view == 101) {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    const int v = g_PanelPages[10];
+    ModuleRecord* synth = ModuleRecordOf(&g_EditPreset, ModuleSynth);
+    if (synth && v >= 0 && v <= 2) {
+      const uint16_t mode = synth->words[10 * v + 5];
+      const uint16_t limit = mode == 0 ? 10000 : mode == 1 ? 100 : mode == 2 ? 1016 : 0xFFFF;
+      uint16_t& w = synth->words[10 * v + 6];
+      if (w > limit) w = limit;
+    }
+  }
+  g_OpenView = 0;
+  return true;
+}
+
+void PressImportOverlay(int view, uint16_t x, uint16_t y) {
+  switch (view) {
+    case 2035:
+      if (InRect(x, y, 407, 319, 500, 344)) {
+        LeaveOverlays();
+        SendImported();
+      } else if (InRect(x, y, 582, 319, 675, 344)) {
+        GoToSlotChoice();
+      }
+      return;
+    case 2036:
+      if (g_OpenPopup == 2041) {
+        PressSlotList(x, y);
+      } else if (InRect(x, y, 494, 229, 709, 253)) {
+        g_OpenPopup = 2041;
+        g_ClickedControlId = 2041;
+      } else if (InRect(x, y, 497, 319, 589, 345)) {
+        ConfirmSlot();
+      }
+      return;
+    case 2037:
+      if (InRect(x, y, 407, 319, 500, 344)) {
+        LeaveOverlays();
+        int slot;
+        {
+          std::lock_guard<std::mutex> lock(g_StateMutex);
+          slot = *StagingSlotByte() - 1;
+        }
+        CopyImportedCapture(slot);
+        SendImported();
+      } else if (InRect(x, y, 582, 319, 675, 344)) {
+        GoToSlotChoice();
+      }
+      return;
+    default: return;
+  }
+}

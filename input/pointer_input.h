@@ -1,0 +1,27 @@
+#pragma once
+// The main window's pointer input. The window calls these with the point
+// already in design coordinates (1232 x 778); the wheel with its delta.
+// UI thread only; none of them may be called with g_StateMutex held.
+#include <cstdint>
+
+// A left-button press: hands the point to the open page, popup or list, or
+// tests the toolbar, tabs, preset list, chain and module view, and decides
+// what becomes the open view.
+void OnMainLButtonDown(int x, int y);
+// The release: chain toggles, moves and marker drops; ends every drag.
+void OnMainLButtonUp(int x, int y);
+// A move: rebuilds the hover state and drags what the press grabbed.
+void OnMainMouseMove(int x, int y);
+// One wheel message: one row per message, up for a positive delta.
+void OnMainMouseWheel(int x, int y, int delta);
+
+// The module view's press test (records g_ClickedControlId, steps panel
+// pages, calls the selected module's press handler). Always false.
+bool ClickHitTestMainView(uint16_t x, uint16_t y);
+// The module view's hover test (records g_HoverControlId, calls the
+// selected module's drag handler). Always false.
+bool HoverHitTestMainView(uint16_t x, uint16_t y);
+
+// Sets up the editor's hooks of the pointer input (g_EditorHooks.lButtonDown
+// and the rest) to the functions above.
+void InstallPointerInput();

@@ -1,0 +1,53 @@
+#pragma once
+// The owners of a press and the shared helpers of the pointer input.
+// Each Press* of a page ends the click; the others say in their result.
+#include <cstdint>
+
+#include "catalogue/preset_record.h"
+
+// ---- helpers -------------------------------------------------------------
+// The selected module's record in g_EditPreset (null for FX LOOP).
+ModuleRecord* SelectedRecord();
+// The model byte of a module's record in g_EditPreset (0 for FX LOOP).
+uint8_t ModelOf(int moduleId);
+// Closes the open page: clicked id, open view and popup 0; page register 0.
+void ClosePage();
+// The value edit box emptied and hidden.
+void ClearValueEditBox();
+// The list of g_DropDownLists that list button `id` opens; -1 when none.
+int ListOfButton(int id);
+// true for the ids whose open drop-down list takes the next press.
+bool IsListButtonView(int view);
+// One step of a scrollbar thumb toward the pointer: first row r, pointer
+// value f, row pitch s, largest first row m; base is added to each row
+// position; lessOrEqual uses f <= P(r - 1) for the step back.
+int StepThumb(int r, double f, double s, int m, double base, bool lessOrEqual);
+
+// ---- owners --------------------------------------------------------------
+void PressSystemPage(uint16_t x, uint16_t y);
+void PressGlobalEqPage(uint16_t x, uint16_t y);
+void PressMidiPage(uint16_t x, uint16_t y);
+void PressCtrlPage(uint16_t x, uint16_t y);
+void PressExpPage(uint16_t x, uint16_t y);
+// The open model list; true when the click ends there.
+bool PressModelList(uint16_t x, uint16_t y);
+// The open list of a list button; true when the click ends there.
+bool PressListButtonList(int view, uint16_t x, uint16_t y);
+// The TONE CAP import overlays 2035 .. 2037.
+void PressImportOverlay(int view, uint16_t x, uint16_t y);
+// Toolbar, tabs, tempo, MIDI tab, FX LOOP, preset list, scrollbar thumb,
+// chain blocks and markers; true when the click ends there (web page).
+bool PressGeneral(uint16_t x, uint16_t y);
+
+// ---- module view ---------------------------------------------------------
+// The list buttons of step 4 (CAB .. VOL), step 6 (TONE CAP) and step 8
+// (FX LOOP, REVERB model 10) of the module view's press test.
+void PressListButtonsStep4(uint16_t x, uint16_t y);
+void PressListButtonsStep6(uint16_t x, uint16_t y);
+void PressListButtonsStep8(uint16_t x, uint16_t y);
+// The value labels of the selected module: the id under the point, 0 none.
+int ValueLabelAt(uint16_t x, uint16_t y);
+// The list buttons of the module view's hover test; the id, 0 none.
+int HoverListButtonAt(uint16_t x, uint16_t y);
+// The CAB list buttons under the point (hover), 0 none.
+int CabHoverButtonAt(uint16_t x, uint16_t y);
