@@ -1,6 +1,7 @@
 #include "platform/window/shell.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
@@ -46,6 +47,17 @@ ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u
   result.output.assign(out.constData(), static_cast<size_t>(out.size()));
   result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
   return result;
+}
+
+bool StartDetachedProcess(const std::u16string& program, const std::vector<std::u16string>& args,
+                          const std::u16string& workingDir) {
+  QStringList list;
+  for (const auto& a : args) list << QString::fromStdU16String(a);
+  // The child changes to workingDir before it runs the program, so a
+  // relative path is made absolute here, against our own directory.
+  QString path = QFileInfo(QString::fromStdU16String(program)).absoluteFilePath();
+  if (!QFileInfo(path).isExecutable()) return false;
+  return QProcess::startDetached(path, list, QString::fromStdU16String(workingDir));
 }
 
 }  // namespace platform

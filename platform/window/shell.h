@@ -19,4 +19,12 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u16string>& args,
                          int timeoutMs = 0);
 
+// Starts a program with its arguments (a list; no shell) in the given
+// working directory and does not wait for it: the program runs on by itself
+// after the caller has ended. A relative program path is taken from the
+// caller's current directory, not from workingDir. False when it could not
+// be started.
+bool StartDetachedProcess(const std::u16string& program, const std::vector<std::u16string>& args,
+                          const std::u16string& workingDir);
+
 }  // namespace platform
