@@ -1,0 +1,138 @@
+#include "files/capture_import.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "catalogue/state_mutex.h"
+#include "files/file_messages.h"
+#include "files/mo_file.h"
+#include "link/crc16.h"
+#include "link/link_ui_state.h"
+#include "platform/window/message_box.h"
+
+uint8_t g_ImportCaptureSlot = 0;
+
+namespace {
+
+uint16_t& KindWord(PresetRecord* record) {
+  return record->modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+}
+
+// Copies the capture out of the container into record c (g_StateMutex held
+// by the caller); false when the entry holds fewer than 4096 bytes.
+bool TakeCapture(const MoFile& file, int entry, int c, const PresetRecord& record) {
+  ToneCaptureRecord& r = g_ToneCaptureRecords[c];
+  uint8_t data[kToneCaptureDataSize];
+  if (!file.CopyPayload(static_cast<uint32_t>(entry), data, kToneCaptureDataSize)) return false;
+  std::memcpy(r.data, data, sizeof data);
+  file.EntryLabel(static_cast<uint32_t>(entry), r.name);
+  r.state = ToneCapturePending;
+  uint16_t kind = record.modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+  SetToneCapSlotKind(c, kind <= 2 ? kind : -1);
+  return true;
+}
+
+// Keeps the unit's capture in slot c (g_StateMutex held by the caller).
+void KeepCapture(int c, bool markedAtStart, PresetRecord* record) {
+  ToneCaptureRecord& r = g_ToneCaptureRecords[c];
+  if (markedAtStart) r.state = ToneCaptureSkipped;
+  CaptureKindFixUp(record);
+  if (!SlotMarked(c)) r.state = ToneCaptureEmpty;
+}
+
+}  // namespace
+
+int CaptureSlotOf(const PresetRecord& record) {
+  int c = static_cast<int>(record.modules[ModuleToneCap - 1].model) - 1;
+  return c >= 0 && c < kToneCaptureSlots ? c : -1;
+}
+
+bool SlotMarked(int c) { return ToneCapSlotKind(c) >= 0; }
+
+void CaptureKindFixUp(PresetRecord* record) {
+  int kind = ToneCapSlotKind(CaptureSlotOf(*record));
+  if (kind >= 0) KindWord(record) = static_cast<uint16_t>(kind);
+}
+
+void BeginCaptureImport(CaptureImportState* state) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  state->decision = DecisionNone;
+  for (int c = 0; c < kToneCaptureSlots; ++c) state->markedAtStart[c] = SlotMarked(c);
+}
+
+int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry,
+                        PresetRecord* record) {
+  const int c = CaptureSlotOf(*record);
+  if (c < 0) return PlacementDone;
+  std::unique_lock<std::mutex> lock(g_StateMutex);
+  if (entry == kNoEntry) {
+    KeepCapture(c, state->markedAtStart[c], record);
+    return PlacementDone;
+  }
+  const bool marked = SlotMarked(c);
+  switch (state->decision) {
+    case DecisionReplace:
+      return TakeCapture(file, entry, c, *record) ? PlacementDone : PlacementShort;
+    case DecisionSkip:
+      if (!marked) return TakeCapture(file, entry, c, *record) ? PlacementDone : PlacementShort;
+      KeepCapture(c, state->markedAtStart[c], record);
+      return PlacementDone;
+    case DecisionNone:
+      break;
+  }
+  if (!marked) {
+    if (!TakeCapture(file, entry, c, *record)) return PlacementShort;
+    g_ToneCaptureCrcs[c] = Crc16(g_ToneCaptureRecords[c].data, kToneCaptureCrcBytes);
+    return PlacementDone;
+  }
+  uint8_t head[kToneCaptureCrcBytes];
+  if (!file.CopyPayload(static_cast<uint32_t>(entry), head, sizeof head)) return PlacementShort;
+  if (Crc16(head, kToneCaptureCrcBytes) == g_ToneCaptureCrcs[c]) return PlacementDone;
+  lock.unlock();
+  const int answer = ReplaceSkipMessageBox(kMsgToneCapExists, kCaptionImport,
+                                           platform::MessageYesNoCancel);
+  lock.lock();
+  if (answer == platform::AnswerYes) {
+    state->decision = DecisionReplace;
+    return TakeCapture(file, entry, c, *record) ? PlacementDone : PlacementShort;
+  }
+  if (answer == platform::AnswerNo) {
+    state->decision = DecisionSkip;
+    KeepCapture(c, state->markedAtStart[c], record);
+    return PlacementDone;
+  }
+  return PlacementCancelled;
+}
+
+int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* overlayOpened) {
+  *overlayOpened = false;
+  const int c = CaptureSlotOf(*record);
+  g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
+  if (c < 0) return PlacementDone;
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  if (entry == kNoEntry) {
+    g_ToneCaptureRecords[c].state = ToneCaptureEmpty;
+    CaptureKindFixUp(record);
+    return PlacementDone;
+  }
+  ToneCaptureRecord& r = g_ToneCaptureRecords[c];
+  uint8_t data[kToneCaptureDataSize];
+  if (!file.CopyPayload(static_cast<uint32_t>(entry), data, kToneCaptureDataSize)) {
+    return PlacementShort;
+  }
+  std::memcpy(r.data, data, sizeof data);
+  file.EntryLabel(static_cast<uint32_t>(entry), r.name);
+  r.state = ToneCapturePending;
+  if (SlotMarked(c) && g_ToneCaptureCrcs[c] != Crc16(r.data, kToneCaptureCrcBytes)) {
+    g_OpenView = kToneCapOverlayView;
+    if (g_LinkUiRefs.clickedControlId) *g_LinkUiRefs.clickedControlId = kToneCapOverlayView;
+    *overlayOpened = true;
+  }
+  return PlacementDone;
+}
+
+int ReplaceSkipMessageBox(const char16_t* text, const char16_t* caption, uint32_t type) {
+  // The platform's message box labels the buttons Yes/No; the text says
+  // which answer is which.
+  return platform::ShowMessage(text, caption, type, platform::MessageOwner::MainWindow);
+}

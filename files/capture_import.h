@@ -1,0 +1,63 @@
+#pragma once
+// Tone-capture placement on import: whether the capture that a preset
+// container carries goes into the preset's capture slot, whether the slot
+// keeps what the unit holds, or whether the import stops; and the
+// Replace/Skip/Cancel prompt. UI thread only; every write into the shared
+// tone-capture tables is made under g_StateMutex, which is not held while the
+// prompt is shown.
+
+#include <cstdint>
+
+#include "catalogue/preset_record.h"
+#include "catalogue/tone_capture.h"
+
+class MoFile;
+
+constexpr int kNoEntry = -1;
+
+// Results of the placement steps.
+enum CapturePlacement : int {
+  PlacementDone = 1,       // go on with the import
+  PlacementCancelled = 0,  // the user chose Cancel: the import ends with 0
+  PlacementShort = -3,     // the capture entry holds too few bytes
+};
+
+enum CaptureDecision : uint8_t { DecisionNone = 0, DecisionReplace = 1, DecisionSkip = 2 };
+
+// The capture decision of one several-file import and the slots marked in
+// g_ToneCapSlotKinds when it began.
+struct CaptureImportState {
+  CaptureDecision decision = DecisionNone;
+  bool markedAtStart[kToneCaptureSlots] = {};
+};
+
+// After a one-file import: the capture slot of the imported preset.
+extern uint8_t g_ImportCaptureSlot;
+
+// The capture slot of a record in file form (TONE CAP model byte - 1);
+// -1 when it lies outside 0 .. 49.
+int CaptureSlotOf(const PresetRecord& record);
+// True when a row of g_ToneCapSlotKinds marks slot c.
+bool SlotMarked(int c);
+// Sets ToneCaptureKind (TONE CAP word 5) to the first row that marks the
+// record's capture slot; unchanged when none does.
+void CaptureKindFixUp(PresetRecord* record);
+
+// Takes the marks at the start of a several-file import.
+void BeginCaptureImport(CaptureImportState* state);
+
+// A several-file import's step for one container preset; entry is the
+// index of its last KV710_TONECAP entry or kNoEntry.
+int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry,
+                        PresetRecord* record);
+// The one-file road, after normalisation: takes a carried capture without
+// asking and opens the TONE CAP overlay when it differs from the unit's.
+// Returns PlacementDone or PlacementShort; *overlayOpened tells whether the
+// overlay (g_OpenView 2035) was opened.
+int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* overlayOpened);
+
+// The prompt: Yes reads "Replace", No "Skip". Returns the answer id.
+int ReplaceSkipMessageBox(const char16_t* text, const char16_t* caption, uint32_t type);
+
+constexpr int kToneCapOverlayView = 2035;
+constexpr int kToneCaptureKindWord = 5;

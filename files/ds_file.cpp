@@ -1,0 +1,133 @@
+#include "files/ds_file.h"
+
+#include <cstring>
+
+namespace {
+
+const char kDsType[] = "DS/OD";
+const char kDsVersion[] = "V1.0.0";
+
+bool SetError(int* error, int code) {
+  if (error) *error = code;
+  return code == DsOk;
+}
+
+uint32_t ByteSum(const uint8_t* bytes, size_t count) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += bytes[i];
+  return sum;
+}
+
+// The stored version text against "V1.0.0" as C strings, inside its field.
+int CompareVersion(const char (&field)[7]) {
+  char text[8] = {};
+  std::memcpy(text, field, sizeof field);
+  return std::strcmp(text, kDsVersion);
+}
+
+}  // namespace
+
+DsHeader NewDsHeader() {
+  DsHeader h;
+  std::memset(&h, 0, sizeof h);
+  h.totalLength = kDsFileSize;
+  std::memcpy(h.type, kDsType, sizeof kDsType);
+  std::memcpy(h.version, kDsVersion, sizeof kDsVersion);
+  return h;
+}
+
+DSFile::DSFile() : header_(NewDsHeader()) {}
+
+bool DSFile::Accept(int* error) {
+  if (CompareVersion(header_.version) > 0) return SetError(error, DsNewerVersion);
+  if (ByteSum(data_.data(), data_.size()) != header_.dataSum) return SetError(error, DsBadSum);
+  loaded_ = 1;
+  return SetError(error, DsOk);
+}
+
+bool DSFile::Load(const std::string& path, int* error) {
+  loaded_ = 0;
+  if (path.empty()) return SetError(error, DsNoPath);
+  FILE* f = std::fopen(path.c_str(), "rb+");
+  if (!f) return SetError(error, DsCannotOpen);
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) != 0 || (size = std::ftell(f)) < 0) {
+    std::fclose(f);
+    return SetError(error, DsCannotOpen);
+  }
+  if (size <= kDsHeaderSize) {
+    std::fclose(f);
+    return SetError(error, DsBadSize);
+  }
+  if (std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return SetError(error, DsCannotOpen);
+  }
+  if (std::fread(&header_, sizeof header_, 1, f) != 1) {
+    std::fclose(f);
+    return SetError(error, DsReadFailed);
+  }
+  if (static_cast<uint64_t>(size) != header_.totalLength) {
+    std::fclose(f);
+    return SetError(error, DsBadSize);
+  }
+  data_.assign(header_.totalLength - kDsHeaderSize, 0);
+  bool read = std::fread(data_.data(), 1, data_.size(), f) == data_.size();
+  std::fclose(f);
+  if (!read) return SetError(error, DsReadFailed);
+  if (!Accept(error)) return false;
+  path_ = path;
+  return true;
+}
+
+bool DSFile::LoadBytes(const uint8_t* bytes, size_t size, int* error) {
+  loaded_ = 0;
+  if (!bytes) return SetError(error, DsNoPath);
+  if (size <= static_cast<size_t>(kDsHeaderSize)) return SetError(error, DsBadSize);
+  std::memcpy(&header_, bytes, sizeof header_);
+  if (size != header_.totalLength) return SetError(error, DsBadSize);
+  data_.assign(bytes + kDsHeaderSize, bytes + size);
+  return Accept(error);
+}
+
+bool DSFile::Read(uint8_t* dst, int firstByte, uint32_t count, int* error) {
+  if (!loaded_) return SetError(error, DsCannotOpen);
+  if (firstByte < 1 || !dst ||
+      static_cast<uint64_t>(data_.size()) < static_cast<uint64_t>(firstByte) + count - 1) {
+    return SetError(error, DsOutOfRange);
+  }
+  std::memcpy(dst, data_.data() + (firstByte - 1), count);
+  return SetError(error, DsOk);
+}
+
+bool DSFile::Save(const std::string& path, const uint8_t* data, int length, int* error) {
+  if (path.empty()) return SetError(error, DsNoPath);
+  if (!data) return SetError(error, DsNoData);
+  FILE* f = std::fopen(path.c_str(), "wb+");
+  if (!f) return SetError(error, DsCannotOpen);
+  DsHeader h = NewDsHeader();
+  size_t used = length <= 0 ? 0 : static_cast<size_t>(length < kDsDataSize ? length : kDsDataSize);
+  h.dataSum = ByteSum(data, used);
+  std::vector<uint8_t> body(kDsDataSize, 0);
+  if (used) std::memcpy(body.data(), data, used);
+  bool ok = std::fwrite(&h, sizeof h, 1, f) == 1 &&
+            std::fwrite(body.data(), body.size(), 1, f) == 1;
+  if (std::fclose(f) != 0) ok = false;
+  return SetError(error, ok ? DsOk : DsWriteFailed);
+}
+
+bool DSFile::SplitPath(std::string* drive, std::string* dir, std::string* name,
+                       std::string* ext) {
+  if (path_.empty()) return false;
+  size_t slash = path_.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+  std::string file = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  size_t dot = file.find_last_of('.');
+  std::string base = dot == std::string::npos ? file : file.substr(0, dot);
+  std::string extension = dot == std::string::npos ? std::string() : file.substr(dot);
+  if (drive) drive->clear();
+  if (dir) *dir = folder;
+  if (name) *name = base;
+  if (ext) *ext = extension;
+  return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Looper audio: the converter run (ffmpeg, an outside program) that turns
+// any audio file into 2-channel, 44.1 kHz, 24-bit PCM "LooperTemp.wav" in
+// the editor's folder, and the looper import and export that the LOOPER
+// page's buttons run on the UI thread.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Verdicts of a converter run.
+enum ConverterVerdict : int {
+  ConverterAccepted = 0,
+  ConverterTooLong = 1,        // the input lasts longer than 30 minutes
+  ConverterNotStarted = -1,    // the program could not be started
+  ConverterInvalidInput = -2,  // the converter could not read the input
+};
+
+constexpr uint32_t kMaxLooperMs = 1800000;
+
+// The verdict of the last run.
+extern int g_ConverterResult;
+
+// The verdict the converter's combined output gives: the first "Duration"
+// (hh:mm:ss.cc at 10, 13, 16 and 19 characters after it, the hundredths
+// added as milliseconds) longer than 30 minutes gives 1; the text "Invalid
+// data found when processing input" anywhere gives -2; else 0.
+int ConverterVerdictOf(const std::string& output);
+
+// Runs the converter and waits for its end (UI thread, no time limit).
+// A program that ends with a failure code although its output shows
+// nothing wrong also gives -2: its output file is not to be trusted.
+int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args);
+
+// The editor's own folder, with a trailing '/'.
+std::u16string EditorFolder();
+// "ffmpeg" in the editor's folder when it is there, else "ffmpeg" (PATH).
+std::u16string ConverterProgram();
+// The converter's arguments for one input and the output file.
+std::vector<std::u16string> ConverterArguments(const std::u16string& input,
+                                               const std::u16string& output);
+
+// The LOOPER page's import button: choose, convert, open the converted file
+// on g_WavFile and raise the upload announcement (pending request 20).
+void RunLooperImport();
+// The LOOPER page's export button: choose the file to write and raise the
+// download announcement (pending request 21).
+void RunLooperExport();
+
+// Where the import writes the converted file; empty means the editor's
+// folder (tests point it elsewhere).
+extern std::u16string g_LooperTempFolder;

@@ -1,0 +1,185 @@
+#include "files/preset_export.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "catalogue/state_mutex.h"
+#include "catalogue/text_codec.h"
+#include "catalogue/tone_capture.h"
+#include "files/capture_import.h"
+#include "files/file_choosers.h"
+#include "files/file_messages.h"
+#include "files/mo_file.h"
+#include "link/link_state.h"
+#include "link/sync_state.h"
+#include "platform/window/app.h"
+#include "platform/window/message_box.h"
+
+void (*g_CaptureFetchPump)(uint32_t ms) = PumpMessagesFor;
+
+namespace {
+
+constexpr int kCaptureList = 8;
+constexpr int kCaptureReadRequest = 11;
+
+void ExportError(const char16_t* text) {
+  platform::ShowMessage(text, kCaptionError, platform::MessageOk | platform::MessageIconError,
+                        platform::MessageOwner::None);
+}
+
+// Fetches the capture of slot c from the unit; false when it does not
+// arrive within the passes.
+bool FetchCapture(int c) {
+  g_CaptureFetchBusy.store(1);
+  g_TransferCursor[0].store(kCaptureList);
+  g_TransferCursor[1].store(static_cast<uint16_t>(c + 1));
+  g_TransferCursor[2].store(1);
+  RaisePendingRequest(kCaptureReadRequest, 1);
+  int passes = 0;
+  while (g_CaptureFetchBusy.load() != 0) {
+    g_CaptureFetchPump(kCaptureFetchPassMs);
+    if (++passes >= kCaptureFetchPasses && g_CaptureFetchBusy.load() != 0) {
+      g_TransferCursor[0].store(0);
+      g_TransferCursor[1].store(1);
+      g_TransferCursor[2].store(1);
+      ExportError(kMsgExportFailed);
+      return false;
+    }
+  }
+  return true;
+}
+
+// The capture step on a record in file form; false when a fetch failed.
+bool CaptureStep(PresetRecord* record) {
+  int c = 0;
+  bool fetch = false;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    c = CaptureSlotOf(*record);
+    if (c < 0) return true;
+    CaptureKindFixUp(record);
+    const uint16_t kind = record->modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+    fetch = kind <= 2 && g_ToneCapSlotKinds[kind * kToneCaptureSlots + c] == 1;
+    if (!fetch) std::memset(&g_ToneCaptureRecords[c], 0, sizeof g_ToneCaptureRecords[c]);
+  }
+  return !fetch || FetchCapture(c);
+}
+
+}  // namespace
+
+void PumpMessagesFor(uint32_t ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  do {
+    if (platform::ApplicationExists() && platform::IsUiThread()) platform::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+std::u16string PresetFileName(int slot, const PresetRecord& record) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%.2d", slot / 3 + 1);
+  std::u16string name = Utf8ToUtf16(head);
+  name += g_SlotLetters[slot % 3];
+  name += u'-';
+  name += ReadFixedName(record.name, kPresetNameSize);
+  name += u".mo";
+  return name;
+}
+
+bool SavePresetContainer(const std::string& path, const PresetRecord& record,
+                         const uint8_t* mergeFlat) {
+  MoFile file;
+  file.AddEntry(g_MoEntryNames[0], "KV710_BASEDATA", 1, 4);
+  file.AppendPayload(reinterpret_cast<const uint8_t*>(&record), kPresetRecordSize);
+  if (record.expAssign.mode[0] == 1 || record.expAssign.mode[1] == 1) {
+    file.AddEntry(g_MoEntryNames[1], "KV710_MERGE", 5, 8);
+    file.AppendPayload(mergeFlat, kMergeFlatSize);
+  }
+  const int c = CaptureSlotOf(record);
+  if (c >= 0) {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    const ToneCaptureRecord& capture = g_ToneCaptureRecords[c];
+    if (capture.state != 0) {
+      char label[kToneCaptureNameSize + 1] = {};
+      std::memcpy(label, capture.name, kToneCaptureNameSize);
+      file.AddEntry(g_MoEntryNames[2], label, 9, 17);
+      file.AppendPayload(capture.data, kToneCaptureDataSize);
+      file.AppendPayload(capture.name, 512);  // the name and the first 487 data bytes
+    }
+  }
+  return file.Save(path);
+}
+
+bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selection) {
+  int count = 0;
+  int last = -1;
+  for (int s = 0; s < kPresetSlotCount; ++s) {
+    if (selection[s] == 1) {
+      ++count;
+      last = s;
+    }
+  }
+  if (count == 1) {
+    std::u16string path;
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      path = PresetFileName(last, bank[last]);
+    }
+    const int chosen = ChoosePresetSaveFile(&path);
+    if (chosen == 0) return false;
+    if (chosen != 1) {
+      ExportError(kMsgWrongFileName);
+      return false;
+    }
+    PresetRecord record;
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      record = g_EditPreset;
+    }
+    RaiseModelPageBytes(&record);
+    if (!CaptureStep(&record)) return false;
+    uint8_t merge[kMergeFlatSize];
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::memcpy(merge, store->FlattenCurrent(nullptr), kMergeFlatSize);
+    }
+    if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {
+      ExportError(kMsgExportFailed);
+      return false;
+    }
+    return true;
+  }
+
+  std::u16string folder;
+  if (!ChooseDirectory(&folder)) return false;
+  for (int s = 0; s < kPresetSlotCount; ++s) {
+    if (selection[s] != 1) continue;
+    PresetRecord record;
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      record = bank[s];
+    }
+    const std::u16string path = folder + u"/" + PresetFileName(s, record);
+    if (path.size() > kMaxPathChars) {
+      ExportError(kMsgExportFailed);
+      return false;
+    }
+    if (!CaptureStep(&record)) return false;
+    uint8_t merge[kMergeFlatSize];
+    {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      // The kind fix-up belongs to the bank record itself.
+      bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord] =
+          record.modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+      std::memcpy(merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
+    }
+    if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {
+      ExportError(kMsgExportFailed);
+      return false;
+    }
+  }
+  return true;
+}

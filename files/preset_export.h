@@ -1,0 +1,34 @@
+#pragma once
+// Preset export: the presets selected in the preset list go to preset
+// containers, one file per preset. One selected preset: a save dialog, and
+// the file carries the edit copy. None or several: a folder, and each
+// selected bank slot goes into "<folder>/<bank><letter>-<name>.mo". A
+// preset whose capture slot holds a capture on the unit gets its data
+// fetched from the unit first. UI thread; failures are reported here.
+
+#include <cstdint>
+#include <string>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/preset_record.h"
+
+constexpr int kCaptureFetchPasses = 1002;
+constexpr uint32_t kCaptureFetchPassMs = 5;
+
+// True when the chosen road finished; false after a cancel or a failure.
+bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selection);
+
+// Returns after about ms milliseconds, having handled the UI thread's
+// messages meanwhile.
+void PumpMessagesFor(uint32_t ms);
+// The wait step of the capture fetch (tests replace it).
+extern void (*g_CaptureFetchPump)(uint32_t ms);
+
+// "NNL-" + name + ".mo" for slot s, the name taken from the bank record.
+std::u16string PresetFileName(int slot, const PresetRecord& record);
+
+// The container of one preset in file form: its record, its MERGE flat form
+// when a pedal is in MERGE mode, its capture when the capture record of its
+// slot holds one. Returns the result of MoFile::Save.
+bool SavePresetContainer(const std::string& path, const PresetRecord& record,
+                         const uint8_t* mergeFlat);

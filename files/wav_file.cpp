@@ -1,0 +1,315 @@
+#include "files/wav_file.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "catalogue/text_codec.h"
+#include "files/nr_file.h"
+
+WavFile g_WavFile;
+
+namespace {
+
+uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t GetU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// First position of a four-byte tag in bytes 0 .. size - 5; npos when none.
+size_t FindTag(const uint8_t* bytes, size_t size, const char* tag) {
+  for (size_t i = 0; i + 5 <= size; ++i) {
+    if (std::memcmp(bytes + i, tag, 4) == 0) return i;
+  }
+  return std::string::npos;
+}
+
+constexpr float kFullScale = 8388608.0f;
+constexpr float kNearOne = 0.999999f;
+
+// Input frames per block of 512 and the resampling step of a rate; false
+// for an unsupported rate.
+bool RateInfo(uint32_t rate, uint32_t* k, float* step) {
+  switch (rate) {
+    case 44100: *k = 512; *step = 1.0f; return true;
+    case 48000: *k = 560; *step = 1.088f; return true;
+    case 88200: *k = 1025; *step = 2.0f; return true;
+    case 96000: *k = 1120; *step = 2.177f; return true;
+    default: return false;
+  }
+}
+
+bool TagIs(const char (&field)[4], const char* tag) { return std::memcmp(field, tag, 4) == 0; }
+
+}  // namespace
+
+int32_t FloatToInt24(float x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 1.0f) x = kNearOne;
+  if (x <= -1.0f) x = -kNearOne;
+  int32_t v = static_cast<int32_t>(x * kFullScale);
+  return static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFFFFu);
+}
+
+WavHeader DefaultWavHeader() {
+  WavHeader h;
+  std::memcpy(h.riffTag, "RIFF", 4);
+  h.riffSize = 0;
+  std::memcpy(h.waveTag, "WAVE", 4);
+  std::memcpy(h.fmtTag, "fmt ", 4);
+  h.fmtSize = 0;
+  h.formatTag = 1;
+  h.channels = 2;
+  h.sampleRate = 44100;
+  h.bytesPerSecond = 264600;
+  h.blockAlign = 6;
+  h.bitsPerSample = 24;
+  std::memcpy(h.dataTag, "data", 4);
+  h.dataSize = 0;
+  return h;
+}
+
+WavFile::WavFile() : header_(DefaultWavHeader()) { std::memset(title_, ' ', 25); title_[25] = 0; }
+
+WavFile::~WavFile() { CloseFiles(); }
+
+// ---- impulse responses --------------------------------------------------
+
+int WavFile::Load(const std::u16string& path) {
+  raw_.clear();
+  loaded_ = 0;
+  FILE* f = std::fopen(Utf16ToUtf8(path).c_str(), "rb");
+  if (!f) return 0;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[8192];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(f);
+  return LoadBytes(bytes.data(), bytes.size(), SplitFileName(path));
+}
+
+int WavFile::LoadBytes(const uint8_t* bytes, size_t size, const std::u16string& title) {
+  raw_.clear();
+  loaded_ = 0;
+  if (!bytes || size < 32) return 0;
+  size_t fmt = FindTag(bytes, size, "fmt ");
+  size_t data = FindTag(bytes, size, "data");
+  if (fmt == std::string::npos || data == std::string::npos) return 0;
+  if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return 0;
+  if (fmt + 24 > size || data + 8 > size) return 0;
+  char title8[kWavTitleSize];
+  if (!TitleToBytes(title, kWavTitleSize - 1, title8)) return 0;
+  raw_.assign(bytes, bytes + size);
+  std::memcpy(title_, title8, std::strlen(title8) + 1);
+  fmtChunk_ = fmt;
+  dataChunk_ = data;
+  firstSample_ = data + 8;
+  uint32_t dataSize = GetU32(bytes + data + 4);
+  if (dataSize > size - firstSample_) dataSize = static_cast<uint32_t>(size - firstSample_);
+  uint32_t channels = GetU16(bytes + fmt + 10);
+  uint32_t bits = GetU16(bytes + fmt + 22);
+  uint32_t frameSize = bits / 8 * channels;
+  frameCount_ = frameSize ? dataSize / frameSize : 0;
+  loaded_ = 1;
+  return 1;
+}
+
+int WavFile::ConvertIr(int32_t* dst, uint32_t blocksArg) {
+  if (!loaded_ || !dst) return 0;
+  const uint32_t blocks = blocksArg & 0xFFFFu;
+  const uint8_t* fmt = raw_.data() + fmtChunk_;
+  uint32_t k = 0;
+  float step = 1.0f;
+  if (!RateInfo(GetU32(fmt + 12), &k, &step)) return 0;
+  const uint32_t channels = GetU16(fmt + 10);
+  const uint32_t bits = GetU16(fmt + 22);
+  if (channels != 1 && channels != 2) return 0;
+  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
+  const uint32_t sampleBytes = bits / 8;
+  const uint32_t stride = sampleBytes * channels;
+
+  std::vector<int32_t> stage(static_cast<size_t>(blocks) * kIrStageBlock, 0);
+  const uint32_t wanted = blocks * k;
+  const uint32_t n = frameCount_ < wanted ? frameCount_ : wanted;
+  const uint8_t* samples = raw_.data() + firstSample_;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* p = samples + static_cast<size_t>(i) * stride;
+    int32_t v = 0;
+    switch (bits) {
+      case 8: v = static_cast<int32_t>((static_cast<uint32_t>(p[0] - 128) * 65536u) & 0xFFFFFFu); break;
+      case 16: v = p[1] * 65536 + p[0] * 256; break;
+      case 24: v = p[0] + p[1] * 256 + p[2] * 65536; break;
+      case 32: {
+        float x;
+        std::memcpy(&x, p, 4);
+        v = FloatToInt24(x);
+        break;
+      }
+    }
+    stage[i] = v;
+  }
+
+  const uint32_t outCount = blocks * kIrBlockSize;
+  if (k == kIrBlockSize) {
+    for (uint32_t i = 0; i < outCount; ++i) dst[i] = stage[i];
+    return 1;
+  }
+  const uint32_t inCount = blocks * k;
+  std::vector<float> in(inCount);
+  for (uint32_t i = 0; i < inCount; ++i) {
+    int32_t s = stage[i];
+    if (s & 0x800000) s -= 0x1000000;
+    in[i] = static_cast<float>(s) / kFullScale;
+  }
+  std::vector<float> out(outCount, 0.0f);
+  if (outCount) out[0] = in[0];
+  uint32_t j = 1;
+  float frac = 0.0f;
+  for (uint32_t i = 1; i < outCount; ++i) {
+    frac = (step - 1.0f) + frac;
+    while (frac >= 1.0f) {
+      frac = frac - 1.0f;
+      ++j;
+    }
+    const float a = j < inCount ? in[j] : in[inCount - 1];
+    const float b = j + 1 < inCount ? in[j + 1] : a;
+    out[i] = (b - a) * frac + a;
+    ++j;
+  }
+  for (uint32_t i = 0; i < outCount; ++i) dst[i] = FloatToInt24(out[i]);
+  return 1;
+}
+
+// ---- looper files -------------------------------------------------------
+
+void WavFile::CloseFiles() {
+  if (writeFile_) std::fclose(writeFile_);
+  if (readFile_) std::fclose(readFile_);
+  writeFile_ = nullptr;
+  readFile_ = nullptr;
+  path_.clear();
+}
+
+void WavFile::SetPath(const std::string& path) {
+  CloseFiles();
+  path_ = path;
+}
+
+bool WavFile::OpenForWrite() {
+  if (path_.empty()) return false;
+  if (writeFile_) std::fclose(writeFile_);
+  writeFile_ = std::fopen(path_.c_str(), "wb+");
+  return writeFile_ != nullptr;
+}
+
+int WavFile::OpenForRead() {
+  if (path_.empty()) return WavOpenNoPath;
+  if (readFile_) std::fclose(readFile_);
+  readFile_ = std::fopen(path_.c_str(), "rb+");
+  if (!readFile_) return WavOpenCannotOpen;
+  auto bad = [this] {
+    std::fclose(readFile_);
+    readFile_ = nullptr;
+    return WavOpenBadFormat;
+  };
+  uint8_t* image = reinterpret_cast<uint8_t*>(&header_);
+  if (std::fread(image, 1, 36, readFile_) != 36) return bad();
+  if (!TagIs(header_.riffTag, "RIFF") || !TagIs(header_.waveTag, "WAVE") ||
+      !TagIs(header_.fmtTag, "fmt ")) {
+    return bad();
+  }
+  auto readChunkHeader = [this, image] { return std::fread(image + 36, 1, 8, readFile_) == 8; };
+  const uint32_t fmtSize = header_.fmtSize;
+  if (fmtSize == 16 || fmtSize == 18) {
+    const long at = fmtSize == 16 ? 36 : 38;
+    if (std::fseek(readFile_, at, SEEK_SET) != 0 || !readChunkHeader()) return bad();
+    if (TagIs(header_.dataTag, "data")) {
+      dataOffset_ = static_cast<uint32_t>(at + 8);
+    } else {
+      const uint64_t next = static_cast<uint64_t>(at) + 8 + header_.dataSize;
+      if (next > 0x7FFFFFFF || std::fseek(readFile_, static_cast<long>(next), SEEK_SET) != 0 ||
+          !readChunkHeader() || !TagIs(header_.dataTag, "data")) {
+        return bad();
+      }
+      dataOffset_ = static_cast<uint32_t>(next + 8);
+    }
+  } else {
+    uint8_t buffer[1024];
+    size_t count = std::fread(buffer, 1, sizeof buffer, readFile_);
+    if (count < sizeof buffer && !std::feof(readFile_)) return bad();
+    size_t p = std::string::npos;
+    for (size_t i = 0; i + 4 <= count; ++i) {
+      if (std::memcmp(buffer + i, "data", 4) == 0) {
+        p = i;
+        break;
+      }
+    }
+    if (p == std::string::npos) return bad();
+    if (std::fseek(readFile_, static_cast<long>(36 + p), SEEK_SET) != 0 || !readChunkHeader()) {
+      return bad();
+    }
+    dataOffset_ = static_cast<uint32_t>(36 + p + 8);
+  }
+  if (std::fseek(readFile_, 0, SEEK_END) != 0) return bad();
+  const long fileSize = std::ftell(readFile_);
+  if (fileSize < 0) return bad();
+  const uint64_t available =
+      static_cast<uint64_t>(fileSize) > dataOffset_ ? static_cast<uint64_t>(fileSize) - dataOffset_ : 0;
+  if (header_.dataSize > available) header_.dataSize = static_cast<uint32_t>(available);
+  if (std::fseek(readFile_, static_cast<long>(dataOffset_), SEEK_SET) != 0) return bad();
+  return WavOpenOk;
+}
+
+bool WavFile::WriteHeader(uint32_t formatSize, uint16_t channels, uint32_t sampleRate,
+                          uint16_t bitsPerSample, uint32_t dataLength) {
+  if (formatSize > 16) return false;
+  if (!writeFile_ && !OpenForWrite()) return false;
+  WavHeader h = DefaultWavHeader();
+  h.riffSize = dataLength + formatSize + 20;
+  h.fmtSize = formatSize;
+  h.formatTag = 1;
+  h.channels = channels;
+  h.sampleRate = sampleRate;
+  h.bytesPerSecond = static_cast<uint32_t>(static_cast<uint64_t>(bitsPerSample) * sampleRate * channels / 8);
+  h.blockAlign = static_cast<uint16_t>(bitsPerSample * channels / 8);
+  h.bitsPerSample = bitsPerSample;
+  h.dataSize = dataLength;
+  header_ = h;
+  dataOffset_ = formatSize + 28;
+  if (std::fseek(writeFile_, 0, SEEK_SET) != 0) return false;
+  const size_t n = formatSize + 28;
+  bool ok = std::fwrite(&h, 1, n, writeFile_) == n;
+  std::fflush(writeFile_);
+  return ok;
+}
+
+bool WavFile::SeekData(int which) {
+  FILE* f = which == 0 ? readFile_ : which == 1 ? writeFile_ : nullptr;
+  if (!f) return false;
+  return std::fseek(f, static_cast<long>(dataOffset_), SEEK_SET) == 0;
+}
+
+bool WavFile::SeekAudio(uint32_t offset) {
+  if (!readFile_) return false;
+  if (offset > header_.dataSize) offset = header_.dataSize;
+  return std::fseek(readFile_, static_cast<long>(dataOffset_) + static_cast<long>(offset),
+                    SEEK_SET) == 0;
+}
+
+int32_t WavFile::ReadData(uint8_t* dst, int32_t count) {
+  if (!readFile_ || !dst || count < 0) return -1;
+  const long at = std::ftell(readFile_);
+  if (at < 0) return -1;
+  const uint64_t end = static_cast<uint64_t>(dataOffset_) + header_.dataSize;
+  uint64_t left = static_cast<uint64_t>(at) < end ? end - static_cast<uint64_t>(at) : 0;
+  size_t n = static_cast<size_t>(count) < left ? static_cast<size_t>(count) : static_cast<size_t>(left);
+  return static_cast<int32_t>(std::fread(dst, 1, n, readFile_));
+}
+
+bool WavFile::AppendData(const uint8_t* bytes, int32_t count) {
+  if (!writeFile_ || (!bytes && count) || count < 0) return false;
+  if (count == 0) return true;
+  bool ok = std::fwrite(bytes, 1, static_cast<size_t>(count), writeFile_) == static_cast<size_t>(count);
+  std::fflush(writeFile_);
+  return ok;
+}
