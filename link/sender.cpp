@@ -26,6 +26,14 @@ void SleepWhileRunning(int ms) {
                         [] { return g_LinkRunning.load() == 0; });
 }
 
+// Sleeps up to ms; a reply that raises the next request (WakeSender) or a
+// stop ends the sleep early.
+void SleepUntilWoken(int ms) {
+  std::unique_lock<std::mutex> lock(g_WakeMutex);
+  if (g_LinkRunning.load() == 0) return;
+  g_WakeSignal.wait_for(lock, std::chrono::milliseconds(ms));
+}
+
 // Until the reply has ended the wait, kReplyWaitMs have passed or the link
 // stops. Wakes at once when EndReplyWait is called and looks at the flag
 // every millisecond in case it was cleared without it.
@@ -72,7 +80,7 @@ void RunNextBuilder() {
       WaitForReply();
     }
   } else if (g_NextRequestCode == g_RequestTable[0].code) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SleepUntilWoken(1);
   }
 }
 

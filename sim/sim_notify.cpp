@@ -4,10 +4,16 @@
 
 namespace {
 
+// Appends n bytes (sized first, then copied).
+void AppendBytes(SimBytes& out, const void* bytes, size_t n) {
+  size_t at = out.size();
+  out.resize(at + n);
+  std::memcpy(out.data() + at, bytes, n);
+}
+
 SimBytes With(uint8_t code, const void* bytes, size_t n) {
-  SimBytes out{code};
-  const uint8_t* b = static_cast<const uint8_t*>(bytes);
-  out.insert(out.end(), b, b + n);
+  SimBytes out(1, code);
+  AppendBytes(out, bytes, n);
   return out;
 }
 
@@ -31,11 +37,10 @@ SimBytes SimModuleRecord(int moduleIndex, const ModuleRecord& record) {
 
 SimBytes SimToneCapRecord(const std::string& name, const uint8_t states[3], uint8_t enabled,
                           uint8_t slotNumber, const uint16_t words[16]) {
-  SimBytes out{0x18};
   uint8_t field[20] = {};
   std::memcpy(field, name.data(), name.size() < 20 ? name.size() : 20);
-  out.insert(out.end(), field, field + 20);
-  out.insert(out.end(), states, states + 3);
+  SimBytes out = With(0x18, field, sizeof field);
+  AppendBytes(out, states, 3);
   out.push_back(enabled);
   out.push_back(slotNumber);
   for (int w = 0; w < 16; ++w) PutWord(out, words[w]);
@@ -51,17 +56,16 @@ SimBytes SimFxLoopRecord(const FxLoopRecord& record) { return With(0x1E, &record
 SimBytes SimToneCapSlotKinds(const uint8_t kinds[50]) { return With(0x1F, kinds, 50); }
 
 SimBytes SimTempoChanged(uint16_t globalTempo, uint16_t presetTempo) {
-  SimBytes out{0x20};
+  SimBytes out(1, 0x20);
   PutWord(out, globalTempo);
   PutWord(out, presetTempo);
   return out;
 }
 
 SimBytes SimChainOrder(const ChainOrder& chain) {
-  SimBytes out{0x21};
-  out.insert(out.end(), chain.positionState, chain.positionState + kChainPositions);
-  out.insert(out.end(), chain.moduleAt, chain.moduleAt + kChainPositions);
-  out.insert(out.end(), chain.marker, chain.marker + kChainMarkers);
+  SimBytes out = With(0x21, chain.positionState, kChainPositions);
+  AppendBytes(out, chain.moduleAt, kChainPositions);
+  AppendBytes(out, chain.marker, kChainMarkers);
   return out;
 }
 
@@ -70,8 +74,8 @@ SimBytes SimCtrlSwitchBlock(const uint8_t bytes[40]) { return With(0x23, bytes, 
 SimBytes SimSystemSettings(const uint8_t general[36]) { return With(0x24, general, 36); }
 
 SimBytes SimPresetPart(int slot, int part, const uint8_t* data512) {
-  SimBytes out{0x25, static_cast<uint8_t>(slot), 0, static_cast<uint8_t>(part)};
-  out.insert(out.end(), data512, data512 + kPresetPartSize);
+  SimBytes out = {0x25, static_cast<uint8_t>(slot), 0, static_cast<uint8_t>(part)};
+  AppendBytes(out, data512, kPresetPartSize);
   return out;
 }
 
@@ -93,16 +97,15 @@ SimBytes SimSettingsTable(int table, int index, int value) {
 }
 
 SimBytes SimMergeCell(int row, int column, const MergeCell& cell) {
-  SimBytes out{0x29, static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(&cell);
-  out.insert(out.end(), b, b + sizeof cell);
+  SimBytes out = {0x29, static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
+  AppendBytes(out, &cell, sizeof cell);
   return out;
 }
 
 SimBytes SimKeepAlive() { return {0x2F}; }
 
 SimBytes SimToneCapWords(const uint16_t crcs[50]) {
-  SimBytes out{0x30};
+  SimBytes out(1, 0x30);
   for (int i = 0; i < 50; ++i) PutWord(out, crcs[i]);
   return out;
 }

@@ -5,6 +5,24 @@
 
 #include "link/frame.h"
 
+namespace {
+
+// A report crosses the wire in a slot of 1 ms and arrives at its end; the
+// slot starts now, or when the previous report's slot ends if that is
+// later. A report that follows its predecessor within the sleep's own
+// lateness (kSleepSlack) continues the burst from the previous slot's end,
+// so that the sleeps' lateness does not add up over a long frame.
+void WaitForSlot(std::chrono::steady_clock::time_point& slotEnd) {
+  constexpr auto kSleepSlack = std::chrono::microseconds(300);
+  auto now = std::chrono::steady_clock::now();
+  auto start = now < slotEnd + kSleepSlack ? slotEnd : now;
+  if (start < now - kSleepSlack) start = now;
+  slotEnd = start + std::chrono::milliseconds(1);
+  std::this_thread::sleep_until(slotEnd);
+}
+
+}  // namespace
+
 SimUnit::SimUnit(std::shared_ptr<hid::MemoryPort> port)
     : port_(std::move(port)), replies_(256) {}
 
@@ -70,7 +88,7 @@ void SimUnit::SendFrameBytes(const SimBytes& frame) {
   std::lock_guard<std::mutex> lock(sendMu_);
   uint8_t report[hid::kInputReportSize];
   for (size_t off = 0; off < frame.size(); off += hid::kReportDataSize) {
-    if (paced && off > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (paced) WaitForSlot(nextSendSlot_);
     size_t n = std::min<size_t>(hid::kReportDataSize, frame.size() - off);
     report[0] = static_cast<uint8_t>(n);
     std::copy(frame.begin() + static_cast<std::ptrdiff_t>(off),
@@ -185,6 +203,12 @@ void SimUnit::Run() {
     int r = port_->DeviceRead(report, 20);
     if (r < 0) return;
     if (r == 0) continue;
+    bool paced;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      paced = paced_;
+    }
+    if (paced) WaitForSlot(nextReadSlot_);
     int count = std::min<int>(report[1], hid::kReportDataSize);
     {
       std::lock_guard<std::mutex> lock(mu_);

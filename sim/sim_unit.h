@@ -5,6 +5,7 @@
 // keyed by request code, sends notifications when asked, and misbehaves on
 // request (drop or corrupt replies, stay silent, disappear).
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -50,7 +51,10 @@ class SimUnit {
   // Sends one input report exactly as given (count byte first).
   void SendRawReport(const SimBytes& report);
 
-  // Paces the unit's reports at one per millisecond, as full-speed USB does.
+  // Paces the reports at one per millisecond in each direction, as
+  // full-speed USB interrupt transfers do: the unit sends a report no sooner
+  // than 1 ms after its previous one and takes the editor's reports no
+  // faster.
   void SetPaced(bool paced);
   // Forgets every recorded report and frame.
   void ClearRecords();
@@ -94,4 +98,6 @@ class SimUnit {
   bool silent_ = false;
   bool paced_ = false;
   SimBytes queue_;  // unit thread only
+  std::chrono::steady_clock::time_point nextSendSlot_{};  // guarded by sendMu_
+  std::chrono::steady_clock::time_point nextReadSlot_{};  // unit thread only
 };
