@@ -11,7 +11,10 @@ void NoPoint(uint16_t, uint16_t) {}
 int NoImport() { return 0; }
 ToneCaptureRecord* NoSource() { return nullptr; }
 bool NoPick(int, uint8_t, int) { return false; }
-void NoKnob(float, int) {}
+float g_OwnKnobX = 0.0f;
+int g_OwnMergeParam = 0;
+float* OwnKnobX() { return &g_OwnKnobX; }
+int* OwnMergeParam() { return &g_OwnMergeParam; }
 bool NoKey(int) { return false; }
 
 }  // namespace
@@ -33,7 +36,8 @@ void ResetInputHooks() {
   g_InputHooks.assignParamPicker = NoPick;
   g_InputHooks.mergePanelPress = NoPanel;
   g_InputHooks.mergePanelDrag = NoPanel;
-  g_InputHooks.setMergeKnob = NoKnob;
+  g_InputHooks.mergeKnobX = OwnKnobX;
+  g_InputHooks.selectedMergeParam = OwnMergeParam;
   g_InputHooks.keyHeld = NoKey;
   g_InputHooks.openFirmwarePage = Nothing;
 }

@@ -50,9 +50,11 @@ struct InputHooks {
   // The MERGE panel's press and drag handlers of a module.
   void (*mergePanelPress)(int moduleId, uint16_t x, uint16_t y, uint8_t model);
   void (*mergePanelDrag)(int moduleId, uint16_t x, uint16_t y, uint8_t model);
-  // A release on a MERGE range slider: the knob position and the
-  // MergeParamIndex of the parameter (g_MergeKnobX, g_SelectedMergeParam).
-  void (*setMergeKnob)(float knobX, int mergeParam);
+  // The knob position of the MERGE range slider (g_MergeKnobX) and the
+  // MergeParamIndex the store buttons write (g_SelectedMergeParam), which a
+  // release on a range slider sets. Default: storage of the input's own.
+  float* (*mergeKnobX)();
+  int* (*selectedMergeParam)();
 
   // ---- platform ----
   // true while the virtual key is held.

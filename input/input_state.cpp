@@ -11,8 +11,6 @@ uint16_t g_PresetDragStartY = 0;
 int g_PresetDragStartTop = 0;
 int g_HoveredMidiTab = 689;
 uint8_t g_TransferProgress = 0;
-float g_ReleasedMergeKnobX = 0.0f;
-int g_ReleasedMergeParam = 0;
 
 void ResetInputState() {
   g_PressedChainSlot = 0;
@@ -26,6 +24,4 @@ void ResetInputState() {
   g_PresetDragStartTop = 0;
   g_HoveredMidiTab = 689;
   g_TransferProgress = 0;
-  g_ReleasedMergeKnobX = 0.0f;
-  g_ReleasedMergeParam = 0;
 }

@@ -32,10 +32,6 @@ extern int g_PresetDragStartTop;
 extern int g_HoveredMidiTab;
 // Progress of the bulk transfer an import starts (0 .. 100).
 extern uint8_t g_TransferProgress;
-// What the last release on a MERGE range slider left (also handed to the
-// setMergeKnob hook): knob x and MergeParamIndex.
-extern float g_ReleasedMergeKnobX;
-extern int g_ReleasedMergeParam;
 
 // Everything above back to its value at program start.
 void ResetInputState();

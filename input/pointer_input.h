@@ -21,7 +21,3 @@ bool ClickHitTestMainView(uint16_t x, uint16_t y);
 // The module view's hover test (records g_HoverControlId, calls the
 // selected module's drag handler). Always false.
 bool HoverHitTestMainView(uint16_t x, uint16_t y);
-
-// Sets up the editor's hooks of the pointer input (g_EditorHooks.lButtonDown
-// and the rest) to the functions above.
-void InstallPointerInput();

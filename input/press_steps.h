@@ -48,6 +48,9 @@ void PressListButtonsStep8(uint16_t x, uint16_t y);
 // The value labels of the selected module: the id under the point, 0 none.
 int ValueLabelAt(uint16_t x, uint16_t y);
 // The list buttons of the module view's hover test; the id, 0 none.
+// The MERGE panel column (1 left, 2 middle, 3 right, 0 none) of a
+// MergeParamIndex for a model of the selected module.
+int MergeColumnOf(int index, uint8_t model);
 int HoverListButtonAt(uint16_t x, uint16_t y);
 // The CAB list buttons under the point (hover), 0 none.
 int CabHoverButtonAt(uint16_t x, uint16_t y);
