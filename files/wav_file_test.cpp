@@ -1,0 +1,346 @@
+#include "files/wav_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "files/file_test_support.h"
+#include "files/wav_test_support.h"
+
+namespace {
+
+constexpr uint32_t kIrSamples = 2048;
+
+int32_t SignExtend24(int32_t v) { return (v & 0x800000) ? v - 0x1000000 : v; }
+
+std::vector<int32_t> Convert(const std::vector<uint8_t>& wav, int* result) {
+  WavFile w;
+  std::vector<int32_t> out(kIrSamples, 0x7777777);
+  EXPECT_EQ(w.LoadBytes(wav.data(), wav.size(), u"ir"), 1);
+  *result = w.ConvertIr(out.data(), 4);
+  return out;
+}
+
+TEST(WavIr, Pcm16Mono44k) {
+  std::vector<int16_t> s(3000);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(i * 37 - 20000);
+  int r = 0;
+  auto out = Convert(MakeWav(WavSpec{}, Pcm16(s, 1)), &r);
+  ASSERT_EQ(r, 1);
+  for (uint32_t i = 0; i < kIrSamples; ++i) {
+    ASSERT_EQ(SignExtend24(out[i]), s[i] * 256) << i;
+    ASSERT_EQ(out[i] & ~0xFFFFFF, 0);
+  }
+}
+
+TEST(WavIr, ShortFileIsPaddedWithSilence) {
+  std::vector<int16_t> s(1000, 1234);
+  int r = 0;
+  auto out = Convert(MakeWav(WavSpec{}, Pcm16(s, 1)), &r);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(out[999], 1234 * 256);
+  for (uint32_t i = 1000; i < kIrSamples; ++i) ASSERT_EQ(out[i], 0) << i;
+}
+
+TEST(WavIr, EightBitSamples) {
+  WavSpec spec;
+  spec.bits = 8;
+  int r = 0;
+  auto out = Convert(MakeWav(spec, {128, 255, 0, 129}), &r);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 127 * 65536);
+  EXPECT_EQ(out[2], 0x800000);  // -8388608 as a 24-bit pattern
+  EXPECT_EQ(out[3], 65536);
+}
+
+TEST(WavIr, StereoUsesFirstChannel24Bit) {
+  WavSpec spec;
+  spec.channels = 2;
+  spec.bits = 24;
+  std::vector<uint8_t> d = {0x01, 0x02, 0x83, 0xAA, 0xBB, 0xCC, 0x10, 0x20, 0x30, 0, 0, 0};
+  int r = 0;
+  auto out = Convert(MakeWav(spec, d), &r);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(out[0], 0x830201);
+  EXPECT_EQ(out[1], 0x302010);
+  EXPECT_EQ(out[2], 0);
+}
+
+TEST(WavIr, FloatFullScaleAndBeyond) {
+  WavSpec spec;
+  spec.bits = 32;
+  std::vector<uint8_t> d;
+  for (float f : {1.0f, -1.0f, 0.5f, 2.0f, -3.0f, NAN}) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    WavPut(d, u, 4);
+  }
+  int r = 0;
+  auto out = Convert(MakeWav(spec, d), &r);
+  ASSERT_EQ(r, 1);
+  EXPECT_EQ(out[0], 8388599);
+  EXPECT_EQ(SignExtend24(out[1]), -8388599);
+  EXPECT_EQ(out[2], 4194304);
+  EXPECT_EQ(out[3], 8388599);
+  EXPECT_EQ(SignExtend24(out[4]), -8388599);
+  EXPECT_EQ(out[5], 0);
+}
+
+TEST(WavIr, Resampling) {
+  struct Case {
+    uint32_t rate;
+    double step;
+  } cases[] = {{48000, 1.088}, {88200, 2.0}, {96000, 2.177}};
+  for (const Case& c : cases) {
+    WavSpec spec;
+    spec.rate = c.rate;
+    spec.channels = 2;
+    spec.bits = 24;
+    // A ramp in the first channel: frame i holds 100 x i.
+    std::vector<uint8_t> d;
+    for (uint32_t i = 0; i < 5000; ++i) {
+      WavPut(d, i * 100, 3);
+      WavPut(d, 0x7FFFFF, 3);
+    }
+    int r = 0;
+    auto out = Convert(MakeWav(spec, d), &r);
+    ASSERT_EQ(r, 1) << c.rate;
+    EXPECT_EQ(out[0], 0);
+    for (uint32_t i = 1; i < kIrSamples; i += 97) {
+      // Output i lies at input position i x step, on the ramp.
+      EXPECT_NEAR(out[i], 100.0 * i * c.step, 100.0 * i * 1e-5 + 2) << c.rate << " " << i;
+    }
+    if (c.rate == 88200) {
+      for (uint32_t i = 0; i < kIrSamples; ++i) ASSERT_EQ(out[i], static_cast<int32_t>(200 * i));
+    }
+  }
+}
+
+TEST(WavIr, UnsupportedFormatsRefusedByConversion) {
+  struct Case {
+    const char* what;
+    WavSpec spec;
+  } cases[] = {
+      {"22.05 kHz", [] { WavSpec s; s.rate = 22050; return s; }()},
+      {"3 channels", [] { WavSpec s; s.channels = 3; return s; }()},
+      {"12 bits", [] { WavSpec s; s.bits = 12; return s; }()},
+      {"no channels", [] { WavSpec s; s.channels = 0; return s; }()},
+  };
+  for (const Case& c : cases) {
+    WavFile w;
+    auto wav = MakeWav(c.spec, std::vector<uint8_t>(600, 1));
+    ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << c.what;
+    std::vector<int32_t> out(kIrSamples, 42);
+    EXPECT_EQ(w.ConvertIr(out.data(), 4), 0) << c.what;
+    EXPECT_EQ(out[0], 42) << c.what;
+  }
+  WavFile notLoaded;
+  int32_t out[kIrSamples];
+  EXPECT_EQ(notLoaded.ConvertIr(out, 4), 0);
+}
+
+TEST(WavIr, LoadChecks) {
+  auto good = MakeWav(WavSpec{}, Pcm16({1, 2, 3}, 1));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int loaded;
+  };
+  auto noRiff = good;
+  noRiff[0] = 'X';
+  auto noWave = good;
+  noWave[8] = 'X';
+  auto noFmt = good;
+  noFmt[12] = 'X';
+  auto noData = good;
+  noData[36] = 'X';
+  std::vector<Case> cases = {
+      {"valid", good, 1},
+      {"31 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 31), 0},
+      {"no RIFF", noRiff, 0},
+      {"no WAVE", noWave, 0},
+      {"no fmt", noFmt, 0},
+      {"no data", noData, 0},
+  };
+  ScratchFolder dir;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteBytes(dir.Path("x.wav"), c.bytes));
+    WavFile w;
+    EXPECT_EQ(w.Load(dir.WidePath("x.wav")), c.loaded) << c.what;
+  }
+  WavFile w;
+  EXPECT_EQ(w.Load(dir.WidePath("missing.wav")), 0);
+}
+
+TEST(WavIr, TitleRules) {
+  auto good = MakeWav(WavSpec{}, Pcm16({1}, 1));
+  WavFile a;
+  EXPECT_EQ(a.LoadBytes(good.data(), good.size(), std::u16string(40, u'k')), 1);
+  EXPECT_EQ(std::string(a.Title()), std::string(25, 'k'));
+  WavFile b;
+  EXPECT_EQ(b.LoadBytes(good.data(), good.size(), u"abc\u4e00"), 0);
+  WavFile c;
+  EXPECT_EQ(c.LoadBytes(good.data(), good.size(), std::u16string(25, u'k') + u"\u4e00"), 1);
+}
+
+TEST(WavIr, DataSizeClippedToFile) {
+  WavSpec spec;
+  spec.dataSizeDelta = 100000;
+  auto wav = MakeWav(spec, Pcm16({5, 6, 7, 8}, 1));
+  WavFile w;
+  ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1);
+  EXPECT_EQ(w.FrameCount(), 4u);
+}
+
+TEST(WavIr, EveryTruncationIsHandled) {
+  std::vector<int16_t> s(600, 77);
+  auto wav = MakeWav(WavSpec{}, Pcm16(s, 1));
+  for (size_t n = 0; n < wav.size(); ++n) {
+    WavFile w;
+    int loaded = w.LoadBytes(wav.data(), n, u"t");
+    if (n < 44) {
+      EXPECT_EQ(loaded, 0) << n;
+      continue;
+    }
+    ASSERT_EQ(loaded, 1) << n;
+    EXPECT_EQ(w.FrameCount(), (n - 44) / 2) << n;
+    std::vector<int32_t> out(kIrSamples);
+    ASSERT_EQ(w.ConvertIr(out.data(), 4), 1);
+  }
+}
+
+// ---- looper files ----------------------------------------------------------
+
+struct OpenCase {
+  const char* what;
+  WavSpec spec;
+  size_t dataBytes;
+  int result;
+  uint32_t dataOffset;
+};
+
+TEST(WavLooper, OpenForReadTable) {
+  std::vector<uint8_t> list = WavChunk("LIST", std::vector<uint8_t>(26, 'l'));
+  std::vector<uint8_t> fact = WavChunk("fact", std::vector<uint8_t>(4, 'f'));
+  auto spec = [](uint32_t fmt, std::vector<std::vector<uint8_t>> chunks) {
+    WavSpec s;
+    s.channels = 2;
+    s.bits = 24;
+    s.fmtSize = fmt;
+    s.chunksBeforeData = std::move(chunks);
+    return s;
+  };
+  std::vector<uint8_t> bigJunk = WavChunk("junk", std::vector<uint8_t>(1100, 0));
+  OpenCase cases[] = {
+      {"fmt 16 then data", spec(16, {}), 60, WavOpenOk, 44},
+      {"fmt 16, LIST, data", spec(16, {list}), 60, WavOpenOk, 44 + 34},
+      {"fmt 16, two chunks", spec(16, {list, fact}), 60, WavOpenBadFormat, 0},
+      {"fmt 18 then data", spec(18, {}), 60, WavOpenOk, 46},
+      {"fmt 18, LIST, data", spec(18, {list}), 60, WavOpenOk, 46 + 34},
+      {"fmt 40, fact, data", spec(40, {fact}), 60, WavOpenOk, 36 + 24 + 12 + 8},
+      {"fmt 40, data beyond 1024", spec(40, {bigJunk}), 60, WavOpenBadFormat, 0},
+  };
+  ScratchFolder dir;
+  for (const OpenCase& c : cases) {
+    std::vector<uint8_t> data(c.dataBytes);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+    ASSERT_TRUE(WriteBytes(dir.Path("l.wav"), MakeWav(c.spec, data)));
+    WavFile w;
+    w.SetPath(dir.Path("l.wav"));
+    EXPECT_EQ(w.OpenForRead(), c.result) << c.what;
+    EXPECT_EQ(w.ReadFileOpen(), c.result == WavOpenOk) << c.what;
+    if (c.result != WavOpenOk) continue;
+    EXPECT_EQ(w.DataOffset(), c.dataOffset) << c.what;
+    EXPECT_EQ(w.GetDataSize(), c.dataBytes) << c.what;
+    uint8_t first[4];
+    ASSERT_EQ(w.ReadData(first, 4), 4);
+    EXPECT_EQ(first[0], 0);
+    EXPECT_EQ(first[3], 3);
+    ASSERT_TRUE(w.SeekAudio(58));
+    EXPECT_EQ(w.ReadData(first, 4), 2);  // never past the data
+    ASSERT_TRUE(w.SeekData(0));
+    ASSERT_EQ(w.ReadData(first, 1), 1);
+    EXPECT_EQ(first[0], 0);
+  }
+}
+
+TEST(WavLooper, DataSizeCutToFile) {
+  ScratchFolder dir;
+  WavSpec s;
+  s.dataSizeDelta = 1000;
+  ASSERT_TRUE(WriteBytes(dir.Path("c.wav"), MakeWav(s, std::vector<uint8_t>(10, 1))));
+  WavFile w;
+  w.SetPath(dir.Path("c.wav"));
+  ASSERT_EQ(w.OpenForRead(), WavOpenOk);
+  EXPECT_EQ(w.GetDataSize(), 10u);
+}
+
+TEST(WavLooper, OpenFailures) {
+  ScratchFolder dir;
+  WavFile w;
+  EXPECT_EQ(w.OpenForRead(), WavOpenNoPath);
+  w.SetPath(dir.Path("missing.wav"));
+  EXPECT_EQ(w.OpenForRead(), WavOpenCannotOpen);
+  auto good = MakeWav(WavSpec{}, std::vector<uint8_t>(20, 1));
+  for (size_t n = 0; n < 44; ++n) {
+    ASSERT_TRUE(WriteBytes(dir.Path("t.wav"), std::vector<uint8_t>(good.begin(), good.begin() + n)));
+    WavFile t;
+    t.SetPath(dir.Path("t.wav"));
+    EXPECT_EQ(t.OpenForRead(), WavOpenBadFormat) << n;
+    EXPECT_FALSE(t.ReadFileOpen());
+  }
+}
+
+TEST(WavLooper, WriteHeaderAndAppend) {
+  ScratchFolder dir;
+  WavFile w;
+  EXPECT_FALSE(w.WriteHeader(16, 2, 44100, 24, 1000));  // no path
+  w.SetPath(dir.Path("out.wav"));
+  ASSERT_TRUE(w.WriteHeader(16, 2, 44100, 24, 1000));
+  std::vector<uint8_t> audio(1000);
+  for (size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<uint8_t>(i);
+  ASSERT_TRUE(w.AppendData(audio.data(), 600));
+  ASSERT_TRUE(w.AppendData(audio.data() + 600, 400));
+  EXPECT_FALSE(w.WriteHeader(40, 2, 44100, 24, 1000));
+  w.CloseFiles();
+  EXPECT_TRUE(w.Path().empty());
+  auto b = ReadBytes(dir.Path("out.wav"));
+  ASSERT_EQ(b.size(), 1044u);
+  EXPECT_EQ(std::memcmp(b.data(), "RIFF", 4), 0);
+  EXPECT_EQ(GetU32(b, 4), 1036u);
+  EXPECT_EQ(GetU32(b, 16), 16u);
+  EXPECT_EQ(GetU32(b, 28), 264600u);
+  EXPECT_EQ(b[32], 6);
+  EXPECT_EQ(b[34], 24);
+  EXPECT_EQ(std::memcmp(b.data() + 36, "data", 4), 0);
+  EXPECT_EQ(GetU32(b, 40), 1000u);
+  EXPECT_TRUE(std::equal(audio.begin(), audio.end(), b.begin() + 44));
+
+  // What was written reads back through the looper reader.
+  WavFile r;
+  r.SetPath(dir.Path("out.wav"));
+  ASSERT_EQ(r.OpenForRead(), WavOpenOk);
+  EXPECT_EQ(r.GetDataSize(), 1000u);
+  std::vector<uint8_t> back(1000);
+  EXPECT_EQ(r.ReadData(back.data(), 1000), 1000);
+  EXPECT_EQ(back, audio);
+  // And through the impulse-response reader.
+  WavFile ir;
+  ASSERT_EQ(ir.Load(dir.WidePath("out.wav")), 1);
+  EXPECT_EQ(ir.FrameCount(), 1000u / 6);
+}
+
+TEST(WavLooper, ClosedFilesRefuseStreamOperations) {
+  WavFile w;
+  uint8_t b[4];
+  EXPECT_FALSE(w.SeekData(0));
+  EXPECT_FALSE(w.SeekData(1));
+  EXPECT_FALSE(w.SeekAudio(0));
+  EXPECT_EQ(w.ReadData(b, 4), -1);
+  EXPECT_FALSE(w.AppendData(b, 4));
+  EXPECT_EQ(DefaultWavHeader().bytesPerSecond, 264600u);
+}
+
+}  // namespace
