@@ -35,9 +35,12 @@ bool EndsWithIgnoreCase(const std::u16string& name, const std::u16string& suffix
   return true;
 }
 
-// The version character at pos; 0 (below every character) past the end.
+// The version character at pos of the name without its ".mr"; 0 (below
+// every character) past the end, so a name too short for its version
+// counts as the oldest.
 char16_t VersionChar(const std::u16string& name, size_t pos) {
-  return pos < name.size() ? name[pos] : u'\0';
+  size_t stem = EndsWithIgnoreCase(name, u".mr") ? name.size() - 3 : name.size();
+  return pos < stem ? name[pos] : u'\0';
 }
 
 constexpr size_t kSectionCountAt = 47;

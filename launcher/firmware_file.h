@@ -63,8 +63,8 @@ static_assert(offsetof(SectionHeader, FirstBlock) == 27);
 // The newest of several firmware file names for a device name of
 // nameLength characters: the first name, replaced by each later one whose
 // version characters (at nameLength + 2, + 4 and + 6: major, minor, patch)
-// are greater. A name too short for a version character counts as having
-// the smallest one there. Returns the index of the choice, -1 for none.
+// are greater. A name too short for a version character ahead of its
+// ".mr" counts as having the smallest one there. Returns the index of the choice, -1 for none.
 int ChooseFirmwareFile(const std::vector<std::u16string>& names, size_t nameLength);
 
 // Looks in ./Firmware/ for the newest *.mr file whose name begins with the

@@ -20,6 +20,7 @@ std::atomic<int> g_IdentityReceived{0};
 std::atomic<int> g_ApplyAccepted{0};
 std::atomic<uint8_t> g_ApplyStatus{0};
 std::atomic<int> g_ReceiveThreadRunning{0};
+std::atomic<int> g_RepliesDelivered{0};
 uint8_t g_UpdateFrame[kUpdateFrameSize] = {kFrameStart0, kFrameStart1};
 
 bool ReceiveFifo::Push(const uint8_t* bytes, uint32_t n) {
@@ -99,6 +100,7 @@ void ParseCheckCrc() {
 void ParseDeliver() {
   ReplyParser& p = g_ReplyParser;
   HandleReply(p.frame);
+  g_RepliesDelivered.fetch_add(1);
   int whole = ParsedLength() + kFrameOverhead;
   if (p.fill == whole) {
     p.fill = 0;

@@ -60,6 +60,8 @@ extern std::atomic<int> g_ApplyReplyCode;
 extern std::atomic<int> g_IdentityReceived;
 extern std::atomic<int> g_ApplyAccepted;
 extern std::atomic<uint8_t> g_ApplyStatus;
+// Frames the reply parser has delivered to HandleReply (for diagnostics).
+extern std::atomic<int> g_RepliesDelivered;
 // 1 while ReceiveThread runs.
 extern std::atomic<int> g_ReceiveThreadRunning;
 

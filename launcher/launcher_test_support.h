@@ -1,0 +1,115 @@
+#pragma once
+// Test doubles of the launcher: simulated units behind fake device paths,
+// a recorder of the update's status messages, a scratch working directory.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "launcher/hid_device.h"
+#include "launcher/launcher_state.h"
+#include "launcher/update_link.h"
+#include "launcher/update_status.h"
+#include "sim/sim_bootloader.h"
+
+// The HID interfaces the fake enumeration reports, and the units behind
+// their paths (a path without a unit can't be opened).
+struct FakeHidBus {
+  std::vector<hid::DeviceInfo> interfaces;
+  std::map<std::string, SimBootloader*> units;
+};
+inline FakeHidBus* g_FakeHidBus = nullptr;
+
+inline std::vector<hid::DeviceInfo> FakeEnumerate(uint16_t, uint16_t) {
+  return g_FakeHidBus ? g_FakeHidBus->interfaces : std::vector<hid::DeviceInfo>{};
+}
+
+inline std::unique_ptr<hid::HidPort> FakeOpen(const std::string& path) {
+  if (!g_FakeHidBus) return nullptr;
+  auto it = g_FakeHidBus->units.find(path);
+  if (it == g_FakeHidBus->units.end() || !it->second) return nullptr;
+  return it->second->Open();
+}
+
+inline hid::DeviceInfo UnitInterface(const std::string& path, uint16_t productId = kUnitProductId,
+                                     uint16_t release = kUnitVersionNumber,
+                                     uint16_t vendorId = kUnitVendorId) {
+  hid::DeviceInfo info;
+  info.path = path;
+  info.vendorId = vendorId;
+  info.productId = productId;
+  info.releaseNumber = release;
+  return info;
+}
+
+// Installs the fake bus for the life of the object.
+class FakeHidScope {
+ public:
+  explicit FakeHidScope(FakeHidBus* bus) {
+    g_FakeHidBus = bus;
+    g_HidEnumerate = FakeEnumerate;
+    g_HidOpen = FakeOpen;
+  }
+  ~FakeHidScope() {
+    g_HidDevice.connected.store(0);
+    g_HidDevice.Close();
+    g_FakeHidBus = nullptr;
+    g_HidEnumerate = hid::Enumerate;
+    g_HidOpen = hid::OpenHidapiPort;
+  }
+};
+
+// Status messages of the update thread, recorded in order.
+struct StatusRecord {
+  int code;
+  intptr_t value;
+  bool operator==(const StatusRecord& o) const { return code == o.code && value == o.value; }
+};
+inline std::mutex g_StatusMu;
+inline std::vector<StatusRecord> g_StatusLog;
+inline void RecordStatus(int code, intptr_t value) {
+  std::lock_guard<std::mutex> lock(g_StatusMu);
+  g_StatusLog.push_back({code, value});
+}
+inline std::vector<StatusRecord> TakeStatusLog() {
+  std::lock_guard<std::mutex> lock(g_StatusMu);
+  std::vector<StatusRecord> out;
+  out.swap(g_StatusLog);
+  return out;
+}
+inline void PrintTo(const StatusRecord& r, std::ostream* os) { *os << "{" << r.code << ", " << r.value << "}"; }
+
+// A fresh directory as the working directory for the life of the object.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name) {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           (name + "_" + std::to_string(static_cast<long>(::getpid())));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "Firmware");
+    std::filesystem::current_path(dir_);
+  }
+  ~ScratchDir() {
+    std::filesystem::current_path(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::filesystem::path& Path() const { return dir_; }
+  void Write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
+    std::ofstream out(dir_ / relative, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  std::filesystem::path old_;
+  std::filesystem::path dir_;
+};

@@ -1,0 +1,248 @@
+#include "launcher/start_decision.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "launcher/launcher_test_support.h"
+#include "platform/window/message_box.h"
+#include "platform/window/shell.h"
+
+namespace {
+
+struct StartedProcess {
+  std::u16string program;
+  std::vector<std::u16string> args;
+  std::u16string workingDir;
+};
+std::vector<StartedProcess> g_started;
+
+bool FakeStart(const std::u16string& program, const std::vector<std::u16string>& args,
+               const std::u16string& workingDir) {
+  g_started.push_back({program, args, workingDir});
+  return true;
+}
+
+bool FailingStart(const std::u16string&, const std::vector<std::u16string>&, const std::u16string&) {
+  return false;
+}
+
+// One unit on the bus: the bytes of its reply fields, and its interface.
+struct UnitSetup {
+  std::string path;
+  uint8_t name[32];
+  uint8_t versionB[7];
+  uint8_t mode[2];
+  uint16_t productId = kUnitProductId;
+  uint16_t release = kUnitVersionNumber;
+  bool silent = false;
+};
+
+UnitSetup Unit(const std::string& path, const std::string& name, const std::string& versionB,
+               std::initializer_list<uint8_t> mode) {
+  UnitSetup u{};
+  u.path = path;
+  std::memcpy(u.name, name.data(), std::min<size_t>(32, name.size()));
+  std::memcpy(u.versionB, versionB.data(), std::min<size_t>(7, versionB.size()));
+  size_t i = 0;
+  for (uint8_t b : mode) u.mode[i++] = b;
+  return u;
+}
+
+UnitSetup WithIds(UnitSetup u, uint16_t productId, uint16_t release) {
+  u.productId = productId;
+  u.release = release;
+  return u;
+}
+
+UnitSetup Silent(UnitSetup u) {
+  u.silent = true;
+  return u;
+}
+
+struct StartCase {
+  const char* name;
+  std::vector<UnitSetup> units;
+  LauncherRoad road;
+  const char16_t* message;  // null: no message box
+  const char* startedPath;  // null: the editor is not started
+  std::vector<int> identityQueries;  // per unit, how often it was asked
+};
+
+const char kGood[] = "TAVEL_KV710LITE";
+
+class StartDecisionTest : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartDecisionTest, TakesTheRoadOfTheUnitsIdentity) {
+  const StartCase& c = GetParam();
+  std::vector<std::unique_ptr<SimBootloader>> sims;
+  FakeHidBus bus;
+  for (const UnitSetup& u : c.units) {
+    sims.push_back(std::make_unique<SimBootloader>());
+    sims.back()->SetIdentityFields(u.name, u.versionB, u.mode);
+    sims.back()->SetIdentitySilent(u.silent);
+    bus.interfaces.push_back(UnitInterface(u.path, u.productId, u.release));
+    bus.units[u.path] = sims.back().get();
+  }
+  FakeHidScope scope(&bus);
+  g_started.clear();
+  g_StartProcess = FakeStart;
+  g_DevicePaths.clear();
+  platform::ScriptMessageAnswers({});
+
+  LauncherRoad road = DecideStart();
+
+  std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+  platform::StopMessageScript();
+  g_StartProcess = platform::StartDetachedProcess;
+  EXPECT_EQ(road, c.road);
+  EXPECT_EQ(g_OwnDeviceName, "TAVEL_KV710LITE");
+  if (c.message) {
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.message);
+    EXPECT_EQ(shown[0].caption, u"Notice");
+    EXPECT_EQ(shown[0].kind, platform::MessageOk | platform::MessageIconWarning);
+    EXPECT_EQ(shown[0].owner, platform::MessageOwner::None);
+  } else {
+    EXPECT_TRUE(shown.empty());
+  }
+  if (c.startedPath) {
+    ASSERT_EQ(g_started.size(), 1u);
+    EXPECT_EQ(g_started[0].program, u"./TAVEL_KV710LITE/TAVEL_KV710LITE");
+    EXPECT_EQ(g_started[0].workingDir, u"./TAVEL_KV710LITE");
+    ASSERT_EQ(g_started[0].args.size(), 1u);
+    std::string path(c.startedPath);
+    EXPECT_EQ(g_started[0].args[0], std::u16string(path.begin(), path.end()));
+  } else {
+    EXPECT_TRUE(g_started.empty());
+  }
+  for (size_t i = 0; i < c.identityQueries.size(); ++i) {
+    EXPECT_EQ(sims[i]->IdentityQueries(), c.identityQueries[i]) << "unit " << i;
+  }
+  if (road == RoadUpdateWindow || road == RoadEditorStarted) {
+    EXPECT_EQ(g_DevicePaths.at(0), c.startedPath ? c.startedPath : c.units.back().path);
+  }
+}
+
+const std::u16string kNotFound =
+    u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to your "
+    u"computer!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, StartDecisionTest,
+    ::testing::Values(
+        StartCase{"NoUnit", {}, RoadNotFound, kNotFoundText, nullptr, {}},
+        StartCase{"WrongName", {Unit("/dev/hidraw1", "TAVEL_KV710", "B2.1.0", {'A', 0})},
+                  RoadNotFound, kNotFoundText, nullptr, {1}},
+        StartCase{"Good", {Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0})}, RoadEditorStarted,
+                  nullptr, "/dev/hidraw1", {1}},
+        StartCase{"NameInOtherCase", {Unit("/dev/hidraw2", "tavel_kv710Lite", "B2.1.0", {0, 0})},
+                  RoadEditorStarted, nullptr, "/dev/hidraw2", {1}},
+        StartCase{"VersionInLowerCase", {Unit("/dev/hidraw1", kGood, "b2.1.0", {'A', 0})},
+                  RoadEditorStarted, nullptr, "/dev/hidraw1", {1}},
+        StartCase{"UpdateMode", {Unit("/dev/hidraw1", kGood, "B2.0.0", {'B', 0})},
+                  RoadUpdateWindow, nullptr, nullptr, {1}},
+        StartCase{"UpdateModeEvenWithTheRightVersion",
+                  {Unit("/dev/hidraw1", kGood, "B2.1.0", {'B', 0})}, RoadUpdateWindow, nullptr,
+                  nullptr, {1}},
+        StartCase{"UpdateModeLowerCase", {Unit("/dev/hidraw1", kGood, "B1.0.0", {'b', 0})},
+                  RoadUpdateWindow, nullptr, nullptr, {1}},
+        StartCase{"ModeBFollowedByMoreIsNotUpdateMode",
+                  {Unit("/dev/hidraw1", kGood, "B2.1.0", {'B', 'X'})}, RoadEditorStarted, nullptr,
+                  "/dev/hidraw1", {1}},
+        StartCase{"OtherFirmware", {Unit("/dev/hidraw1", kGood, "B2.0.9", {'A', 0})},
+                  RoadUpdateInstructions, kUpdateInstructionsText, nullptr, {1}},
+        StartCase{"SevenCharacterVersion", {Unit("/dev/hidraw1", kGood, "B2.1.0X", {'A', 0})},
+                  RoadUpdateInstructions, kUpdateInstructionsText, nullptr, {1}},
+        StartCase{"OtherVersionNumberIsNotAsked",
+                  {WithIds(Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0}), kUnitProductId, 199)},
+                  RoadNotFound, kNotFoundText, nullptr, {0}},
+        StartCase{"OtherProductIsNotAsked",
+                  {WithIds(Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0}), 0x5704, 200)},
+                  RoadNotFound, kNotFoundText, nullptr, {0}},
+        StartCase{"SilentUnitIsSkipped",
+                  {Silent(Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0})),
+                   Unit("/dev/hidraw2", kGood, "B2.1.0", {'A', 0})},
+                  RoadEditorStarted, nullptr, "/dev/hidraw2", {1, 1}},
+        StartCase{"FirstOfTwoUnits",
+                  {Unit("/dev/hidraw3", kGood, "B2.1.0", {'A', 0}),
+                   Unit("/dev/hidraw4", kGood, "B2.1.0", {'A', 0})},
+                  RoadEditorStarted, nullptr, "/dev/hidraw3", {1, 0}},
+        StartCase{"WrongNameThenUnit",
+                  {Unit("/dev/hidraw3", "OTHER", "B2.1.0", {'A', 0}),
+                   Unit("/dev/hidraw4", kGood, "B2.0.0", {'A', 0})},
+                  RoadUpdateInstructions, kUpdateInstructionsText, nullptr, {1, 1}}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+TEST(StartDecision, NotFoundTextIsTheNoticeText) {
+  EXPECT_EQ(std::u16string(kNotFoundText), kNotFound);
+}
+
+TEST(StartDecision, EditorThatCannotBeStartedIsSilent) {
+  SimBootloader sim;
+  sim.SetIdentity(kGood, "B2.1.0", "A");
+  FakeHidBus bus;
+  bus.interfaces.push_back(UnitInterface("/dev/hidraw9"));
+  bus.units["/dev/hidraw9"] = &sim;
+  FakeHidScope scope(&bus);
+  g_StartProcess = FailingStart;
+  platform::ScriptMessageAnswers({});
+  EXPECT_EQ(DecideStart(), RoadEditorStarted);
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  platform::StopMessageScript();
+  g_StartProcess = platform::StartDetachedProcess;
+}
+
+TEST(StartDecision, IdentityQueryGoesOutAsTheWakeUpReportAndOneFrame) {
+  SimBootloader sim;
+  FakeHidBus bus;
+  bus.interfaces.push_back(UnitInterface("/dev/hidraw5"));
+  bus.units["/dev/hidraw5"] = &sim;
+  FakeHidScope scope(&bus);
+  g_DevicePaths.assign(1, "/dev/hidraw5");
+  g_OwnDeviceName = kOwnDeviceName;
+  ASSERT_TRUE(g_HidDevice.QueryIdentity(0));
+  ASSERT_TRUE(sim.Unit()->WaitForFrames(0x00, 1));
+  EXPECT_EQ(sim.Unit()->ReportCounts(), (std::vector<int>{8, 8}));
+  EXPECT_EQ(sim.Unit()->Frames().at(0),
+            (std::vector<uint8_t>{0xAA, 0x55, 0x02, 0x00, 0x00, 0x00, 0x12, 0x97}));
+  EXPECT_TRUE(FieldEqualsIgnoreCase(g_IdentityVersions.versionB, 7, "B2.1.0"));
+}
+
+// The real process start: a program that isn't there is refused.
+TEST(StartDecision, DetachedStartOfAMissingProgramFails) {
+  EXPECT_FALSE(platform::StartDetachedProcess(u"./no_such_dir/no_such_program", {u"x"}, u"."));
+}
+
+}  // namespace
+
+namespace {
+
+// The editor started for real: a stand-in program in ./TAVEL_KV710LITE/
+// writes its working directory and its arguments into a file.
+TEST(StartDecision, LaunchEditorStartsTheProgramInItsFolderWithThePath) {
+  ScratchDir dir("kv_launch_editor");
+  std::filesystem::create_directories("TAVEL_KV710LITE");
+  {
+    std::ofstream script("TAVEL_KV710LITE/TAVEL_KV710LITE");
+    script << "#!/bin/sh\necho \"$(pwd)|$#|$1\" > started.tmp && mv started.tmp started.txt\n";
+  }
+  std::filesystem::permissions("TAVEL_KV710LITE/TAVEL_KV710LITE",
+                               std::filesystem::perms::owner_all);
+  g_OwnDeviceName = kOwnDeviceName;
+  g_DevicePaths.assign(1, "/dev/hidraw7 x");
+  g_StartProcess = platform::StartDetachedProcess;
+  LaunchEditor();
+  std::string line;
+  for (int i = 0; i < 500 && line.empty(); ++i) {
+    std::ifstream in("TAVEL_KV710LITE/started.txt");
+    std::getline(in, line);
+    if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string expectedDir = std::filesystem::canonical(dir.Path() / "TAVEL_KV710LITE").string();
+  EXPECT_EQ(line, expectedDir + "|1|/dev/hidraw7 x");
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include "launcher/update_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "launcher/launcher_test_support.h"
+#include "sim/sim_firmware.h"
+
+namespace {
+
+constexpr char kFileName[] = "Firmware/TAVEL_KV710LITE_V1.0.0.mr";
+
+class UpdateSequence : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::make_unique<ScratchDir>("kv_update_sequence");
+    bus_.units["/dev/hidraw1"] = &sim_;
+    scope_ = std::make_unique<FakeHidScope>(&bus_);
+    saved_ = g_PostUpdateStatus;
+    g_PostUpdateStatus = RecordStatus;
+    TakeStatusLog();
+    g_OwnDeviceName = kOwnDeviceName;
+    g_DevicePaths.assign(1, "/dev/hidraw1");
+    sim_.SetIdentity("TAVEL_KV710LITE", "B1.0.0", "B");
+    // The name the unit reported when the launcher found it.
+    std::memset(g_IdentityName, 0, sizeof(g_IdentityName));
+    std::memcpy(g_IdentityName, "TAVEL_KV710LITE", 15);
+  }
+  void TearDown() override {
+    g_PostUpdateStatus = saved_;
+    scope_.reset();
+    dir_.reset();
+  }
+
+  void Install(const SimFirmwareImage& image) {
+    dir_->Write(kFileName, BuildSimFirmware(image));
+    sim_.FollowFirmware(image);
+  }
+
+  // One update as the window starts it: the device open, the update thread
+  // and the receive thread together.
+  int Run(void (*afterOpen)(SimBootloader&) = nullptr,
+          void (*alongside)(SimBootloader&) = nullptr) {
+    EXPECT_EQ(g_HidDevice.OpenReadWrite(0), 1);
+    g_HidDevice.connected.store(1);
+    if (afterOpen) afterOpen(sim_);
+    std::thread receiver([] { ReceiveThread(); });
+    std::thread helper;
+    if (alongside) helper = std::thread([this, alongside] { alongside(sim_); });
+    int result = UpdateThread();
+    receiver.join();
+    if (helper.joinable()) helper.join();
+    EXPECT_EQ(g_HidDevice.connected.load(), 0);
+    EXPECT_EQ(g_ReceiveThreadRunning.load(), 0);
+    return result;
+  }
+
+  std::unique_ptr<ScratchDir> dir_;
+  SimBootloader sim_;
+  FakeHidBus bus_;
+  std::unique_ptr<FakeHidScope> scope_;
+  PostUpdateStatusFn saved_ = nullptr;
+};
+
+TEST_F(UpdateSequence, WritesEveryBlockOfEverySectionWithProgress) {
+  SimFirmwareImage image = MakeSimFirmwareImage({2, 3, 1});
+  image.applyParameter[0] = 0xDE;
+  image.applyParameter[3] = 0xAD;
+  Install(image);
+  ASSERT_EQ(Run(), 1);
+  ASSERT_TRUE(sim_.Unit()->WaitForFrames(0xFF, 1));
+
+  std::vector<StatusRecord> expected = {{11, 101}, {11, 103}, {11, 2},  {11, 104}, {11, 16},
+                                        {11, 33},  {11, 50},  {11, 66}, {11, 83},  {11, 100},
+                                        {11, 105}, {10, 0}};
+  EXPECT_EQ(TakeStatusLog(), expected);
+
+  std::vector<SimReceivedBlock> blocks = sim_.Blocks();
+  ASSERT_EQ(blocks.size(), 6u);
+  size_t k = 0;
+  for (const SimFirmwareSection& s : image.sections) {
+    for (size_t b = 0; b < s.data.size() / 512; ++b, ++k) {
+      EXPECT_EQ(blocks[k].command, s.blockCommand) << k;
+      EXPECT_EQ(blocks[k].number, s.firstBlock + b) << k;
+      std::vector<uint8_t> want(s.data.begin() + static_cast<std::ptrdiff_t>(b * 512),
+                                s.data.begin() + static_cast<std::ptrdiff_t>(b * 512 + 512));
+      EXPECT_EQ(blocks[k].data, want) << k;
+    }
+  }
+  EXPECT_EQ(sim_.ApplyPayload(), (std::vector<uint8_t>{0x10, 0xDE, 0x02, 0x03, 0xAD}));
+  EXPECT_EQ(sim_.HandshakeFrames(), 1);
+  EXPECT_EQ(sim_.EndFrames(), 1);
+  // Frames in order: handshake, query, apply, six blocks, end; a block
+  // frame goes out in eight reports of 63 bytes and one of 17.
+  std::vector<SimBytes> frames = sim_.Unit()->Frames();
+  ASSERT_EQ(frames.size(), 10u);
+  EXPECT_EQ(frames[0], (SimBytes{0xAA, 0x55, 0x02, 0x00, 0xAA, 0x00, 0xE0, 0x22}));
+  EXPECT_EQ(frames[1], (SimBytes{0xAA, 0x55, 0x02, 0x00, 0x00, 0x00, 0x12, 0x97}));
+  EXPECT_EQ(frames[2].size(), 11u);
+  EXPECT_EQ(frames[3].size(), 521u);
+  EXPECT_EQ(frames[9], (SimBytes{0xAA, 0x55, 0x02, 0x00, 0xFF, 0x00, 0x11, 0x68}));
+  std::vector<int> counts = sim_.Unit()->ReportCounts();
+  ASSERT_EQ(counts.size(), 3u + 6u * 9u + 1u);
+  EXPECT_EQ(std::vector<int>(counts.begin() + 3, counts.begin() + 12),
+            (std::vector<int>{63, 63, 63, 63, 63, 63, 63, 63, 17}));
+}
+
+struct FailCase {
+  const char* name;
+  std::vector<int> blocks;                    // per section
+  void (*image)(SimFirmwareImage&);           // changes to the file
+  void (*unit)(SimBootloader&);               // faults before the start
+  void (*afterOpen)(SimBootloader&);          // faults on the connection
+  bool writeFile;
+  int result;
+  StatusRecord last;
+  int blocksReceived;
+  bool applySent;
+  int endFrames;
+};
+
+class UpdateFailure : public UpdateSequence, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(UpdateFailure, EndsWithItsStatusAndTheDeviceClosed) {
+  const FailCase& c = GetParam();
+  SimFirmwareImage image = MakeSimFirmwareImage(c.blocks);
+  image.applyWait = 400;
+  for (SimFirmwareSection& s : image.sections) s.blockWait = 300;
+  if (c.image) c.image(image);
+  if (c.writeFile) {
+    Install(image);
+  } else {
+    sim_.FollowFirmware(image);
+  }
+  if (c.unit) c.unit(sim_);
+  EXPECT_EQ(Run(c.afterOpen), c.result);
+  std::vector<StatusRecord> log = TakeStatusLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), c.last);
+  // The unit may still be reading the last reports when the update ends.
+  sim_.Unit()->WaitUntil(
+      [&](const SimUnit&) {
+        return static_cast<int>(sim_.Blocks().size()) >= c.blocksReceived &&
+               sim_.EndFrames() >= c.endFrames;
+      },
+      3000);
+  EXPECT_EQ(log.front(), (StatusRecord{11, 101}));
+  EXPECT_EQ(static_cast<int>(sim_.Blocks().size()), c.blocksReceived);
+  EXPECT_EQ(!sim_.ApplyPayload().empty(), c.applySent);
+  EXPECT_EQ(sim_.EndFrames(), c.endFrames);
+  if (c.last.code == 6) {
+    EXPECT_TRUE(sim_.Unit()->Frames().empty()) << "nothing goes to the unit";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UpdateFailure,
+    ::testing::Values(
+        FailCase{"NoFile", {1}, nullptr, nullptr, nullptr, false, 0, {6, 0}, 0, false, 0},
+        FailCase{"FileForAnotherDevice", {1},
+                 [](SimFirmwareImage& i) { i.deviceName = "KV999"; }, nullptr, nullptr, true, 0,
+                 {6, 0}, 0, false, 0},
+        FailCase{"FileWithoutTag", {1}, [](SimFirmwareImage& i) { i.tag = "TAVEL_TAG"; }, nullptr,
+                 nullptr, true, 0, {6, 0}, 0, false, 0},
+        FailCase{"UnitDoesNotIdentify", {1}, nullptr,
+                 [](SimBootloader& s) { s.SetIdentitySilent(true); }, nullptr, true, 0, {9, 0}, 0,
+                 false, 0},
+        FailCase{"UnitNamesAnotherDevice", {1}, nullptr,
+                 [](SimBootloader& s) { s.SetIdentity("KV999", "B1.0.0", "B"); }, nullptr, true, 0,
+                 {9, 0}, 0, false, 0},
+        FailCase{"ApplyRefused", {1}, nullptr, [](SimBootloader& s) { s.SetApplyReply(true, 0); },
+                 nullptr, true, 0, {9, 0}, 0, true, 0},
+        FailCase{"ApplyWaitOfOne", {1}, [](SimFirmwareImage& i) { i.applyWait = 1; }, nullptr,
+                 nullptr, true, 0, {9, 0}, 0, true, 0},
+        FailCase{"NoAcknowledgementInTheThirdSection", {2, 2, 2}, nullptr,
+                 [](SimBootloader& s) { s.StopAckingAfterBlocks(4); }, nullptr, true, 0, {12, 2},
+                 5, true, 0},
+        FailCase{"BlockRejected", {3}, nullptr, [](SimBootloader& s) { s.NackBlocksAfter(1); },
+                 nullptr, true, 0, {12, 0}, 2, true, 0},
+        FailCase{"BlockWaitOfZero", {1, 1},
+                 [](SimFirmwareImage& i) { i.sections[1].blockWait = 0; }, nullptr, nullptr, true,
+                 0, {12, 1}, 2, true, 0},
+        FailCase{"UnitDisappearsMidUpdate", {2, 2}, nullptr,
+                 [](SimBootloader& s) { s.DisappearAfterBlocks(3); }, nullptr, true, 0, {12, 1}, 3,
+                 true, 0},
+        FailCase{"QueryNotSent", {1}, nullptr, nullptr,
+                 [](SimBootloader& s) { s.FailHostWrite(2); }, true, 0, {8, 0}, 0, false, 0},
+        FailCase{"ApplyNotSent", {1}, nullptr, nullptr,
+                 [](SimBootloader& s) { s.FailHostWrite(3); }, true, 0, {8, 0}, 0, false, 0},
+        FailCase{"BlockNotSent", {1}, nullptr, nullptr,
+                 [](SimBootloader& s) { s.FailHostWrite(4); }, true, 0, {12, 0}, 0, true, 0},
+        FailCase{"NoSectionsIsAFinishedUpdate", {}, nullptr, nullptr, nullptr, true, 1, {10, 0}, 0,
+                 true, 1}),
+    [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// An accepting apply reply followed by one with status 0 before the update
+// looks again: the apply is taken back.
+TEST_F(UpdateSequence, ApplyTakenBackEndsWithTheApplyError) {
+  SimFirmwareImage image = MakeSimFirmwareImage({1});
+  Install(image);
+  sim_.SetApplyReply(false, 0);
+  ASSERT_EQ(Run(nullptr,
+                [](SimBootloader& s) {
+                  ASSERT_TRUE(s.Unit()->WaitForFrames(0x10, 1));
+                  // Both replies have been handled: the status of the
+                  // latest is 0, the accepted flag stays.
+                  g_ApplyStatus.store(0);
+                  g_ApplyAccepted.store(1);
+                }),
+            0);
+  std::vector<StatusRecord> log = TakeStatusLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), (StatusRecord{5, 0}));
+  EXPECT_TRUE(sim_.Blocks().empty());
+}
+
+// Progress counts the block before it goes out; small shares are shown as 2.
+TEST_F(UpdateSequence, ProgressOfFourHundredBlocks) {
+  SimFirmwareImage image = MakeSimFirmwareImage({1});
+  sim_.FollowFirmware(image);
+  ASSERT_EQ(g_HidDevice.OpenReadWrite(0), 1);
+  g_HidDevice.connected.store(1);
+  std::thread receiver([] { ReceiveThread(); });
+  g_SectionHeaders.assign(1, SectionHeader{});
+  g_SectionHeaders[0].BlockAckCode = image.sections[0].blockAckCode;
+  g_SectionAcks = std::make_unique<std::atomic<int>[]>(1);
+  g_SectionsReached.store(1);
+  g_TotalBlocks = 400;
+  std::vector<uint8_t> data = SimFirmwareData(1, 3);
+  struct Step {
+    int sentBefore;
+    intptr_t progress;
+  };
+  for (Step step : {Step{0, 2}, Step{3, 2}, Step{7, 2}, Step{8, 2}, Step{199, 50}, Step{399, 100}}) {
+    g_BlocksSent = step.sentBefore;
+    ASSERT_EQ(SendFirmwareSection(data.data(), 0x1234, 512, 2000, image.sections[0].blockCommand,
+                                  g_SectionAcks[0]),
+              1);
+    std::vector<StatusRecord> log = TakeStatusLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], (StatusRecord{11, step.progress})) << step.sentBefore;
+  }
+  EXPECT_EQ(sim_.Blocks().back().number, 0x1234);
+  g_SectionsReached.store(0);
+  g_HidDevice.connected.store(0);
+  g_HidDevice.Close();
+  receiver.join();
+}
+
+}  // namespace

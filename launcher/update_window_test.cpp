@@ -1,0 +1,224 @@
+#include "launcher/update_window.h"
+
+#include <gtest/gtest.h>
+
+#include "launcher/update_status.h"
+#include "tests/support/recording_canvas.h"
+
+namespace {
+
+std::u16string Percent(int value) {
+  std::string s = std::to_string(value) + " %";
+  return std::u16string(s.begin(), s.end());
+}
+
+int g_threadStarts = 0;
+int g_ends = 0;
+void CountStart() { ++g_threadStarts; }
+void CountEnd() { ++g_ends; }
+
+class UpdateWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetUpdateWindowState();
+    g_threadStarts = 0;
+    g_ends = 0;
+    savedStart_ = g_StartUpdateThreads;
+    savedEnd_ = g_EndUpdaterProgram;
+    g_StartUpdateThreads = CountStart;
+    g_EndUpdaterProgram = CountEnd;
+    g_UpdaterBackBufferDC = &canvas_;
+  }
+  void TearDown() override {
+    g_StartUpdateThreads = savedStart_;
+    g_EndUpdaterProgram = savedEnd_;
+    g_UpdaterBackBufferDC = nullptr;
+    ResetUpdateWindowState();
+  }
+  // The one line of text the window shows.
+  std::u16string ShownText() {
+    canvas_.Clear();
+    PaintUpdateWindow();
+    std::vector<DrawOp> texts = canvas_.Texts();
+    EXPECT_EQ(texts.size(), 1u);
+    if (texts.empty()) return u"";
+    EXPECT_EQ(texts[0].left, 200);
+    EXPECT_EQ(texts[0].top, 115);
+    EXPECT_EQ(texts[0].style.height, 24);
+    EXPECT_EQ(texts[0].style.width, 12);
+    EXPECT_EQ(texts[0].style.face, u"Arial");
+    EXPECT_EQ(texts[0].style.alignment, 6u);
+    EXPECT_EQ(texts[0].style.weight, 800);
+    return texts[0].text;
+  }
+
+  RecordingCanvas canvas_;
+  void (*savedStart_)() = nullptr;
+  void (*savedEnd_)() = nullptr;
+};
+
+struct StatusCase {
+  int code;
+  intptr_t value;
+  const char16_t* text;  // null: the text stays as it was
+  int outcome;           // 0 none, 1 success, 2 failure
+  int bar;               // bar position afterwards (it was 40)
+  int progress;          // g_ProgressValue afterwards (it was 40)
+};
+
+TEST_F(UpdateWindow, StatusTable) {
+  const StatusCase cases[] = {
+      {1, 0, u"update error [ 0 ]", 2, 0, 40},
+      {2, 0, u"update error [ 1 ]", 2, 0, 40},
+      {3, 0, u"update error [ 2 ]", 2, 0, 40},
+      {4, 0, u"Read the serial number error", 2, 0, 40},
+      {5, 0, u"apply for update firmware error", 2, 0, 40},
+      {6, 0, u"Open Firmware fail!", 2, 0, 40},
+      {7, 0, u"Open device fail", 2, 0, 40},
+      {8, 0, u"Send data to device fail", 2, 0, 40},
+      {9, 0, u"MCU returned timeout", 2, 0, 40},
+      {10, 0, u"Update Successful", 1, 40, 40},
+      {11, 77, nullptr, 0, 77, 77},
+      {11, 100, nullptr, 0, 100, 100},
+      {11, 0, nullptr, 0, 0, 0},
+      {11, 101, nullptr, 0, 40, 40},
+      {11, -1, nullptr, 0, 40, 40},
+      {12, 3, u"update error [ 3 ]", 2, 0, 40},
+      {12, 0, u"update error [ 0 ]", 2, 0, 40},
+      {13, 5, nullptr, 2, 0, 40},
+      {0, 0, nullptr, 2, 0, 40},
+  };
+  for (const StatusCase& c : cases) {
+    ResetUpdateWindowState();
+    g_UpdateStarted = 1;
+    g_UpdateIdle = 0;
+    g_StatusText = u"before";
+    ShowUpdateStatus(StatusProgress, 40);
+    ShowUpdateStatus(c.code, c.value);
+    SCOPED_TRACE(::testing::Message() << "code " << c.code << " value " << c.value);
+    EXPECT_EQ(g_StatusText, c.text ? std::u16string(c.text) : u"before");
+    EXPECT_EQ(g_UpdateOutcome, c.outcome);
+    EXPECT_EQ(g_UpdateIdle, c.outcome == 0 ? 0 : 1);
+    EXPECT_EQ(g_ProgressBarPosition, c.bar);
+    EXPECT_EQ(g_ProgressValue, c.progress);
+    if (c.outcome != 0) {
+      EXPECT_EQ(ShownText(), g_StatusText);
+    } else {
+      EXPECT_EQ(ShownText(), Percent(c.progress));
+    }
+  }
+}
+
+TEST_F(UpdateWindow, ButtonRectanglesIncludeTheirEdges) {
+  struct Case {
+    int x, y, hover;
+  };
+  const Case cases[] = {{160, 153, 1}, {241, 179, 1}, {242, 179, 0}, {159, 160, 0},
+                        {200, 180, 0}, {385, 2, 2},   {396, 15, 2},  {397, 10, 0},
+                        {390, 16, 0},  {0, 0, 0}};
+  for (const Case& c : cases) {
+    OnUpdateMouseMove(c.x, c.y);
+    EXPECT_EQ(g_HoverButton, c.hover) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(UpdateWindow, UpdateButtonStartsOnceAndEndsAfterSuccess) {
+  OnUpdateLButtonDown(242, 179);  // beside the button
+  EXPECT_EQ(g_threadStarts, 0);
+  OnUpdateLButtonDown(241, 179);
+  EXPECT_EQ(g_threadStarts, 1);
+  EXPECT_EQ(g_UpdateStarted, 1);
+  EXPECT_EQ(g_UpdateIdle, 0);
+  OnUpdateLButtonDown(200, 160);  // again while running
+  OnUpdateLButtonDown(390, 8);    // close while running
+  EXPECT_EQ(g_threadStarts, 1);
+  EXPECT_EQ(g_ends, 0);
+  ShowUpdateStatus(StatusUpdateSuccessful, 0);
+  OnUpdateLButtonDown(200, 160);
+  EXPECT_EQ(g_ends, 1);
+  EXPECT_EQ(g_threadStarts, 1);
+}
+
+TEST_F(UpdateWindow, AfterAFailureOnlyCloseActs) {
+  OnUpdateLButtonDown(200, 160);
+  ShowUpdateStatus(StatusSectionError, 2);
+  OnUpdateLButtonDown(200, 160);
+  EXPECT_EQ(g_threadStarts, 1);
+  EXPECT_EQ(g_ends, 0);
+  OnUpdateLButtonDown(396, 15);
+  EXPECT_EQ(g_ends, 1);
+}
+
+TEST_F(UpdateWindow, CloseButtonEndsWhenReady) {
+  OnUpdateLButtonDown(385, 2);
+  EXPECT_EQ(g_ends, 1);
+  EXPECT_EQ(g_threadStarts, 0);
+}
+
+TEST_F(UpdateWindow, PaintsEachState) {
+  struct Case {
+    const char* name;
+    int started, idle, outcome, progress, hover;
+    std::vector<std::pair<int, std::pair<int, int>>> images;  // id, place
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"Ready", 0, 1, 0, 0, 0, {{0, {0, 0}}}, u"Ready To Update"},
+      {"ReadyHoverClose", 0, 1, 0, 0, 2, {{0, {0, 0}}, {3, {385, 2}}}, u"Ready To Update"},
+      {"ReadyHoverUpdate", 0, 1, 0, 0, 1, {{0, {0, 0}}}, u"Ready To Update"},
+      {"Running", 1, 0, 0, 42, 2, {{0, {0, 0}}, {1, {160, 153}}}, u"42 %"},
+      {"RunningDone", 1, 0, 0, 100, 0, {{0, {0, 0}}, {2, {161, 154}}}, u"100 %"},
+      {"Succeeded", 1, 1, 1, 100, 2, {{0, {0, 0}}, {3, {385, 2}}, {2, {161, 154}}},
+       u"Update Successful"},
+      {"Failed", 1, 1, 2, 30, 0, {{0, {0, 0}}, {1, {160, 153}}}, u"MCU returned timeout"},
+  };
+  for (const Case& c : cases) {
+    ResetUpdateWindowState();
+    g_UpdateStarted = c.started;
+    g_UpdateIdle = c.idle;
+    g_UpdateOutcome = static_cast<uint8_t>(c.outcome);
+    g_ProgressValue = static_cast<uint8_t>(c.progress);
+    g_HoverButton = c.hover;
+    g_StatusText = c.outcome == 1 ? u"Update Successful" : u"MCU returned timeout";
+    canvas_.Clear();
+    PaintUpdateWindow();
+    std::vector<DrawOp> images = canvas_.Images();
+    ASSERT_EQ(images.size(), c.images.size()) << c.name;
+    for (size_t i = 0; i < images.size(); ++i) {
+      EXPECT_EQ(images[i].imageId, c.images[i].first) << c.name;
+      EXPECT_EQ(images[i].left, c.images[i].second.first) << c.name;
+      EXPECT_EQ(images[i].top, c.images[i].second.second) << c.name;
+    }
+    std::vector<DrawOp> texts = canvas_.Texts();
+    ASSERT_EQ(texts.size(), 1u) << c.name;
+    EXPECT_EQ(texts[0].text, c.text) << c.name;
+  }
+}
+
+TEST_F(UpdateWindow, ProgressBarFillFollowsThePosition) {
+  auto filledWidth = [&]() {
+    canvas_.Clear();
+    PaintUpdateWindow();
+    std::vector<DrawOp> fills = canvas_.OfKind(DrawOpKind::Fill);
+    EXPECT_EQ(fills.size() >= 2, true);
+    // Frame, background, then the filled part when there is one.
+    return fills.size() == 3 ? fills[2].right - fills[2].left : 0;
+  };
+  ShowUpdateStatus(StatusProgress, 0);
+  EXPECT_EQ(filledWidth(), 0);
+  ShowUpdateStatus(StatusProgress, 50);
+  EXPECT_EQ(filledWidth(), 335 / 2);
+  ShowUpdateStatus(StatusProgress, 100);
+  EXPECT_EQ(filledWidth(), 335);
+  ShowUpdateStatus(StatusMcuTimeout, 0);
+  EXPECT_EQ(filledWidth(), 0);
+}
+
+// The generated artwork loads into the four slots; a missing file leaves
+// its slot empty.
+TEST_F(UpdateWindow, ImagesLoadFromTheWorkingDirectory) {
+  LoadUpdaterImages();
+  for (const platform::Image& image : g_UpdaterImages) EXPECT_TRUE(image.Empty());
+}
+
+}  // namespace
