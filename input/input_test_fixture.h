@@ -22,6 +22,7 @@
 #include "ui/drop_down_list.h"
 #include "ui/page_hooks.h"
 #include "ui/page_looper_midi.h"
+#include "ui/param_slider.h"
 #include "ui/pointer_state.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
