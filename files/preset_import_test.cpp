@@ -1,0 +1,401 @@
+#include "files/preset_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "catalogue/tone_capture.h"
+#include "files/capture_import.h"
+#include "files/file_test_support.h"
+#include "files/mo_file.h"
+#include "files/preset_file.h"
+#include "files/preset_normalize.h"
+#include "link/crc16.h"
+#include "link/link_ui_state.h"
+#include "link/transfer_state.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/message_box.h"
+
+namespace {
+
+constexpr int kToneCapModule = ModuleToneCap - 1;
+
+void ResetFileGlobals() {
+  std::memset(g_ToneCaptureRecords, 0, sizeof g_ToneCaptureRecords);
+  std::memset(g_ToneCaptureCrcs, 0, sizeof g_ToneCaptureCrcs);
+  std::memset(g_ToneCapSlotKinds, 0, sizeof g_ToneCapSlotKinds);
+  for (auto& p : g_PresetBank) p = PresetRecord();
+  g_StagingPreset = PresetRecord();
+  std::memset(g_MergeStore.flat, 0, kMergeFlatSize);
+  g_MergeStore.current = MergeRecord();
+  for (auto& r : g_MergeStore.stored) r = MergeRecord();
+  g_OpenView = 0;
+  for (int& s : g_TransferSlotList) s = -7;
+}
+
+// A preset in file form with a recognisable tempo and a capture slot.
+PresetRecord FilePreset(uint16_t tempo, int captureSlot = -1, uint16_t kind = 0) {
+  PresetRecord p;
+  p.tempo = tempo;
+  for (auto& m : p.modules) m.model = 1;
+  p.modules[kToneCapModule].model = static_cast<uint8_t>(captureSlot + 1);
+  p.modules[kToneCapModule].words[5] = kind;
+  p.expAssign.target[0] = 2;
+  p.expAssign.target[1] = 3;
+  return p;
+}
+
+std::vector<uint8_t> CaptureData(uint8_t seed) {
+  std::vector<uint8_t> d(kToneCaptureDataSize);
+  for (size_t i = 0; i < d.size(); ++i) d[i] = static_cast<uint8_t>(seed + i * 3);
+  return d;
+}
+
+struct ContainerSpec {
+  const PresetRecord* record = nullptr;
+  const std::vector<uint8_t>* merge = nullptr;
+  const std::vector<uint8_t>* capture = nullptr;
+  const char* captureLabel = "MyCap";
+  size_t recordBytes = kPresetRecordSize;
+};
+
+void WriteContainer(const std::string& path, const ContainerSpec& s) {
+  MoFile mo;
+  if (s.record) {
+    mo.AddEntry("KV710_BASEDATA", "KV710_BASEDATA", 1, 4);
+    mo.AppendPayload(reinterpret_cast<const uint8_t*>(s.record), s.recordBytes);
+  }
+  if (s.merge) {
+    mo.AddEntry("KV710_MERGE", "KV710_MERGE", 5, 8);
+    mo.AppendPayload(s.merge->data(), s.merge->size());
+  }
+  if (s.capture) {
+    mo.AddEntry("KV710_TONECAP", s.captureLabel, 9, 17);
+    mo.AppendPayload(s.capture->data(), s.capture->size());
+  }
+  ASSERT_TRUE(mo.Save(path));
+}
+
+std::vector<uint8_t> SinglePresetImage(const PresetRecord& record, const std::vector<uint8_t>& merge) {
+  std::vector<uint8_t> b(kPresetFileSize, 0);
+  PutU32(b, 4, 3);
+  PutU32(b, 8, 1);
+  std::memcpy(b.data() + 512, &record, 2048);
+  std::memcpy(b.data() + 2560, merge.data(), 2048);
+  uint32_t sum = 0;
+  for (int i = 512; i < kPresetFileSize; ++i) sum += b[i];
+  PutU32(b, 508, sum);
+  return b;
+}
+
+class Import : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFileGlobals();
+    platform::ScriptMessageAnswers({});
+  }
+  void TearDown() override {
+    platform::StopChooserScript();
+    platform::StopMessageScript();
+    ResetFileGlobals();
+  }
+  int RunImport() {
+    return ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList);
+  }
+  // Chooses several files of the scratch folder.
+  void ChooseSeveral(const std::vector<std::string>& leaves) {
+    std::vector<std::u16string> paths;
+    for (const auto& l : leaves) paths.push_back(dir_.WidePath(l));
+    platform::ScriptChooserAnswers({paths});
+  }
+  ScratchFolder dir_;
+};
+
+TEST(ImportName, FileNameRule) {
+  struct Case {
+    const char16_t* title;
+    bool valid;
+    int slot;
+    const char* name;
+  } cases[] = {
+      {u"03B-Lead.mo", true, 7, "Lead"},
+      {u"03b-Lead.mo", false, 0, ""},
+      {u"00A-Lead.mo", false, 0, ""},
+      {u"86A-Lead.mo", false, 0, ""},
+      {u"85C-Last.mo", true, 254, "Last"},
+      {u"03BLead.mo", false, 0, ""},
+      {u"03B-Lead!.mo", false, 0, ""},
+      {u"3B-Lead.mo", true, 7, "Lead"},
+      {u"  01A-Clean Tone  .mo", true, 0, "Clean Tone"},
+      {u"01A-.mo", false, 0, ""},
+      {u"01A-Lead", false, 0, ""},
+      {u"01A-ABCDEFGHIJKLMN  XYZ.mo", true, 0, "ABCDEFGHIJKLMN"},
+      {u"01A-ABCDEFGHIJKLMNO.mo", true, 0, "ABCDEFGHIJKLMNO"},
+      {u"01A- Lead.mo", true, 0, " Lead"},
+      {u"Bank07A-x.mo", true, 18, "x"},
+      {u"xx7A-x.mo", false, 0, ""},
+      {u"A-x.mo", false, 0, ""},
+      {u"01A-L\u00e9ad.mo", false, 0, ""},
+      {u"01A-a-b.mo", false, 0, ""},
+      {u"-1A-x.mo", false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    int slot = -1;
+    std::string name;
+    EXPECT_EQ(ParsePresetFileName(c.title, &slot, &name), c.valid) << Utf16ToUtf8(c.title);
+    if (!c.valid) continue;
+    EXPECT_EQ(slot, c.slot) << Utf16ToUtf8(c.title);
+    EXPECT_EQ(name, c.name) << Utf16ToUtf8(c.title);
+  }
+}
+
+TEST_F(Import, OneContainerBecomesTheStagingPreset) {
+  PresetRecord p = FilePreset(1200);
+  p.expAssign.target[1] = 0;
+  std::vector<uint8_t> merge(kMergeFlatSize, 0x11);
+  WriteContainer(dir_.Path("03B-Lead.mo"), {&p, &merge});
+  platform::ScriptChooserAnswers({{dir_.WidePath("03B-Lead.mo")}});
+  EXPECT_EQ(RunImport(), 1);
+  EXPECT_EQ(g_TransferSlotList[0], 0);
+  EXPECT_EQ(g_StagingPreset.tempo, 1200);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_StagingPreset.name), "Lead");
+  EXPECT_EQ(g_StagingPreset.expAssign.target[1], 1);  // normalised
+  EXPECT_EQ(g_MergeStore.flat[0], 0);                  // SYNTH row cleared
+  EXPECT_EQ(g_MergeStore.flat[320], 0x11);
+  EXPECT_EQ(g_PresetBank[7].tempo, 0);  // the bank is not touched
+}
+
+TEST_F(Import, OneFileResults) {
+  PresetRecord p = FilePreset(1);
+  WriteContainer(dir_.Path("03B-Lead.mo"), {&p});
+  ASSERT_TRUE(WriteBytes(dir_.Path("01A-Junk.mo"), std::vector<uint8_t>(4608, 3)));
+  WriteContainer(dir_.Path("01A-Short.mo"), {.record = &p, .recordBytes = 2047});
+  struct Case {
+    std::string chosen;
+    int result;
+    const char16_t* message;
+  } cases[] = {
+      {"03b-Lead.mo", ImportBadName, u"Wrong file name format!\r\nPlease check compatibility of file name."},
+      {"01A-Junk.mo", ImportBadFile, u"Wrong file format!\r\nPlease check compatibility of preset file."},
+      {"01A-Short.mo", ImportShortEntry, u"Wrong file format!\r\nPlease check compatibility of preset file."},
+      {"01A-Missing.mo", ImportBadFile, u"Wrong file format!\r\nPlease check compatibility of preset file."},
+  };
+  for (const Case& c : cases) {
+    platform::ScriptChooserAnswers({{dir_.WidePath(c.chosen)}});
+    int r = RunImport();
+    EXPECT_EQ(r, c.result) << c.chosen;
+    EXPECT_EQ(std::u16string(ImportResultMessage(r)), c.message) << c.chosen;
+  }
+  platform::ScriptChooserAnswers({{}});
+  EXPECT_EQ(RunImport(), ImportNothing);
+  EXPECT_EQ(ImportResultMessage(ImportNothing), nullptr);
+  platform::ScriptChooserAnswers({{u"03B-Lead.mo"}});  // a path without a folder
+  EXPECT_EQ(RunImport(), ImportBadName);
+}
+
+TEST_F(Import, OneSinglePresetFile) {
+  PresetRecord p = FilePreset(900, 4, 2);
+  p.modules[ModuleDelay - 1].model = 1;
+  p.modules[ModuleDelay - 1].words[5] = 1;
+  std::vector<uint8_t> merge(kMergeFlatSize, 0x22);
+  ASSERT_TRUE(WriteBytes(dir_.Path("10C-Solo.mo"), SinglePresetImage(p, merge)));
+  g_ToneCaptureRecords[4].state = ToneCapturePending;
+  SetToneCapSlotKind(4, 1);
+  platform::ScriptChooserAnswers({{dir_.WidePath("10C-Solo.mo")}});
+  EXPECT_EQ(RunImport(), 1);
+  EXPECT_EQ(g_StagingPreset.tempo, 900);
+  EXPECT_EQ(g_StagingPreset.modules[ModuleDelay - 1].words[5], 0);  // trail cleared
+  EXPECT_EQ(g_StagingPreset.modules[kToneCapModule].words[5], 1);   // kind fix-up
+  EXPECT_EQ(g_ToneCaptureRecords[4].state, ToneCaptureEmpty);
+  EXPECT_EQ(g_ImportCaptureSlot, 4);
+  EXPECT_EQ(g_MergeStore.flat[319], 0);
+  EXPECT_EQ(g_MergeStore.flat[2047], 0x22);
+}
+
+TEST_F(Import, OneContainerWithDifferentCaptureOpensOverlay) {
+  PresetRecord p = FilePreset(1, 6, 0);
+  auto capture = CaptureData(1);
+  capture.resize(4608, 0);
+  WriteContainer(dir_.Path("01A-Cap.mo"), {&p, nullptr, &capture, "Amp Capture"});
+  SetToneCapSlotKind(6, 0);
+  g_ToneCaptureCrcs[6] = 0x1234;
+  platform::ScriptChooserAnswers({{dir_.WidePath("01A-Cap.mo")}});
+  EXPECT_EQ(RunImport(), ImportNothing);
+  EXPECT_EQ(g_OpenView, kToneCapOverlayView);
+  EXPECT_EQ(g_ToneCaptureRecords[6].state, ToneCapturePending);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_ToneCaptureRecords[6].name), "Amp Capture");
+  EXPECT_EQ(g_ToneCaptureCrcs[6], 0x1234);  // untouched on the one-file road
+  EXPECT_EQ(g_ImportCaptureSlot, 6);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_StagingPreset.name), "Cap");
+
+  // The same capture as the unit's: no overlay.
+  g_OpenView = 0;
+  g_ToneCaptureCrcs[6] = Crc16(capture.data(), 2048);
+  platform::ScriptChooserAnswers({{dir_.WidePath("01A-Cap.mo")}});
+  EXPECT_EQ(RunImport(), 1);
+  EXPECT_EQ(g_OpenView, 0);
+}
+
+TEST_F(Import, SeveralFilesGoToTheirSlots) {
+  PresetRecord a = FilePreset(111), b = FilePreset(222), c = FilePreset(333);
+  b.expAssign.mode[0] = 1;
+  std::vector<uint8_t> mergeA(kMergeFlatSize, 0), mergeC(kMergeFlatSize, 0);
+  for (int i = 0; i < 1700; ++i) {
+    mergeA[i] = static_cast<uint8_t>(i);
+    mergeC[i] = static_cast<uint8_t>(i * 7);
+  }
+  WriteContainer(dir_.Path("01A-First.mo"), {&a, &mergeA});
+  WriteContainer(dir_.Path("02C-Second.mo"), {&b});
+  ASSERT_TRUE(WriteBytes(dir_.Path("85C-Third.mo"), SinglePresetImage(c, mergeC)));
+  g_MergeStore.stored[5].cells[40].value[0] = 99;  // slot 5 gets zeros
+  ChooseSeveral({"01A-First.mo", "02C-Second.mo", "85C-Third.mo"});
+  EXPECT_EQ(RunImport(), 3);
+  EXPECT_EQ(g_TransferSlotList[0], 0);
+  EXPECT_EQ(g_TransferSlotList[1], 5);
+  EXPECT_EQ(g_TransferSlotList[2], 254);
+  EXPECT_EQ(g_PresetBank[0].tempo, 111);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_PresetBank[5].name), "Second");
+  EXPECT_EQ(g_PresetBank[254].tempo, 333);
+  const uint8_t* stored0 = g_MergeStore.stored[0].Bytes();
+  EXPECT_EQ(stored0[319], 0);  // SYNTH row cleared
+  EXPECT_EQ(stored0[320], static_cast<uint8_t>(320));
+  EXPECT_EQ(stored0[1699], static_cast<uint8_t>(1699));
+  const uint8_t* stored5 = g_MergeStore.stored[5].Bytes();
+  for (int i = 0; i < 1700; ++i) ASSERT_EQ(stored5[i], 0) << i;
+  EXPECT_EQ(g_MergeStore.stored[254].Bytes()[400], static_cast<uint8_t>(400 * 7));
+}
+
+TEST_F(Import, SeveralFilesSameSlotAndDefaults) {
+  PresetRecord a = FilePreset(1), b = FilePreset(2);
+  WriteContainer(dir_.Path("04A-One.mo"), {&a});
+  WriteContainer(dir_.Path("04A-Two.mo"), {&b});
+  std::vector<uint8_t> merge(kMergeFlatSize, 0);
+  WriteContainer(dir_.Path("05A-Empty.mo"), {.merge = &merge});
+  ChooseSeveral({"04A-One.mo", "04A-Two.mo", "05A-Empty.mo"});
+  EXPECT_EQ(RunImport(), 3);
+  EXPECT_EQ(g_TransferSlotList[0], 9);
+  EXPECT_EQ(g_TransferSlotList[1], 9);
+  EXPECT_EQ(g_PresetBank[9].tempo, 2);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_PresetBank[9].name), "Two");
+  PresetRecord expected;  // the default record, normalised, with the name
+  NormalizeImportedPreset(&expected, nullptr, false);
+  std::memcpy(expected.name, "Empty", 6);
+  EXPECT_EQ(std::memcmp(&g_PresetBank[12], &expected, sizeof expected), 0);
+}
+
+TEST_F(Import, BadThirdNameLeavesTheBankAlone) {
+  PresetRecord a = FilePreset(1);
+  WriteContainer(dir_.Path("01A-One.mo"), {&a});
+  WriteContainer(dir_.Path("01B-Two.mo"), {&a});
+  WriteContainer(dir_.Path("01c-Three.mo"), {&a});
+  ChooseSeveral({"01A-One.mo", "01B-Two.mo", "01c-Three.mo"});
+  EXPECT_EQ(RunImport(), ImportBadName);
+  EXPECT_EQ(g_PresetBank[0].tempo, 0);
+  EXPECT_EQ(g_PresetBank[1].tempo, 0);
+}
+
+// ---- tone captures over several files ------------------------------------
+
+class SeveralCaptures : public Import {
+ protected:
+  // Three containers using occupied slot 3 with captures unlike the unit's.
+  void WriteThree() {
+    for (int i = 0; i < 3; ++i) {
+      PresetRecord p = FilePreset(static_cast<uint16_t>(i + 1), 3, 2);
+      auto cap = CaptureData(static_cast<uint8_t>(10 * (i + 1)));
+      std::string label = "Cap" + std::to_string(i);
+      WriteContainer(dir_.Path("0" + std::to_string(i + 1) + "A-P" + std::to_string(i) + ".mo"),
+                     {&p, nullptr, &cap, label.c_str()});
+    }
+    SetToneCapSlotKind(3, 1);
+    g_ToneCaptureCrcs[3] = 0xBEEF;
+  }
+  void ChooseThree() { ChooseSeveral({"01A-P0.mo", "02A-P1.mo", "03A-P2.mo"}); }
+};
+
+TEST_F(SeveralCaptures, ReplaceTakesAllCaptures) {
+  WriteThree();
+  platform::ScriptMessageAnswers({platform::AnswerYes});
+  ChooseThree();
+  EXPECT_EQ(RunImport(), 3);
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, u"Import");
+  EXPECT_EQ(shown[0].kind & 0x0F, platform::MessageYesNoCancel);
+  EXPECT_EQ(g_ToneCaptureRecords[3].state, ToneCapturePending);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_ToneCaptureRecords[3].name), "Cap2");
+  EXPECT_EQ(g_ToneCaptureRecords[3].data[0], 30);
+  EXPECT_EQ(ToneCapSlotKind(3), 2);  // the imported kind marks the slot
+  EXPECT_EQ(g_PresetBank[0].modules[kToneCapModule].words[5], 2);
+}
+
+TEST_F(SeveralCaptures, SkipKeepsTheUnitsCapture) {
+  WriteThree();
+  platform::ScriptMessageAnswers({platform::AnswerNo});
+  ChooseThree();
+  EXPECT_EQ(RunImport(), 3);
+  EXPECT_EQ(platform::TakeShownMessages().size(), 1u);
+  EXPECT_EQ(g_ToneCaptureRecords[3].state, ToneCaptureSkipped);
+  EXPECT_EQ(g_ToneCaptureRecords[3].data[0], 0);
+  for (int s : {0, 3, 6}) EXPECT_EQ(g_PresetBank[s].modules[kToneCapModule].words[5], 1) << s;
+}
+
+TEST_F(SeveralCaptures, CancelOnTheSecondFile) {
+  // The first file uses free slot 8; the second meets the prompt.
+  PresetRecord first = FilePreset(1, 8, 0);
+  auto cap = CaptureData(77);
+  WriteContainer(dir_.Path("01A-Free.mo"), {&first, nullptr, &cap, "Free"});
+  WriteThree();
+  platform::ScriptMessageAnswers({platform::AnswerCancel});
+  ChooseSeveral({"01A-Free.mo", "02A-P1.mo", "03A-P2.mo"});
+  EXPECT_EQ(RunImport(), ImportNothing);
+  EXPECT_EQ(g_ToneCaptureRecords[8].state, ToneCapturePending);
+  EXPECT_EQ(g_ToneCaptureCrcs[8], Crc16(cap.data(), 2048));
+  EXPECT_EQ(ToneCapSlotKind(8), 0);
+  EXPECT_EQ(g_PresetBank[0].tempo, 0);
+}
+
+TEST_F(SeveralCaptures, SameCaptureRaisesNoPrompt) {
+  WriteThree();
+  auto cap = CaptureData(10);
+  g_ToneCaptureCrcs[3] = Crc16(cap.data(), 2048);
+  ChooseSeveral({"01A-P0.mo"});
+  ChooseSeveral({"01A-P0.mo", "01A-P0.mo"});
+  EXPECT_EQ(RunImport(), 2);
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(g_ToneCaptureRecords[3].state, ToneCaptureEmpty);
+}
+
+TEST_F(SeveralCaptures, AfterSkipAFreeSlotTakesWithoutChecksum) {
+  WriteThree();
+  PresetRecord free = FilePreset(9, 20, 1);
+  auto cap = CaptureData(5);
+  WriteContainer(dir_.Path("09A-Free.mo"), {&free, nullptr, &cap, "F"});
+  platform::ScriptMessageAnswers({platform::AnswerNo});
+  ChooseSeveral({"01A-P0.mo", "09A-Free.mo"});
+  EXPECT_EQ(RunImport(), 2);
+  EXPECT_EQ(g_ToneCaptureRecords[20].state, ToneCapturePending);
+  EXPECT_EQ(g_ToneCaptureCrcs[20], 0);
+  EXPECT_EQ(ToneCapSlotKind(20), 1);
+}
+
+TEST_F(SeveralCaptures, ShortCaptureEntry) {
+  PresetRecord p = FilePreset(1, 2, 0);
+  auto cap = CaptureData(1);
+  cap.resize(4000);
+  WriteContainer(dir_.Path("01A-S.mo"), {&p, nullptr, &cap, "S"});
+  ChooseSeveral({"01A-S.mo", "01A-S.mo"});
+  EXPECT_EQ(RunImport(), ImportShortEntry);
+}
+
+TEST_F(SeveralCaptures, NoCaptureSlotSkipsEveryStep) {
+  PresetRecord p = FilePreset(1, -1, 0);
+  auto cap = CaptureData(1);
+  WriteContainer(dir_.Path("01A-N.mo"), {&p, nullptr, &cap, "N"});
+  ChooseSeveral({"01A-N.mo", "01A-N.mo"});
+  EXPECT_EQ(RunImport(), 2);
+  for (const auto& r : g_ToneCaptureRecords) EXPECT_EQ(r.state, 0);
+}
+
+}  // namespace
