@@ -200,7 +200,11 @@ void ApplyPageCode(int code, int value) {
 
 void ApplyPageToggle(int kind, int a, int b, int c) {
   int& clicked = *g_LinkUiRefs.clickedControlId;
-  uint8_t& pedal = g_AssignViewState.editedPedal;
+  // The edited pedal lives in a shared record: stored under the lock.
+  auto setPedal = [](int p) {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    g_AssignViewState.editedPedal = static_cast<uint8_t>(p);
+  };
   auto expView = [&] {
     clicked = g_OpenView = ControlExpPage;
     g_OpenPopup = 0;
@@ -211,14 +215,14 @@ void ApplyPageToggle(int kind, int a, int b, int c) {
   } else if (kind == 2) {
     expView();
     if (a == 0) {
-      pedal = 0;
+      setPedal(0);
       SetRegister(54);
     } else if (a == 1) {
-      pedal = 1;
+      setPedal(1);
       SetRegister(58);
     }
   } else if (kind == 3 && (a == 0 || a == 1)) {
-    pedal = static_cast<uint8_t>(a);
+    setPedal(a);
     int which = a == 0 ? b : c;
     int base = a == 0 ? 55 : 59;
     if (which == 1) {

@@ -414,7 +414,8 @@ TEST_F(NotificationTest, EveryCodeIsAnsweredAppliedToBothCopiesAndNotSentBack) {
 
   for (const NotificationCase& c : cases) {
     SCOPED_TRACE(c.name);
-    size_t since = unit_.Frames().size();
+    unit_.ClearRecords();
+    const size_t since = 0;
     std::vector<SimBytes> payloads = c.payloads();
     const int code = payloads.front()[0];
     for (const SimBytes& p : payloads) unit_.Notify(p);
