@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "catalogue/preset_record.h"
 #include "catalogue/settings_records.h"
@@ -63,7 +64,10 @@ inline void SetPage(int module, int entry, int page) {
   }
 }
 
-inline uint8_t ModelOf(int module) { return ModuleRecordOf(&g_EditPreset, module)->model; }
+inline uint8_t ModelOf(int module) {
+  const ModuleRecord* r = ModuleRecordOf(&g_EditPreset, module);
+  return r ? r->model : g_EditPreset.fxLoop.spare;
+}
 
 inline void Sync(int module) { CallPanelSyncHandler(module, ModelOf(module)); }
 inline void Press(int module, int x, int y) {
