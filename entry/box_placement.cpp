@@ -199,8 +199,8 @@ void PlaceValueEditBox(int id) {
   BoxPlace p;
   if (ValueEditBoxPlace(id, &p)) {
     g_ValueEditBoxOps.show(p.x, p.y, p.width, p.height);
-    if (Between(id, 855, 866)) g_MidiListEditFlags[0] = 1;
-    if (Between(id, 867, 878)) g_MidiListEditFlags[1] = 1;
+    if (Between(id, 855, 866)) g_MidiListEditFlagsRef[0] = 1;
+    if (Between(id, 867, 878)) g_MidiListEditFlagsRef[1] = 1;
   }
   PlaceValueEditBoxModulePage(id);
 }

@@ -134,11 +134,11 @@ TEST_F(BoxPlacementTest, PlacesByIdAndState) {
 
 TEST_F(BoxPlacementTest, MidiRowsSetTheirTableFlag) {
   PlaceValueEditBox(860);
-  EXPECT_EQ(g_MidiListEditFlags[0], 1);
-  EXPECT_EQ(g_MidiListEditFlags[1], 0);
+  EXPECT_EQ(g_MidiListEditFlagsRef[0], 1);
+  EXPECT_EQ(g_MidiListEditFlagsRef[1], 0);
   PlaceValueEditBox(878);
-  EXPECT_EQ(g_MidiListEditFlags[1], 1);
-  EXPECT_EQ(g_MidiListEditFlags[2], 0);
+  EXPECT_EQ(g_MidiListEditFlagsRef[1], 1);
+  EXPECT_EQ(g_MidiListEditFlagsRef[2], 0);
 }
 
 // The real box: placed in client pixels by the window's scale.

@@ -48,7 +48,7 @@ int MergeControlAt(uint16_t x, uint16_t y, int current) {
 void HitTestMergeValueLabels(uint16_t x, uint16_t y) {
   g_ClickedControlId = MergeControlAt(x, y, g_ClickedControlId);
   if (g_ClickedControlId != g_OpenView) {
-    ClearValueEditBox();
+    EmptyValueEditBox();
     PlaceValueEditBox(g_ClickedControlId);
   }
 }

@@ -325,12 +325,12 @@ TEST_F(TypedCommitTest, MidiTables) {
     SetUp();
     g_PresetProgramTop = 10;
     g_ProgramMapTop = 5;
-    g_MidiListEditFlags[0] = g_MidiListEditFlags[1] = 1;
+    g_MidiListEditFlagsRef[0] = g_MidiListEditFlagsRef[1] = 1;
     Commit(349, clicked, text);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&g_SystemSettings);
     EXPECT_EQ(bytes[offset], expected == kUnchanged ? 0xEE : expected) << clicked << Narrow(text);
-    EXPECT_EQ(g_MidiListEditFlags[clicked < 867 ? 0 : 1], 0);
-    EXPECT_EQ(g_MidiListEditFlags[clicked < 867 ? 1 : 0], 1);
+    EXPECT_EQ(g_MidiListEditFlagsRef[clicked < 867 ? 0 : 1], 0);
+    EXPECT_EQ(g_MidiListEditFlagsRef[clicked < 867 ? 1 : 0], 1);
   }
 }
 

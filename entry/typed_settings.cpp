@@ -86,7 +86,7 @@ bool CommitFxLoopLabel(int id, const TypedText& t) {
 
 bool CommitMidiTableRow(int id, const TypedText& t) {
   if (id >= kProgramTableFirstRow && id < kProgramTableFirstRow + kMidiTableRows) {
-    g_MidiListEditFlags[0] = 0;
+    g_MidiListEditFlagsRef[0] = 0;
     const int entry = g_PresetProgramTop + (id - kProgramTableFirstRow);
     const int program = TextToInt(t.text);
     if (program < 0 || program > 127 || entry < 0 || entry >= kMidiTableSize) return false;
@@ -95,7 +95,7 @@ bool CommitMidiTableRow(int id, const TypedText& t) {
     return true;
   }
   if (id >= kProgramMapFirstRow && id < kProgramMapFirstRow + kMidiTableRows) {
-    g_MidiListEditFlags[1] = 0;
+    g_MidiListEditFlagsRef[1] = 0;
     const int entry = g_ProgramMapTop + (id - kProgramMapFirstRow);
     const int slot = ParsePresetSlotText(t.length, t.text);
     if (slot < 0 || slot >= kPresetSlotCount || entry < 0 || entry >= kMidiTableSize) return false;

@@ -90,10 +90,10 @@ void OnValueEditBoxEnter() {
   }
 }
 
-void ClearValueEditBox() {
+void EmptyValueEditBox() {
   g_ValueEditBoxOps.setText(u"");
   g_ValueEditText.clear();
   g_ValueEditBoxOps.hide();
 }
 
-void HideValueEditBox() { g_ValueEditBoxOps.hide(); }
+void HideValueEditBoxWindow() { g_ValueEditBoxOps.hide(); }

@@ -47,6 +47,6 @@ bool IsValueEditBoxChar(char16_t ch);
 void OnValueEditBoxEnter();
 
 // Empties the box's text and the committed text, and hides the box.
-void ClearValueEditBox();
+void EmptyValueEditBox();
 // Hides the box without touching its text (any thread).
-void HideValueEditBox();
+void HideValueEditBoxWindow();

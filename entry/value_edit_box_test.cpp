@@ -162,11 +162,11 @@ TEST_F(ValueEditBoxTest, RenamingACapturedSlotRaisesItsWrite) {
 TEST_F(ValueEditBoxTest, ClearAndHide) {
   g_BoxRecord.text = u"12";
   g_ValueEditText = u"12";
-  HideValueEditBox();
+  HideValueEditBoxWindow();
   EXPECT_EQ(g_BoxRecord.text, u"12");
   EXPECT_EQ(g_ValueEditText, u"12");
   EXPECT_EQ(g_BoxRecord.hides, 1);
-  ClearValueEditBox();
+  EmptyValueEditBox();
   EXPECT_EQ(g_BoxRecord.text, u"");
   EXPECT_EQ(g_ValueEditText, u"");
   EXPECT_EQ(g_BoxRecord.hides, 2);

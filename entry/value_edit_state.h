@@ -13,10 +13,13 @@ constexpr int kMidiListEditFlagCount = 3;
 extern std::u16string g_ValueEditText;
 // Receives the box's text on Enter.
 extern char16_t g_ValueEditBuffer[kValueEditBufferSize];
-// [0] while the box stands over a row of the MIDI preset program table
-// (popup 693), [1] over a row of the program map (popup 695); [2] (popup
-// 694) is never set. The wheel leaves a flagged table alone.
-extern uint8_t g_MidiListEditFlags[kMidiListEditFlagCount];
+// The MIDI tables' edit flags, g_MidiListEditFlags of the pointer input
+// (three bytes): [0] while the box stands over a row of the preset program
+// table (popup 693), [1] over a row of the program map (popup 695); [2]
+// (popup 694) is never set. The wheel leaves a flagged table alone. Points
+// at storage of value entry's own until the editor points it at the
+// pointer input's flags.
+extern uint8_t* g_MidiListEditFlagsRef;
 
 // Everything above back to its state at program start.
 void ResetValueEditState();
