@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks run after the main test run (called by tools/test.sh):
 #   1. the HID port, link and simulated-unit tests under ThreadSanitizer;
-#   2. the frame parser's fuzz corpus replayed through its libFuzzer target
-#      (only where clang is installed).
+#   2. the frame parser's and the file parsers' fuzz corpora replayed through
+#      their libFuzzer targets (only where clang is installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -23,6 +23,12 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake --build build-fuzz --target frame_parser_fuzz -j "$jobs"
   echo "== frame parser fuzz corpus"
   build-fuzz/link/fuzz/frame_parser_fuzz link/fuzz/corpus/*
+  file_parsers="mo_file preset_file ds_file nr_file wav_file"
+  cmake --build build-fuzz --target $(printf '%s_fuzz ' $file_parsers) -j "$jobs"
+  for p in $file_parsers; do
+    echo "== $p fuzz corpus"
+    "build-fuzz/files/fuzz/${p}_fuzz" files/fuzz/corpus_$p/*
+  done
 else
   echo "clang++ not found: the fuzz corpus replay through libFuzzer is skipped"
 fi

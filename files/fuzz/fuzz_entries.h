@@ -1,0 +1,80 @@
+#pragma once
+// The bodies of the file parsers' fuzz targets, shared by the libFuzzer
+// targets and by the test that replays their corpora on every compiler.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/ds_file.h"
+#include "files/mo_file.h"
+#include "files/nr_file.h"
+#include "files/preset_file.h"
+#include "files/wav_file.h"
+
+inline void FuzzMoFile(const uint8_t* data, size_t size) {
+  MoFile mo;
+  if (!mo.LoadBytes(data, size)) return;
+  std::vector<uint8_t> out(4608);
+  uint8_t label[25];
+  for (uint32_t i = 0; i < mo.EntryCount() && i < 64; ++i) {
+    (void)mo.EntryName(i);
+    (void)mo.EntryLabel(i, label);
+    for (uint32_t n : {0u, 1u, 2048u, 4096u, 4608u}) (void)mo.CopyPayload(i, out.data(), n);
+  }
+}
+
+inline void FuzzPresetFile(const uint8_t* data, size_t size) {
+  auto file = std::make_unique<KV710_PresetFile>();
+  int32_t error = 0;
+  if (!file->LoadImage(data, size, &error)) return;
+  std::vector<uint8_t> out(4096);
+  (void)file->CopyBytes(out.data(), 0, 2048);
+  (void)file->CopyBytes(out.data(), 2048, 2048);
+}
+
+inline void FuzzDsFile(const uint8_t* data, size_t size) {
+  DSFile ds;
+  int error = 0;
+  if (!ds.LoadBytes(data, size, &error)) return;
+  std::vector<uint8_t> out(kDsDataSize);
+  (void)ds.Read(out.data(), 1, kDsDataSize, &error);
+}
+
+inline void FuzzNrFile(const uint8_t* data, size_t size) {
+  NrFile nr;
+  int32_t packed[kNrPackedCount];
+  (void)nr.LoadBytes(data, size, u"fuzz", packed);
+}
+
+// The impulse-response reader and conversion in memory, then the looper
+// reader on the same bytes through a scratch file.
+inline void FuzzWavFile(const uint8_t* data, size_t size) {
+  {
+    WavFile ir;
+    if (ir.LoadBytes(data, size, u"fuzz")) {
+      std::vector<int32_t> out(2048);
+      (void)ir.ConvertIr(out.data(), 4);
+    }
+  }
+  static const std::string path = "/tmp/kv_wav_fuzz_" + std::to_string(::getpid()) + ".wav";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  if (size) std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  WavFile looper;
+  looper.SetPath(path);
+  if (looper.OpenForRead() == WavOpenOk) {
+    std::vector<uint8_t> chunk(4096);
+    (void)looper.ReadData(chunk.data(), static_cast<int32_t>(chunk.size()));
+    (void)looper.SeekAudio(looper.GetDataSize());
+    (void)looper.ReadData(chunk.data(), 16);
+  }
+  looper.CloseFiles();
+  std::remove(path.c_str());
+}
