@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/launcher_test_support.h"
 #include "launcher/update_status.h"
+#include "platform/window/app.h"
+#include "platform/window/main_window.h"
 #include "tests/support/recording_canvas.h"
 
 namespace {
@@ -214,11 +217,65 @@ TEST_F(UpdateWindow, ProgressBarFillFollowsThePosition) {
   EXPECT_EQ(filledWidth(), 0);
 }
 
-// The generated artwork loads into the four slots; a missing file leaves
-// its slot empty.
+// The images come from ./img/; the PNGs are premultiplied, the JPEG
+// background is not; a missing file leaves its slot empty.
 TEST_F(UpdateWindow, ImagesLoadFromTheWorkingDirectory) {
+  ScratchDir dir("kv_updater_images");
+  std::filesystem::create_directories("img");
+  std::vector<uint32_t> back(401 * 201, 0xFF336699);
+  ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(401, 201, back.data(), false),
+                                  "img/0.jpg"));
+  std::vector<uint32_t> button(81 * 26, 0x80FF0000);
+  ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(81, 26, button.data(), true),
+                                  "img/1.png"));
+  ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(81, 26, button.data(), true),
+                                  "img/2.png"));
   LoadUpdaterImages();
-  for (const platform::Image& image : g_UpdaterImages) EXPECT_TRUE(image.Empty());
+  EXPECT_EQ(g_UpdaterImages[0].Width(), 401);
+  EXPECT_FALSE(g_UpdaterImages[0].Premultiplied());
+  EXPECT_FALSE(g_UpdaterImages[0].HasAlpha());
+  for (int i : {1, 2}) {
+    EXPECT_EQ(g_UpdaterImages[i].Width(), 81) << i;
+    EXPECT_TRUE(g_UpdaterImages[i].Premultiplied()) << i;
+    EXPECT_EQ(g_UpdaterImages[i].Pixel(3, 3), platform::PremultiplyPixel(0x80FF0000)) << i;
+  }
+  EXPECT_TRUE(g_UpdaterImages[3].Empty());
+  for (platform::Image& image : g_UpdaterImages) image = platform::Image();
+}
+
+// The window on the window system: its size, a status posted from another
+// thread, the picture it presents, and the end through the update button.
+TEST_F(UpdateWindow, RunsUntilTheButtonEndsIt) {
+  g_EndUpdaterProgram = savedEnd_;
+  static int s_width = 0, s_height = 0;
+  static uint32_t s_barPixel = 0, s_emptyPixel = 0;
+  static int s_outcome = -1;
+  platform::PostToUi([] {
+    platform::GetClientSize(&s_width, &s_height);
+    g_UpdateStarted = 1;  // as if the update had been started
+    g_UpdateIdle = 0;
+    std::thread([] {
+      PostUpdateStatus(StatusProgress, 50);
+      PostUpdateStatus(StatusUpdateSuccessful, 0);
+    }).join();
+    platform::PostToUi([] {
+      s_outcome = g_UpdateOutcome;
+      platform::ImageCanvas shot(kUpdaterWidth, kUpdaterHeight);
+      if (platform::GrabMainWindow(shot)) {
+        s_barPixel = shot.Pixel(40, 80);
+        s_emptyPixel = shot.Pixel(360, 80);
+      }
+      OnUpdateLButtonDown(200, 160);
+    });
+  });
+  ASSERT_TRUE(RunUpdateWindow());
+  EXPECT_EQ(s_width, 401);
+  EXPECT_EQ(s_height, 201);
+  EXPECT_EQ(s_outcome, 1);
+  EXPECT_EQ(s_barPixel, 0xFF06B025u);
+  EXPECT_EQ(s_emptyPixel, 0xFFE6E6E6u);
+  EXPECT_FALSE(platform::MainWindowExists());
+  EXPECT_EQ(g_UpdaterBackBufferBitmap, nullptr);
 }
 
 }  // namespace
