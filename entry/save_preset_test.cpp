@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "catalogue/preset_record.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
+#include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "platform/window/save_preset_dialog.h"
 
@@ -133,6 +136,20 @@ TEST_F(SavePresetTest, ANameFillingTheFieldIsShownWhole) {
   auto runs = platform::TakeSavePresetDialogRuns();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].name, u"ABCDEFGHIJKLMNOP");
+}
+
+// The real dialog is titled "Save": the link's close request cancels it.
+TEST_F(SavePresetTest, RealDialogIsClosedByTheLink) {
+  platform::StopSavePresetDialogScript();
+  std::thread link([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::CloseOpenDialogs();
+  });
+  EXPECT_EQ(ShowSavePresetDialog(), platform::kSaveDialogCancelled);
+  link.join();
+  EXPECT_EQ(g_SaveTargetSlot.load(), 7);
+  EXPECT_EQ(PresetName(g_EditPreset), u"Old Name");
+  EXPECT_EQ(GetPendingRequest(16), 0);
 }
 
 }  // namespace
