@@ -7,6 +7,7 @@
 
 #include "catalogue/model_catalogue.h"
 #include "panel/paint_test_support.h"
+#include "ui/module_view.h"
 
 namespace {
 
@@ -369,6 +370,43 @@ TEST_F(PanelLayoutTest, HeadersByModule) {
       for (const DrawnImage& i : DrawnImages()) {
         EXPECT_FALSE(i.id == other && i.y == 265) << i;
       }
+    }
+  }
+}
+
+TEST_F(PanelLayoutTest, SinglePageCoverHidesTheArrowHoverOfTheModuleView) {
+  struct HoverCase {
+    int module;
+    int model;
+    int hover;
+    int hoverImage;
+    int x;
+    bool covered;
+  };
+  const HoverCase cases[] = {
+      {ModuleComp, 0, 13, 18, 83, true},   {ModuleComp, 0, 14, 19, 931, true},
+      {ModuleDelay, 7, 13, 18, 83, false}, {ModuleSynth, 0, 14, 19, 931, false},
+  };
+  for (const HoverCase& c : cases) {
+    SetUp();
+    g_PageHooks.panelPaintHandlers = g_PanelPaintHandlers;
+    g_SelectedModule = c.module;
+    SetModel(c.module, c.model);
+    g_HoverControlId = c.hover;
+    rec_.Clear();
+    DrawModuleView();
+    int hoverAt = -1, coverAt = -1, i = 0;
+    for (const DrawnImage& image : DrawnImages()) {
+      if (image == DrawnImage{c.hoverImage, c.x, 294}) hoverAt = i;
+      if (image == DrawnImage{259, c.x, 294}) coverAt = i;
+      ++i;
+    }
+    SCOPED_TRACE(c.module);
+    EXPECT_GE(hoverAt, 0);
+    if (c.covered) {
+      EXPECT_GT(coverAt, hoverAt);
+    } else {
+      EXPECT_EQ(coverAt, -1);
     }
   }
 }
