@@ -26,16 +26,3 @@ bool PressSelectedPanel(uint16_t x, uint16_t y) {
 void DragSelectedPanel(uint16_t x, uint16_t y) {
   CallPanelDrag(g_SelectedModule, x, y, SelectedPanelModel());
 }
-
-void ResyncPanelAfterModelChange(uint8_t model) {
-  if (model == g_SyncedModel) return;
-  g_SyncedModel = model;
-  CallPanelSyncHandler(g_SelectedModule, model);
-}
-
-void ResyncPanelAfterModuleChange() {
-  if (g_SelectedModule == g_SyncedModule) return;
-  g_SyncedModule = static_cast<uint8_t>(g_SelectedModule);
-  g_SyncedModel = kNoSyncedModule;
-  CallPanelSyncHandler(g_SelectedModule, SelectedPanelModel());
-}

@@ -20,9 +20,3 @@ bool PressSelectedPanel(uint16_t x, uint16_t y);
 // A mouse move that reaches the module view: the drag handler of
 // g_SelectedModule.
 void DragSelectedPanel(uint16_t x, uint16_t y);
-// After a new model was chosen from the model list: when it differs from
-// g_SyncedModel, stores it there and syncs the selected module's panel.
-void ResyncPanelAfterModelChange(uint8_t model);
-// At the button release: when g_SelectedModule differs from g_SyncedModule,
-// stores it there, sets g_SyncedModel to 0xFF and syncs the panel.
-void ResyncPanelAfterModuleChange();

@@ -49,24 +49,4 @@ TEST_F(PanelDispatchTest, FxLoopModelByteIsByteOneOfItsRecord) {
   EXPECT_FALSE(PressSelectedPanel(0, 0));
 }
 
-TEST_F(PanelDispatchTest, ResyncAfterModelAndModuleChanges) {
-  g_SelectedModule = ModuleWah;
-  SetModel(ModuleWah, 6);
-  Words(ModuleWah)[0] = 250;
-  ResyncPanelAfterModelChange(6);
-  EXPECT_EQ(g_SyncedModel, 6);
-  EXPECT_EQ(Words(ModuleWah)[0], 200);
-  Words(ModuleWah)[0] = 250;
-  ResyncPanelAfterModelChange(6);  // same model: no second sync
-  EXPECT_EQ(Words(ModuleWah)[0], 250);
-
-  ResyncPanelAfterModuleChange();
-  EXPECT_EQ(g_SyncedModule, ModuleWah);
-  EXPECT_EQ(g_SyncedModel, 0xFF);
-  EXPECT_EQ(Words(ModuleWah)[0], 200);
-  Words(ModuleWah)[0] = 250;
-  ResyncPanelAfterModuleChange();  // same module: nothing
-  EXPECT_EQ(Words(ModuleWah)[0], 250);
-}
-
 }  // namespace

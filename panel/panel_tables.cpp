@@ -33,9 +33,6 @@ PanelModelHandler g_PanelPaintHandlers[kPanelHandlerCount] = {
     PaintNothing, PaintNothing, PaintNothing, PaintNothing, PaintNothing,
 };
 
-uint8_t g_SyncedModule = kNoSyncedModule;
-uint8_t g_SyncedModel = kNoSyncedModule;
-
 void PaintNothing(uint8_t) {}
 
 bool InsidePanelArea(int x, int y) {
@@ -106,7 +103,5 @@ bool StepPanelPage(int moduleId, int step) {
 }
 
 void ResetPanelTables() {
-  g_SyncedModule = kNoSyncedModule;
-  g_SyncedModel = kNoSyncedModule;
   for (PanelModelHandler& h : g_PanelPaintHandlers) h = PaintNothing;
 }

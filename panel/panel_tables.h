@@ -56,14 +56,13 @@ constexpr int kPanelRight = 886;
 constexpr int kPanelBottom = 500;
 bool InsidePanelArea(int x, int y);
 
-// The module and model for which the sliders were last set up outside a
-// frame (by the pointer input); 0xFF at start.
-constexpr uint8_t kNoSyncedModule = 0xFF;
-extern uint8_t g_SyncedModule;
-extern uint8_t g_SyncedModel;
+// g_SyncedModule and g_SyncedModel (the module and model for which the
+// pointer input last set the sliders up outside a frame) belong to the
+// pointer input (input/input_state.h).
 
 // The handlers of module 1 .. 15 through the tables; nothing for any other
-// module. The callers hold g_StateMutex.
+// module. The callers hold g_StateMutex. CallPanelPress and CallPanelDrag
+// have the form of the pointer input's panelPress and panelDrag hooks.
 void CallPanelPress(int moduleId, uint16_t x, uint16_t y, uint8_t model);
 void CallPanelDrag(int moduleId, uint16_t x, uint16_t y, uint8_t model);
 void CallPanelSyncHandler(int moduleId, uint8_t model);
@@ -103,6 +102,6 @@ void SetCabPanelPage(int page);
 // module or model without pages.
 bool StepPanelPage(int moduleId, int step);
 
-// Back to the state at program start: g_SyncedModule/Model 0xFF, the paint
-// table PaintNothing. (g_PanelPages live with the link's UI state.)
+// Back to the state at program start: the paint table PaintNothing.
+// (g_PanelPages live with the link's UI state.)
 void ResetPanelTables();

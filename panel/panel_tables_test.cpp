@@ -21,8 +21,6 @@ TEST_F(PanelTablesTest, EveryModuleHasAllThreeHandlersAndPaintStartsEmpty) {
     EXPECT_NE(g_PanelSyncHandlers[m], nullptr) << m;
     EXPECT_EQ(g_PanelPaintHandlers[m], PaintNothing) << m;
   }
-  EXPECT_EQ(g_SyncedModule, 0xFF);
-  EXPECT_EQ(g_SyncedModel, 0xFF);
 }
 
 TEST_F(PanelTablesTest, CallsOutsideTheModuleRangeDoNothing) {
