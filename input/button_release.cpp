@@ -85,7 +85,7 @@ void ReleaseMergeSlider(uint16_t x) {
   if (g_ClickedControlId < 700 || g_ClickedControlId > 854) return;
   const int index = g_ClickedControlId - 700;
   float* knob = g_InputHooks.mergeKnobX();
-  const int column = MergeColumnOf(index, ModelOf(g_SelectedModule));
+  const int column = MergeColumnOf(index, ModelByteOf(g_SelectedModule));
   if (column != ColumnNone) {
     const int row = column == ColumnLeft ? 30 : column == ColumnMiddle ? 40 : 35;
     const LayoutRect& track = g_ButtonRects[row];
@@ -98,11 +98,11 @@ void ReleaseMergeSlider(uint16_t x) {
 }
 
 void ReleaseChain(uint16_t x, uint16_t y) {
-  if (!InRow(x, y, 15)) return;
+  if (!HitRow(x, y, 15)) return;
   std::lock_guard<std::mutex> lock(g_StateMutex);
   ChainOrder& chain = g_EditPreset.chain;
   for (int i = 0; i < kChainPositions; ++i) {
-    if (!InRect(x, y, g_ButtonRects[i])) continue;
+    if (!HitRect(x, y, g_ButtonRects[i])) continue;
     g_PressedChainSlot = kChainSlotFirst + i;
     if (g_ClickedControlId == g_PressedChainSlot) {
       if (chain.positionState[i] == 1) {
@@ -118,13 +118,13 @@ void ReleaseChain(uint16_t x, uint16_t y) {
   if (g_SelectedModule != g_SyncedModule) {
     g_SyncedModule = static_cast<uint8_t>(g_SelectedModule);
     g_SyncedModel = 0xFF;
-    CallPanelSync(g_SelectedModule, ModelOf(g_SelectedModule));
+    CallPanelSync(g_SelectedModule, ModelByteOf(g_SelectedModule));
   }
 }
 
 void DropChainMarker(uint16_t x, uint16_t y) {
   for (int i = 0; i < kChainGapCount; ++i) {
-    if (!InRectOpenBottom(x, y, g_ChainGapRects[i])) continue;
+    if (!HitRectOpenBottom(x, y, g_ChainGapRects[i])) continue;
     std::lock_guard<std::mutex> lock(g_StateMutex);
     uint8_t* marker = g_EditPreset.chain.marker;
     switch (g_HoverControlId) {

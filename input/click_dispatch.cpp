@@ -18,21 +18,21 @@ bool ToneCaptureBusy() {
          g_InputHooks.toneCaptureState(6) == 1 || g_InputHooks.toneCaptureState(8) == 1;
 }
 
-ModuleRecord* SelectedRecord() { return ModuleRecordOf(&g_EditPreset, g_SelectedModule); }
+ModuleRecord* SelectedModuleRecord() { return ModuleRecordOf(&g_EditPreset, g_SelectedModule); }
 
-uint8_t ModelOf(int moduleId) {
+uint8_t ModelByteOf(int moduleId) {
   const ModuleRecord* r = ModuleRecordOf(&g_EditPreset, moduleId);
   return r != nullptr ? r->model : 0;
 }
 
-void ClosePage() {
+void CloseOpenPage() {
   g_ClickedControlId = 0;
   g_OpenView = 0;
   g_OpenPopup = 0;
   SetPageRegister(0, 0);
 }
 
-void ClearValueEditBox() { g_InputHooks.clearValueEditBox(); }
+void EmptyEditBoxForClick() { g_InputHooks.clearValueEditBox(); }
 
 bool IsListButtonView(int v) {
   return v == 52 || v == 53 || (v >= 100 && v <= 109) || (v >= 112 && v <= 147) ||
@@ -57,7 +57,7 @@ namespace {
 // The end of a click that reached the general part.
 void EndOfClick() {
   if (g_OpenView != g_ClickedControlId) {
-    ClearValueEditBox();
+    EmptyEditBoxForClick();
     g_OpenView = g_ClickedControlId;
   }
   g_InputHooks.placeValueEditBox(g_ClickedControlId);

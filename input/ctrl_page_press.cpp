@@ -39,7 +39,7 @@ int FunctionOf(int s) {
   return f != nullptr ? *f : -1;
 }
 
-bool InCtrlRow(uint16_t x, uint16_t y, int row) { return InRect(x, y, g_CtrlPageRects[row]); }
+bool InCtrlRow(uint16_t x, uint16_t y, int row) { return HitRect(x, y, g_CtrlPageRects[row]); }
 
 }  // namespace
 
@@ -59,8 +59,8 @@ void PressCtrlPage(uint16_t x, uint16_t y) {
     g_ColourListState[14] = kListStateClosed;
     return;
   }
-  if (!InRow(x, y, 171)) {
-    ClosePage();
+  if (!HitRow(x, y, 171)) {
+    CloseOpenPage();
     return;
   }
   if (InCtrlRow(x, y, 53)) {
@@ -119,7 +119,7 @@ void PressCtrlPage(uint16_t x, uint16_t y) {
   }
   lock.unlock();
   if (InCtrlRow(x, y, 48)) {
-    ClosePage();
+    CloseOpenPage();
     return;
   }
   SetPageRegister(43 + g_SelectedCtrlSwitch, 0);

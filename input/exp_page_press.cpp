@@ -20,8 +20,8 @@ ExpAssignment& Assign() { return g_EditPreset.expAssign; }
 
 // The model byte of the module an AssignTarget names.
 uint8_t TargetModel(int t) {
-  if (t >= 1 && t <= 12) return ModelOf(t + 1);
-  if (t == 14) return ModelOf(ModuleVol);
+  if (t >= 1 && t <= 12) return ModelByteOf(t + 1);
+  if (t == 14) return ModelByteOf(ModuleVol);
   return 0;
 }
 
@@ -38,39 +38,39 @@ void SetParam(int p, int param, int row) {
 // ---- main view ----
 
 void PressMainView(uint16_t x, uint16_t y) {
-  if (!InRect(x, y, 342, 166, 726, 453)) {
-    ClosePage();
+  if (!HitRect(x, y, 342, 166, 726, 453)) {
+    CloseOpenPage();
     return;
   }
   int p = Pedal();
   {
     std::lock_guard<std::mutex> lock(g_StateMutex);
-    if (InRect(x, y, 404, 219, 515, 256)) {
+    if (HitRect(x, y, 404, 219, 515, 256)) {
       g_AssignViewState.editedPedal = 0;
       g_ClickedControlId = 60;
       SetPageRegister(54, 0);
-    } else if (InRect(x, y, 547, 219, 658, 256)) {
+    } else if (HitRect(x, y, 547, 219, 658, 256)) {
       g_AssignViewState.editedPedal = 1;
       g_ClickedControlId = 61;
       SetPageRegister(58, 0);
-    } else if (InRect(x, y, 405, 331, 515, 367)) {
+    } else if (HitRect(x, y, 405, 331, 515, 367)) {
       if (g_CtrlSettings.pedalSetting[p] == 0) {
         g_ClickedControlId = 62;
         Assign().mode[p] = 0;
         SetPageRegister(p == 0 ? 55 : 59, 0);
       }
-    } else if (InRect(x, y, 548, 331, 658, 367)) {
+    } else if (HitRect(x, y, 548, 331, 658, 367)) {
       if (g_CtrlSettings.pedalSetting[p] == 0) {
         g_ClickedControlId = 63;
         Assign().mode[p] = 1;
       }
-    } else if (InRect(x, y, 495, 411, 572, 432)) {
+    } else if (HitRect(x, y, 495, 411, 572, 432)) {
       g_ClickedControlId = 66;
       g_OpenView = 0;
       SetPageRegister(0, 0);
     }
     p = Pedal();
-    if (InRect(x, y, 523, 293, 538, 308) || InRect(x, y, 601, 293, 616, 308)) {
+    if (HitRect(x, y, 523, 293, 538, 308) || HitRect(x, y, 601, 293, 616, 308)) {
       const bool one = x >= 601;
       g_CtrlSettings.pedalSetting[p] = one ? 1 : 0;
       g_ClickedControlId = one ? 65 : 64;
@@ -162,7 +162,7 @@ void ListPageForward(int p, int t, uint8_t model) {
 }
 
 void PressFunctionPage(uint16_t x, uint16_t y) {
-  if (!InRect(x, y, 296, 20, 815, 720) || InRect(x, y, 518, 678, 594, 701)) {
+  if (!HitRect(x, y, 296, 20, 815, 720) || HitRect(x, y, 518, 678, 594, 701)) {
     g_OpenPopup = 0;
     SetPageRegister(PedalPage(), 0);
     return;
@@ -171,7 +171,7 @@ void PressFunctionPage(uint16_t x, uint16_t y) {
   std::lock_guard<std::mutex> lock(g_StateMutex);
   const int t = Assign().target[p];
   const bool known = t >= 0 && t < kAssignTargetCount;
-  if (InRect(x, y, 333, 389, 350, 402) || InRect(x, y, 762, 389, 779, 402)) {
+  if (HitRect(x, y, 333, 389, 350, 402) || HitRect(x, y, 762, 389, 779, 402)) {
     const bool forward = x >= 762;
     g_ClickedControlId = forward ? 86 : 85;
     if (known) {
@@ -181,7 +181,7 @@ void PressFunctionPage(uint16_t x, uint16_t y) {
     return;
   }
   for (int i = 10; i <= 22; ++i) {
-    if (!InRect(x, y, g_ExpPageRects[i])) continue;
+    if (!HitRect(x, y, g_ExpPageRects[i])) continue;
     g_ClickedControlId = 61 + i;
     Assign().param[p] = i == 15 ? 1 : 0;
     g_AssignViewState.listPage[p][i - 9] = 0;
@@ -190,7 +190,7 @@ void PressFunctionPage(uint16_t x, uint16_t y) {
     return;
   }
   for (int r = 0; r < 10; ++r) {
-    if (!InRect(x, y, g_ExpPageRects[24 + r])) continue;
+    if (!HitRect(x, y, g_ExpPageRects[24 + r])) continue;
     g_ClickedControlId = 87 + r;
     if (known && g_InputHooks.assignParamPicker(t, TargetModel(t), r)) return;
   }
@@ -259,7 +259,7 @@ void StepMergePage(int module, uint8_t model, bool forward) {
 }
 
 void PressMergePage(uint16_t x, uint16_t y) {
-  if (!InRect(x, y, 50, 160, 1101, 740)) {
+  if (!HitRect(x, y, 50, 160, 1101, 740)) {
     g_InputHooks.hideValueEditBox();
     g_OpenPopup = 0;
     SetPageRegister(PedalPage(), 0);
@@ -267,26 +267,26 @@ void PressMergePage(uint16_t x, uint16_t y) {
   }
   g_InputHooks.hitTestMergeValueLabels(x, y);
   const int module = g_SelectedModule;
-  const uint8_t model = ModelOf(module);
+  const uint8_t model = ModelByteOf(module);
   {
     std::lock_guard<std::mutex> lock(g_StateMutex);
     if (module >= 1 && module <= kModuleCount) g_InputHooks.mergePanelPress(module, x, y, model);
   }
-  if (InRect(x, y, 538, 699, 615, 722)) {
+  if (HitRect(x, y, 538, 699, 615, 722)) {
     g_OpenPopup = 0;
     SetPageRegister(PedalPage(), 0);
     return;
   }
   for (const MergeButton& b : kMergeModuleButtons) {
-    if (InRect(x, y, b.left, b.top, b.right, b.bottom)) {
+    if (HitRect(x, y, b.left, b.top, b.right, b.bottom)) {
       g_SelectedModule = b.module;
       g_ClickedControlId = b.id;
     }
   }
   for (const MergeButton& b : kMergeStoreButtons) {
-    if (InRect(x, y, b.left, b.top, b.right, b.bottom)) g_ClickedControlId = b.id;
+    if (HitRect(x, y, b.left, b.top, b.right, b.bottom)) g_ClickedControlId = b.id;
   }
-  if (InRect(x, y, 170, 248, 190, 269) || InRect(x, y, 960, 248, 980, 269)) {
+  if (HitRect(x, y, 170, 248, 190, 269) || HitRect(x, y, 960, 248, 980, 269)) {
     const bool forward = x >= 960;
     g_ClickedControlId = forward ? 370 : 369;
     std::lock_guard<std::mutex> lock(g_StateMutex);

@@ -30,6 +30,7 @@ void InputTest::SetUp() {
   InitWidgets();
   ResetInputState();
   ResetInputHooks();
+  ResetPanelTables();
   g_ClickedControlId = 0;
   g_HoverControlId = 0;
   g_ButtonDown = 0;
@@ -55,6 +56,9 @@ void InputTest::SetUp() {
   g_InputHooks.clearValueEditBox = [] { ++g_ClearedBoxes; };
   g_InputHooks.importPresetFiles = [] { return g_ImportResult; };
   g_InputHooks.showSavePresetDialog = [] { ++g_SaveDialogs; };
+  g_InputHooks.hideValueEditBox = [] {};
+  g_InputHooks.hitTestMergeValueLabels = [](uint16_t, uint16_t) {};
+  g_InputHooks.syncToneCapState = [](uint8_t) {};
   platform::ScriptMessageAnswers({});
 }
 

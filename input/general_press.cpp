@@ -143,7 +143,7 @@ void PressPresetRow(int i, int k) {
 }
 
 void PressPresetList(uint16_t x, uint16_t y) {
-  if (!InRect(x, y, 990, 170, 1182, 629)) return;
+  if (!HitRect(x, y, 990, 170, 1182, 629)) return;
   g_ClickedControlId = 11;
   for (int k = 0; k < kPresetListRows; ++k) {
     if (170 + 23 * k <= y && y <= 190 + 23 * k) {
@@ -167,7 +167,7 @@ void PressPresetThumb(uint16_t x, uint16_t y) {
 void PressChainBlocks(uint16_t x, uint16_t y) {
   for (int row = 0; row < kChainPositions; ++row) {
     const LayoutRect& r = g_ButtonRects[row];
-    if (InRect(x, y, r)) {
+    if (HitRect(x, y, r)) {
       g_ClickedControlId = kChainSlotFirst + row;
       g_ChainGrabOffsetX = static_cast<uint16_t>(g_MouseX - r.left);
       g_ChainGrabOffsetY = static_cast<uint16_t>(g_MouseY - r.top);
@@ -214,17 +214,17 @@ bool PressGeneral(uint16_t x, uint16_t y) {
   PressToolbar(x, y, &ends);
   if (ends) return true;
   for (const TabRow& t : kTabs) {
-    if (InRect(x, y, t.left, t.top, t.right, t.bottom)) {
+    if (HitRect(x, y, t.left, t.top, t.right, t.bottom)) {
       g_ClickedControlId = t.id;
       SetPageRegister(t.pageRegister, 0);
     }
   }
-  if (InRect(x, y, 889, 128, 941, 147)) g_ClickedControlId = 10;
-  if (InRect(x, y, 334, 120, 454, 155)) {
+  if (HitRect(x, y, 889, 128, 941, 147)) g_ClickedControlId = 10;
+  if (HitRect(x, y, 334, 120, 454, 155)) {
     g_ClickedControlId = ControlMidiPage;
     SetPageRegister(g_MidiPageTab == 689 ? 41 : 38, 0);
   }
-  if (InRect(x, y, 84, 119, 205, 156)) {
+  if (HitRect(x, y, 84, 119, 205, 156)) {
     g_ClickedControlId = ControlFxLoopView;
     SetPageRegister(16, 0);
     std::lock_guard<std::mutex> lock(g_StateMutex);

@@ -5,25 +5,25 @@
 
 #include "ui/layout_tables.h"
 
-inline bool InRect(int x, int y, int left, int top, int right, int bottom) {
+inline bool HitRect(int x, int y, int left, int top, int right, int bottom) {
   return left <= x && x <= right && top <= y && y <= bottom;
 }
-inline bool InRect(int x, int y, const ControlRect& r) {
-  return InRect(x, y, r.left, r.top, r.right, r.bottom);
+inline bool HitRect(int x, int y, const ControlRect& r) {
+  return HitRect(x, y, r.left, r.top, r.right, r.bottom);
 }
-inline bool InRect(int x, int y, const LayoutRect& r) {
-  return InRect(x, y, r.left, r.top, r.right, r.bottom);
+inline bool HitRect(int x, int y, const LayoutRect& r) {
+  return HitRect(x, y, r.left, r.top, r.right, r.bottom);
 }
 // A layout row (g_ControlRects).
-inline bool InRow(int x, int y, int row) { return InRect(x, y, g_ControlRects[row]); }
+inline bool HitRow(int x, int y, int row) { return HitRect(x, y, g_ControlRects[row]); }
 // A chain gap and the like: bottom edge excluded.
-inline bool InRectOpenBottom(int x, int y, const LayoutRect& r) {
+inline bool HitRectOpenBottom(int x, int y, const LayoutRect& r) {
   return r.left <= x && x <= r.right && r.top <= y && y < r.bottom;
 }
 // The value label of slider k (0 .. 45) by g_ValueLabelMargins.
-inline bool InValueLabel(int x, int y, int slider) {
+inline bool HitValueLabel(int x, int y, int slider) {
   const LayoutRect& t = SliderTrackRect(slider);
-  return InRect(x, y, t.right + g_ValueLabelMargins[0], t.top - g_ValueLabelMargins[1],
+  return HitRect(x, y, t.right + g_ValueLabelMargins[0], t.top - g_ValueLabelMargins[1],
                 t.right + g_ValueLabelMargins[2], t.top + g_ValueLabelMargins[3]);
 }
 

@@ -1,12 +1,13 @@
 #include "input/input_hooks.h"
 
+#include "panel/paint_tone_cap.h"
+#include "panel/panel_tables.h"
+
 namespace {
 
-int NoState(int) { return 0; }
 void NoPanel(int, uint16_t, uint16_t, uint8_t) {}
-void NoSync(uint8_t) {}
-void NoId(int) {}
 void Nothing() {}
+void NoId(int) {}
 void NoPoint(uint16_t, uint16_t) {}
 int NoImport() { return 0; }
 ToneCaptureRecord* NoSource() { return nullptr; }
@@ -22,20 +23,20 @@ bool NoKey(int) { return false; }
 InputHooks g_InputHooks;
 
 void ResetInputHooks() {
-  g_InputHooks.toneCaptureState = NoState;
-  g_InputHooks.panelPress = NoPanel;
-  g_InputHooks.panelDrag = NoPanel;
-  g_InputHooks.syncToneCapState = NoSync;
+  g_InputHooks.toneCaptureState = ToneCaptureStateAt;
+  g_InputHooks.panelPress = CallPanelPress;
+  g_InputHooks.panelDrag = CallPanelDrag;
+  g_InputHooks.syncToneCapState = SyncToneCapState;
   g_InputHooks.placeValueEditBox = NoId;
   g_InputHooks.clearValueEditBox = Nothing;
   g_InputHooks.hideValueEditBox = Nothing;
   g_InputHooks.showSavePresetDialog = Nothing;
   g_InputHooks.hitTestMergeValueLabels = NoPoint;
+  g_InputHooks.mergePanelPress = NoPanel;
+  g_InputHooks.mergePanelDrag = NoPanel;
   g_InputHooks.importPresetFiles = NoImport;
   g_InputHooks.importCaptureSource = NoSource;
   g_InputHooks.assignParamPicker = NoPick;
-  g_InputHooks.mergePanelPress = NoPanel;
-  g_InputHooks.mergePanelDrag = NoPanel;
   g_InputHooks.mergeKnobX = OwnKnobX;
   g_InputHooks.selectedMergeParam = OwnMergeParam;
   g_InputHooks.keyHeld = NoKey;

@@ -1,8 +1,8 @@
 #pragma once
 // What the pointer input calls in neighbouring parts of the editor that
-// live outside this library (the module parameter panel, value entry, the
-// preset files, the EXP page and the platform's keyboard and shell). Each
-// hook does nothing (or answers "nothing") until the editor sets it.
+// live outside this library. The module parameter panel's hooks start out
+// as the panel's own functions (tests put recorders in); the others do
+// nothing (or answer "nothing") until the editor sets them.
 #include <cstdint>
 
 struct ToneCaptureRecord;

@@ -11,6 +11,7 @@
 #include "catalogue/tone_capture.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
+#include "panel/panel_tables.h"
 #include "input/pointer_input.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"

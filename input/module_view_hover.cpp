@@ -28,33 +28,33 @@ int ValueCellAt(uint16_t x, uint16_t y, double left, int firstId) {
 void HoverMidiPage(uint16_t x, uint16_t y) {
   const int popup = g_OpenPopup;
   if (popup == 693 || popup == 694 || popup == 695) {
-    if (!InRow(x, y, 142)) return;
+    if (!HitRow(x, y, 142)) return;
     g_HoverControlId = popup;
     int cell = 0;
     if (popup == 693) cell = ValueCellAt(x, y, 672.0, 855);
     if (popup == 695) cell = ValueCellAt(x, y, 683.5, 867);
     if (cell != 0) g_HoverControlId = cell;
-    if (InRow(x, y, 143)) g_HoverControlId = 699;
+    if (HitRow(x, y, 143)) g_HoverControlId = 699;
     return;
   }
-  if (!InRow(x, y, 131)) return;
-  if (InRow(x, y, 132)) {
+  if (!HitRow(x, y, 131)) return;
+  if (HitRow(x, y, 132)) {
     g_HoverControlId = 690;
     g_HoveredMidiTab = 690;
-  } else if (InRow(x, y, 133)) {
+  } else if (HitRow(x, y, 133)) {
     g_HoverControlId = 689;
     g_HoveredMidiTab = 689;
-  } else if (InRow(x, y, 134)) {
+  } else if (HitRow(x, y, 134)) {
     g_HoverControlId = 691;
-  } else if (InRow(x, y, 135)) {
+  } else if (HitRow(x, y, 135)) {
     g_HoverControlId = 692;
-  } else if (InRow(x, y, 136)) {
+  } else if (HitRow(x, y, 136)) {
     g_HoverControlId = 693;
-  } else if (InRow(x, y, 137)) {
+  } else if (HitRow(x, y, 137)) {
     if (g_HoveredMidiTab == 690) g_HoverControlId = 694;
-  } else if (InRow(x, y, 138)) {
+  } else if (HitRow(x, y, 138)) {
     g_HoverControlId = 695;
-  } else if (InRow(x, y, 139)) {
+  } else if (HitRow(x, y, 139)) {
     g_HoverControlId = 696;
   }
 }
@@ -64,16 +64,16 @@ void HoverMidiPage(uint16_t x, uint16_t y) {
 bool HoverHitTestMainView(uint16_t x, uint16_t y) {
   if (ToneCaptureBusy() || g_ClickedControlId == 12) return false;
   const int module = g_SelectedModule;
-  if (InRow(x, y, 7) && module != ModuleSynth && module != ModuleVol && module != ModuleFxLoop) {
+  if (HitRow(x, y, 7) && module != ModuleSynth && module != ModuleVol && module != ModuleFxLoop) {
     g_HoverControlId = 12;
-  } else if (InRow(x, y, 13)) {
+  } else if (HitRow(x, y, 13)) {
     g_HoverControlId = 13;
-  } else if (InRow(x, y, 14)) {
+  } else if (HitRow(x, y, 14)) {
     g_HoverControlId = 14;
   }
   if (module >= 1 && module <= kModuleCount) {
     std::lock_guard<std::mutex> lock(g_StateMutex);
-    g_InputHooks.panelDrag(module, x, y, ModelOf(module));
+    g_InputHooks.panelDrag(module, x, y, ModelByteOf(module));
   }
   if (module == ModuleCab) {
     if (const int id = CabHoverButtonAt(x, y)) g_HoverControlId = id;
@@ -83,9 +83,9 @@ bool HoverHitTestMainView(uint16_t x, uint16_t y) {
     return false;
   }
   if (const int id = HoverListButtonAt(x, y)) g_HoverControlId = id;
-  if (InRow(x, y, 41)) g_HoverControlId = 110;
-  if (module == ModuleFxLoop && InRow(x, y, 86)) g_HoverControlId = 321;
-  if (module == ModuleReverb && ModelOf(ModuleReverb) == 10 && g_PanelPages[9] == 0 && InRow(x, y, 111)) {
+  if (HitRow(x, y, 41)) g_HoverControlId = 110;
+  if (module == ModuleFxLoop && HitRow(x, y, 86)) g_HoverControlId = 321;
+  if (module == ModuleReverb && ModelByteOf(ModuleReverb) == 10 && g_PanelPages[9] == 0 && HitRow(x, y, 111)) {
     g_HoverControlId = 399;
   }
   return false;

@@ -48,11 +48,11 @@ int8_t StepTwoPages(int8_t p, bool forward) {
 
 void StepPage(bool forward) {
   const int module = g_SelectedModule;
-  const uint8_t model = ModelOf(module);
+  const uint8_t model = ModelByteOf(module);
   const int slot = PagedSlot(module, model);
   if (slot == -1) return;
   std::lock_guard<std::mutex> lock(g_StateMutex);
-  ModuleRecord* record = SelectedRecord();
+  ModuleRecord* record = SelectedModuleRecord();
   int8_t p;
   if (slot == -2) {
     const int entry = model < kCabPanelPageCount ? model : kCabPanelPageCount - 1;
@@ -69,10 +69,10 @@ void StepPage(bool forward) {
 void StepSynthPage(uint16_t x, uint16_t y) {
   if (g_SelectedModule != ModuleSynth) return;
   int p = g_PanelPages[kSynthPageSlot];
-  if (InRow(x, y, 13)) {
+  if (HitRow(x, y, 13)) {
     p -= 1;
     if (p == -1) p = 3;
-  } else if (InRow(x, y, 14)) {
+  } else if (HitRow(x, y, 14)) {
     p += 1;
     if (p == 4) p = 0;
   } else {
@@ -88,18 +88,18 @@ void StepSynthPage(uint16_t x, uint16_t y) {
 bool ClickHitTestMainView(uint16_t x, uint16_t y) {
   if (ToneCaptureBusy()) return false;
   const int module = g_SelectedModule;
-  if (InRow(x, y, 7) && module != ModuleSynth && module != ModuleVol && module != ModuleFxLoop) {
+  if (HitRow(x, y, 7) && module != ModuleSynth && module != ModuleVol && module != ModuleFxLoop) {
     g_ClickedControlId = 12;
-  } else if (InRow(x, y, 13)) {
+  } else if (HitRow(x, y, 13)) {
     g_ClickedControlId = 13;
     StepPage(false);
-  } else if (InRow(x, y, 14)) {
+  } else if (HitRow(x, y, 14)) {
     g_ClickedControlId = 14;
     StepPage(true);
   }
   if (x >= 196 && x <= 886 && y >= 327 && y <= 500 && module >= 1 && module <= kModuleCount) {
     std::lock_guard<std::mutex> lock(g_StateMutex);
-    g_InputHooks.panelPress(module, x, y, ModelOf(module));
+    g_InputHooks.panelPress(module, x, y, ModelByteOf(module));
   }
   PressListButtonsStep4(x, y);
   StepSynthPage(x, y);

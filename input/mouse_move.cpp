@@ -73,23 +73,23 @@ int MidiThumbOffset(uint16_t y, double pitch, int largest) {
 // ---- the open view; true to stop ----
 
 bool MoveSystemPage(uint16_t x, uint16_t y) {
-  if (g_OpenPopup == 2000 && InRow(x, y, 148)) {
+  if (g_OpenPopup == 2000 && HitRow(x, y, 148)) {
     if (g_CtrlSettings.systemSelector == 0) {
       for (int row = 151; row <= 156; ++row) {
-        if (row != 154 && InRow(x, y, row)) g_HoverControlId = 2001 + row - 151;
+        if (row != 154 && HitRow(x, y, row)) g_HoverControlId = 2001 + row - 151;
       }
     } else if (g_CtrlSettings.systemSelector == 1) {
       for (int row = 157; row <= 164; ++row) {
-        if (row != 160 && row != 164 && InRow(x, y, row)) g_HoverControlId = 2007 + row - 157;
+        if (row != 160 && row != 164 && HitRow(x, y, row)) g_HoverControlId = 2007 + row - 157;
       }
     }
-    if (InRect(x, y, 483, 336, 560, 356)) g_HoverControlId = 2015;
+    if (HitRect(x, y, 483, 336, 560, 356)) g_HoverControlId = 2015;
     return true;
   }
-  if (!InRow(x, y, 30)) return false;
-  if (InRect(x, y, g_ChainGapRects[36])) g_HoverControlId = 2000;
+  if (!HitRow(x, y, 30)) return false;
+  if (HitRect(x, y, g_ChainGapRects[36])) g_HoverControlId = 2000;
   for (int row = 15; row <= 33; ++row) {
-    if (InRect(x, y, g_ChainGapRects[row])) {
+    if (HitRect(x, y, g_ChainGapRects[row])) {
       g_HoverControlId = 431 + row - 15;
       break;
     }
@@ -111,18 +111,18 @@ bool MoveSystemPage(uint16_t x, uint16_t y) {
 }
 
 bool MoveCtrlPage(uint16_t x, uint16_t y) {
-  if (!InRow(x, y, 30)) return false;
-  if (InRect(x, y, g_CtrlPageRects[32])) g_HoverControlId = 99;
-  if (InRect(x, y, g_CtrlPageRects[37])) g_HoverControlId = 2016;
+  if (!HitRow(x, y, 30)) return false;
+  if (HitRect(x, y, g_CtrlPageRects[32])) g_HoverControlId = 99;
+  if (HitRect(x, y, g_CtrlPageRects[37])) g_HoverControlId = 2016;
   std::lock_guard<std::mutex> lock(g_StateMutex);
   for (int list = 102; list <= 108; ++list) HitTestList(list, x, y);
   return true;
 }
 
 bool MoveGlobalEqPage(uint16_t x, uint16_t y) {
-  if (!InRow(x, y, 79)) return false;
+  if (!HitRow(x, y, 79)) return false;
   for (int row = 0; row < kGlobalEqRectCount; ++row) {
-    if (InRect(x, y, g_GlobalEqRects[row])) {
+    if (HitRect(x, y, g_GlobalEqRects[row])) {
       g_HoverControlId = 470 + row;
       break;
     }
@@ -143,12 +143,12 @@ bool MoveGlobalEqPage(uint16_t x, uint16_t y) {
 
 void MoveExpPage(uint16_t x, uint16_t y) {
   if (g_OpenPopup == 62) {
-    if (!InRow(x, y, 27)) return;
-    if (InRect(x, y, g_ExpPageRects[7])) g_HoverControlId = 69;
-    else if (InRect(x, y, g_ExpPageRects[34])) g_HoverControlId = 85;
-    else if (InRect(x, y, g_ExpPageRects[35])) g_HoverControlId = 86;
+    if (!HitRow(x, y, 27)) return;
+    if (HitRect(x, y, g_ExpPageRects[7])) g_HoverControlId = 69;
+    else if (HitRect(x, y, g_ExpPageRects[34])) g_HoverControlId = 85;
+    else if (HitRect(x, y, g_ExpPageRects[35])) g_HoverControlId = 86;
     for (int row = 9; row <= 23; ++row) {
-      if (InRect(x, y, g_ExpPageRects[row])) {
+      if (HitRect(x, y, g_ExpPageRects[row])) {
         g_HoverControlId = 61 + row;
         break;
       }
@@ -156,25 +156,25 @@ void MoveExpPage(uint16_t x, uint16_t y) {
     return;
   }
   if (g_OpenPopup == 63) {
-    if (!InRow(x, y, 28)) return;
+    if (!HitRow(x, y, 28)) return;
     const int module = g_SelectedModule;
     if (module >= 1 && module <= kModuleCount) {
       std::lock_guard<std::mutex> lock(g_StateMutex);
-      g_InputHooks.mergePanelDrag(module, x, y, ModelOf(module));
+      g_InputHooks.mergePanelDrag(module, x, y, ModelByteOf(module));
     }
-    if (InRect(x, y, g_ExpPageRects[8])) g_HoverControlId = 68;
+    if (HitRect(x, y, g_ExpPageRects[8])) g_HoverControlId = 68;
     for (int row = 91; row <= 109; ++row) {
-      if (InRow(x, y, row)) g_HoverControlId = 352 + row - 91;
+      if (HitRow(x, y, row)) g_HoverControlId = 352 + row - 91;
     }
     return;
   }
   const int p = g_AssignViewState.editedPedal;
   const bool modesOffered = (p == 0 || p == 1) && g_CtrlSettings.pedalSetting[p] == 0;
-  if (InRect(x, y, g_ExpPageRects[0])) g_HoverControlId = 60;
-  else if (InRect(x, y, g_ExpPageRects[1])) g_HoverControlId = 61;
-  else if (modesOffered && InRect(x, y, g_ExpPageRects[2])) g_HoverControlId = 62;
-  else if (modesOffered && InRect(x, y, g_ExpPageRects[3])) g_HoverControlId = 63;
-  else if (InRect(x, y, g_ExpPageRects[4])) g_HoverControlId = 66;
+  if (HitRect(x, y, g_ExpPageRects[0])) g_HoverControlId = 60;
+  else if (HitRect(x, y, g_ExpPageRects[1])) g_HoverControlId = 61;
+  else if (modesOffered && HitRect(x, y, g_ExpPageRects[2])) g_HoverControlId = 62;
+  else if (modesOffered && HitRect(x, y, g_ExpPageRects[3])) g_HoverControlId = 63;
+  else if (HitRect(x, y, g_ExpPageRects[4])) g_HoverControlId = 66;
 }
 
 // Returns true to stop.
@@ -221,8 +221,8 @@ bool MoveOpenView(uint16_t x, uint16_t y) {
 
 void MoveOverlay(int view, uint16_t x, uint16_t y) {
   if (view == 2035) {
-    if (InRow(x, y, 165)) g_HoverControlId = 2039;
-    else if (InRow(x, y, 166)) g_HoverControlId = 2040;
+    if (HitRow(x, y, 165)) g_HoverControlId = 2039;
+    else if (HitRow(x, y, 166)) g_HoverControlId = 2040;
   } else if (view == 2036) {
     if (g_ClickedControlId == 2041) {
       {
@@ -235,11 +235,11 @@ void MoveOverlay(int view, uint16_t x, uint16_t y) {
       }
       return;
     }
-    if (InRow(x, y, 167)) g_HoverControlId = 2041;
-    else if (InRow(x, y, 168)) g_HoverControlId = 2042;
+    if (HitRow(x, y, 167)) g_HoverControlId = 2041;
+    else if (HitRow(x, y, 168)) g_HoverControlId = 2042;
   } else {
-    if (InRow(x, y, 169)) g_HoverControlId = 2043;
-    else if (InRow(x, y, 170)) g_HoverControlId = 2044;
+    if (HitRow(x, y, 169)) g_HoverControlId = 2043;
+    else if (HitRow(x, y, 170)) g_HoverControlId = 2044;
   }
 }
 
@@ -257,11 +257,11 @@ void MoveAlwaysShown(uint16_t x, uint16_t y) {
     else if (x >= 1062 && x <= 1200) g_HoverControlId = 4;
   }
   for (int row = 8; row <= 11; ++row) {
-    if (InRow(x, y, row)) g_HoverControlId = row - 3;
+    if (HitRow(x, y, row)) g_HoverControlId = row - 3;
   }
-  if (InRow(x, y, 41)) g_HoverControlId = 110;
-  if (InRow(x, y, 89)) g_HoverControlId = 349;
-  if (InRow(x, y, 16)) {
+  if (HitRow(x, y, 41)) g_HoverControlId = 110;
+  if (HitRow(x, y, 89)) g_HoverControlId = 349;
+  if (HitRow(x, y, 16)) {
     g_HoverControlId = 11;
     const int top = g_ControlRects[16].top;
     for (int k = 0; k < kPresetListRows; ++k) {
@@ -271,7 +271,7 @@ void MoveAlwaysShown(uint16_t x, uint16_t y) {
       }
     }
   }
-  if (InRow(x, y, 17)) g_HoverControlId = 33;
+  if (HitRow(x, y, 17)) g_HoverControlId = 33;
   if (g_ClickedControlId == 33 && g_ButtonDown == 1) {
     g_HoverControlId = 33;
     const int d = static_cast<int>((static_cast<int>(y) - static_cast<int>(g_PresetDragStartY)) / 1.527426);
@@ -281,13 +281,13 @@ void MoveAlwaysShown(uint16_t x, uint16_t y) {
     g_PresetListTop = top;
   }
   for (int i = 0; i < kChainPositions; ++i) {
-    if (InRect(x, y, g_ButtonRects[i])) {
+    if (HitRect(x, y, g_ButtonRects[i])) {
       g_HoverControlId = kChainSlotFirst + i;
       break;
     }
   }
   for (int i = 0; i < kChainGapCount; ++i) {
-    if (InRectOpenBottom(x, y, g_ChainGapRects[i])) {
+    if (HitRectOpenBottom(x, y, g_ChainGapRects[i])) {
       g_HoverChainGap = static_cast<uint8_t>(i);
       break;
     }

@@ -133,7 +133,7 @@ void ConfirmSlot() {
 
 bool PressModelList(uint16_t x, uint16_t y) {
   const int module = g_SelectedModule;
-  ModuleRecord* record = SelectedRecord();
+  ModuleRecord* record = SelectedModuleRecord();
   if (record == nullptr || ListTableOf(module - 1) == nullptr) return false;
   uint8_t oldModel;
   uint16_t oldWords[kModuleWordCount];
@@ -215,25 +215,25 @@ bool PressListButtonList(int view, uint16_t x, uint16_t y) {
 void PressImportOverlay(int view, uint16_t x, uint16_t y) {
   switch (view) {
     case 2035:
-      if (InRect(x, y, 407, 319, 500, 344)) {
+      if (HitRect(x, y, 407, 319, 500, 344)) {
         LeaveOverlays();
         SendImported();
-      } else if (InRect(x, y, 582, 319, 675, 344)) {
+      } else if (HitRect(x, y, 582, 319, 675, 344)) {
         GoToSlotChoice();
       }
       return;
     case 2036:
       if (g_OpenPopup == 2041) {
         PressSlotList(x, y);
-      } else if (InRect(x, y, 494, 229, 709, 253)) {
+      } else if (HitRect(x, y, 494, 229, 709, 253)) {
         g_OpenPopup = 2041;
         g_ClickedControlId = 2041;
-      } else if (InRect(x, y, 497, 319, 589, 345)) {
+      } else if (HitRect(x, y, 497, 319, 589, 345)) {
         ConfirmSlot();
       }
       return;
     case 2037:
-      if (InRect(x, y, 407, 319, 500, 344)) {
+      if (HitRect(x, y, 407, 319, 500, 344)) {
         LeaveOverlays();
         int slot;
         {
@@ -242,7 +242,7 @@ void PressImportOverlay(int view, uint16_t x, uint16_t y) {
         }
         CopyImportedCapture(slot);
         SendImported();
-      } else if (InRect(x, y, 582, 319, 675, 344)) {
+      } else if (HitRect(x, y, 582, 319, 675, 344)) {
         GoToSlotChoice();
       }
       return;

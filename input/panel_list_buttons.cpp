@@ -125,13 +125,13 @@ constexpr ListButton kButtons[] = {
 
 bool Hits(const ListButton& b, uint16_t x, uint16_t y, uint8_t model) {
   const ControlRect& r = g_ControlRects[b.row];
-  return InRect(x, y, r.left, r.top + b.dy, r.right, r.bottom + b.dy) && b.when(model);
+  return HitRect(x, y, r.left, r.top + b.dy, r.right, r.bottom + b.dy) && b.when(model);
 }
 
 // The first button of the table for the module that holds the point.
 template <size_t N>
 int FirstHit(const ListButton (&table)[N], int module, uint16_t x, uint16_t y) {
-  const uint8_t model = ModelOf(module);
+  const uint8_t model = ModelByteOf(module);
   for (const ListButton& b : table) {
     if (b.module == module && Hits(b, x, y, model)) return b.id;
   }
@@ -141,7 +141,7 @@ int FirstHit(const ListButton (&table)[N], int module, uint16_t x, uint16_t y) {
 // The CAB blocks: each records at most one id, a later one overwriting.
 int CabHit(uint16_t x, uint16_t y) {
   int id = 0;
-  const uint8_t model = ModelOf(ModuleCab);
+  const uint8_t model = ModelByteOf(ModuleCab);
   if (Hits(kCabButtons[0], x, y, model)) {
     id = 52;
   } else if (Hits(kCabButtons[1], x, y, model)) {
@@ -177,15 +177,15 @@ void PressListButtonsStep4(uint16_t x, uint16_t y) {
 }
 
 void PressListButtonsStep6(uint16_t x, uint16_t y) {
-  if (g_SelectedModule == ModuleToneCap && InRow(x, y, 43) && ToneCapButtonShown()) {
+  if (g_SelectedModule == ModuleToneCap && HitRow(x, y, 43) && ToneCapButtonShown()) {
     g_ClickedControlId = 112;
   }
 }
 
 void PressListButtonsStep8(uint16_t x, uint16_t y) {
-  if (g_SelectedModule == ModuleFxLoop && InRow(x, y, 86)) g_ClickedControlId = 321;
-  if (g_SelectedModule == ModuleReverb && ModelOf(ModuleReverb) == 10 && Page(9) == 0 &&
-      InRow(x, y, 111)) {
+  if (g_SelectedModule == ModuleFxLoop && HitRow(x, y, 86)) g_ClickedControlId = 321;
+  if (g_SelectedModule == ModuleReverb && ModelByteOf(ModuleReverb) == 10 && Page(9) == 0 &&
+      HitRow(x, y, 111)) {
     g_ClickedControlId = 399;
   }
 }
@@ -197,7 +197,7 @@ int HoverListButtonAt(uint16_t x, uint16_t y) {
     return FirstHit(kSynthButtons, module, x, y);
   }
   if (module == ModuleToneCap) {
-    return InRow(x, y, 43) && ToneCapButtonShown() ? 112 : 0;
+    return HitRow(x, y, 43) && ToneCapButtonShown() ? 112 : 0;
   }
   if (module == ModuleCab) return 0;  // the CAB buttons are hovered earlier
   return FirstHit(kButtons, module, x, y);
@@ -211,7 +211,7 @@ int ListOfButton(int id) {
   if (id >= 112 && id <= 147) return id - 86;
   if (id == 321 || id == 322) return id - 256;
   if (id == 323) {
-    const bool user = ModelOf(ModuleCab) >= 43;
+    const bool user = ModelByteOf(ModuleCab) >= 43;
     const bool trail = g_DelayReverbSwitchState != 0;
     if (!user) return trail ? 123 : 67;
     return trail ? 124 : 85;

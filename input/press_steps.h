@@ -7,13 +7,13 @@
 
 // ---- helpers -------------------------------------------------------------
 // The selected module's record in g_EditPreset (null for FX LOOP).
-ModuleRecord* SelectedRecord();
+ModuleRecord* SelectedModuleRecord();
 // The model byte of a module's record in g_EditPreset (0 for FX LOOP).
-uint8_t ModelOf(int moduleId);
+uint8_t ModelByteOf(int moduleId);
 // Closes the open page: clicked id, open view and popup 0; page register 0.
-void ClosePage();
+void CloseOpenPage();
 // The value edit box emptied and hidden.
-void ClearValueEditBox();
+void EmptyEditBoxForClick();
 // The list of g_DropDownLists that list button `id` opens; -1 when none.
 int ListOfButton(int id);
 // true for the ids whose open drop-down list takes the next press.

@@ -40,7 +40,7 @@ bool PressSystemPopup(uint16_t x, uint16_t y) {
       return true;
     }
   }
-  if (!InRect(x, y, 240, 18, 801, 376)) {
+  if (!HitRect(x, y, 240, 18, 801, 376)) {
     g_ClickedControlId = 0;
     g_OpenPopup = 0;
     SetPageRegister(21, 0);
@@ -49,7 +49,7 @@ bool PressSystemPopup(uint16_t x, uint16_t y) {
   if (g_CtrlSettings.systemSelector == 0) {
     for (int k = 0; k < 6; ++k) {
       if (k == 3) continue;
-      if (InRow(x, y, 151 + k)) {
+      if (HitRow(x, y, 151 + k)) {
         g_ClickedControlId = 2001 + k;
         if (g_ColourListState[k] == kListStateClosed) g_ColourListState[k] = 0;
       }
@@ -57,23 +57,23 @@ bool PressSystemPopup(uint16_t x, uint16_t y) {
   } else if (g_CtrlSettings.systemSelector == 1) {
     for (int k = 0; k < 8; ++k) {
       if (k == 3 || k == 7) continue;
-      if (InRow(x, y, 157 + k)) {
+      if (HitRow(x, y, 157 + k)) {
         g_ClickedControlId = 2007 + k;
         if (g_ColourListState[6 + k] == kListStateClosed) g_ColourListState[6 + k] = 0;
       }
     }
   }
-  if (InRect(x, y, 278, 75, 509, 111)) {
+  if (HitRect(x, y, 278, 75, 509, 111)) {
     std::lock_guard<std::mutex> lock(g_StateMutex);
     g_CtrlSettings.systemSelector = 0;
     SetPageRegister(35, 0);
   }
-  if (InRect(x, y, 531, 74, 764, 111)) {
+  if (HitRect(x, y, 531, 74, 764, 111)) {
     std::lock_guard<std::mutex> lock(g_StateMutex);
     g_CtrlSettings.systemSelector = 1;
     SetPageRegister(36, 0);
   }
-  if (InRect(x, y, 483, 336, 560, 356)) {
+  if (HitRect(x, y, 483, 336, 560, 356)) {
     g_OpenPopup = 0;
     SetPageRegister(21, 0);
   }
@@ -84,7 +84,7 @@ bool PressSystemPopup(uint16_t x, uint16_t y) {
 void PressSystemElements(uint16_t x, uint16_t y) {
   int hit = -1;
   for (int k = 0; k <= 16; ++k) {
-    if (InRect(x, y, g_ChainGapRects[15 + k])) {
+    if (HitRect(x, y, g_ChainGapRects[15 + k])) {
       hit = k;
       break;
     }
@@ -136,7 +136,7 @@ bool IsSystemSliderRow(int popup) {
 }  // namespace
 
 void PressSystemPage(uint16_t x, uint16_t y) {
-  if (InRect(x, y, 308, 706, 419, 744)) {
+  if (HitRect(x, y, 308, 706, 419, 744)) {
     g_OpenPopup = 2000;
     g_ClickedControlId = 2000;
     SetPageRegister(34, 0);
@@ -157,11 +157,11 @@ void PressSystemPage(uint16_t x, uint16_t y) {
     g_OpenPopup = 0;
     return;
   }
-  if (!InRect(x, y, 260, 19, 778, 755)) {
-    ClosePage();
+  if (!HitRect(x, y, 260, 19, 778, 755)) {
+    CloseOpenPage();
     return;
   }
-  if (InRect(x, y, 382, 649, 401, 666) || InRect(x, y, 581, 649, 600, 666)) {
+  if (HitRect(x, y, 382, 649, 401, 666) || HitRect(x, y, 581, 649, 600, 666)) {
     const bool global = x >= 581;
     {
       std::lock_guard<std::mutex> lock(g_StateMutex);
@@ -173,7 +173,7 @@ void PressSystemPage(uint16_t x, uint16_t y) {
   }
   PressSystemElements(x, y);
   for (int k = 0; k < 6; ++k) {
-    if (InValueLabel(x, y, kSystemSliderFirst + k)) {
+    if (HitValueLabel(x, y, kSystemSliderFirst + k)) {
       if (k == 5 && *SystemByte(7) == 1) return;
       g_OpenPopup = 300 + k;
       g_ClickedControlId = 300 + k;
@@ -182,7 +182,7 @@ void PressSystemPage(uint16_t x, uint16_t y) {
       return;
     }
   }
-  ClearValueEditBox();
+  EmptyEditBoxForClick();
   if (!IsSystemSliderRow(g_OpenPopup)) return;
   const int s = SystemOutput();
   const int targets[6] = {0, 1 + 3 * s, 3 + 3 * s, 10, 11, 12};
@@ -207,12 +207,12 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
     SetPageRegister(51 + g_OutputSettings.eqOutput, 0);
     return;
   }
-  if (!InRect(x, y, 260, 88, 711, 622)) {
-    ClosePage();
+  if (!HitRect(x, y, 260, 88, 711, 622)) {
+    CloseOpenPage();
     return;
   }
   for (int k = 0; k < 8; ++k) {
-    if (InValueLabel(x, y, kGlobalEqSliderFirst + k)) {
+    if (HitValueLabel(x, y, kGlobalEqSliderFirst + k)) {
       {
         std::lock_guard<std::mutex> lock(g_StateMutex);
         g_OutputSettings.eqScratch = k <= 3 ? 1 : 2;
@@ -223,12 +223,12 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
       return;
     }
   }
-  ClearValueEditBox();
+  EmptyEditBoxForClick();
   // The group the page shows; a byte beyond the three groups edits none.
   const int s = g_OutputSettings.eqOutput;
   const bool group = s >= 0 && s < kEqGroupCount;
   for (int row = 0; row < kGlobalEqRectCount; ++row) {
-    if (!InRect(x, y, g_GlobalEqRects[row])) continue;
+    if (!HitRect(x, y, g_GlobalEqRects[row])) continue;
     g_OpenPopup = 470 + row;
     g_ClickedControlId = 470 + row;
     if ((row == 1 || row == 2) && group) {
@@ -286,16 +286,16 @@ void PressMidiTable(int popup, uint16_t x, uint16_t y) {
   }
   const double thumbTop = 238.0 + *first * (k == 2 ? 13.05 : 1.07);
   if (x >= 744 && x <= 751 && y >= thumbTop && y <= thumbTop + 26.0) g_MidiListThumbPressed[k] = 1;
-  if (!InRect(x, y, 342, 166, 761, 579)) {
+  if (!HitRect(x, y, 342, 166, 761, 579)) {
     g_OpenPopup = 0;
     PageRegisterByTab();
-  } else if (InRect(x, y, 514, 541, 590, 562)) {
+  } else if (HitRect(x, y, 514, 541, 590, 562)) {
     g_OpenPopup = 0;
     g_MidiListEditFlags[k] = 0;
     PageRegisterByTab();
   } else if (k == 2) {
     return;
-  } else if (InRect(x, y, 356, 238, 745, 525)) {
+  } else if (HitRect(x, y, 356, 238, 745, 525)) {
     g_ClickedControlId = k == 0 ? 386 : 388;
     g_MidiListEditFlags[k] = 0;
     const double left = k == 0 ? 672.0 : 683.5;
@@ -306,13 +306,13 @@ void PressMidiTable(int popup, uint16_t x, uint16_t y) {
         break;
       }
     }
-  } else if (InRect(x, y, 744, 238, 751, 525)) {
+  } else if (HitRect(x, y, 744, 238, 751, 525)) {
     g_ClickedControlId = k == 0 ? 387 : 389;
     g_MidiListEditFlags[k] = 0;
   }
   if (k == 2) return;
   if (g_OpenView != g_ClickedControlId) {
-    ClearValueEditBox();
+    EmptyEditBoxForClick();
     g_InputHooks.placeValueEditBox(g_ClickedControlId);
   }
 }
@@ -328,11 +328,11 @@ void PressMidiPage(uint16_t x, uint16_t y) {
     PressMidiTable(g_OpenPopup, x, y);
     return;
   }
-  if (!InRect(x, y, 342, 166, 761, 531)) {
-    ClosePage();
+  if (!HitRect(x, y, 342, 166, 761, 531)) {
+    CloseOpenPage();
     return;
   }
-  if (InRect(x, y, 423, 221, 533, 259) || InRect(x, y, 566, 221, 677, 259)) {
+  if (HitRect(x, y, 423, 221, 533, 259) || HitRect(x, y, 566, 221, 677, 259)) {
     const bool tab689 = x >= 566;
     g_ClickedControlId = tab689 ? 689 : 690;
     g_MidiPageTab = tab689 ? 689 : 690;
@@ -342,14 +342,14 @@ void PressMidiPage(uint16_t x, uint16_t y) {
     }
     SetPageRegister(tab689 ? 41 : 38, 0);
   }
-  if (InRect(x, y, 514, 495, 590, 517)) {
+  if (HitRect(x, y, 514, 495, 590, 517)) {
     g_ClickedControlId = 0;
     g_OpenView = 0;
     SetPageRegister(0, 0);
-  } else if (InRect(x, y, 517, 328, 712, 351)) {
+  } else if (HitRect(x, y, 517, 328, 712, 351)) {
     g_ClickedControlId = 692;
     g_OpenPopup = 692;
-  } else if (InRect(x, y, 391, 418, 548, 456)) {
+  } else if (HitRect(x, y, 391, 418, 548, 456)) {
     g_ClickedControlId = 693;
     if (g_MidiPageTab == 689) {
       g_OpenPopup = 693;
@@ -358,13 +358,13 @@ void PressMidiPage(uint16_t x, uint16_t y) {
       g_OpenPopup = 695;
       SetPageRegister(39, 0);
     }
-  } else if (InRect(x, y, 561, 418, 719, 455) && g_MidiPageTab == 690) {
+  } else if (HitRect(x, y, 561, 418, 719, 455) && g_MidiPageTab == 690) {
     g_ClickedControlId = 694;
     g_OpenPopup = 694;
     SetPageRegister(40, 0);
-  } else if (InRect(x, y, 517, 369, 534, 385)) {
+  } else if (HitRect(x, y, 517, 369, 534, 385)) {
     g_ClickedControlId = 695;
-  } else if (InRect(x, y, 630, 369, 647, 385)) {
+  } else if (HitRect(x, y, 630, 369, 647, 385)) {
     g_ClickedControlId = 696;
   }
 }

@@ -15,10 +15,10 @@ struct LabelProbe {
   uint16_t x, y;
   int id = 0;
   void Slider(int slider, int labelId) {
-    if (id == 0 && InValueLabel(x, y, slider)) id = labelId;
+    if (id == 0 && HitValueLabel(x, y, slider)) id = labelId;
   }
   void Rect(int l, int t, int r, int b, int labelId) {
-    if (id == 0 && InRect(x, y, l, t, r, b)) id = labelId;
+    if (id == 0 && HitRect(x, y, l, t, r, b)) id = labelId;
   }
 };
 
@@ -219,7 +219,7 @@ void Reverb(LabelProbe& p, uint8_t m) {
 int ValueLabelAt(uint16_t x, uint16_t y) {
   LabelProbe p{x, y};
   const int module = g_SelectedModule;
-  const uint8_t m = ModelOf(module);
+  const uint8_t m = ModelByteOf(module);
   switch (module) {
     case ModuleSynth: Synth(p); break;
     case ModuleComp: Comp(p, m); break;
