@@ -20,9 +20,12 @@ constexpr std::array<DispatchEntry, 256> MakeDispatchTable() {
   // Notifications.
   Set(t, 0x0E, OnPresetChanged, 3);
   Set(t, 0x0F, OnPageChanged, 6);
-  for (int m = 0; m <= 7; ++m) Set(t, 0x10 + m, OnModuleRecord, 85, m);
-  Set(t, 0x18, OnToneCapRecord, 58);
-  for (int m = 9; m <= 12; ++m) Set(t, 0x10 + m, OnModuleRecord, 85, m);
+  // The module and TONE CAP records hide the value edit box before they
+  // check the length.
+  constexpr uint8_t kOwn = DispatchChecksOwnLength;
+  for (int m = 0; m <= 7; ++m) Set(t, 0x10 + m, OnModuleRecord, 85, m, kNoLength, kOwn);
+  Set(t, 0x18, OnToneCapRecord, 58, 0, kNoLength, kOwn);
+  for (int m = 9; m <= 12; ++m) Set(t, 0x10 + m, OnModuleRecord, 85, m, kNoLength, kOwn);
   Set(t, 0x1D, OnVolumeValues, 6, 0, kNoLength, DispatchChecksOwnLength);
   Set(t, 0x1E, OnFxLoopRecord, 13);
   Set(t, 0x1F, OnToneCapSlotKinds, 51);

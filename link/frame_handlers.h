@@ -5,8 +5,8 @@
 // module index for OnModuleRecord, else 0).
 //
 // Notifications (codes below 0x80) reach their handler only with the
-// payload length of the dispatch table (OnVolumeValues checks its own); the
-// handler answers with SendAck. Replies reach their handler only with an
+// payload length of the dispatch table (OnVolumeValues, OnModuleRecord and
+// OnToneCapRecord check their own); the handler answers with SendAck. Replies reach their handler only with an
 // accepted length; the handler checks the status byte.
 
 #include <cstdint>
@@ -57,7 +57,7 @@ void OnLooperUploadReply(const uint8_t* frame, int arg);    // 0xFD
 void OnLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFE
 void OnPrepareLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFF
 
-// Notification handlers whose length check is their own (OnVolumeValues):
+// Notification handlers whose length check is their own:
 // true when the payload length is the table's; otherwise answers with
 // SendNakLength and returns false.
 bool NotificationLengthOk(const uint8_t* frame);

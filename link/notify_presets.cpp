@@ -107,6 +107,7 @@ void OnPresetChanged(const uint8_t* frame, int) {
 
 void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
   g_LinkHooks.hideValueEditBox();
+  if (!NotificationLengthOk(frame)) return;
   if (moduleIndex < 0 || moduleIndex >= kModuleRecordCount) return;
   const uint8_t* p = Payload(frame);
   std::lock_guard<std::mutex> lock(g_StateMutex);
@@ -132,6 +133,7 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
 
 void OnToneCapRecord(const uint8_t* frame, int) {
   g_LinkHooks.hideValueEditBox();
+  if (!NotificationLengthOk(frame)) return;
   const uint8_t* p = Payload(frame);
   int slotNumber = p[25];
   if (slotNumber < 1 || slotNumber > kToneCapSlotCount) return;  // no answer

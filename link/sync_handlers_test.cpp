@@ -376,6 +376,20 @@ TEST_F(SyncHandlersTest, ModuleRecordWithPageByteZeroGivesPanelPageZero) {
   EXPECT_EQ(g_Hides, 1);
 }
 
+TEST_F(SyncHandlersTest, RecordOfTheWrongLengthHidesTheEditBoxAndIsRefused) {
+  for (const Bytes& n : {Bytes(84, 0x11), Bytes(86, 0x11), Bytes(57, 0x18), Bytes(2, 0x1C)}) {
+    Bytes payload = n;
+    payload[0] = n[0];
+    int hides = g_Hides;
+    Dispatch(payload);
+    EXPECT_EQ(g_Hides, hides + 1);
+    EXPECT_EQ(Answers(), (std::vector<Bytes>{{n[0], StatusBadLength}}));
+  }
+  EXPECT_EQ(g_EditPreset.modules[ModuleComp - 1].enabled, 0);
+  EXPECT_EQ(g_EditPreset.modules[ModuleToneCap - 1].enabled, 0);
+  EXPECT_EQ(g_PresetModified, 0);
+}
+
 TEST_F(SyncHandlersTest, ModuleRecordThatOnlyTurnsThePageDoesNotMarkThePreset) {
   g_EditPreset.modules[ModuleWah - 1].page = 0;
   Bytes payload(85, 0);

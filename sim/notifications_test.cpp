@@ -47,8 +47,8 @@ class NotificationTest : public SyncFixture {
   // Sends a keep-alive and waits for its answer: everything sent before it
   // has been handled.
   void Fence(size_t since) {
-    unit_.Notify(SimKeepAlive());
     int before = CountAcks(since, 0x2F);
+    unit_.Notify(SimKeepAlive());
     ASSERT_TRUE(unit_.WaitUntil([&](const SimUnit&) { return CountAcks(since, 0x2F) > before; }));
   }
   int CountAcks(size_t since, int code) {

@@ -209,6 +209,21 @@ TEST_F(StartupSyncTest, CorruptedReplyIsRefusedAndSyncCompletesWhenResent) {
   }
 }
 
+TEST_F(StartupSyncTest, SilentUnitStopsTheChainAndNothingResendsTheRead) {
+  device_.Faults().silentFromCode = 0x84;
+  StartLink();
+  ASSERT_TRUE(unit_.WaitForFrames(0x84, 1));
+  int ids = unit_.CountFrames(0x80);
+  for (int i = 1; i <= 2; ++i) {
+    RaisePendingRequest(1, 1);
+    ASSERT_TRUE(unit_.WaitForFrames(0x80, ids + i));
+  }
+  EXPECT_EQ(unit_.CountFrames(0x84), 1);
+  EXPECT_EQ(unit_.CountFrames(0x85), 0);
+  EXPECT_EQ(g_SyncHookCounts.steps.load(), 3);
+  EXPECT_EQ(g_SyncComplete.load(), 0);
+}
+
 TEST_F(StartupSyncTest, ReplyForAnotherSlotStopsTheChain) {
   // The unit answers the first bank read for slot 1: ignored, and nothing
   // resends the read.
