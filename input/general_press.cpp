@@ -41,7 +41,7 @@ void PressToolbar(uint16_t x, uint16_t y, bool* ends) {
     g_InputHooks.showSavePresetDialog();
   } else if (x >= 691 && x <= 830) {
     g_ClickedControlId = 2;
-    g_TransferProgress = 0;
+    g_TransferPercent = 0;
     std::memset(g_TransferSlotList, 0xFF, 256);
     const int n = g_InputHooks.importPresetFiles();
     // A failed import leaves no slot count behind.

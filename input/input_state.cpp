@@ -10,7 +10,6 @@ uint8_t g_SyncedModel = 0xFF;
 uint16_t g_PresetDragStartY = 0;
 int g_PresetDragStartTop = 0;
 int g_HoveredMidiTab = 689;
-uint8_t g_TransferProgress = 0;
 
 void ResetInputState() {
   g_PressedChainSlot = 0;
@@ -23,5 +22,4 @@ void ResetInputState() {
   g_PresetDragStartY = 0;
   g_PresetDragStartTop = 0;
   g_HoveredMidiTab = 689;
-  g_TransferProgress = 0;
 }

@@ -30,8 +30,6 @@ extern uint16_t g_PresetDragStartY;
 extern int g_PresetDragStartTop;
 // The MIDI tab (689 or 690) the pointer was last over.
 extern int g_HoveredMidiTab;
-// Progress of the bulk transfer an import starts (0 .. 100).
-extern uint8_t g_TransferProgress;
 
 // Everything above back to its value at program start.
 void ResetInputState();

@@ -282,3 +282,82 @@ TEST_F(InputTest, ExpMergeModuleButtonsAndArrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, SystemSliderRowKeepsTakingPresses) {
+  g_OpenView = 5;
+  g_OpenPopup = 443;  // chosen by an earlier press
+  const ParamSlider& s = g_ParamSliders[35];
+  OnMainLButtonDown(s.right - 1, (s.top + s.bottom) / 2);
+  EXPECT_EQ(s.pressed, 1);
+  EXPECT_GT(Sys(11), 0);
+  EXPECT_EQ(g_OpenPopup, 443);
+  EXPECT_EQ(g_ClearedBoxes, 1);
+  // A press on no slider ends the row.
+  OnMainLButtonUp(0, 0);
+  OnMainLButtonDown(300, 600);
+  EXPECT_EQ(g_OpenPopup, 0);
+  EXPECT_EQ(g_ClickedControlId, 5);
+  EXPECT_EQ(g_PageRegister.load(), 21);
+}
+
+TEST_F(InputTest, SystemOutputListsAndRoutingStayInsideTheRecord) {
+  g_OpenView = 5;
+  g_OpenPopup = 434;
+  g_SystemSettings.systemOutput = 7;  // a byte from the unit beyond the two outputs
+  const DropDownList& list = g_DropDownLists[63];
+  OnMainLButtonDown(list.left + 20, list.top + 23 * 2 + 12);
+  EXPECT_EQ(Sys(2 + 3), 2);
+  EXPECT_EQ(g_OpenPopup, 0);
+}
+
+TEST_F(InputTest, GlobalEqLabelsRecordTheHalf) {
+  g_OpenView = 7;
+  for (int k : {0, 3, 4, 7}) {
+    const LayoutRect& t = SliderTrackRect(37 + k);
+    OnMainLButtonDown(t.right + 20, t.top);
+    EXPECT_EQ(g_ClickedControlId, 306 + k);
+    EXPECT_EQ(g_OpenPopup, 306 + k);
+    EXPECT_EQ(g_OutputSettings.eqScratch, k <= 3 ? 1 : 2);
+    EXPECT_EQ(g_PlacedBoxes.back(), 306 + k);
+  }
+}
+
+TEST_F(InputTest, MidiChannelListStripAndPick) {
+  g_OpenView = 349;
+  g_OpenPopup = 692;
+  g_MidiListMode = 0;
+  g_ListScroll = 0;
+  OnMainLButtonDown(700, 300);  // d = 65 >= 25 + 25.7
+  EXPECT_EQ(g_ClickedControlId, 692);
+  EXPECT_EQ(g_MidiListThumbPressed[3], 1);
+  EXPECT_EQ(g_ListScrollMemory[6], 1);
+  EXPECT_EQ(g_OpenPopup, 692);
+  OnMainLButtonDown(30, 30);  // off the list: closes it, the page stays
+  EXPECT_EQ(g_OpenPopup, 0);
+  EXPECT_EQ(g_OpenView, 349);
+}
+
+TEST_F(InputTest, CtrlModuleSlots) {
+  g_OpenView = 6;
+  g_SelectedCtrlSwitch = 1;
+  g_EditPreset.ctrl.switchFunction[1] = 0;
+  const LayoutRect& slot2 = g_CtrlPageRects[56];
+  OnMainLButtonDown(slot2.left, slot2.top);
+  EXPECT_EQ(g_OpenPopup, 0);
+  EXPECT_EQ(g_PageRegister.load(), 44);
+  g_EditPreset.ctrl.switchFunction[1] = 2;
+  g_CtrlModuleListState[2] = kListStateClosed;
+  OnMainLButtonDown(slot2.left, slot2.top);
+  EXPECT_EQ(g_OpenPopup, 418);
+  EXPECT_EQ(g_ClickedControlId, 418);
+  EXPECT_EQ(g_CtrlModuleListState[2], 0);
+  // Open (as the painter leaves it): the next press is the list's.
+  g_CtrlModuleListState[2] = kListStateOpen;
+  OnMainLButtonDown(1000, 300);
+  EXPECT_EQ(g_CtrlModuleListState[2], kListStateClosed);
+  EXPECT_EQ(g_OpenView, 6);
+}
+
+}  // namespace
