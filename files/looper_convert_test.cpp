@@ -72,11 +72,11 @@ class LooperImport : public ::testing::Test {
 
 TEST_F(LooperImport, RealConverterConvertsAGeneratedWav) {
   if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
-  WavSpec spec;
-  spec.rate = 22050;
+  WavShape shape;
+  shape.rate = 22050;
   std::vector<int16_t> tone(22050);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>((i % 100) * 300 - 15000);
-  ASSERT_TRUE(WriteBytes(dir_.Path("in put.wav"), MakeWav(spec, Pcm16(tone, 1))));
+  ASSERT_TRUE(WriteBytes(dir_.Path("in put.wav"), MakeWav(shape, Pcm16(tone, 1))));
   platform::ScriptChooserAnswers({{dir_.WidePath("in put.wav")}});
   RunLooperImport();
   EXPECT_TRUE(platform::TakeShownMessages().empty());

@@ -52,7 +52,7 @@ std::vector<uint8_t> CaptureData(uint8_t seed) {
   return d;
 }
 
-struct ContainerSpec {
+struct ContainerParts {
   const PresetRecord* record = nullptr;
   const std::vector<uint8_t>* merge = nullptr;
   const std::vector<uint8_t>* capture = nullptr;
@@ -60,7 +60,7 @@ struct ContainerSpec {
   size_t recordBytes = kPresetRecordSize;
 };
 
-void WriteContainer(const std::string& path, const ContainerSpec& s) {
+void WriteContainer(const std::string& path, const ContainerParts& s) {
   MoFile mo;
   if (s.record) {
     mo.AddEntry("KV710_BASEDATA", "KV710_BASEDATA", 1, 4);

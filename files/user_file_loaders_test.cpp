@@ -29,7 +29,7 @@ std::vector<uint8_t> NrBytes() {
 TEST(Loaders, IrNamesAndRefusals) {
   ScratchFolder dir;
   const std::string base(30, 'r');
-  ASSERT_TRUE(WriteBytes(dir.Path(base + ".wav"), MakeWav(WavSpec{}, Pcm16({100, 200}, 1))));
+  ASSERT_TRUE(WriteBytes(dir.Path(base + ".wav"), MakeWav(WavShape{}, Pcm16({100, 200}, 1))));
   std::vector<int32_t> samples(2048, 9);
   char name[26] = {};
   ASSERT_EQ(LoadIrWavFile(samples.data(), dir.WidePath(base + ".wav"), name), 1);
@@ -37,7 +37,7 @@ TEST(Loaders, IrNamesAndRefusals) {
   EXPECT_EQ(samples[1], 200 * 256);
   EXPECT_EQ(samples[2], 0);
 
-  WavSpec slow;
+  WavShape slow;
   slow.rate = 22050;
   ASSERT_TRUE(WriteBytes(dir.Path("slow.wav"), MakeWav(slow, Pcm16({1}, 1))));
   char untouched[26] = {};

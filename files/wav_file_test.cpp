@@ -26,7 +26,7 @@ TEST(WavIr, Pcm16Mono44k) {
   std::vector<int16_t> s(3000);
   for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(i * 37 - 20000);
   int r = 0;
-  auto out = Convert(MakeWav(WavSpec{}, Pcm16(s, 1)), &r);
+  auto out = Convert(MakeWav(WavShape{}, Pcm16(s, 1)), &r);
   ASSERT_EQ(r, 1);
   for (uint32_t i = 0; i < kIrSamples; ++i) {
     ASSERT_EQ(SignExtend24(out[i]), s[i] * 256) << i;
@@ -37,17 +37,17 @@ TEST(WavIr, Pcm16Mono44k) {
 TEST(WavIr, ShortFileIsPaddedWithSilence) {
   std::vector<int16_t> s(1000, 1234);
   int r = 0;
-  auto out = Convert(MakeWav(WavSpec{}, Pcm16(s, 1)), &r);
+  auto out = Convert(MakeWav(WavShape{}, Pcm16(s, 1)), &r);
   ASSERT_EQ(r, 1);
   EXPECT_EQ(out[999], 1234 * 256);
   for (uint32_t i = 1000; i < kIrSamples; ++i) ASSERT_EQ(out[i], 0) << i;
 }
 
 TEST(WavIr, EightBitSamples) {
-  WavSpec spec;
-  spec.bits = 8;
+  WavShape shape;
+  shape.bits = 8;
   int r = 0;
-  auto out = Convert(MakeWav(spec, {128, 255, 0, 129}), &r);
+  auto out = Convert(MakeWav(shape, {128, 255, 0, 129}), &r);
   ASSERT_EQ(r, 1);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 127 * 65536);
@@ -56,12 +56,12 @@ TEST(WavIr, EightBitSamples) {
 }
 
 TEST(WavIr, StereoUsesFirstChannel24Bit) {
-  WavSpec spec;
-  spec.channels = 2;
-  spec.bits = 24;
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
   std::vector<uint8_t> d = {0x01, 0x02, 0x83, 0xAA, 0xBB, 0xCC, 0x10, 0x20, 0x30, 0, 0, 0};
   int r = 0;
-  auto out = Convert(MakeWav(spec, d), &r);
+  auto out = Convert(MakeWav(shape, d), &r);
   ASSERT_EQ(r, 1);
   EXPECT_EQ(out[0], 0x830201);
   EXPECT_EQ(out[1], 0x302010);
@@ -69,8 +69,8 @@ TEST(WavIr, StereoUsesFirstChannel24Bit) {
 }
 
 TEST(WavIr, FloatFullScaleAndBeyond) {
-  WavSpec spec;
-  spec.bits = 32;
+  WavShape shape;
+  shape.bits = 32;
   std::vector<uint8_t> d;
   for (float f : {1.0f, -1.0f, 0.5f, 2.0f, -3.0f, NAN}) {
     uint32_t u;
@@ -78,7 +78,7 @@ TEST(WavIr, FloatFullScaleAndBeyond) {
     WavPut(d, u, 4);
   }
   int r = 0;
-  auto out = Convert(MakeWav(spec, d), &r);
+  auto out = Convert(MakeWav(shape, d), &r);
   ASSERT_EQ(r, 1);
   EXPECT_EQ(out[0], 8388599);
   EXPECT_EQ(SignExtend24(out[1]), -8388599);
@@ -94,10 +94,10 @@ TEST(WavIr, Resampling) {
     double step;
   } cases[] = {{48000, 1.088}, {88200, 2.0}, {96000, 2.177}};
   for (const Case& c : cases) {
-    WavSpec spec;
-    spec.rate = c.rate;
-    spec.channels = 2;
-    spec.bits = 24;
+    WavShape shape;
+    shape.rate = c.rate;
+    shape.channels = 2;
+    shape.bits = 24;
     // A ramp in the first channel: frame i holds 100 x i.
     std::vector<uint8_t> d;
     for (uint32_t i = 0; i < 5000; ++i) {
@@ -105,7 +105,7 @@ TEST(WavIr, Resampling) {
       WavPut(d, 0x7FFFFF, 3);
     }
     int r = 0;
-    auto out = Convert(MakeWav(spec, d), &r);
+    auto out = Convert(MakeWav(shape, d), &r);
     ASSERT_EQ(r, 1) << c.rate;
     EXPECT_EQ(out[0], 0);
     for (uint32_t i = 1; i < kIrSamples; i += 97) {
@@ -121,16 +121,16 @@ TEST(WavIr, Resampling) {
 TEST(WavIr, UnsupportedFormatsRefusedByConversion) {
   struct Case {
     const char* what;
-    WavSpec spec;
+    WavShape shape;
   } cases[] = {
-      {"22.05 kHz", [] { WavSpec s; s.rate = 22050; return s; }()},
-      {"3 channels", [] { WavSpec s; s.channels = 3; return s; }()},
-      {"12 bits", [] { WavSpec s; s.bits = 12; return s; }()},
-      {"no channels", [] { WavSpec s; s.channels = 0; return s; }()},
+      {"22.05 kHz", [] { WavShape s; s.rate = 22050; return s; }()},
+      {"3 channels", [] { WavShape s; s.channels = 3; return s; }()},
+      {"12 bits", [] { WavShape s; s.bits = 12; return s; }()},
+      {"no channels", [] { WavShape s; s.channels = 0; return s; }()},
   };
   for (const Case& c : cases) {
     WavFile w;
-    auto wav = MakeWav(c.spec, std::vector<uint8_t>(600, 1));
+    auto wav = MakeWav(c.shape, std::vector<uint8_t>(600, 1));
     ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << c.what;
     std::vector<int32_t> out(kIrSamples, 42);
     EXPECT_EQ(w.ConvertIr(out.data(), 4), 0) << c.what;
@@ -142,7 +142,7 @@ TEST(WavIr, UnsupportedFormatsRefusedByConversion) {
 }
 
 TEST(WavIr, LoadChecks) {
-  auto good = MakeWav(WavSpec{}, Pcm16({1, 2, 3}, 1));
+  auto good = MakeWav(WavShape{}, Pcm16({1, 2, 3}, 1));
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -175,7 +175,7 @@ TEST(WavIr, LoadChecks) {
 }
 
 TEST(WavIr, TitleRules) {
-  auto good = MakeWav(WavSpec{}, Pcm16({1}, 1));
+  auto good = MakeWav(WavShape{}, Pcm16({1}, 1));
   WavFile a;
   EXPECT_EQ(a.LoadBytes(good.data(), good.size(), std::u16string(40, u'k')), 1);
   EXPECT_EQ(std::string(a.Title()), std::string(25, 'k'));
@@ -186,9 +186,9 @@ TEST(WavIr, TitleRules) {
 }
 
 TEST(WavIr, DataSizeClippedToFile) {
-  WavSpec spec;
-  spec.dataSizeDelta = 100000;
-  auto wav = MakeWav(spec, Pcm16({5, 6, 7, 8}, 1));
+  WavShape shape;
+  shape.dataSizeDelta = 100000;
+  auto wav = MakeWav(shape, Pcm16({5, 6, 7, 8}, 1));
   WavFile w;
   ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1);
   EXPECT_EQ(w.FrameCount(), 4u);
@@ -196,7 +196,7 @@ TEST(WavIr, DataSizeClippedToFile) {
 
 TEST(WavIr, EveryTruncationIsHandled) {
   std::vector<int16_t> s(600, 77);
-  auto wav = MakeWav(WavSpec{}, Pcm16(s, 1));
+  auto wav = MakeWav(WavShape{}, Pcm16(s, 1));
   for (size_t n = 0; n < wav.size(); ++n) {
     WavFile w;
     int loaded = w.LoadBytes(wav.data(), n, u"t");
@@ -215,7 +215,7 @@ TEST(WavIr, EveryTruncationIsHandled) {
 
 struct OpenCase {
   const char* what;
-  WavSpec spec;
+  WavShape shape;
   size_t dataBytes;
   int result;
   uint32_t dataOffset;
@@ -224,8 +224,8 @@ struct OpenCase {
 TEST(WavLooper, OpenForReadTable) {
   std::vector<uint8_t> list = WavChunk("LIST", std::vector<uint8_t>(26, 'l'));
   std::vector<uint8_t> fact = WavChunk("fact", std::vector<uint8_t>(4, 'f'));
-  auto spec = [](uint32_t fmt, std::vector<std::vector<uint8_t>> chunks) {
-    WavSpec s;
+  auto shape = [](uint32_t fmt, std::vector<std::vector<uint8_t>> chunks) {
+    WavShape s;
     s.channels = 2;
     s.bits = 24;
     s.fmtSize = fmt;
@@ -234,19 +234,19 @@ TEST(WavLooper, OpenForReadTable) {
   };
   std::vector<uint8_t> bigJunk = WavChunk("junk", std::vector<uint8_t>(1100, 0));
   OpenCase cases[] = {
-      {"fmt 16 then data", spec(16, {}), 60, WavOpenOk, 44},
-      {"fmt 16, LIST, data", spec(16, {list}), 60, WavOpenOk, 44 + 34},
-      {"fmt 16, two chunks", spec(16, {list, fact}), 60, WavOpenBadFormat, 0},
-      {"fmt 18 then data", spec(18, {}), 60, WavOpenOk, 46},
-      {"fmt 18, LIST, data", spec(18, {list}), 60, WavOpenOk, 46 + 34},
-      {"fmt 40, fact, data", spec(40, {fact}), 60, WavOpenOk, 36 + 24 + 12 + 8},
-      {"fmt 40, data beyond 1024", spec(40, {bigJunk}), 60, WavOpenBadFormat, 0},
+      {"fmt 16 then data", shape(16, {}), 60, WavOpenOk, 44},
+      {"fmt 16, LIST, data", shape(16, {list}), 60, WavOpenOk, 44 + 34},
+      {"fmt 16, two chunks", shape(16, {list, fact}), 60, WavOpenBadFormat, 0},
+      {"fmt 18 then data", shape(18, {}), 60, WavOpenOk, 46},
+      {"fmt 18, LIST, data", shape(18, {list}), 60, WavOpenOk, 46 + 34},
+      {"fmt 40, fact, data", shape(40, {fact}), 60, WavOpenOk, 36 + 24 + 12 + 8},
+      {"fmt 40, data beyond 1024", shape(40, {bigJunk}), 60, WavOpenBadFormat, 0},
   };
   ScratchFolder dir;
   for (const OpenCase& c : cases) {
     std::vector<uint8_t> data(c.dataBytes);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
-    ASSERT_TRUE(WriteBytes(dir.Path("l.wav"), MakeWav(c.spec, data)));
+    ASSERT_TRUE(WriteBytes(dir.Path("l.wav"), MakeWav(c.shape, data)));
     WavFile w;
     w.SetPath(dir.Path("l.wav"));
     EXPECT_EQ(w.OpenForRead(), c.result) << c.what;
@@ -268,7 +268,7 @@ TEST(WavLooper, OpenForReadTable) {
 
 TEST(WavLooper, DataSizeCutToFile) {
   ScratchFolder dir;
-  WavSpec s;
+  WavShape s;
   s.dataSizeDelta = 1000;
   ASSERT_TRUE(WriteBytes(dir.Path("c.wav"), MakeWav(s, std::vector<uint8_t>(10, 1))));
   WavFile w;
@@ -283,7 +283,7 @@ TEST(WavLooper, OpenFailures) {
   EXPECT_EQ(w.OpenForRead(), WavOpenNoPath);
   w.SetPath(dir.Path("missing.wav"));
   EXPECT_EQ(w.OpenForRead(), WavOpenCannotOpen);
-  auto good = MakeWav(WavSpec{}, std::vector<uint8_t>(20, 1));
+  auto good = MakeWav(WavShape{}, std::vector<uint8_t>(20, 1));
   for (size_t n = 0; n < 44; ++n) {
     ASSERT_TRUE(WriteBytes(dir.Path("t.wav"), std::vector<uint8_t>(good.begin(), good.begin() + n)));
     WavFile t;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct WavSpec {
+struct WavShape {
   uint32_t rate = 44100;
   uint16_t channels = 1;
   uint16_t bits = 16;
@@ -27,7 +27,7 @@ inline std::vector<uint8_t> WavChunk(const char* tag, const std::vector<uint8_t>
 }
 
 // data: the sample bytes exactly as they go after the "data" header.
-inline std::vector<uint8_t> MakeWav(const WavSpec& s, const std::vector<uint8_t>& data) {
+inline std::vector<uint8_t> MakeWav(const WavShape& s, const std::vector<uint8_t>& data) {
   std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
   WavPut(b, s.fmtSize, 4);
   WavPut(b, s.bits == 32 ? 3 : 1, 2);
