@@ -209,6 +209,49 @@ TEST_F(StartupSyncTest, CorruptedReplyIsRefusedAndSyncCompletesWhenResent) {
   }
 }
 
+TEST_F(StartupSyncTest, AfterStartupSelectionExportAndCaptureFetchReuseTheReads) {
+  RunStartup();
+  const SimDeviceData& d = device_.Data();
+  // A preset selected in the list.
+  g_LoadedPresetIndex = 9;
+  RaisePendingRequest(13, 1);
+  ASSERT_TRUE(unit_.WaitForFrames(0x8E, 1));
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    return std::memcmp(g_EditPreset.name, d.presets[9].name, kPresetNameSize) == 0;
+  }));
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    PresetRecord expected = g_PresetBank[9];
+    LowerModelPageBytes(&expected);
+    expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
+    EXPECT_EQ(std::memcmp(&g_EditPreset, &expected, sizeof expected), 0);
+    EXPECT_EQ(std::memcmp(&g_DevicePreset, &g_EditPreset, sizeof expected), 0);
+  }
+  EXPECT_EQ(g_CurrentPresetIndex, 9);
+
+  // The export reads the unit's current preset, parts 1 to 4 only.
+  g_ExportRequested.store(1);
+  RaisePendingRequest(8, 1);
+  ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.posts.load() == 1; }));
+  EXPECT_EQ(g_SyncHookCounts.lastPostMessage.load(), 0x0402u);
+  EXPECT_EQ(unit_.CountFrames(0x87), 8 + 4);
+  EXPECT_EQ(g_SyncHookCounts.steps.load(), kStartupSteps);
+
+  // The tone capture of user slot 5, in eight parts.
+  g_TransferCursor[0].store(8);
+  g_TransferCursor[1].store(5);
+  g_TransferCursor[2].store(1);
+  g_CaptureFetchBusy.store(1);
+  RaisePendingRequest(11, 1);
+  ASSERT_TRUE(WaitFor([] { return g_CaptureFetchBusy.load() == 0; }));
+  EXPECT_EQ(unit_.CountFrames(0x8A), 8);
+  const ToneCaptureRecord& rec = g_ToneCaptureRecords[4];
+  EXPECT_EQ(std::memcmp(rec.data, d.toneCapData[4], kToneCaptureDataSize), 0);
+  EXPECT_EQ(rec.state, ToneCapturePending);
+  EXPECT_EQ(ToneCaptureName(rec), u"Capture 5");
+}
+
 TEST_F(StartupSyncTest, SilentUnitStopsTheChainAndNothingResendsTheRead) {
   device_.Faults().silentFromCode = 0x84;
   StartLink();
