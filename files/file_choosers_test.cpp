@@ -56,6 +56,7 @@ TEST_F(Choosers, UserFileChoosers) {
 
 TEST_F(Choosers, PresetFilesToOpen) {
   static std::u16string names[kMaxPresetFiles];
+  for (auto& n : names) n.clear();
   platform::ScriptChooserAnswers({{}, {u"/p/01A-X.mo"}, Files(u"/p", 2, u".mo"), Files(u"/p", 300, u".mo")});
   std::u16string folder;
   EXPECT_EQ(ChoosePresetFilesToOpen(names, &folder), 0);
