@@ -139,23 +139,30 @@ void OnUploadAck(const uint8_t* frame, int) {
 
 void ClearUserSlot(int) {
   if (!TakePendingRequest(kClearSlotFlag)) return;
+  int module;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    module = g_SelectedModule;
+  }
   uint8_t* d = g_SendFrame + kFrameHeaderSize;
-  d[1] = static_cast<uint8_t>(g_SelectedModule - 1);
+  d[1] = static_cast<uint8_t>(module - 1);
   d[2] = static_cast<uint8_t>(g_UserSlotNumber.load() & 0xFF);
   SetSendPayloadLength(3);
 }
 
 void OnClearUserSlotReply(const uint8_t* frame, int) {
   const uint8_t* r = frame + kFrameHeaderSize;
-  const int module = g_SelectedModule;
   const int slot = g_UserSlotNumber.load();
-  if (FramePayloadLength(frame) != 4 || r[1] != StatusAck || r[2] != ((module - 1) & 0xFF) ||
-      r[3] != slot) {
-    return;
-  }
-  if (module == ModuleDsOd || module == ModuleAmp || module == ModuleCab) {
+  {
     std::lock_guard<std::mutex> lock(g_StateMutex);
-    ClearUserSlotLabel(module, slot - 1);  // only the module's user slots change
+    const int module = g_SelectedModule;
+    if (FramePayloadLength(frame) != 4 || r[1] != StatusAck || r[2] != ((module - 1) & 0xFF) ||
+        r[3] != slot) {
+      return;
+    }
+    if (module == ModuleDsOd || module == ModuleAmp || module == ModuleCab) {
+      ClearUserSlotLabel(module, slot - 1);  // only the module's user slots change
+    }
   }
   EndReplyWait();
 }

@@ -307,6 +307,16 @@ TEST_F(TransferSimTest, BulkChainWithoutReplyEndsAfterFiveSeconds) {
   EXPECT_EQ(std::memcmp(&before, &g_EditPreset, sizeof before), 0);
 }
 
+TEST_F(TransferSimTest, AUnitThatDisappearsMidTransferEndsTheLink) {
+  RunStartup();
+  StageOnePreset(60, 5, ToneCapturePending);
+  writes_.FailAfter(0xB0, 6, true);
+  BeginBulkTransfer();
+  ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.gone.load() == 1; }));
+  EXPECT_EQ(g_LinkRunning.load(), 0);
+  EXPECT_EQ(unit_.CountFrames(0xB0), 7);
+}
+
 TEST_F(TransferSimTest, UploadChainWithoutReplyEnds) {
   RunStartup();
   g_ChainReplyLimitMs.store(1000);
