@@ -21,7 +21,8 @@ struct Corpus {
 const Corpus kCorpora[] = {
     {"corpus_mo_file", FuzzMoFile},   {"corpus_preset_file", FuzzPresetFile},
     {"corpus_ds_file", FuzzDsFile},   {"corpus_nr_file", FuzzNrFile},
-    {"corpus_wav_file", FuzzWavFile},
+    {"corpus_wav_file", FuzzWavFile}, {"corpus_converter_output", FuzzConverterOutput},
+    {"corpus_preset_file_name", FuzzPresetFileName},
 };
 
 std::vector<uint8_t> Seed(const char* folder, const char* name) {

@@ -23,7 +23,7 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake --build build-fuzz --target frame_parser_fuzz -j "$jobs"
   echo "== frame parser fuzz corpus"
   build-fuzz/link/fuzz/frame_parser_fuzz link/fuzz/corpus/*
-  file_parsers="mo_file preset_file ds_file nr_file wav_file"
+  file_parsers="mo_file preset_file ds_file nr_file wav_file converter_output preset_file_name"
   cmake --build build-fuzz --target $(printf '%s_fuzz ' $file_parsers) -j "$jobs"
   for p in $file_parsers; do
     echo "== $p fuzz corpus"

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/text_codec.h"
 #include "files/ds_file.h"
+#include "files/looper_convert.h"
 #include "files/mo_file.h"
 #include "files/nr_file.h"
 #include "files/preset_file.h"
+#include "files/preset_import.h"
 #include "files/wav_file.h"
 
 inline void FuzzMoFile(const uint8_t* data, size_t size) {
@@ -77,4 +80,19 @@ inline void FuzzWavFile(const uint8_t* data, size_t size) {
   }
   looper.CloseFiles();
   std::remove(path.c_str());
+}
+
+// The converter's combined output as the looper import reads it.
+inline void FuzzConverterOutput(const uint8_t* data, size_t size) {
+  int verdict = ConverterVerdictOf(std::string(reinterpret_cast<const char*>(data), size));
+  if (verdict != 0 && verdict != 1 && verdict != -2) __builtin_trap();
+}
+
+// A preset file name (UTF-8 bytes) through the import's file-name rule.
+inline void FuzzPresetFileName(const uint8_t* data, size_t size) {
+  int slot = -1;
+  std::string name;
+  std::u16string title = Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
+  if (!ParsePresetFileName(title, &slot, &name)) return;
+  if (slot < 0 || slot > 254 || name.empty() || name.size() > 15) __builtin_trap();
 }
