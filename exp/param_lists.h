@@ -153,3 +153,12 @@ void DrawAssignRowsOnePage(const AssignListRow* rows, int count, int highlightPa
 // One page of a paged list: frame and label of each row, then, when
 // highlightRow is 0 .. count - 1, the highlight on it and its label again.
 void DrawAssignRowsPaged(const AssignListRow* rows, int count, int highlightRow);
+
+// The common one-page painter: cover, model label, then (when the list has
+// rows) frames, the highlight of `param` when the edited pedal targets
+// `target`, and labels. At most the first ten rows are drawn.
+void PaintOnePageAssignList(int target, const std::u16string& modelLabel, const AssignList& list,
+                            uint8_t param);
+// The common one-page picker: a row below the list's count (and below 10)
+// stores its parameter index and the row itself; anything else is refused.
+bool PickOnePageAssignList(const AssignList& list, uint8_t row);
