@@ -194,6 +194,19 @@ TEST_F(Import, OneFileResults) {
   EXPECT_EQ(RunImport(), ImportBadName);
 }
 
+TEST_F(Import, OneContainerWithoutPresetKeepsTheStagingRecord) {
+  g_StagingPreset = FilePreset(4321);
+  std::memset(g_MergeStore.flat, 0x77, kMergeFlatSize);
+  auto cap = CaptureData(3);
+  WriteContainer(dir_.Path("02B-Kept.mo"), {.capture = &cap});
+  platform::ScriptChooserAnswers({{dir_.WidePath("02B-Kept.mo")}});
+  EXPECT_EQ(RunImport(), 1);
+  EXPECT_EQ(g_StagingPreset.tempo, 4321);
+  EXPECT_STREQ(reinterpret_cast<const char*>(g_StagingPreset.name), "Kept");
+  for (int i = 0; i < kMergeFlatSize; ++i) ASSERT_EQ(g_MergeStore.flat[i], 0) << i;  // no MERGE entry
+  EXPECT_EQ(g_ImportCaptureSlot, 0xFF);  // no capture slot
+}
+
 TEST_F(Import, OneSinglePresetFile) {
   PresetRecord p = FilePreset(900, 4, 2);
   p.modules[ModuleDelay - 1].model = 1;
