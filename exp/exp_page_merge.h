@@ -1,0 +1,18 @@
+#pragma once
+// The MERGE sub-page of the EXP page: its background, the model line, the
+// selected module's merge panel, the selection of a merge parameter by its
+// value label, the four store buttons, the markers and the module buttons.
+// Drawn by DrawExpPage on every frame while the sub-page is open; the
+// selection, store and clear clicks are carried out here while their id
+// stays in g_ClickedControlId. UI thread, g_StateMutex held.
+
+// The MERGE sub-page, after the page frame.
+void DrawMergeSubPage();
+
+// MergeParamIndex of a MERGE value-label id (500 .. 521, 524 .. 655
+// except 588, 880); -1 for any other id.
+int MergeParamOfLabel(int controlId);
+
+// Step 7: the store of a store-button id (365 .. 368) for the selected
+// parameter; anything else does nothing.
+void StoreSelectedMergeParam(int controlId);
