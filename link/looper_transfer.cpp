@@ -167,8 +167,8 @@ void SendUploadChunk() {
 }
 
 void EndUpload(intptr_t notice) {
-  g_UploadRunning.store(0);
   g_Upload.data.clear();
+  g_UploadRunning.store(0);  // after the last touch of g_Upload: the receiver may start anew
   g_SendPaused.store(0);
   g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, notice);
 }

@@ -29,6 +29,7 @@ void SavePresetToSlot(int) {
   if (!TakePendingRequest(kSaveFlag)) return;
   const int slot = g_SaveTargetSlot.load();
   if (slot < 0 || slot >= kPresetSlotCount) return;  // no slot chosen
+  if (g_SaveContinues.exchange(0) == 0) g_TransferCursor[1].store(1);
   g_TransferCursor[0].store(static_cast<uint16_t>(slot));
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
   p[1] = static_cast<uint8_t>(slot);
@@ -57,6 +58,7 @@ void OnSavePresetReply(const uint8_t* frame, int) {
                   p + kSaveReplyData, kPresetPartSize);
     }
     g_TransferCursor[1].store(static_cast<uint16_t>(part + 1));
+    g_SaveContinues.store(1);
     RaisePendingRequest(kSaveFlag, 1);
     EndReplyWait();
     return;

@@ -5,6 +5,7 @@
 #include "catalogue/module_ids.h"
 
 std::atomic<int> g_SaveTargetSlot{255};
+std::atomic<uint8_t> g_SaveContinues{0};
 int g_TransferSlotList[kTransferSlotListSize];
 std::atomic<int> g_TransferSlotCount{0};
 std::atomic<uint8_t> g_TransferPercent{0};
@@ -22,6 +23,7 @@ std::vector<uint8_t> g_LooperDataBuffer;
 
 void ResetTransferState() {
   g_SaveTargetSlot.store(255);
+  g_SaveContinues.store(0);
   std::memset(g_TransferSlotList, 0, sizeof g_TransferSlotList);
   g_TransferSlotCount.store(0);
   g_TransferPercent.store(0);

@@ -27,6 +27,10 @@ enum UploadKind : uint8_t {
 
 // The slot of the save exchange, 0 .. 254 (255: none chosen).
 extern std::atomic<int> g_SaveTargetSlot;
+// Set by the save reply of parts 1 .. 3 when it asks for the next part; a
+// raise of the save flag without it is a new save, which starts at part 1
+// even when an earlier save stopped at a later part.
+extern std::atomic<uint8_t> g_SaveContinues;
 
 // Bulk transfer: the slots to write and how many; a count of 1 takes the
 // preset from g_StagingPreset, more take them from g_PresetBank.

@@ -294,6 +294,20 @@ TEST_F(WritesTest, SaveRepliesForAnotherSlotOrPartChangeNothing) {
   EXPECT_EQ(GetPendingRequest(16), 1);
 }
 
+TEST_F(WritesTest, ANewSaveStartsAtPartOneAfterAnUnansweredOne) {
+  g_SaveTargetSlot.store(4);
+  g_TransferCursor[1].store(3);  // an earlier save stopped at part 3
+  RaisePendingRequest(16, 1);
+  Bytes request = Build(0xA5);
+  ASSERT_EQ(request.size(), 19u);
+  EXPECT_EQ(request[3], 1);
+  // The reply of part 1 asks for part 2.
+  Reply(SaveReply(4, 1, 0x22));
+  request = Build(0xA5);
+  ASSERT_EQ(request.size(), 19u);
+  EXPECT_EQ(request[3], 2);
+}
+
 TEST_F(WritesTest, NoSaveWithoutAChosenSlot) {
   RaisePendingRequest(16, 1);  // g_SaveTargetSlot still 255
   EXPECT_TRUE(Build(0xA5).empty());
