@@ -433,6 +433,11 @@ void OnLooperDataFrame(const uint8_t* frame, int) {
   if (g_Download.chunk > g_Download.chunks) EndDownload(kLooperExportDone);
 }
 
+void CancelLooperUpload() {
+  g_LooperUploadSequence.store(1);
+  g_UserFileServices.wavCloseFiles();
+}
+
 void AbandonLooperDownload() {
   std::lock_guard<std::mutex> lock(g_DownloadMutex);
   g_Download.running = false;

@@ -32,6 +32,10 @@ extern std::atomic<uint32_t> g_LooperChunkAckMs;
 // sleeps as before).
 bool LooperDataTurn();
 
+// The user declined to import another looper file (notice 146 answered
+// No): the sequence byte back to 1 and the looper file closed.
+void CancelLooperUpload();
+
 // The main window's watchdog gave up a download that stopped receiving
 // data: the partial chunk is dropped and the file closed.
 void AbandonLooperDownload();

@@ -421,6 +421,16 @@ TEST_F(WritesTest, LooperUploadRepliesByStatus) {
   }
 }
 
+TEST_F(WritesTest, DecliningAnotherImportResetsTheSequenceAndClosesTheFile) {
+  static int closes = 0;
+  closes = 0;
+  g_UserFileServices.wavCloseFiles = [] { ++closes; };
+  g_LooperUploadSequence.store(4);
+  CancelLooperUpload();
+  EXPECT_EQ(g_LooperUploadSequence.load(), 1);
+  EXPECT_EQ(closes, 1);
+}
+
 TEST_F(WritesTest, LooperDownloadRepliesByStatusAndLength) {
   g_AwaitingReply.store(1);
   Reply({0xFE, 0x80});
