@@ -1,0 +1,345 @@
+// The MERGE sub-page: its frame, the selection of a merge parameter by its
+// value label, the store buttons and the road of a value from a merge
+// slider into the cell the sender finds.
+#include <functional>
+#include <vector>
+
+#include "catalogue/module_ids.h"
+#include "exp/exp_page_frame.h"
+#include "exp/exp_page_markers.h"
+#include "exp/exp_page_merge.h"
+#include "exp/exp_page_test_fixture.h"
+#include "exp/merge_panel_handlers.h"
+
+namespace {
+
+class MergeSubPageTest : public ExpPageTest {
+ protected:
+  void SetUp() override {
+    ExpPageTest::SetUp();
+    g_OpenView = 8;
+    g_OpenPopup = 63;
+  }
+  void Frame() {
+    rec_.Clear();
+    DrawExpPage();
+  }
+  const MergeCell& Cell(int row, int column) { return *g_MergeCurrent->Cell(row, column); }
+};
+
+TEST_F(MergeSubPageTest, FrameModelLineAndModuleButtons) {
+  struct Case {
+    const char* name;
+    int module;
+    int model;
+    int hover;
+    const char* modelLine;  // null: none
+    int buttonId;           // after the frame
+    int highlightX;         // -1: none
+    int highlightY;
+  };
+  const Case cases[] = {
+      {"comp", ModuleComp, 2, 0, "03:Yellow Comp", 352, 110, 563},
+      {"reverb", ModuleReverb, 0, 369, "01:Room", 363, 656, 617},
+      {"fx b line reads the fx a list", ModuleFxB, 3, 370, "04:Slow Gear", 361, 383, 617},
+      {"fx loop", ModuleFxLoop, 0, 68, nullptr, 364, 793, 617},
+      {"synth", ModuleSynth, 0, 0, nullptr, 351, -1, -1},
+      {"vol keeps the button", ModuleVol, 0, 0, nullptr, 352, 110, 563},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    g_SelectedModule = c.module;
+    if (c.module != ModuleFxLoop) Record(c.module).model = static_cast<uint8_t>(c.model);
+    g_HoverControlId = c.hover;
+    Frame();
+    EXPECT_TRUE(HasImage(160, 50, 160));
+    EXPECT_TRUE(HasFill(920, 615, 1050, 666, 0x888888));
+    EXPECT_EQ(HasImage(166, 538, 699), c.hover == 68);
+    EXPECT_EQ(HasImage(161, 170, 248), c.hover == 369);
+    EXPECT_EQ(HasImage(162, 960, 248), c.hover == 370);
+    std::vector<std::u16string> lines;
+    for (const DrawOp& op : rec_.Texts()) {
+      if (op.left == 616 && op.top == 217) lines.push_back(op.text);
+    }
+    if (c.modelLine == nullptr) {
+      EXPECT_TRUE(lines.empty());
+    } else {
+      EXPECT_EQ(lines, std::vector<std::u16string>{Utf16(c.modelLine)});
+    }
+    EXPECT_EQ(g_MergeModuleButtonId, c.buttonId);
+    EXPECT_EQ(HasImage(164, c.highlightX, c.highlightY), c.highlightX >= 0);
+    EXPECT_TRUE(HasText("COMP", 165, 573, 4));
+    EXPECT_TRUE(HasText("FX LOOP", 848, 627, 4));
+  }
+}
+
+TEST_F(MergeSubPageTest, ValueLabelSelectsItsParameterAndKnob) {
+  struct Case {
+    const char* name;
+    int module;
+    int model;
+    int word;
+    uint16_t value;
+    int label;
+    int selected;  // expected g_SelectedMergeParam
+    float knob;    // expected g_MergeKnobX (100 when kept)
+  };
+  const Case cases[] = {
+      {"comp 2 word 2", ModuleComp, 2, 2, 50, 526, 25, 527.0f},
+      {"comp 6 word 2 keeps", ModuleComp, 6, 2, 50, 526, 25, 100.0f},
+      {"comp 6 word 3 middle column", ModuleComp, 6, 3, 50, 527, 26, 527.0f},
+      {"ds/od word 0", ModuleDsOd, 0, 0, 100, 556, 55, 624.0f},
+      {"amp word 0 left column", ModuleAmp, 0, 0, 100, 561, 60, 402.0f},
+      {"not a label", ModuleComp, 2, 2, 50, 522, 0, 100.0f},
+      {"spare tone cap label", ModuleToneCap, 0, 0, 50, 588, 0, 100.0f},
+      {"store button", ModuleComp, 2, 2, 50, 366, 0, 100.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    g_SelectedModule = c.module;
+    Record(c.module).model = static_cast<uint8_t>(c.model);
+    Word(c.module, c.word) = c.value;
+    g_MergeKnobX = 100.0f;
+    g_ClickedControlId = c.label;
+    Frame();
+    EXPECT_EQ(g_SelectedMergeParam, c.selected);
+    EXPECT_FLOAT_EQ(g_MergeKnobX, c.knob);
+  }
+  EXPECT_EQ(MergeParamOfLabel(578), 76);
+  EXPECT_EQ(MergeParamOfLabel(880), 154);
+  EXPECT_EQ(MergeParamOfLabel(500), 0);
+  EXPECT_EQ(MergeParamOfLabel(521), 21);
+  EXPECT_EQ(MergeParamOfLabel(655), 154);
+  EXPECT_EQ(MergeParamOfLabel(588), -1);
+  EXPECT_EQ(MergeParamOfLabel(656), -1);
+  EXPECT_EQ(MergeParamOfLabel(700), -1);
+}
+
+TEST_F(MergeSubPageTest, StoreButtonsWriteTheirValueFlagAndKnobSlot) {
+  struct Case {
+    int id;
+    int pedal;
+    int value;
+    int slot;
+  };
+  const Case cases[] = {{365, 0, 1, 0}, {366, 0, 0, 1}, {367, 1, 3, 2}, {368, 1, 2, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    SetUp();
+    g_SelectedModule = ModuleComp;
+    Record(ModuleComp).model = 2;
+    Word(ModuleComp, 2) = 50;
+    g_ClickedControlId = 526;
+    Frame();
+    g_ClickedControlId = c.id;
+    Frame();
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_EQ(Cell(1, 2).value[v], v == c.value ? 50 : 0) << v;
+      EXPECT_EQ(g_MergeRowTable.enabled[v][25], v == c.value ? 1 : 0) << v;
+      EXPECT_EQ(g_MergeRowTable.knobX[25][v], v == c.slot ? 527 : 0) << v;
+    }
+    EXPECT_EQ(g_EditPreset.expAssign.mode[c.pedal], 1);
+    EXPECT_EQ(g_EditPreset.expAssign.mode[1 - c.pedal], 0);
+    // The sender writes the flags and finds the changed cell.
+    StoreMergeRowFlags();
+    int row = -1;
+    int column = -1;
+    MergeCell sent{};
+    ASSERT_TRUE(g_MergeStore.FindChangedCell(&row, &column, &sent));
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(sent.value[c.value], 50);
+    EXPECT_EQ(sent.flags & 0xF, 1 << c.value);
+    EXPECT_FALSE(g_MergeStore.FindChangedCell(&row, &column, &sent));
+    // Repeated frames store the same again: nothing new to send.
+    Frame();
+    StoreMergeRowFlags();
+    EXPECT_FALSE(g_MergeStore.FindChangedCell(&row, &column, &sent));
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void()> setup;
+  int module;
+  int index;
+  bool refused;
+};
+
+TEST_F(MergeSubPageTest, StoreRefusals) {
+  auto synthPage = [](int page, int filterWord, uint16_t filter) {
+    return [=] {
+      g_PanelPages[10] = page;
+      g_EditPreset.modules[0].words[filterWord] = filter;
+    };
+  };
+  auto delay = [](int model, int syncWord, int page4, int page5) {
+    return [=] {
+      g_EditPreset.modules[ModuleDelay - 1].model = static_cast<uint8_t>(model);
+      g_EditPreset.modules[ModuleDelay - 1].words[syncWord] = 1;
+      g_PanelPages[4] = page4;
+      g_PanelPages[5] = page5;
+    };
+  };
+  const std::vector<RefusalCase> cases = {
+      {"synth fc1 filter off", synthPage(0, 4, 0), ModuleSynth, 3, true},
+      {"synth reso1 filter off", synthPage(0, 4, 0), ModuleSynth, 4, true},
+      {"synth fc1 filter on", synthPage(0, 4, 1), ModuleSynth, 3, false},
+      {"synth fc1 on the common page", synthPage(3, 4, 0), ModuleSynth, 3, false},
+      {"synth fc2 filter off", synthPage(1, 14, 0), ModuleSynth, 10, true},
+      {"synth reso3 filter off", synthPage(2, 24, 0), ModuleSynth, 18, true},
+      {"synth pattern1", synthPage(0, 4, 1), ModuleSynth, 5, true},
+      {"synth pattern2 on page 1", synthPage(1, 14, 1), ModuleSynth, 12, true},
+      {"synth pattern2 on page 0", synthPage(0, 4, 1), ModuleSynth, 12, false},
+      {"tone cap empty slot", [] {}, ModuleToneCap, 83, true},
+      {"tone cap slot with capture", [] { g_ToneCapSlotKinds[1 * 50 + 7] = 1;
+                                          g_EditPreset.modules[ModuleToneCap - 1].model = 7;
+                                          g_EditPreset.modules[ModuleToneCap - 1].words[5] = 1; },
+       ModuleToneCap, 83, false},
+      {"tone cap kind byte beyond the rows", [] { g_EditPreset.modules[ModuleToneCap - 1].words[5] = 9; },
+       ModuleToneCap, 84, true},
+      {"tone cap slot byte beyond the slots", [] { g_EditPreset.modules[ModuleToneCap - 1].model = 200; },
+       ModuleToneCap, 84, true},
+      {"fx loop serial", [] {}, ModuleFxLoop, 154, true},
+      {"fx loop parallel", [] { g_EditPreset.fxLoop.loopMode = 1; }, ModuleFxLoop, 154, false},
+      {"delay 0 synced time", delay(0, 4, 0, 0), ModuleDelay, 123, true},
+      {"delay 0 synced feedback", delay(0, 4, 0, 0), ModuleDelay, 121, false},
+      {"delay 2 synced", delay(2, 5, 0, 0), ModuleDelay, 124, true},
+      {"delay 5 synced", delay(5, 6, 0, 0), ModuleDelay, 123, true},
+      {"delay 7 page 1", delay(7, 12, 0, 0), ModuleDelay, 128, true},
+      {"delay 7 page 2", delay(7, 12, 1, 0), ModuleDelay, 128, false},
+      {"delay 8 page 1", delay(8, 18, 0, 0), ModuleDelay, 125, true},
+      {"delay 8 page 2", delay(8, 18, 0, 1), ModuleDelay, 134, true},
+      {"delay 8 page 2 time1", delay(8, 18, 0, 1), ModuleDelay, 125, false},
+      {"delay 9", delay(9, 5, 0, 0), ModuleDelay, 123, true},
+      {"delay 10", delay(10, 6, 0, 0), ModuleDelay, 123, true},
+      {"delay 12", delay(12, 8, 0, 0), ModuleDelay, 123, true},
+      {"delay 13 unsynced word", delay(13, 4, 0, 0), ModuleDelay, 123, false},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.setup();
+    g_SelectedModule = c.module;
+    EXPECT_EQ(MergeStoreRefused(c.module, c.index), c.refused);
+    g_SelectedMergeParam = c.index;
+    g_MergeKnobX = 300.0f;
+    g_ClickedControlId = 365;
+    Frame();
+    EXPECT_EQ(g_MergeRowTable.enabled[1][c.index], c.refused ? 0 : 1);
+    EXPECT_EQ(g_MergeRowTable.knobX[c.index][0], c.refused ? 0 : 300);
+    EXPECT_EQ(g_EditPreset.expAssign.mode[0], c.refused ? 0 : 1);
+  }
+}
+
+TEST_F(MergeSubPageTest, FxLoopMixThroughVolSetsTheFlagButNotTheValue) {
+  g_SelectedModule = ModuleVol;
+  g_MergeModuleArea.fxLoop.dryWet = 40;
+  g_SelectedMergeParam = 154;
+  g_ClickedControlId = 366;
+  Frame();
+  EXPECT_EQ(g_MergeRowTable.enabled[0][154], 1);
+  EXPECT_EQ(Cell(13, 2).value[0], 0);
+  g_EditPreset.fxLoop.loopMode = 1;
+  Frame();
+  EXPECT_EQ(Cell(13, 2).value[0], 40);
+}
+
+TEST_F(MergeSubPageTest, StoreActsOnTheSelectedParameterWhateverModuleIsShown) {
+  g_SelectedModule = ModuleComp;
+  Word(ModuleComp, 1) = 33;
+  g_ClickedControlId = 525;  // COMP word 1
+  Frame();
+  g_SelectedModule = ModuleWah;
+  Word(ModuleWah, 1) = 7;
+  g_ClickedControlId = 367;
+  Frame();
+  EXPECT_EQ(Cell(1, 1).value[3], 33);
+  EXPECT_EQ(Cell(2, 1).value[3], 0);
+}
+
+// A value set on a merge slider reaches its cell within the slider's range.
+TEST_F(MergeSubPageTest, SliderValueTravelsIntoItsCell) {
+  struct Case {
+    const char* name;
+    int module;
+    int model;
+    int slot;
+    int index;  // MergeParamIndex of the slider
+    int row;
+    int cell;
+    int storeId;
+    int value;
+    uint16_t steps;
+  };
+  const Case cases[] = {
+      {"delay time", ModuleDelay, 0, 28, 123, 11, 2, 367, 3, 1980},
+      {"comp output", ModuleComp, 0, 27, 24, 1, 1, 365, 1, 184},
+      {"delay 8 level2", ModuleDelay, 8, 25, 130, 11, 9, 368, 2, 100},
+      {"fx loop return", ModuleFxLoop, 0, 27, 153, 13, 1, 366, 0, 132},
+      {"reverb high cut", ModuleReverb, 0, 19, 141, 12, 3, 365, 1, 19001},
+      {"cab output", ModuleCab, 0, 23, 75, 6, 9, 367, 3, 132},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    g_SelectedModule = c.module;
+    if (c.module != ModuleFxLoop) Record(c.module).model = static_cast<uint8_t>(c.model);
+    Frame();  // the sync ranges the sliders
+    const LayoutRect& t = SliderTrackRect(c.slot);
+    const uint8_t model = static_cast<uint8_t>(c.model);
+    PressMergePanel(c.module, static_cast<uint16_t>(t.left + 50), static_cast<uint16_t>(t.top + 5), model);
+    ASSERT_EQ(g_ParamSliders[c.slot].pressed, 1);
+    DragMergePanel(c.module, 1100, static_cast<uint16_t>(t.top + 5), model);
+    g_ParamSliders[c.slot].EndDrag();
+    // The release on the slider selects its parameter (the pointer input).
+    g_SelectedMergeParam = c.index;
+    g_MergeKnobX = static_cast<float>(t.right - 5);
+    g_ClickedControlId = c.storeId;
+    Frame();
+    EXPECT_EQ(Cell(c.row, c.cell).value[c.value], c.steps);
+    StoreMergeRowFlags();
+    int row = -1;
+    int column = -1;
+    MergeCell sent{};
+    ASSERT_TRUE(g_MergeStore.FindChangedCell(&row, &column, &sent));
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(column, c.cell);
+    EXPECT_EQ(sent.value[c.value], c.steps);
+    EXPECT_NE(sent.flags & (1 << c.value), 0);
+  }
+}
+
+TEST_F(MergeSubPageTest, OutOfRangeStateFromTheUnitIsHarmless) {
+  for (int module : {0, 14, 15, 16, 99, -3}) {
+    for (int model : {0, 63, 200, 255}) {
+      SCOPED_TRACE(testing::Message() << "module " << module << " model " << model);
+      SetUp();
+      g_SelectedModule = module;
+      for (ModuleRecord& r : g_EditPreset.modules) r.model = static_cast<uint8_t>(model);
+      g_EditPreset.fxLoop.spare = static_cast<uint8_t>(model);
+      for (int& p : g_PanelPages) p = 1000;
+      g_SelectedMergeParam = 4000;
+      g_ClickedControlId = 365;
+      g_AssignViewState.editedPedal = 9;
+      Frame();
+      g_SelectedMergeParam = -2;
+      Frame();
+      EXPECT_EQ(g_EditPreset.expAssign.mode[0], 0);
+    }
+  }
+  for (int module = 1; module <= 15; ++module) {
+    SCOPED_TRACE(module);
+    SetUp();
+    g_SelectedModule = module;
+    for (ModuleRecord& r : g_EditPreset.modules) r.model = 255;
+    g_ClickedControlId = 656;
+    Frame();
+    PressMergePanel(module, 300, 347, 255);
+    DragMergePanel(module, 300, 347, 255);
+  }
+}
+
+}  // namespace
