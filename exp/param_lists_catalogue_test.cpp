@@ -177,3 +177,61 @@ TEST(AssignListCatalogue, LabelsDifferFromTheCatalogueOnlyWhereKnown) {
 }
 
 }  // namespace
+
+namespace {
+
+// Targets and model bytes without a list give an empty list, never a row
+// read from outside a table.
+TEST(AssignListCatalogue, OutOfRangeGivesEmptyLists) {
+  for (int target : {-1, 15, 16, 255})
+    for (int model : {0, 1, 255}) EXPECT_EQ(AssignParamList(target, model).count, 0);
+  struct Bound {
+    AssignList (*list)(int);
+    int models;
+  };
+  const Bound bounds[] = {
+      {CompAssignList, kCompModelCount},     {WahAssignList, kWahModelCount},
+      {FxAAssignList, kFxModelCount},        {FxBAssignList, kFxEffectModelCount},
+      {DsOdAssignList, kDriveModelCount},    {AmpAssignList, kAmpModelCount},
+      {CabAssignList, kCabModelCount},       {NsAssignList, kNsModelCount},
+      {ToneCapAssignList, kToneCapSlotCount}, {EqAssignList, kEqModelCount},
+      {ReverbAssignList, kReverbModelCount}};
+  for (const Bound& b : bounds) {
+    EXPECT_GT(b.list(b.models - 1).count, 0);
+    for (int model : {-1, -1000, b.models, b.models + 1, 255, 256, 100000}) {
+      const AssignList list = b.list(model);
+      EXPECT_EQ(list.count, 0) << model;
+      EXPECT_EQ(list.rows, nullptr) << model;
+    }
+  }
+  for (int model : {-1, kDelayModelCount, 255})
+    for (int sync : {0, 1}) EXPECT_EQ(DelayAssignList(model, sync).count, 0);
+  for (int sync : {-1, 2, 65535}) EXPECT_EQ(DelayAssignList(0, sync).count, 0);
+  EXPECT_EQ(DelayTempoSyncValue(-1), -1);
+  EXPECT_EQ(DelayTempoSyncValue(kDelayModelCount), -1);
+}
+
+// No list holds more than two pages, and the one-page and two-page lists
+// are the ones the page arrows serve.
+TEST(AssignListCatalogue, PageCounts) {
+  for (int target = 1; target < kAssignTargetCount; ++target) {
+    for (int model = 0; model < 256; ++model) {
+      for (int sync = 0; sync < 2; ++sync) {
+        const AssignList list =
+            target == TargetDelay ? DelayAssignList(model, sync) : AssignParamList(target, model);
+        EXPECT_LE(list.count, 2 * kAssignRowsPerPage);
+        const bool twoPages = AssignListPageCount(list) == 2;
+        const bool expected = (target == TargetFxA && model == 2) ||
+                              (target == TargetFxB && model == 2) ||
+                              (target == TargetEq && (model == 5 || model == 7)) ||
+                              (target == TargetDelay && model == 7 && sync == 0) ||
+                              (target == TargetDelay && model == 8);
+        EXPECT_EQ(twoPages, expected) << target << " " << model << " " << sync;
+      }
+    }
+  }
+  EXPECT_EQ(AssignListPageCount(SynthAssignList()), 2);
+  EXPECT_EQ(AssignListPageCount(AssignList{nullptr, 0}), 0);
+}
+
+}  // namespace
