@@ -91,6 +91,10 @@ TEST_F(MergeSubPageTest, ValueLabelSelectsItsParameterAndKnob) {
       {"comp 6 word 3 middle column", ModuleComp, 6, 3, 50, 527, 26, 527.0f},
       {"ds/od word 0", ModuleDsOd, 0, 0, 100, 556, 55, 624.0f},
       {"amp word 0 left column", ModuleAmp, 0, 0, 100, 561, 60, 402.0f},
+      {"cab word 9 on 126 steps", ModuleCab, 0, 9, 126, 576, 75, 934.0f},
+      {"delay 4 word 2 middle column", ModuleDelay, 4, 2, 1980, 624, 123, 624.0f},
+      {"delay 13 word 4 keeps", ModuleDelay, 13, 4, 50, 626, 125, 100.0f},
+      {"fx b 4 word 4 keeps", ModuleFxB, 4, 4, 50, 611, 110, 100.0f},
       {"not a label", ModuleComp, 2, 2, 50, 522, 0, 100.0f},
       {"spare tone cap label", ModuleToneCap, 0, 0, 50, 588, 0, 100.0f},
       {"store button", ModuleComp, 2, 2, 50, 366, 0, 100.0f},
@@ -105,6 +109,25 @@ TEST_F(MergeSubPageTest, ValueLabelSelectsItsParameterAndKnob) {
     g_ClickedControlId = c.label;
     Frame();
     EXPECT_EQ(g_SelectedMergeParam, c.selected);
+    EXPECT_FLOAT_EQ(g_MergeKnobX, c.knob);
+  }
+  // SYNTH's cutoff label follows the voice's mode word.
+  struct SynthCase {
+    uint16_t mode;
+    uint16_t value;
+    float knob;
+  };
+  const SynthCase synth[] = {{0, 9940, 402.0f}, {1, 50, 305.0f}, {2, 500, 305.0f}, {5, 500, 100.0f}};
+  for (const SynthCase& c : synth) {
+    SCOPED_TRACE(c.mode);
+    SetUp();
+    g_SelectedModule = ModuleSynth;
+    Record(ModuleSynth).words[5] = c.mode;
+    Word(ModuleSynth, 6) = c.value;
+    g_MergeKnobX = 100.0f;
+    g_ClickedControlId = 503;
+    Frame();
+    EXPECT_EQ(g_SelectedMergeParam, 3);
     EXPECT_FLOAT_EQ(g_MergeKnobX, c.knob);
   }
   EXPECT_EQ(MergeParamOfLabel(578), 76);
