@@ -33,6 +33,19 @@ uint32_t ChunkLength(uint32_t size, uint32_t k) {
 }
 int FramesOf(uint32_t length) { return static_cast<int>((length + kFrameData - 1) / kFrameData); }
 
+// The shortest request of a code the unit reads beyond its code byte.
+int MinimumLength(int code) {
+  switch (code) {
+    case 0xA5: return 19;
+    case 0xB0: return 520;
+    case 0xB1: return 31;
+    case 0xC1: return 3;
+    case 0xFD: return 12;
+    case 0xF1: return 4;
+    default: return 1;
+  }
+}
+
 bool IsRecordWrite(int code) {
   return (code >= 0x8F && code <= 0x9E) || (code >= 0xA0 && code <= 0xA4) ||
          (code >= 0xA6 && code <= 0xA9) || code == 0xAF || code == 0xB2;
@@ -102,7 +115,7 @@ void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
     const bool wasFailed = failed_;
     if (Failing(code)) {
       vanish = !wasFailed && failDisappear_;
-    } else if (!unanswered_[static_cast<size_t>(code)]) {
+    } else if (!unanswered_[static_cast<size_t>(code)] && length >= MinimumLength(code)) {
       if (IsRecordWrite(code)) {
         ApplyWrite(p, length);
         unit.Reply({static_cast<uint8_t>(code), kAck});
