@@ -361,6 +361,24 @@ TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
   EXPECT_TRUE(unit_.WaitForFrames(0xA0, 1));
 }
 
+TEST_F(TransferSimTest, LooperUploadResendsAChunkWithALostFrame) {
+  RunStartup();
+  constexpr uint32_t kSize = 100000;
+  g_FakeFiles.source = Pattern(kSize, 11);
+  g_LooperUploadSize.store(kSize);
+  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(WaitFor([] { return LooperUploadRunning(); }));
+  // A report of the second chunk never reaches the unit.
+  port_->FailWrite(9 * kLooperFramesPerChunk + 100);
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
+  EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
+  EXPECT_EQ(writes_.RepeatedUploadChunks(), 0);
+  // 196 frames carry the audio once; the damaged chunk went again whole
+  // (the damaged report may take a neighbouring frame with it).
+  EXPECT_GE(unit_.CountFrames(0xF0), 196 - 2 + kLooperFramesPerChunk);
+  EXPECT_EQ(g_SendPaused.load(), 0);
+}
+
 TEST_F(TransferSimTest, LooperUploadToAUnitThatStopsAnsweringFailsAndEndsThePause) {
   RunStartup();
   g_LooperChunkAckMs.store(400);
