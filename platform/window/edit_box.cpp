@@ -23,25 +23,6 @@ QLineEdit* Box() {
   return g_boxWidget.data();
 }
 
-int VirtualKeyOf(int key) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
-  switch (key) {
-    case Qt::Key_Backspace: return VkBack;
-    case Qt::Key_Tab: return VkTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VkReturn;
-    case Qt::Key_Escape: return VkEscape;
-    case Qt::Key_Space: return VkSpace;
-    case Qt::Key_Left: return VkLeft;
-    case Qt::Key_Up: return VkUp;
-    case Qt::Key_Right: return VkRight;
-    case Qt::Key_Down: return VkDown;
-    case Qt::Key_Delete: return VkDelete;
-    default: return 0;
-  }
-}
-
 class KeyFilter : public QObject {
  public:
   using QObject::QObject;
@@ -50,7 +31,7 @@ class KeyFilter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress && g_keyHandler) {
       auto* k = static_cast<QKeyEvent*>(event);
-      int vk = VirtualKeyOf(k->key());
+      int vk = VirtualKeyFromQt(k->key());
       if (vk && g_keyHandler(vk, (k->modifiers() & Qt::ControlModifier) != 0)) return true;
     }
     return QObject::eventFilter(watched, event);

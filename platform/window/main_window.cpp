@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -27,27 +28,6 @@ WindowHandlers g_handlers;
 QPainter* g_windowPainter = nullptr;
 std::atomic<bool> g_busy{false};
 std::map<int, QTimer*> g_timers;
-
-int VirtualKeyFromQt(int key) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
-  switch (key) {
-    case Qt::Key_Backspace: return VkBack;
-    case Qt::Key_Tab: return VkTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VkReturn;
-    case Qt::Key_Escape: return VkEscape;
-    case Qt::Key_Space: return VkSpace;
-    case Qt::Key_Left: return VkLeft;
-    case Qt::Key_Up: return VkUp;
-    case Qt::Key_Right: return VkRight;
-    case Qt::Key_Down: return VkDown;
-    case Qt::Key_Delete: return VkDelete;
-    case Qt::Key_Control: return 0x11;
-    case Qt::Key_Shift: return 0x10;
-    default: return 0;
-  }
-}
 
 class MainWidget : public QWidget {
  public:
@@ -269,5 +249,43 @@ void SetBusy(bool busy) {
 }
 
 bool IsBusy() { return g_busy.load(); }
+
+void FocusMainWindow() {
+  PostToUi([] {
+    if (!g_window) return;
+    g_window->activateWindow();
+    g_window->setFocus();
+  });
+}
+
+bool KeyHeld(int virtualKey) {
+  const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+  if (virtualKey == VkShift) return mods.testFlag(Qt::ShiftModifier);
+  if (virtualKey == VkControl) return mods.testFlag(Qt::ControlModifier);
+  return false;
+}
+
+// Windows virtual-key code of a Qt key (0 for keys the code never asks
+// about).
+int VirtualKeyFromQt(int key) {
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return 0x41 + (key - Qt::Key_A);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x30 + (key - Qt::Key_0);
+  switch (key) {
+    case Qt::Key_Backspace: return VkBack;
+    case Qt::Key_Tab: return VkTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VkReturn;
+    case Qt::Key_Escape: return VkEscape;
+    case Qt::Key_Space: return VkSpace;
+    case Qt::Key_Left: return VkLeft;
+    case Qt::Key_Up: return VkUp;
+    case Qt::Key_Right: return VkRight;
+    case Qt::Key_Down: return VkDown;
+    case Qt::Key_Delete: return VkDelete;
+    case Qt::Key_Control: return 0x11;
+    case Qt::Key_Shift: return 0x10;
+    default: return 0;
+  }
+}
 
 }  // namespace platform

@@ -31,6 +31,9 @@ void RegisterClosableDialog(QWidget* dialog);
 QPainter* CurrentWindowPainter();
 void SetCurrentWindowPainter(QPainter* painter);
 
+// Windows virtual-key code of a Qt key, 0 for keys nothing asks about.
+int VirtualKeyFromQt(int key);
+
 QFont FontForStyle(const TextStyle& style);
 // Drops the cached fonts (before the application object goes).
 void ClearFontCache();
