@@ -1,4 +1,4 @@
-#include "entry/merge_hit_test.h"
+#include "entry/merge_label_hit.h"
 
 #include <gtest/gtest.h>
 

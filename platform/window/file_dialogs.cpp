@@ -110,6 +110,21 @@ void CloseOpenDialogs() {
   });
 }
 
+void CloseSaveDialog() {
+  PostToUi([] {
+    Prune();
+    auto open = g_closable;
+    for (auto& p : open) {
+      if (!p || !p->isVisible() || p->windowTitle() != QStringLiteral("Save")) continue;
+      if (auto* d = qobject_cast<QDialog*>(p.data())) {
+        d->reject();
+      } else {
+        p->close();
+      }
+    }
+  });
+}
+
 int OpenDialogCount() {
   Prune();
   int n = 0;

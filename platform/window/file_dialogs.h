@@ -16,6 +16,9 @@ std::u16string ChooseFolder(const std::u16string& title);
 // "Save", "Save as" or "Select Dir" as if cancelled (any thread; queued).
 // Windows of other programs are never touched.
 void CloseOpenDialogs();
+// Closes only this program's save-preset dialog titled "Save" when it is
+// open, as if cancelled (any thread; queued).
+void CloseSaveDialog();
 // How many of those are open now (UI thread).
 int OpenDialogCount();
 

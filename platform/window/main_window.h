@@ -75,4 +75,13 @@ bool TimerRunning(int id);  // UI thread
 void SetBusy(bool busy);
 bool IsBusy();
 
+// Gives the main window the keyboard focus (any thread; queued).
+void FocusMainWindow();
+// Virtual keys KeyHeld answers for.
+constexpr int VkShift = 0x10;
+constexpr int VkControl = 0x11;
+// True while the key (VkShift or VkControl) is held, as the last input
+// event reported it; false for any other key (UI thread).
+bool KeyHeld(int virtualKey);
+
 }  // namespace platform

@@ -16,6 +16,7 @@
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "ui/editor/editor_hooks.h"
+#include "ui/editor/editor_wiring.h"
 #include "ui/editor/main_window_proc.h"
 #include "ui/editor/main_window_state.h"
 #include "ui/ui_state.h"
@@ -72,9 +73,8 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
     return 0;
   }
 
-  WireLinkHooks();
-  // Window creation sets up the sliders and the drop-down lists.
-  g_EditorHooks.initWidgets = InitWidgets;
+  // Every part's hooks, the link's among them, before any thread or window.
+  WireEditor();
 
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   g_DeviceLink.Send(WakeUpBytes, static_cast<int>(sizeof(WakeUpBytes)));
@@ -99,7 +99,7 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
   platform::DestroyMainWindow();
   platform::DestroyLoadingDialog();
   JoinLinkThreads();
-  ResetLinkHooks();
+  UnwireEditor();
   platform::SetWindowHandlers({});
   platform::SetLoadingDialogCloseHandler(nullptr);
   return 0;

@@ -55,10 +55,10 @@ void TimerRepaintTick() {
 void InstallMainWindowHandlers() {
   platform::WindowHandlers h;
   h.onPaint = PaintMainWindow;
-  h.onLButtonDown = OnMainLButtonDown;
-  h.onLButtonUp = OnMainLButtonUp;
-  h.onMouseMove = OnMainMouseMove;
-  h.onMouseWheel = OnMainMouseWheel;
+  h.onLButtonDown = MainWndLButtonDown;
+  h.onLButtonUp = MainWndLButtonUp;
+  h.onMouseMove = MainWndMouseMove;
+  h.onMouseWheel = MainWndMouseWheel;
   h.onKeyDown = OnMainKeyDown;
   h.onKeyUp = nullptr;
   h.onFocusLost = OnMainKillFocus;
@@ -141,21 +141,21 @@ void OnMainTimer(int id) {
   if (id == TimerRepaint) TimerRepaintTick();
 }
 
-void OnMainLButtonDown(int x, int y) {
+void MainWndLButtonDown(int x, int y) {
   // The busy lock: presses are dropped while the wait cursor is up.
   if (platform::IsBusy()) return;
   g_EditorHooks.lButtonDown(ClientToDesignX(x), ClientToDesignY(y));
 }
 
-void OnMainLButtonUp(int x, int y) {
+void MainWndLButtonUp(int x, int y) {
   g_EditorHooks.lButtonUp(ClientToDesignX(x), ClientToDesignY(y));
 }
 
-void OnMainMouseMove(int x, int y) {
+void MainWndMouseMove(int x, int y) {
   g_EditorHooks.mouseMove(ClientToDesignX(x), ClientToDesignY(y));
 }
 
-void OnMainMouseWheel(int x, int y, int delta) {
+void MainWndMouseWheel(int x, int y, int delta) {
   g_EditorHooks.mouseWheel(ClientToDesignX(x), ClientToDesignY(y), delta);
 }
 
@@ -166,6 +166,12 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
     case MsgLooperNotice: OnLooperNotice(w, l); break;
     case MsgUserFileResult: OnUserFileResult(w, l); break;
     case MsgBulkDone: OnBulkDone(w); break;
+    case WmLButtonDown:
+      MainWndLButtonDown(static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>((l >> 16) & 0xFFFF));
+      break;
+    case WmLButtonUp:
+      MainWndLButtonUp(static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>((l >> 16) & 0xFFFF));
+      break;
     default: break;
   }
 }

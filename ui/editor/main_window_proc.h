@@ -16,10 +16,13 @@ void OnMainResize(int clientWidth, int clientHeight);
 void OnMainKeyDown(int virtualKey, bool ctrl);
 void OnMainKillFocus();
 void OnMainTimer(int id);
-void OnMainLButtonDown(int x, int y);  // client coordinates
-void OnMainLButtonUp(int x, int y);
-void OnMainMouseMove(int x, int y);
-void OnMainMouseWheel(int x, int y, int delta);
+// The window's pointer events in client coordinates: scaled to design
+// coordinates and handed to the pointer input (OnMainLButtonDown and its
+// siblings) through g_EditorHooks; a press is dropped while busy.
+void MainWndLButtonDown(int x, int y);
+void MainWndLButtonUp(int x, int y);
+void MainWndMouseMove(int x, int y);
+void MainWndMouseWheel(int x, int y, int delta);
 void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l);
 // The user closes the main window: the stop sequence without a notice.
 void OnMainClose();

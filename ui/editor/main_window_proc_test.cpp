@@ -126,7 +126,7 @@ TEST_F(EditorFixture, ResizeScalesAndPressesArriveInDesignCoordinates) {
     OnMainResize(k.w, k.h);
     EXPECT_FLOAT_EQ(g_ScaleX, k.sx);
     EXPECT_FLOAT_EQ(g_ScaleY, k.sy);
-    OnMainLButtonDown(k.client.x, k.client.y);
+    MainWndLButtonDown(k.client.x, k.client.y);
     ASSERT_EQ(g_downs.size(), 1u);
     EXPECT_EQ(g_downs[0], k.design) << k.w;
   }
@@ -150,14 +150,14 @@ TEST_F(EditorFixture, FirstResizeFixesTheClientArea) {
 
 TEST_F(EditorFixture, BusyLockDropsPressesOnly) {
   platform::SetBusy(true);
-  OnMainLButtonDown(10, 10);
-  OnMainMouseMove(11, 12);
-  OnMainLButtonUp(13, 14);
+  MainWndLButtonDown(10, 10);
+  MainWndMouseMove(11, 12);
+  MainWndLButtonUp(13, 14);
   EXPECT_TRUE(g_downs.empty());
   EXPECT_EQ(g_moves, (std::vector<Point>{{11, 12}}));
   EXPECT_EQ(g_ups, (std::vector<Point>{{13, 14}}));
   platform::SetBusy(false);
-  OnMainLButtonDown(10, 10);
+  MainWndLButtonDown(10, 10);
   EXPECT_EQ(g_downs.size(), 1u);
 }
 

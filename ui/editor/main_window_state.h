@@ -11,6 +11,11 @@ constexpr uint32_t MsgExportPresets = WmUser + 2;
 constexpr uint32_t MsgLooperNotice = WmUser + 4;
 constexpr uint32_t MsgUserFileResult = WmUser + 5;
 constexpr uint32_t MsgBulkDone = WmUser + 6;
+// A press and a release posted to the window itself (the value edit box's
+// click at client point (0, 0) after Enter); l holds the point as
+// y << 16 | x.
+constexpr uint32_t WmLButtonDown = 0x0201;
+constexpr uint32_t WmLButtonUp = 0x0202;
 
 // Timers.
 constexpr int TimerRepaint = 1;       // 50 ms, from the end of loading

@@ -1,0 +1,15 @@
+#pragma once
+// Joins the editor's parts at start: every hook table that one part leaves
+// for another (the link's, the main window's, the pointer input's, value
+// entry's, the lists', the frame composition's, the files' services and the
+// EXP page's) gets the function of the part that does the work.
+
+// The firmware-update web page the toolbar button opens.
+extern const char16_t* const kFirmwarePageAddress;
+
+// Sets every hook; called once by RunEditor before the main window is
+// created (and by tests that run the editor in-process). Idempotent.
+void WireEditor();
+
+// Puts every hook WireEditor set back to its start (end of a run, tests).
+void UnwireEditor();
