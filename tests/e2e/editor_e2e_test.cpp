@@ -1,0 +1,287 @@
+// The whole editor, wired as the program wires it, against the simulated
+// unit over the in-memory port: start-up, a chain press selecting a module,
+// a slider press reaching the unit as exactly one module-record write, a
+// preset-list press loading another preset, and a knob turned on the unit
+// showing in the edit copy. The editor runs its message loop on this
+// thread; the scenario drives it from a second thread through the window's
+// own handlers, posted to the UI thread.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/module_ids.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/text_codec.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "platform/hid/memory_port.h"
+#include "platform/window/app.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "sim/sim_device.h"
+#include "sim/sim_notify.h"
+#include "sim/sim_unit.h"
+#include "sim/sim_writes.h"
+#include "ui/editor/editor_main.h"
+#include "ui/editor/main_window_proc.h"
+#include "ui/layout_tables.h"
+#include "ui/param_slider.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+constexpr int kTempoRequestFlag = 7;  // request 0x86, answered with the tempo
+constexpr int kTempoRequestCode = 0x86;
+constexpr int kChainPositions = 14;
+
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kWaitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return pred();
+}
+
+// Runs fn on the UI thread and waits for it.
+bool OnUi(std::function<void()> fn) {
+  auto done = std::make_shared<std::atomic<int>>(0);
+  platform::PostToUi([fn = std::move(fn), done] {
+    fn();
+    done->store(1);
+  });
+  return WaitFor([&] { return done->load() != 0; });
+}
+
+template <typename T>
+T Locked(const std::function<T()>& read) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  return read();
+}
+
+// The module-record write the unit receives for a record of the edit copy:
+// code, then the record with model and page counted from 1.
+SimBytes ModuleRecordPayload(int code, const ModuleRecord& r) {
+  SimBytes b = {static_cast<uint8_t>(code)};
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&r);
+  b.insert(b.end(), bytes, bytes + sizeof r);
+  b[2] = static_cast<uint8_t>(r.model + 1);
+  b[3] = static_cast<uint8_t>(r.page + 1);
+  return b;
+}
+
+std::vector<SimBytes> PayloadsWithCode(const SimUnit& unit, int code) {
+  std::vector<SimBytes> out;
+  for (const SimBytes& p : unit.Payloads()) {
+    if (!p.empty() && p[0] == code) out.push_back(p);
+  }
+  return out;
+}
+
+class EditorE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ScriptMessageAnswers({});
+    platform::ScriptChooserAnswers({});
+    device_.InstallStartupReplies();
+    writes_.Install();
+    unit_.Start();
+  }
+  void TearDown() override {
+    writes_.Stop();
+    unit_.Stop();
+    platform::StopChooserScript();
+    platform::StopMessageScript();
+  }
+
+  // Client point of a design point.
+  void ToClient(int x, int y, int* cx, int* cy) {
+    int w = 0, h = 0;
+    platform::GetClientSize(&w, &h);
+    if (w <= 0 || h <= 0) {
+      w = platform::kDesignWidth;
+      h = platform::kDesignHeight;
+    }
+    *cx = x * w / platform::kDesignWidth;
+    *cy = y * h / platform::kDesignHeight;
+  }
+
+  // A move onto the point, a press and a release, as the window delivers
+  // them (client coordinates), each in its own UI-thread turn.
+  bool Click(int x, int y) {
+    int cx = 0, cy = 0;
+    bool ok = OnUi([&] { ToClient(x, y, &cx, &cy); });
+    ok = ok && OnUi([&] { MainWndMouseMove(cx, cy); });
+    ok = ok && OnUi([&] { MainWndLButtonDown(cx, cy); });
+    ok = ok && OnUi([&] { MainWndLButtonUp(cx, cy); });
+    return ok;
+  }
+
+  // Two full turns of the sender's cycle: a tempo read raised and answered
+  // twice, so every write raised before has gone out.
+  bool LetCyclesPass() {
+    for (int i = 0; i < 2; ++i) {
+      const int before = unit_.CountFrames(kTempoRequestCode);
+      RaisePendingRequest(kTempoRequestFlag, 1);
+      if (!unit_.WaitForFrames(kTempoRequestCode, before + 1, kWaitMs)) return false;
+    }
+    return true;
+  }
+
+  // The scenario; returns what went wrong, empty when nothing did.
+  std::string Scenario();
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+  SimUnit unit_{port_};
+  SimDevice device_{unit_};
+  SimWrites writes_{unit_};
+};
+
+std::string EditorE2eTest::Scenario() {
+  std::ostringstream fail;
+
+  // ---- start-up: sync completes and the main window is shown ----
+  if (!WaitFor([] { return g_SyncComplete.load() == 1; })) return "start-up sync never completed";
+  bool visible = false;
+  if (!WaitFor([&] {
+        OnUi([&] { visible = platform::MainWindowVisible(); });
+        return visible;
+      })) {
+    return "the main window was never shown";
+  }
+
+  // ---- a press on the DELAY chain block selects DELAY ----
+  const int position = Locked<int>([] {
+    for (int i = 0; i < kChainPositions; ++i) {
+      if (g_EditPreset.chain.moduleAt[i] == ModuleDelay) return i;
+    }
+    return -1;
+  });
+  if (position < 0) return "DELAY is not in the chain";
+  const LayoutRect block = g_ButtonRects[position];
+  if (!Click((block.left + block.right) / 2, (block.top + block.bottom) / 2)) return "UI stalled";
+  if (!WaitFor([] { return Locked<int>([] { return g_SelectedModule; }) == ModuleDelay; })) {
+    fail << "the chain press selected module " << g_SelectedModule << ", not DELAY; ";
+    return fail.str();
+  }
+  // Whatever the press changed (the block's state) goes out first.
+  if (!LetCyclesPass()) return "the sender's cycle stalled after the chain press";
+  // The frame composition has synced the DELAY panel's sliders.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  OnUi([] {});
+
+  // ---- a slider press in the panel changes one word, sent once ----
+  constexpr int kDelayIndex = ModuleDelay - 1;
+  constexpr int kDelayWriteCode = 0x90 + kDelayIndex;
+  unit_.ClearRecords();
+  const ModuleRecord before = Locked<ModuleRecord>([] { return g_EditPreset.modules[kDelayIndex]; });
+  ModuleRecord after = before;
+  bool changed = false;
+  for (int slot = 0; slot < kParamSliderCount && !changed; ++slot) {
+    const ParamSlider s = Locked<ParamSlider>([slot] { return g_ParamSliders[slot]; });
+    // Only the tracks inside the module view's panel area.
+    if (s.left < 196 || s.right > 886 || s.top < 327 || s.bottom > 500) continue;
+    if (s.right - s.left < 40 || s.bottom - s.top < 3) continue;
+    for (int x : {s.left + (s.right - s.left) / 5, s.right - (s.right - s.left) / 5}) {
+      if (!Click(x, (s.top + s.bottom) / 2)) return "UI stalled at the slider press";
+      after = Locked<ModuleRecord>([] { return g_EditPreset.modules[kDelayIndex]; });
+      if (std::memcmp(&after, &before, sizeof after) != 0) {
+        changed = true;
+        break;
+      }
+    }
+  }
+  if (!changed) return "no slider press of the DELAY panel changed a word";
+  int changedWords = 0;
+  for (int w = 0; w < kModuleWordCount; ++w) changedWords += after.words[w] != before.words[w];
+  if (changedWords != 1) fail << changedWords << " words changed by one slider press; ";
+  if (after.model != before.model || after.page != before.page) fail << "model or page changed; ";
+  if (!unit_.WaitForFrames(kDelayWriteCode, 1, kWaitMs)) return "the unit never got the DELAY write";
+  if (!LetCyclesPass()) return "the sender's cycle stalled after the slider press";
+  const std::vector<SimBytes> got = PayloadsWithCode(unit_, kDelayWriteCode);
+  const SimBytes want = ModuleRecordPayload(kDelayWriteCode, after);
+  if (got.size() != 1) fail << "the unit got " << got.size() << " DELAY writes, not one; ";
+  if (!got.empty() && got.back() != want) fail << "the DELAY write differs from the edit copy; ";
+  for (int code = 0x90; code <= 0x9C; ++code) {
+    if (code != kDelayWriteCode && code != 0x98 && unit_.CountFrames(code) != 0) {
+      fail << "an unrelated module write 0x" << std::hex << code << std::dec << " went out; ";
+    }
+  }
+  {
+    auto lock = writes_.Lock();
+    ModuleRecord unitCopy = writes_.Memory().edit.modules[kDelayIndex];
+    unitCopy.model = static_cast<uint8_t>(unitCopy.model - 1);
+    unitCopy.page = static_cast<uint8_t>(unitCopy.page - 1);
+    if (std::memcmp(unitCopy.words, after.words, sizeof after.words) != 0) {
+      fail << "the unit's edit buffer does not hold the new words; ";
+    }
+  }
+
+  // ---- a press on another preset's row loads that preset ----
+  const int top = Locked<int>([] { return g_PresetListTop; });
+  const int loaded = Locked<int>([] { return g_LoadedPresetIndex; });
+  int row = loaded - top + 2;
+  if (row < 0 || row > 17) row = 2;
+  const int target = top + row;
+  if (!Click(1080, 170 + 23 * row + 10)) return "UI stalled at the preset press";
+  PresetRecord wanted{};
+  std::memcpy(&wanted, &device_.Data().presets[target], sizeof wanted);
+  if (!WaitFor([&] {
+        return Locked<bool>([&] {
+          return g_CurrentPresetIndex == target &&
+                 std::memcmp(g_EditPreset.name, wanted.name, sizeof wanted.name) == 0;
+        });
+      })) {
+    fail << "preset " << target << " was not loaded into the edit copy; ";
+    return fail.str();
+  }
+  // The modified preset's question was asked and answered No.
+  bool asked = false;
+  for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+    asked = asked || m.text.find(u"has been modified") != std::u16string::npos;
+  }
+  if (!asked) fail << "no question about the modified preset; ";
+
+  // ---- a knob turned on the unit shows in the edit copy ----
+  ModuleRecord turned = Locked<ModuleRecord>([] { return g_EditPreset.modules[kDelayIndex]; });
+  const uint16_t newValue = static_cast<uint16_t>(turned.words[0] == 5 ? 6 : 5);
+  turned.words[0] = newValue;
+  turned.model = static_cast<uint8_t>(turned.model + 1);
+  turned.page = static_cast<uint8_t>(turned.page + 1);
+  unit_.Notify(SimModuleRecord(kDelayIndex, turned));
+  if (!WaitFor([&] {
+        return Locked<bool>([&] { return g_EditPreset.modules[kDelayIndex].words[0] == newValue; });
+      })) {
+    fail << "the knob turned on the unit did not reach the edit copy; ";
+  }
+  return fail.str();
+}
+
+TEST_F(EditorE2eTest, WiredEditorAgainstTheSimulatedUnit) {
+  std::string result = "scenario did not run";
+  std::thread scenario([&] {
+    result = Scenario();
+    // Whatever happened, the editor ends.
+    platform::PostToUi([] { OnMainClose(); });
+  });
+  RunEditor("", port_);
+  scenario.join();
+  EXPECT_EQ(result, "");
+  for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+    ADD_FAILURE() << "unexpected message box: " << Utf16ToUtf8(m.text);
+  }
+}
+
+}  // namespace
