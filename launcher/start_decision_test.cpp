@@ -8,6 +8,7 @@
 
 #include "launcher/launcher_test_support.h"
 #include "platform/window/message_box.h"
+#include "platform/window/main_window.h"
 #include "platform/window/shell.h"
 
 namespace {
@@ -243,6 +244,54 @@ TEST(StartDecision, LaunchEditorStartsTheProgramInItsFolderWithThePath) {
   }
   std::string expectedDir = std::filesystem::canonical(dir.Path() / "TAVEL_KV710LITE").string();
   EXPECT_EQ(line, expectedDir + "|1|/dev/hidraw7 x");
+}
+
+}  // namespace
+
+namespace {
+
+SimBootloader* g_onlyOnce = nullptr;
+int g_opens = 0;
+// The unit answers its identification, then can't be opened again.
+std::unique_ptr<hid::HidPort> OpenOnce(const std::string&) {
+  return ++g_opens == 1 ? g_onlyOnce->Open() : nullptr;
+}
+
+TEST(UpdaterWinMain, UnitThatCannotBeOpenedForTheUpdateIsReported) {
+  SimBootloader sim;
+  sim.SetIdentity(kGood, "B1.0.0", "B");
+  FakeHidBus bus;
+  bus.interfaces.push_back(UnitInterface("/dev/hidraw8"));
+  FakeHidScope scope(&bus);
+  g_onlyOnce = &sim;
+  g_opens = 0;
+  g_HidOpen = OpenOnce;
+  platform::ScriptMessageAnswers({});
+  EXPECT_EQ(UpdaterWinMain(), 0);
+  std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+  platform::StopMessageScript();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u"Open device fail");
+  EXPECT_EQ(shown[0].caption, u"Notice");
+  EXPECT_EQ(g_HidDevice.connected.load(), 0);
+  EXPECT_EQ(g_opens, 2);
+  EXPECT_FALSE(platform::MainWindowExists());
+}
+
+TEST(UpdaterWinMain, StartsTheEditorAndEndsWithoutAWindow) {
+  SimBootloader sim;
+  FakeHidBus bus;
+  bus.interfaces.push_back(UnitInterface("/dev/hidraw6"));
+  bus.units["/dev/hidraw6"] = &sim;
+  FakeHidScope scope(&bus);
+  g_started.clear();
+  g_StartProcess = FakeStart;
+  EXPECT_EQ(UpdaterWinMain(), 0);
+  g_StartProcess = platform::StartDetachedProcess;
+  ASSERT_EQ(g_started.size(), 1u);
+  EXPECT_EQ(g_started[0].args, std::vector<std::u16string>{u"/dev/hidraw6"});
+  EXPECT_FALSE(platform::MainWindowExists());
+  EXPECT_EQ(sim.OpenCount(), 1);  // identified once, never opened for an update
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr uint8_t kEndCode = 0xFF;
 
 }  // namespace
 
-SimBootloader::SimBootloader() { SetIdentity("TAVEL_KV710LITE", "B2.1.0", "B"); }
+SimBootloader::SimBootloader() { SetIdentity("TAVEL_KV710LITE", "B2.1.0", "A"); }
 
 SimBootloader::~SimBootloader() {
   for (auto& port : ports_) port->Close();

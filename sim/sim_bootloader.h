@@ -27,7 +27,9 @@ class SimBootloader {
   SimBootloader(const SimBootloader&) = delete;
   SimBootloader& operator=(const SimBootloader&) = delete;
 
-  // Identity: fields are written NUL-padded; mode takes up to 2 bytes.
+  // Identity: fields are written NUL-padded; mode takes up to 2 bytes ("B"
+  // is update mode). A new bootloader names the unit, runs firmware
+  // B2.1.0 and is in mode "A" (not updating).
   void SetIdentity(const std::string& name, const std::string& versionB, const std::string& mode);
   // Raw identity fields (exact bytes, for case and length edge cases).
   void SetIdentityFields(const uint8_t name[32], const uint8_t versionB[7], const uint8_t mode[2]);
