@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -135,7 +136,14 @@ TEST_F(LinkSimTest, ChainRequestsAreNotWaitedFor) {
   for (const SimBytes& p : unit_.Payloads()) {
     if ((p[0] >= 0x81 && p[0] <= 0x8A) || p[0] == 0xFE) order.push_back(p[0]);
   }
-  EXPECT_EQ(order, (std::vector<int>{0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0xFE}));
+  // The sender may be anywhere in its cycle when the flags go up, so the
+  // frames follow the cycle order from wherever it stood: a rotation of it.
+  const std::vector<int> cycle{0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0xFE};
+  ASSERT_EQ(order.size(), cycle.size());
+  auto first = std::find(order.begin(), order.end(), 0x81);
+  ASSERT_NE(first, order.end());
+  std::rotate(order.begin(), first, order.end());
+  EXPECT_EQ(order, cycle);
 }
 
 TEST_F(LinkSimTest, PausedSenderSendsNothing) {
