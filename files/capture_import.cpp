@@ -132,7 +132,6 @@ int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* o
 }
 
 int ReplaceSkipMessageBox(const char16_t* text, const char16_t* caption, uint32_t type) {
-  // The platform's message box labels the buttons Yes/No; the text says
-  // which answer is which.
-  return platform::ShowMessage(text, caption, type, platform::MessageOwner::MainWindow);
+  return platform::ShowMessageLabelled(text, caption, type, platform::MessageOwner::MainWindow,
+                                       u"Replace", u"Skip");
 }

@@ -336,6 +336,8 @@ TEST_F(SeveralCaptures, ReplaceTakesAllCaptures) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].caption, u"Import");
   EXPECT_EQ(shown[0].kind & 0x0F, platform::MessageYesNoCancel);
+  EXPECT_EQ(shown[0].yesLabel, u"Replace");
+  EXPECT_EQ(shown[0].noLabel, u"Skip");
   EXPECT_EQ(g_ToneCaptureRecords[3].state, ToneCapturePending);
   EXPECT_STREQ(reinterpret_cast<const char*>(g_ToneCaptureRecords[3].name), "Cap2");
   EXPECT_EQ(g_ToneCaptureRecords[3].data[0], 30);

@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -371,6 +374,30 @@ TEST(MessageBoxTest, ScriptAnswersInOrderAndRecordsTheBoxes) {
   EXPECT_EQ(shown[5].caption, u"Info");
   EXPECT_TRUE(platform::TakeShownMessages().empty());
   platform::StopMessageScript();
+}
+
+// The relabelled Yes and No buttons carry the given texts and still give
+// the Yes and No answers; without labels the standard texts stay.
+TEST(MessageBoxTest, RelabelledButtonsKeepTheirAnswers) {
+  struct Case {
+    uint32_t kind;
+    std::u16string yes, no;
+    std::vector<std::pair<QString, int>> expected;
+  } cases[] = {
+      {platform::MessageYesNoCancel, u"Replace", u"Skip",
+       {{"Replace", platform::AnswerYes}, {"Skip", platform::AnswerNo},
+        {"Cancel", platform::AnswerCancel}}},
+      {platform::MessageYesNo, u"", u"", {{"Yes", platform::AnswerYes}, {"No", platform::AnswerNo}}},
+      {platform::MessageOk, u"Replace", u"Skip", {{"OK", platform::AnswerOk}}},
+  };
+  for (const Case& c : cases) {
+    QMessageBox box;
+    std::vector<std::pair<QString, int>> got;
+    for (auto& [button, answer] : platform::AddMessageButtons(box, c.kind, c.yes, c.no)) {
+      got.emplace_back(button->text(), answer);
+    }
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST(FileDialogTest, ScriptedChoosersRecordTheirTitles) {

@@ -13,33 +13,11 @@
 #include "platform/window/ui_call.h"
 
 namespace platform {
-namespace {
-
-std::mutex g_scriptMutex;
-bool g_scripted = false;
-std::deque<int> g_answers;
-std::vector<ShownMessage> g_shown;
-
-int ShowReal(const std::u16string& text, const std::u16string& caption, uint32_t kind,
-             MessageOwner owner) {
-  QWidget* parent = nullptr;
-  if (owner == MessageOwner::MainWindow) parent = MainWindowWidget();
-  if (owner == MessageOwner::LoadingDialog) parent = LoadingDialogWidget();
-  QMessageBox box(parent);
-  box.setWindowTitle(QString::fromStdU16String(caption));
-  QString body = QString::fromStdU16String(text);
-  body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  box.setTextFormat(Qt::PlainText);
-  box.setText(body);
-  switch (kind & 0xF0u) {
-    case MessageIconError: box.setIcon(QMessageBox::Critical); break;
-    case MessageIconQuestion: box.setIcon(QMessageBox::Question); break;
-    case MessageIconWarning: box.setIcon(QMessageBox::Warning); break;
-    case MessageIconInfo: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-  }
+std::vector<std::pair<QPushButton*, int>> AddMessageButtons(QMessageBox& box, uint32_t kind,
+                                                           const std::u16string& yesLabel,
+                                                           const std::u16string& noLabel) {
   struct Button {
-    const char* label;
+    QString label;
     QMessageBox::ButtonRole role;
     int answer;
   };
@@ -61,8 +39,41 @@ int ShowReal(const std::u16string& text, const std::u16string& caption, uint32_t
       buttons = {{"OK", QMessageBox::AcceptRole, AnswerOk}};
       break;
   }
+  for (Button& b : buttons) {
+    if (b.answer == AnswerYes && !yesLabel.empty()) b.label = QString::fromStdU16String(yesLabel);
+    if (b.answer == AnswerNo && !noLabel.empty()) b.label = QString::fromStdU16String(noLabel);
+  }
   std::vector<std::pair<QPushButton*, int>> made;
   for (const Button& b : buttons) made.emplace_back(box.addButton(b.label, b.role), b.answer);
+  return made;
+}
+
+namespace {
+
+std::mutex g_scriptMutex;
+bool g_scripted = false;
+std::deque<int> g_answers;
+std::vector<ShownMessage> g_shown;
+
+int ShowReal(const std::u16string& text, const std::u16string& caption, uint32_t kind,
+             MessageOwner owner, const std::u16string& yesLabel, const std::u16string& noLabel) {
+  QWidget* parent = nullptr;
+  if (owner == MessageOwner::MainWindow) parent = MainWindowWidget();
+  if (owner == MessageOwner::LoadingDialog) parent = LoadingDialogWidget();
+  QMessageBox box(parent);
+  box.setWindowTitle(QString::fromStdU16String(caption));
+  QString body = QString::fromStdU16String(text);
+  body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(body);
+  switch (kind & 0xF0u) {
+    case MessageIconError: box.setIcon(QMessageBox::Critical); break;
+    case MessageIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case MessageIconWarning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIconInfo: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  std::vector<std::pair<QPushButton*, int>> made = AddMessageButtons(box, kind, yesLabel, noLabel);
   box.setDefaultButton(made.front().first);
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
@@ -84,10 +95,16 @@ int CancelAnswerOf(uint32_t kind) {
 
 int ShowMessage(const std::u16string& text, const std::u16string& caption, uint32_t kind,
                 MessageOwner owner) {
+  return ShowMessageLabelled(text, caption, kind, owner, u"", u"");
+}
+
+int ShowMessageLabelled(const std::u16string& text, const std::u16string& caption,
+                        uint32_t kind, MessageOwner owner, const std::u16string& yesLabel,
+                        const std::u16string& noLabel) {
   {
     std::lock_guard<std::mutex> lock(g_scriptMutex);
     if (g_scripted) {
-      g_shown.push_back({text, caption, kind, owner});
+      g_shown.push_back({text, caption, kind, owner, yesLabel, noLabel});
       if (g_answers.empty()) return CancelAnswerOf(kind);
       int answer = g_answers.front();
       g_answers.pop_front();
@@ -97,7 +114,9 @@ int ShowMessage(const std::u16string& text, const std::u16string& caption, uint3
   if (!ApplicationExists()) return CancelAnswerOf(kind);
   // The answer outlives a caller that stopped waiting because the UI went.
   auto answer = std::make_shared<int>(CancelAnswerOf(kind));
-  CallOnUi([answer, text, caption, kind, owner] { *answer = ShowReal(text, caption, kind, owner); });
+  CallOnUi([answer, text, caption, kind, owner, yesLabel, noLabel] {
+    *answer = ShowReal(text, caption, kind, owner, yesLabel, noLabel);
+  });
   return *answer;
 }
 

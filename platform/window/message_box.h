@@ -24,6 +24,12 @@ enum class MessageOwner { None, MainWindow, LoadingDialog };
 int ShowMessage(const std::u16string& text, const std::u16string& caption, uint32_t kind,
                 MessageOwner owner = MessageOwner::None);
 
+// The same with the Yes and No buttons relabelled (for example "Replace" and
+// "Skip"); the answers stay AnswerYes and AnswerNo.
+int ShowMessageLabelled(const std::u16string& text, const std::u16string& caption,
+                        uint32_t kind, MessageOwner owner, const std::u16string& yesLabel,
+                        const std::u16string& noLabel);
+
 // The cancel answer of a kind: Ok for an OK box, No for Yes/No, else Cancel.
 int CancelAnswerOf(uint32_t kind);
 
@@ -35,6 +41,8 @@ struct ShownMessage {
   std::u16string caption;
   uint32_t kind = 0;
   MessageOwner owner = MessageOwner::None;
+  std::u16string yesLabel;  // empty: the standard label
+  std::u16string noLabel;
 };
 void ScriptMessageAnswers(const std::vector<int>& answers);
 void StopMessageScript();

@@ -3,8 +3,14 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/window/text_style.h"
 
@@ -33,6 +39,12 @@ void SetCurrentWindowPainter(QPainter* painter);
 
 // Windows virtual-key code of a Qt key, 0 for keys nothing asks about.
 int VirtualKeyFromQt(int key);
+
+// The buttons of a message box of this kind (Yes and No relabelled when a
+// label is given), each with the answer it gives.
+std::vector<std::pair<QPushButton*, int>> AddMessageButtons(QMessageBox& box, uint32_t kind,
+                                                           const std::u16string& yesLabel,
+                                                           const std::u16string& noLabel);
 
 QFont FontForStyle(const TextStyle& style);
 // Drops the cached fonts (before the application object goes).
