@@ -33,16 +33,6 @@ constexpr int kSynthThruLevelNext = 22;  // SYNTH word 31, drawn on the common p
 constexpr int kToneCapSpareRow = 87;
 constexpr int kDelayKeptIndex = 128;
 
-// Row and cell of an index; SYNTH's last index (word 31) is answered here
-// as well, since the marker rows reach it on the common page.
-bool CellOfIndex(int index, int* row, int* cell) {
-  if (index == kSynthThruLevelNext) {
-    *row = 0;
-    *cell = 31;
-    return true;
-  }
-  return MergeParamCell(index, row, cell);
-}
 
 uint8_t ModelOf(int module) {
   const ModuleRecord* r = ModuleRecordOf(&g_EditPreset, module);
@@ -162,7 +152,7 @@ void ClearMergeCellPair(int index, int pedal) {
   if (index == kDelayKeptIndex || (pedal != 0 && pedal != 1)) return;
   int row = 0;
   int cell = 0;
-  if (!CellOfIndex(index, &row, &cell)) return;
+  if (!MergeParamCell(index, &row, &cell)) return;
   MergeCell* c = g_MergeCurrent->Cell(row, cell);
   if (c == nullptr) return;
   c->value[pedal * 2] = 0;

@@ -60,7 +60,10 @@ constexpr IndexSource kIndexSources[kMergeParamCount] = {
     {ModuleSynth, 28, "50 R"},
     {ModuleSynth, 29, "198 R"},
     {ModuleSynth, 30, "100 M"},
-    {ModuleSynth, -1, nullptr},  // 22
+    // Word 31: no label or slider stores it, but its marker row stands at
+    // panel position 11 (middle column) on the common page, and the merge
+    // panel's sync clamps the word to 12.
+    {ModuleSynth, 31, "12 M"},
     // COMP, row 1
     {ModuleComp, 0, "0, 1, 4, 5, 9: 100 M; 2, 3, 8: 120 M; 6: 120 L; 7: 95 L; others: unchanged"},
     {ModuleComp, 1,

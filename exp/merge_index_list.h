@@ -4,8 +4,8 @@
 // MERGE panel column with which a cell value becomes a marker position.
 //
 // Indexes run through the modules in ModuleId order, one block per module,
-// in ascending cell order. The reserved indexes 22, 77, 87, 149, 150 and 151
-// name no cell. Step count and column depend on the module's model for
+// in ascending cell order. The reserved indexes 77, 87, 149, 150 and 151
+// name no cell; 22 is SYNTH's cell 31, which only its marker row reaches. Step count and column depend on the module's model for
 // COMP, WAH, FX A, NS, EQ, FX B, DELAY and REVERB, on the voice's mode word
 // for SYNTH cells 6, 16 and 26, and for index 98 also on EQ's panel page.
 #include <cstdint>
@@ -30,7 +30,7 @@ struct MergeStepRule {
 bool MergeParamCell(int index, int* row, int* cell);
 // ModuleId of the block an index belongs to (VOL for 149 .. 151); 0 outside.
 int MergeParamModule(int index);
-// True for 22, 77, 87, 149, 150, 151.
+// True for 77, 87, 149, 150, 151.
 bool IsReservedMergeParam(int index);
 // The first index of a module's block and the number of indexes in it
 // (reserved ones included); -1 and 0 outside 1 .. 15.

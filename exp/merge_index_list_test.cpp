@@ -22,7 +22,7 @@ struct Block {
 const std::vector<Block>& Blocks() {
   static const std::vector<Block> blocks = {
       {ModuleSynth, 0, 0,
-       {1, 2, 3, 6, 7, 8, 9, 11, 12, 13, 16, 17, 18, 19, 21, 22, 23, 26, 27, 28, 29, 30, -1}},
+       {1, 2, 3, 6, 7, 8, 9, 11, 12, 13, 16, 17, 18, 19, 21, 22, 23, 26, 27, 28, 29, 30, 31}},
       {ModuleComp, 23, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {ModuleWah, 33, 2, {0, 1, 2, 3, 4, 5, 6}},
       {ModuleFxA, 40, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
@@ -109,7 +109,7 @@ const RuleCase kRuleCases[] = {
     // SYNTH: fixed, and the filter cells by mode word.
     {0, 0, 480, L}, {0, 99, 480, L}, {5, 3, 50, R}, {6, 0, 198, R}, {21, 0, 100, M},
     {3, 0, 9940, L}, {3, 1, 100, L}, {3, 2, 1000, L}, {3, 3, U, U}, {3, 65535, U, U},
-    {10, 0, 9940, L}, {17, 2, 1000, L}, {22, 0, U, U},
+    {10, 0, 9940, L}, {17, 2, 1000, L}, {22, 0, 12, M}, {22, 40, 12, M},
     // COMP
     {23, 0, 100, M}, {23, 3, 120, M}, {23, 6, 120, L}, {23, 7, 95, L}, {23, 10, U, U},
     {24, 8, 220, M}, {24, 4, 32, M}, {25, 0, U, U}, {25, 2, 100, M}, {25, 9, 184, M},
@@ -162,14 +162,15 @@ TEST(MergeIndexList, RulesByIndexAndSelector) {
   }
 }
 
-// Every rule is usable: a step count of 15 or more and one of the columns.
+// Every rule is usable: a step count of 12 or more (SYNTH word 31 runs to
+// 12) and one of the columns.
 TEST(MergeIndexList, EveryRuleHasStepsAndAColumn) {
   for (int i = 0; i < kMergeParamCount; ++i) {
     for (int s = -1; s < 300; ++s) {
       MergeStepRule rule{};
       if (!MergeParamRule(i, s, &rule)) continue;
       EXPECT_FALSE(IsReservedMergeParam(i));
-      EXPECT_GE(rule.steps, 15) << i;
+      EXPECT_GE(rule.steps, 12) << i;
       EXPECT_TRUE(rule.track >= 0 && rule.track <= 2) << i;
     }
   }

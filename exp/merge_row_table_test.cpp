@@ -16,7 +16,7 @@
 
 namespace {
 
-const int kReserved[] = {22, 77, 87, 149, 150, 151};
+const int kReserved[] = {77, 87, 149, 150, 151};
 
 class MergeRowTableTest : public ::testing::Test {
  protected:

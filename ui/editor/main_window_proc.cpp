@@ -165,7 +165,7 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
     case MsgExportPresets: g_EditorHooks.exportPresets(); break;
     case MsgLooperNotice: OnLooperNotice(w, l); break;
     case MsgUserFileResult: OnUserFileResult(w, l); break;
-    case MsgBulkDone: OnBulkDone(w); break;
+    case MsgBulkDone: OnBulkDone(w, l); break;
     case WmLButtonDown:
       MainWndLButtonDown(static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>((l >> 16) & 0xFFFF));
       break;

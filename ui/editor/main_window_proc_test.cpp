@@ -234,11 +234,19 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
       {MsgUserFileResult, 1, 0, u"NR import successful!", u"Info"},
       {MsgUserFileResult, 1, 3, u"Wrong file format!\r\nPlease check compatibility of NR file",
        u"Warning"},
-      {MsgUserFileResult, 0, 1, nullptr, nullptr},
       {MsgUserFileResult, 2, 0, nullptr, nullptr},  // DS: no notice
       {MsgUserFileResult, 2, 5, nullptr, nullptr},
+      // The unit stopped answering: said for every kind.
+      {MsgUserFileResult, 0, 1, u"Upload failed!\r\nThe unit did not answer. Please try again.",
+       u"Warning"},
+      {MsgUserFileResult, 1, 1, u"Upload failed!\r\nThe unit did not answer. Please try again.",
+       u"Warning"},
+      {MsgUserFileResult, 2, 1, u"Upload failed!\r\nThe unit did not answer. Please try again.",
+       u"Warning"},
       {MsgBulkDone, 1, 0, u"Preset import successful!", u"Info"},
       {MsgBulkDone, 0, 0, nullptr, nullptr},
+      {MsgBulkDone, 0, 1, u"Preset import failed!\r\nThe unit did not answer. Please try again.",
+       u"Warning"},
   };
   for (const auto& k : cases) {
     platform::SetBusy(true);

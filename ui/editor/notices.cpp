@@ -71,8 +71,15 @@ void OnLooperNotice(uintptr_t w, intptr_t l) {
   }
 }
 
+// A transfer the link gave up because the unit stopped answering: said so,
+// rather than ending with the cursor alone.
+constexpr intptr_t kUnitStoppedAnswering = 1;
+
 void OnUserFileResult(uintptr_t w, intptr_t l) {
-  if (w == 0) {
+  if (l == kUnitStoppedAnswering) {
+    Show(u"Upload failed!\r\nThe unit did not answer. Please try again.", u"Warning",
+         platform::MessageIconWarning);
+  } else if (w == 0) {
     if (l == 0) {
       Show(u"IR import successful!\r\nYour custom IR is now available on the selected Cab SIM slot.",
            u"Info", platform::MessageOk);
@@ -91,7 +98,12 @@ void OnUserFileResult(uintptr_t w, intptr_t l) {
   platform::SetBusy(false);
 }
 
-void OnBulkDone(uintptr_t w) {
-  if (w == 1) Show(u"Preset import successful!", u"Info", platform::MessageOk);
+void OnBulkDone(uintptr_t w, intptr_t l) {
+  if (w == 1) {
+    Show(u"Preset import successful!", u"Info", platform::MessageOk);
+  } else if (l == kUnitStoppedAnswering) {
+    Show(u"Preset import failed!\r\nThe unit did not answer. Please try again.", u"Warning",
+         platform::MessageIconWarning);
+  }
   platform::SetBusy(false);
 }

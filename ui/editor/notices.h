@@ -4,7 +4,9 @@
 
 // MsgLooperNotice: wParam 0 download, 1 upload; lParam a status.
 void OnLooperNotice(uintptr_t w, intptr_t l);
-// MsgUserFileResult: wParam 0 IR, 1 NR, 2 DS; lParam 0 all sent, 2 or more failed.
+// MsgUserFileResult: wParam 0 IR, 1 NR, 2 DS; lParam 0 all sent, 1 the unit
+// stopped answering, 2 or more a file that failed to load.
 void OnUserFileResult(uintptr_t w, intptr_t l);
-// MsgBulkDone: wParam 1 at the end of a preset import.
-void OnBulkDone(uintptr_t w);
+// MsgBulkDone: wParam 1 at the end of a preset import; wParam 0 with
+// lParam 1 when the unit stopped answering during it.
+void OnBulkDone(uintptr_t w, intptr_t l);
