@@ -24,6 +24,7 @@
 #include "link/request_builders.h"
 #include "link/sync_state.h"
 #include "platform/hid/memory_port.h"
+#include "catalogue/records_reset.h"
 
 namespace {
 
@@ -37,23 +38,7 @@ std::vector<uint32_t> g_Posts;
 int g_States[10];
 
 void ResetRecords() {
-  g_EditPreset = PresetRecord();
-  g_DevicePreset = PresetRecord();
-  g_StagingPreset = PresetRecord();
-  for (PresetRecord& p : g_PresetBank) p = PresetRecord();
-  g_MergeStore.current = MergeRecord();
-  g_MergeStore.shadow = MergeRecord();
-  for (MergeRecord& r : g_MergeStore.stored) r = MergeRecord();
-  g_OutputSettings = OutputSettings();
-  g_DeviceOutputSettings = OutputSettings();
-  g_CtrlSettings = CtrlSettings();
-  g_DeviceCtrlSettings = CtrlSettings();
-  g_SystemSettings = SystemSettings();
-  g_DeviceSystemSettings = SystemSettings();
-  g_AssignViewState = AssignViewState();
-  for (uint8_t& k : g_ToneCapSlotKinds) k = 0;
-  for (ToneCaptureRecord& r : g_ToneCaptureRecords) r = ToneCaptureRecord{};
-  ResetUserSlotLabels();
+  ResetRecordsToStart();
 }
 
 class SyncHandlersTest : public ::testing::Test {

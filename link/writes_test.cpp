@@ -25,6 +25,7 @@
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
+#include "catalogue/records_reset.h"
 
 namespace {
 
@@ -61,21 +62,7 @@ void Reply(const Bytes& payload) {
 
 void ResetRecords() {
   std::lock_guard<std::mutex> lock(g_StateMutex);
-  g_EditPreset = PresetRecord();
-  g_DevicePreset = PresetRecord();
-  g_StagingPreset = PresetRecord();
-  for (PresetRecord& p : g_PresetBank) p = PresetRecord();
-  g_MergeStore.current = MergeRecord();
-  g_MergeStore.shadow = MergeRecord();
-  g_SystemSettings = SystemSettings();
-  g_DeviceSystemSettings = SystemSettings();
-  g_OutputSettings = OutputSettings();
-  g_DeviceOutputSettings = OutputSettings();
-  g_CtrlSettings = CtrlSettings();
-  g_DeviceCtrlSettings = CtrlSettings();
-  g_AssignViewState = AssignViewState();
-  for (ToneCaptureRecord& r : g_ToneCaptureRecords) r = ToneCaptureRecord{};
-  ResetUserSlotLabels();
+  ResetRecordsToStart();
 }
 
 class WritesTest : public ::testing::Test {

@@ -2,29 +2,13 @@
 // the sim tests only).
 
 #include "sim/sync_fixture.h"
+#include "catalogue/records_reset.h"
 
 SyncHookCounts g_SyncHookCounts;
 
 void ResetSharedRecords() {
   std::lock_guard<std::mutex> lock(g_StateMutex);
-  g_EditPreset = PresetRecord();
-  g_DevicePreset = PresetRecord();
-  g_StagingPreset = PresetRecord();
-  for (PresetRecord& p : g_PresetBank) p = PresetRecord();
-  g_MergeStore.current = MergeRecord();
-  g_MergeStore.shadow = MergeRecord();
-  for (MergeRecord& r : g_MergeStore.stored) r = MergeRecord();
-  g_SystemSettings = SystemSettings();
-  g_DeviceSystemSettings = SystemSettings();
-  g_OutputSettings = OutputSettings();
-  g_DeviceOutputSettings = OutputSettings();
-  g_CtrlSettings = CtrlSettings();
-  g_DeviceCtrlSettings = CtrlSettings();
-  g_AssignViewState = AssignViewState();
-  for (uint16_t& c : g_ToneCaptureCrcs) c = 0;
-  for (uint8_t& k : g_ToneCapSlotKinds) k = 0;
-  for (ToneCaptureRecord& r : g_ToneCaptureRecords) r = ToneCaptureRecord{};
-  ResetUserSlotLabels();
+  ResetRecordsToStart();
 }
 
 void InstallCountingHooks() {
