@@ -58,6 +58,7 @@ struct Shot {
   std::string path;
   int module;  // 0 keeps the module
   int view;    // -1 keeps the view
+  int popup = -1;  // g_OpenPopup; -1 keeps it
 };
 
 std::string FileName(const std::string& name) {
@@ -72,7 +73,7 @@ std::string FileName(const std::string& name) {
 
 std::vector<Shot> ShotsOf(const ScreenshotOptions& options) {
   if (options.allDir.empty()) {
-    return {{options.outputPath, options.selectedModule, options.openView}};
+    return {{options.outputPath, options.selectedModule, options.openView, options.openPopup}};
   }
   std::string dir = options.allDir + "/";
   std::vector<Shot> shots = {{dir + "main.png", 0, 0}};
@@ -86,6 +87,10 @@ std::vector<Shot> ShotsOf(const ScreenshotOptions& options) {
     shots.push_back({dir + "page_" + page.first + ".png", ModuleAmp, page.second});
   }
   shots.push_back({dir + "page_models.png", ModuleAmp, 12});
+  // The EXP page's FUNCTION and MERGE sub-pages, last: they leave their
+  // popup open.
+  shots.push_back({dir + "page_exp_function.png", ModuleDelay, ControlExpPage, 62});
+  shots.push_back({dir + "page_exp_merge.png", ModuleDelay, ControlExpPage, 63});
   return shots;
 }
 
@@ -100,6 +105,7 @@ bool ShootOnUiThread(const ScreenshotOptions& options) {
       std::lock_guard<std::mutex> lock(g_StateMutex);
       if (shot.module > 0) g_SelectedModule = shot.module;
       if (shot.view >= 0) g_OpenView = shot.view;
+      if (shot.popup >= 0) g_OpenPopup = shot.popup;
     }
     platform::ImageCanvas picture(kDesignWidth, kDesignHeight);
     // Two frames: the first settles what a frame derives for the next
@@ -175,6 +181,11 @@ bool ParseScreenshotArgs(int argc, char** argv, ScreenshotOptions* options, std:
       options->openView = ViewByName(v);
       if (options->openView < 0) {
         *error = "unknown view: " + v;
+        return false;
+      }
+    } else if (arg == "--popup") {
+      if (!value(&v) || !ParseInt(v, &options->openPopup) || options->openPopup < 0) {
+        *error = "bad popup";
         return false;
       }
     } else if (arg == "--timeout") {

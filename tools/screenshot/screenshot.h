@@ -11,6 +11,7 @@ struct ScreenshotOptions {
   std::string editorDir;
   int selectedModule = 0;  // ModuleId 1 .. 15; 0 keeps what the unit reported
   int openView = -1;       // g_OpenView; -1 keeps what the unit reported
+  int openPopup = -1;      // g_OpenPopup (62 FUNCTION, 63 MERGE of the EXP page); -1 keeps it
   int timeoutMs = 120000;
   // When set: one picture per module and per page into this folder
   // (main.png, module_<name>.png, page_<name>.png) instead of outputPath.

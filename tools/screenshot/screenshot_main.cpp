@@ -1,6 +1,6 @@
 // kv_screenshot: a PNG of the editor's window against the simulated unit.
 //
-//   kv_screenshot [-o out.png] [--module DELAY] [--view system] [--timeout 120]
+//   kv_screenshot [-o out.png] [--module DELAY] [--view system] [--popup 63] [--timeout 120]
 //                 [--editor-dir build/dist/TAVEL_KV710LITE]
 //   kv_screenshot --all shots/     every module and every page, one PNG each
 //
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   if (!ParseScreenshotArgs(argc, argv, &options, &error)) {
     std::fprintf(stderr,
                  "kv_screenshot: %s\n"
-                 "usage: kv_screenshot [-o out.png] [--module NAME|ID] [--view NAME|ID]\n"
+                 "usage: kv_screenshot [-o out.png] [--module NAME|ID] [--view NAME|ID] [--popup N]\n"
                  "                     [--all DIR] [--timeout SECONDS] [--editor-dir DIR]\n"
                  "views: none system ctrl globaleq exp midi looper models, or a control id\n",
                  error.c_str());
