@@ -103,17 +103,8 @@ class ExpPageTest : public PainterTest {
     for (const DrawOp& op : rec_.Images()) out.push_back({op.imageId, op.left, op.top});
     return out;
   }
-  bool HasImage(int id, int x, int y) const {
-    for (const SeenImage& i : Images()) {
-      if (i == SeenImage{id, x, y}) return true;
-    }
-    return false;
-  }
-  int CountImage(int id) const {
-    int n = 0;
-    for (const SeenImage& i : Images()) n += i.id == id ? 1 : 0;
-    return n;
-  }
+  bool HasImage(int id, int x, int y) const { return rec_.HasImageAt(id, x, y); }
+  int CountImage(int id) const { return rec_.CountImage(id); }
   bool HasFill(int left, int top, int right, int bottom, uint32_t colour) const {
     for (const DrawOp& op : Fills()) {
       if (op.left == left && op.top == top && op.right == right && op.bottom == bottom && op.colour == colour) {

@@ -134,12 +134,7 @@ class PanelPaintTest : public PainterTest {
     for (const DrawOp& op : rec_.Images()) out.push_back({op.imageId, op.left, op.top});
     return out;
   }
-  bool HasImage(int id, int x, int y) const {
-    for (const DrawnImage& i : DrawnImages()) {
-      if (i == DrawnImage{id, x, y}) return true;
-    }
-    return false;
-  }
+  bool HasImage(int id, int x, int y) const { return rec_.HasImageAt(id, x, y); }
   bool ArrowsCovered() const { return HasImage(259, 83, 294) && HasImage(259, 931, 294); }
   bool AnyArrowCover() const { return !ImagesOf(259).empty(); }
 

@@ -73,3 +73,18 @@ const DrawOp* RecordingCanvas::FindImage(int imageId) const {
   }
   return nullptr;
 }
+
+bool RecordingCanvas::HasImageAt(int imageId, int x, int y) const {
+  for (const DrawOp& op : ops_) {
+    if (op.kind == DrawOpKind::Image && op.imageId == imageId && op.left == x && op.top == y) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int RecordingCanvas::CountImage(int imageId) const {
+  int n = 0;
+  for (const DrawOp& op : ops_) n += (op.kind == DrawOpKind::Image && op.imageId == imageId) ? 1 : 0;
+  return n;
+}

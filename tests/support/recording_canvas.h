@@ -42,6 +42,10 @@ class RecordingCanvas : public platform::Canvas {
   const DrawOp* FindText(const std::u16string& text) const;
   // The first image op of this id; null when none.
   const DrawOp* FindImage(int imageId) const;
+  // Whether image imageId was drawn with its top-left corner at (x, y), and
+  // how often it was drawn anywhere.
+  bool HasImageAt(int imageId, int x, int y) const;
+  int CountImage(int imageId) const;
 
  private:
   std::vector<DrawOp> ops_;
