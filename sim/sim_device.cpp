@@ -44,13 +44,15 @@ void BuildPreset(PresetRecord* p, int s, const uint8_t* toneCapKinds) {
     r.model = static_cast<uint8_t>(model + 1);
     r.page = static_cast<uint8_t>((s + m) % 3);  // 0 stays 0
     r.spare = static_cast<uint8_t>(s);
+    // The model's defaults, so that every word lies in the range its panel
+    // shows (a panel lowers an out-of-range word, which the editor would
+    // report back as an edit). Modules whose models share one parameter
+    // set (DS/OD, AMP, CAB, TONE CAP) keep it at model slot 0.
     int row = ParamRowOfModule(m);
+    int source = (row >= 0 && ParamCount(row, model) > 0) ? model : 0;
     for (int w = 0; w < kModuleWordCount; ++w) {
-      uint16_t v = static_cast<uint16_t>((s + w * 5 + m) % 50);
-      if (row >= 0 && w < ParamCount(row, model)) v = ParamDefaultWord(row, model, w);
-      r.words[w] = v;
+      r.words[w] = row >= 0 && w < ParamCount(row, source) ? ParamDefaultWord(row, source, w) : 0;
     }
-    r.words[0] = static_cast<uint16_t>(r.words[0] + s % 10);
     if (m == ModuleToneCap) {
       uint8_t kind = toneCapKinds[model];
       r.words[5] = kind < 3 ? kind : 0;
