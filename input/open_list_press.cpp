@@ -169,6 +169,9 @@ bool PressModelList(uint16_t x, uint16_t y) {
     newModel = record->model;
   }
   if (newModel != oldModel) {
+    // The carry-over rewrites the edit copy, the pedal assignment and the
+    // MERGE row; the sender must not see them half done.
+    std::lock_guard<std::mutex> lock(g_StateMutex);
     CarryParamsToNewModel(module, newModel, oldModel, oldWords);
     CarryExpAssignmentToNewModel(module, newModel, oldModel);
     CarryMergeCellsToNewModel(module, newModel, oldModel);

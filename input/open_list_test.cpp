@@ -1,5 +1,8 @@
 #include <cstring>
+#include <thread>
 
+#include "catalogue/carry_over.h"
+#include "catalogue/state_mutex.h"
 #include "input/input_test_fixture.h"
 #include "input/press_steps.h"
 #include "link/crc16.h"
@@ -52,6 +55,45 @@ TEST_F(InputTest, ModelPickCarriesOverAndResyncs) {
   g_OpenView = 12;
   OnMainLButtonDown(list.left + 20, RowY(list, 3));
   EXPECT_EQ(syncs, 2);
+}
+
+// Whether another thread finds g_StateMutex taken right now.
+bool StateLockHeld() {
+  bool held = false;
+  std::thread probe([&held] {
+    if (g_StateMutex.try_lock()) {
+      g_StateMutex.unlock();
+    } else {
+      held = true;
+    }
+  });
+  probe.join();
+  return held;
+}
+
+TEST_F(InputTest, ModelCarryOverRunsUnderTheStateLock) {
+  static int calls = 0;
+  static int unlocked = 0;
+  void (*const saved)() = g_LoadMergeRowTableHook;
+  g_LoadMergeRowTableHook = [] {
+    ++calls;
+    if (!StateLockHeld()) ++unlocked;
+  };
+  calls = 0;
+  unlocked = 0;
+  // COMP from model 0 to every other model: the MERGE row is rebuilt for
+  // each parameter the new model does not share with the old one.
+  const DropDownList& list = g_DropDownLists[ModuleComp - 1];
+  for (int row = 1; row < 10; ++row) {
+    g_SelectedModule = ModuleComp;
+    Record(ModuleComp).model = 0;
+    g_OpenView = 12;
+    OnMainLButtonDown(list.left + 20, RowY(list, row));
+    EXPECT_EQ(Record(ModuleComp).model, row);
+  }
+  g_LoadMergeRowTableHook = saved;
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(unlocked, 0);
 }
 
 TEST_F(InputTest, PressOutsideAnOpenListGoesOnToTheGeneralPart) {
