@@ -172,11 +172,14 @@ void WriteSlotFlags(int) {
   uint8_t* d = g_SendFrame + kFrameHeaderSize;
   const size_t room = (kSendFrameSize - kFrameOverhead - 1) / 2;
   std::lock_guard<std::mutex> lock(g_StateMutex);
-  for (size_t k = 0; k < g_SlotFlagList.size() && k < room; ++k) {
-    const uint8_t slot = g_SlotFlagList[k];
+  size_t k = 0;
+  for (uint8_t slot : g_SlotFlagList) {
+    if (k >= room) break;
+    if (slot >= kPresetSlotCount) continue;  // 255 names no preset of the bank
     d[1 + 2 * k] = slot;
     d[2 + 2 * k] = static_cast<uint8_t>(
         g_PresetBank[slot].modules[ModuleToneCap - 1].words[5] & 0xFF);
+    ++k;
   }
   g_SlotFlagList.clear();  // nothing is sent
 }

@@ -463,4 +463,13 @@ TEST_F(WritesTest, SlotFlagListIsLaidOutButNotSent) {
   EXPECT_TRUE(g_SlotFlagList.empty());
 }
 
+TEST_F(WritesTest, SlotFlagEntryBeyondTheBankIsSkipped) {
+  g_SlotFlagList = {255, 7};
+  g_PresetBank[7].modules[ModuleToneCap - 1].words[5] = 2;
+  RaisePendingRequest(24, 1);
+  EXPECT_TRUE(Build(0xB2).empty());
+  EXPECT_EQ((Bytes{g_SendFrame[5], g_SendFrame[6]}), (Bytes{7, 2}));
+  EXPECT_TRUE(g_SlotFlagList.empty());
+}
+
 }  // namespace
