@@ -159,6 +159,26 @@ TEST_F(InputTest, SynthAndToneCapListButtonConditions) {
   EXPECT_EQ(g_ClickedControlId, 0);
 }
 
+// A SYNTH page byte the unit sent outside 0 .. 3 names no voice: the voice
+// buttons are neither pressed nor hovered, and no word past the record's
+// forty is read for button 101.
+TEST_F(InputTest, SynthButtonsNeedAVoicePage) {
+  const int pages[] = {4, 5, 100, 255, -1};
+  const int points[][2] = {{300, 345}, {700, 345}, {300, 490}};
+  for (int page : pages) {
+    for (const auto& pt : points) {
+      SetUp();
+      g_SelectedModule = ModuleSynth;
+      g_PanelPages[10] = page;
+      for (uint16_t& w : Record(ModuleSynth).words) w = 1;
+      ClickHitTestMainView(static_cast<uint16_t>(pt[0]), static_cast<uint16_t>(pt[1]));
+      EXPECT_EQ(g_ClickedControlId, 0) << page << " " << pt[0] << "," << pt[1];
+      OnMainMouseMove(pt[0], pt[1]);
+      EXPECT_EQ(g_HoverControlId, 0) << page << " " << pt[0] << "," << pt[1];
+    }
+  }
+}
+
 TEST_F(InputTest, ValueLabelIds) {
   struct Case {
     int module, model, slot, page, slider, id;

@@ -24,6 +24,9 @@ struct ListButton {
 
 int Page(int slot) { return g_PanelPages[slot]; }
 int SynthVoice() { return g_PanelPages[10]; }
+// Slot 10 names a voice page (0 .. 2); the common page is 3, and a page
+// byte the unit sent beyond that names no voice and shows no buttons.
+bool SynthVoicePage() { return SynthVoice() >= 0 && SynthVoice() <= 2; }
 uint16_t Word(int module, int w) {
   const ModuleRecord* r = ModuleRecordOf(&g_EditPreset, module);
   return r != nullptr ? r->words[w] : 0;
@@ -169,7 +172,7 @@ void PressListButtonsStep4(uint16_t x, uint16_t y) {
   if (module == ModuleCab) {
     id = CabHit(x, y);
   } else if (module == ModuleSynth) {
-    if (SynthVoice() != 3) id = FirstHit(kSynthButtons, module, x, y);
+    if (SynthVoicePage()) id = FirstHit(kSynthButtons, module, x, y);
   } else {
     id = FirstHit(kButtons, module, x, y);
   }
@@ -193,7 +196,7 @@ void PressListButtonsStep8(uint16_t x, uint16_t y) {
 int HoverListButtonAt(uint16_t x, uint16_t y) {
   const int module = g_SelectedModule;
   if (module == ModuleSynth) {
-    if (SynthVoice() == 3 || (g_ClickedControlId >= 5 && g_ClickedControlId <= 8)) return 0;
+    if (!SynthVoicePage() || (g_ClickedControlId >= 5 && g_ClickedControlId <= 8)) return 0;
     return FirstHit(kSynthButtons, module, x, y);
   }
   if (module == ModuleToneCap) {
