@@ -43,9 +43,13 @@ double TextToDouble(const std::u16string& text) {
   }
   const char* first = s.data() + i;
   const char* last = s.data() + s.size();
+  // from_chars takes a minus sign of its own; the C conversion takes one
+  // sign only, so a second sign ends the number before any digit.
+  if (first < last && (*first == '+' || *first == '-')) return 0.0;
   double value = 0.0;
   std::from_chars_result r{};
   if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+    if (first[2] == '-') return 0.0;  // "0x-5" reads as the 0 in front
     r = std::from_chars(first + 2, last, value, std::chars_format::hex);
     if (r.ec == std::errc::invalid_argument) {
       value = 0.0;  // "0x" without hex digits reads as the 0 in front

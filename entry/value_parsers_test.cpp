@@ -27,6 +27,10 @@ TEST(ValueParsersTest, NumbersAndValidity) {
       {u"1e", 1, true},        {u"+3", 3, true},       {u"-", 0, false},
       {u"1,5", 1, true},       {u"0x10", 16, true},    {u"1e999", HUGE_VAL, true},
       {u"1e-999", 0, false},
+      // One sign only, as the C conversion reads it: a second sign ends the
+      // number before any digit.
+      {u"--5", 0, false},      {u"+-5", 0, false},     {u"-+5", 0, false},
+      {u"0x-5", 0, false},     {u"-0x-5", 0, false},    {u"0x+5", 0, false},
   };
   for (const auto& c : cases) {
     TypedText t = ReadTypedText(c.text);
