@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 #include <map>
@@ -180,6 +181,26 @@ void MoveMainWindow(int x, int y) {
 
 void SetClientSize(int width, int height) {
   if (g_window) g_window->resize(width, height);
+}
+
+void SetMainWindowFrameless(bool frameless) {
+  if (!g_window || MainWindowFrameless() == frameless) return;
+  // Changing the window flags recreates the native window and hides it.
+  const bool visible = g_window->isVisible();
+  const QSize size = g_window->size();
+  g_window->setWindowFlag(Qt::FramelessWindowHint, frameless);
+  g_window->resize(size);
+  if (visible) g_window->show();
+}
+
+bool MainWindowFrameless() {
+  return g_window && g_window->windowFlags().testFlag(Qt::FramelessWindowHint);
+}
+
+bool StartWindowDrag() {
+  if (!g_window) return false;
+  QWindow* handle = g_window->windowHandle();
+  return handle && handle->startSystemMove();
 }
 
 void GetClientSize(int* width, int* height) {

@@ -53,6 +53,18 @@ void MoveMainWindow(int x, int y);          // top-left corner of the frame
 void SetClientSize(int width, int height);  // UI thread
 void GetClientSize(int* width, int* height);
 
+// A window without frame or title bar: the whole window is client area
+// (UI thread). The window keeps its client size and stays shown or hidden
+// as it was. MainWindowFrameless says which it is.
+void SetMainWindowFrameless(bool frameless);
+bool MainWindowFrameless();
+// Hands the main window to the window system's move loop, which moves it
+// with the pointer while the left button stays held, as a drag of a title
+// bar does. Call it from the left-button press handler (UI thread); it
+// returns at once. False when there is no window or the window system
+// offers no such move.
+bool StartWindowDrag();
+
 // Asks for a repaint (any thread).
 void InvalidateMainWindow();
 

@@ -84,6 +84,46 @@ TEST_F(MainWindowTest, ClientAreaHasTheDesignSize) {
   EXPECT_EQ(h, 1556);
 }
 
+// Dropping and restoring the frame keeps the client size and whether the
+// window is shown.
+TEST_F(MainWindowTest, FramelessKeepsSizeAndVisibility) {
+  struct Case {
+    bool shown;
+    bool frameless;
+  };
+  const Case cases[] = {{false, true}, {true, true}, {true, false}, {false, false}, {true, true}};
+  platform::SetClientSize(401, 201);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "shown " << c.shown << " frameless " << c.frameless);
+    platform::ShowMainWindow(c.shown);
+    platform::SetMainWindowFrameless(c.frameless);
+    EXPECT_EQ(platform::MainWindowFrameless(), c.frameless);
+    EXPECT_EQ(platform::MainWindowWidget()->windowFlags().testFlag(Qt::FramelessWindowHint), c.frameless);
+    EXPECT_EQ(platform::MainWindowVisible(), c.shown);
+    int w = 0, h = 0;
+    platform::GetClientSize(&w, &h);
+    EXPECT_EQ(w, 401);
+    EXPECT_EQ(h, 201);
+  }
+}
+
+TEST_F(MainWindowTest, FramelessAndDragWithoutAWindowDoNothing) {
+  platform::DestroyMainWindow();
+  platform::SetMainWindowFrameless(true);
+  EXPECT_FALSE(platform::MainWindowFrameless());
+  EXPECT_FALSE(platform::StartWindowDrag());
+}
+
+// The offscreen window system has no move loop: the drag is refused and
+// the window stays where it was.
+TEST_F(MainWindowTest, DragThatTheWindowSystemCannotRunIsRefused) {
+  platform::SetMainWindowFrameless(true);
+  platform::MoveMainWindow(600, 350);
+  platform::ShowMainWindow(true);
+  EXPECT_FALSE(platform::StartWindowDrag());
+  EXPECT_EQ(platform::MainWindowWidget()->pos(), QPoint(600, 350));
+}
+
 TEST_F(MainWindowTest, PostsFromManyThreadsArriveInOrderPerThread) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 500;
