@@ -97,7 +97,8 @@ void OnMessage(uint32_t msg, uintptr_t w, intptr_t l) {
   if (msg == MsgUpdateStatus) ShowUpdateStatus(static_cast<int>(w), l);
 }
 
-// The window system's own close box acts as the close button.
+// A close asked for by the window system (the window has no close box of
+// its own) acts as the close button.
 void OnClose() {
   if (g_UpdateIdle == 1) g_EndUpdaterProgram();
 }
@@ -106,6 +107,7 @@ void OnClose() {
 
 void (*g_StartUpdateThreads)() = StartWorkerThreads;
 void (*g_EndUpdaterProgram)() = EndThroughDestroy;
+bool (*g_StartUpdaterDrag)() = platform::StartWindowDrag;
 
 bool UpdateThreadsRunning() { return g_workersRunning.load() > 0; }
 
@@ -151,6 +153,14 @@ void OnUpdateMouseMove(int x, int y) {
   } else {
     g_HoverButton = HoverNone;
   }
+}
+
+void OnUpdateWindowPress(int x, int y) {
+  // The window has no title bar: any point of the picture moves it. The
+  // window system's move loop runs on by itself, so the press is handled
+  // at once, with the position where it began.
+  g_StartUpdaterDrag();
+  OnUpdateLButtonDown(x, y);
 }
 
 void OnUpdateLButtonDown(int x, int y) {
@@ -218,13 +228,15 @@ void UpdaterDeleteBackBuffer() {
 bool RunUpdateWindow() {
   platform::WindowHandlers handlers;
   handlers.onPaint = OnPaint;
-  handlers.onLButtonDown = OnUpdateLButtonDown;
+  handlers.onLButtonDown = OnUpdateWindowPress;
   handlers.onMouseMove = OnUpdateMouseMove;
   handlers.onTimer = OnTimer;
   handlers.onMessage = OnMessage;
   handlers.onClose = OnClose;
   platform::SetWindowHandlers(handlers);
   if (!platform::CreateMainWindow(kUpdaterTitle)) return false;
+  // A borderless window: the picture is the whole window.
+  platform::SetMainWindowFrameless(true);
   LoadUpdaterImages();
   UpdaterCreateBackBuffer();
   platform::SetTimer(kUpdaterRepaintTimer, kUpdaterRepaintMs);

@@ -47,10 +47,16 @@ extern std::unique_ptr<platform::ImageCanvas> g_UpdaterBackBufferBitmap;
 extern void (*g_StartUpdateThreads)();
 // Ends the program through the window's destroy handling; replaceable.
 extern void (*g_EndUpdaterProgram)();
+// Hands the window to the window system's move loop (platform
+// StartWindowDrag); replaceable by tests.
+extern bool (*g_StartUpdaterDrag)();
 
 // The status table: texts, progress, success and failure.
 void ShowUpdateStatus(int code, intptr_t value);
 // Pointer handling with client coordinates.
+// A press on the window: the window is dragged by its picture while the
+// button stays held, and the press itself goes to OnUpdateLButtonDown.
+void OnUpdateWindowPress(int x, int y);
 void OnUpdateLButtonDown(int x, int y);
 void OnUpdateMouseMove(int x, int y);
 // Composes the back buffer (g_UpdaterBackBufferDC).

@@ -17,8 +17,19 @@ std::u16string Percent(int value) {
 
 int g_threadStarts = 0;
 int g_ends = 0;
-void CountStart() { ++g_threadStarts; }
-void CountEnd() { ++g_ends; }
+std::string g_events;  // D drag, S update started, E program ended
+void CountStart() {
+  ++g_threadStarts;
+  g_events += 'S';
+}
+void CountEnd() {
+  ++g_ends;
+  g_events += 'E';
+}
+bool RecordDrag() {
+  g_events += 'D';
+  return true;
+}
 
 class UpdateWindow : public ::testing::Test {
  protected:
@@ -26,15 +37,19 @@ class UpdateWindow : public ::testing::Test {
     ResetUpdateWindowState();
     g_threadStarts = 0;
     g_ends = 0;
+    g_events.clear();
     savedStart_ = g_StartUpdateThreads;
     savedEnd_ = g_EndUpdaterProgram;
+    savedDrag_ = g_StartUpdaterDrag;
     g_StartUpdateThreads = CountStart;
     g_EndUpdaterProgram = CountEnd;
+    g_StartUpdaterDrag = RecordDrag;
     g_UpdaterBackBufferDC = &canvas_;
   }
   void TearDown() override {
     g_StartUpdateThreads = savedStart_;
     g_EndUpdaterProgram = savedEnd_;
+    g_StartUpdaterDrag = savedDrag_;
     g_UpdaterBackBufferDC = nullptr;
     ResetUpdateWindowState();
   }
@@ -58,6 +73,7 @@ class UpdateWindow : public ::testing::Test {
   RecordingCanvas canvas_;
   void (*savedStart_)() = nullptr;
   void (*savedEnd_)() = nullptr;
+  bool (*savedDrag_)() = nullptr;
 };
 
 struct StatusCase {
@@ -140,6 +156,36 @@ TEST_F(UpdateWindow, UpdateButtonStartsOnceAndEndsAfterSuccess) {
   OnUpdateLButtonDown(200, 160);
   EXPECT_EQ(g_ends, 1);
   EXPECT_EQ(g_threadStarts, 1);
+}
+
+// Every press first hands the window to the move loop, so the picture
+// drags it; the press then acts where it began.
+TEST_F(UpdateWindow, PressDragsTheWindowThenActs) {
+  struct Case {
+    const char* name;
+    int outcome;  // g_UpdateOutcome before the press (0 ready, 1, 2)
+    int x, y;
+    const char* events;
+  };
+  const Case cases[] = {
+      {"update button, ready", 0, 160, 153, "DS"},
+      {"update button corner", 0, 241, 179, "DS"},
+      {"picture", 0, 242, 179, "D"},
+      {"close button, ready", 0, 385, 2, "DE"},
+      {"update button, succeeded", 1, 200, 160, "DE"},
+      {"update button, failed", 2, 200, 160, "D"},
+      {"picture, failed", 2, 10, 190, "D"},
+  };
+  for (const Case& c : cases) {
+    ResetUpdateWindowState();
+    g_events.clear();
+    if (c.outcome != 0) {
+      g_UpdateStarted = 1;
+      g_UpdateOutcome = static_cast<uint8_t>(c.outcome);
+    }
+    OnUpdateWindowPress(c.x, c.y);
+    EXPECT_EQ(g_events, c.events) << c.name;
+  }
 }
 
 TEST_F(UpdateWindow, AfterAFailureOnlyCloseActs) {
@@ -250,8 +296,12 @@ TEST_F(UpdateWindow, RunsUntilTheButtonEndsIt) {
   static int s_width = 0, s_height = 0;
   static uint32_t s_barPixel = 0, s_emptyPixel = 0;
   static int s_outcome = -1;
+  g_StartUpdaterDrag = savedDrag_;
+  static bool s_frameless = false, s_visible = false;
   platform::PostToUi([] {
     platform::GetClientSize(&s_width, &s_height);
+    s_frameless = platform::MainWindowFrameless();
+    s_visible = platform::MainWindowVisible();
     g_UpdateStarted = 1;  // as if the update had been started
     g_UpdateIdle = 0;
     std::thread([] {
@@ -265,12 +315,14 @@ TEST_F(UpdateWindow, RunsUntilTheButtonEndsIt) {
         s_barPixel = shot.Pixel(40, 80);
         s_emptyPixel = shot.Pixel(360, 80);
       }
-      OnUpdateLButtonDown(200, 160);
+      OnUpdateWindowPress(200, 160);
     });
   });
   ASSERT_TRUE(RunUpdateWindow());
   EXPECT_EQ(s_width, 401);
   EXPECT_EQ(s_height, 201);
+  EXPECT_TRUE(s_frameless);
+  EXPECT_TRUE(s_visible);
   EXPECT_EQ(s_outcome, 1);
   EXPECT_EQ(s_barPixel, 0xFF06B025u);
   EXPECT_EQ(s_emptyPixel, 0xFFE6E6E6u);
