@@ -17,8 +17,6 @@ namespace {
 
 constexpr uint16_t kMinTempo = 400;
 constexpr uint16_t kMaxTempo = 2600;
-constexpr int kMaxSwitchFunction = 8;  // nine functions 0 .. 8
-constexpr int kMaxAssignTarget = 14;
 
 ModuleRecord& ToneCap(PresetRecord& p) { return p.modules[ModuleToneCap - 1]; }
 

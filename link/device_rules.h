@@ -6,6 +6,13 @@
 
 #include <cstdint>
 
+// Highest CTRL switch function the handlers keep: the CTRL page offers the
+// nine functions 0 .. 8, so a reported 8 ("EXT CTRL2") stays 8 instead of
+// being lowered to 7, which would turn it into "EXT CTRL1" on every load.
+constexpr int kMaxSwitchFunction = 8;
+// Highest pedal assignment target (VOL); a target above it means none.
+constexpr int kMaxAssignTarget = 14;
+
 // Clamps value to 400 .. 2600 (tenths of a BPM). Kind 0: the preset tempo of
 // g_EditPreset (and g_DevicePreset with alsoDevice); kind 1: the global
 // tempo of g_CtrlSettings (and g_DeviceCtrlSettings); another kind stores

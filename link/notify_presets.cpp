@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kLastSlot = kPresetSlotCount - 1;
-constexpr int kMaxAssignTarget = 14;
 constexpr int kToneCapNameBytes = 20;
 
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }

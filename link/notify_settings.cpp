@@ -17,12 +17,9 @@
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_ui_state.h"
+#include "link/looper_transfer.h"
 
 namespace {
-
-constexpr int kMaxSwitchFunction = 8;  // nine functions 0 .. 8
-constexpr uint32_t kMsgLooperNotice = 0x0400 + 4;  // WM_USER + 4
-constexpr intptr_t kLooperImportFailed = 0xFFFF;
 
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 
@@ -114,6 +111,6 @@ void OnToneCapWords(const uint8_t* frame, int) {
 }
 
 void OnLooperImportAborted(const uint8_t* frame, int) {
-  g_LinkHooks.postToMainWindow(kMsgLooperNotice, 1, kLooperImportFailed);
+  g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
   SendAck(frame);
 }

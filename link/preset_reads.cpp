@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kPartsWithMerge = 8;
 constexpr int kLastSlot = kPresetSlotCount - 1;
-constexpr uint32_t kMsgExportPresets = 0x0400 + 2;  // WM_USER + 2
 
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 bool StatusOk(const uint8_t* frame) { return Payload(frame)[1] == StatusAck; }
@@ -115,7 +114,7 @@ void OnEditPresetReply(const uint8_t* frame, int) {
         if (exporting) {
           g_ExportRequested.store(0);
           SetCursor(0, 1);
-          g_LinkHooks.postToMainWindow(kMsgExportPresets, 0, 0);
+          g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
           return;
         }
       }

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kMaxSwitchFunction = 8;  // nine functions 0 .. 8
-
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 bool StatusOk(const uint8_t* frame) { return Payload(frame)[1] == StatusAck; }
 
