@@ -160,6 +160,7 @@ int MergeLabelsOf(int module, MergeLabel out[kMaxMergeLabels]) {
                           (m == 8 && SecondPage(8)) || (m == 10 && SecondPage(9));
       if (In(m, {3, 4, 10}) && second) { b.One(kM1, 148); break; }
       if (m == 8 && second) break;
+      if (m > 10) break;  // no such model: no labels
       b.Run(kL1, 5, 138);
       if (In(m, {0, 1, 2, 5})) b.One(kR1, 144);
       else if (In(m, {3, 4})) b.Run(kR1, 4, 143);

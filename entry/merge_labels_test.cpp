@@ -89,6 +89,7 @@ TEST_F(MergeLabelsTest, PlacementOverTheLabels) {
       {ModuleReverb, 7, 646, 952, 406, 58},
       {ModuleReverb, 8, 647, 952, 442, 58},
       {ModuleReverb, 8, 639, kNoBox, 0, 0, 8},
+      {ModuleReverb, 11, 639, kNoBox, 0, 0},  // no REVERB model 11: no labels
       {ModuleVol, 0, 652, 642, 406, 58},
       {ModuleFxLoop, 0, 653, 642, 334, 58},
       {ModuleFxLoop, 0, 880, 365, 406, 60},
@@ -189,6 +190,8 @@ TEST_F(MergeLabelsTest, HitTest) {
       {ModuleFxB, 2, 500, 345, 816, 3},
       {ModuleVol, 0, 650, 380, 651},
       {ModuleReverb, 8, 300, 345, 4242, 8},
+      {ModuleReverb, 11, 300, 345, 4242},
+      {ModuleReverb, 11, 430, 345, 4242},
   };
   for (const auto& c : cases) {
     SetUp();
