@@ -55,10 +55,21 @@ uint16_t* MergeWordOfIndex(int index) {
   return MergeWordOf(MergeParamModule(index), cell);
 }
 
+// The label of EQ word 10 keeps the knob position under "06:Tavel G-10" on
+// both of its pages; the marker rule of the same index computes one on the
+// second page, so the label cannot simply follow that rule here.
+constexpr int kEqOutputLabel = 599;
+constexpr int kEqTavelG10Model = 5;
+
+bool LabelKeepsKnob(int label) {
+  return label == kEqOutputLabel && ModelByteOf(ModuleEq) == kEqTavelG10Model;
+}
+
 void SelectByLabel() {
   const int index = MergeParamOfLabel(g_ClickedControlId);
   if (index < 0) return;
   g_SelectedMergeParam = index;
+  if (LabelKeepsKnob(g_ClickedControlId)) return;
   MergeStepRule rule{};
   const uint16_t* word = MergeWordOfIndex(index);
   if (word != nullptr && CurrentMergeParamRule(index, &rule)) {
@@ -86,7 +97,9 @@ int MergeParamOfLabel(int id) {
   if (id >= 500 && id <= 521) return id - 500;
   if (id == 578) return 76;
   if (id == 880) return kFxLoopMixIndex;
-  if (id >= 524 && id <= 655 && id != 588) return id - 501;
+  // 588 (TONE CAP's spare index) and VOL's 650 .. 652 name no parameter.
+  if (id == 588 || (id >= 650 && id <= 652)) return -1;
+  if (id >= 524 && id <= 655) return id - 501;
   return -1;
 }
 

@@ -10,7 +10,7 @@
 void DrawMergeSubPage();
 
 // MergeParamIndex of a MERGE value-label id (500 .. 521, 524 .. 655
-// except 588, 880); -1 for any other id.
+// except 588 and VOL's 650 .. 652, 880); -1 for any other id.
 int MergeParamOfLabel(int controlId);
 
 // Step 7: the store of a store-button id (365 .. 368) for the selected

@@ -138,6 +138,51 @@ TEST_F(MergeSubPageTest, ValueLabelSelectsItsParameterAndKnob) {
   EXPECT_EQ(MergeParamOfLabel(588), -1);
   EXPECT_EQ(MergeParamOfLabel(656), -1);
   EXPECT_EQ(MergeParamOfLabel(700), -1);
+  // VOL's labels name no parameter: a click on one leaves the selection.
+  for (int id : {650, 651, 652}) EXPECT_EQ(MergeParamOfLabel(id), -1) << id;
+  EXPECT_EQ(MergeParamOfLabel(649), 148);
+  EXPECT_EQ(MergeParamOfLabel(653), 152);
+}
+
+// EQ word 10's label keeps the knob under "06:Tavel G-10" whatever the EQ
+// page, though the marker rule of index 98 gives 126 steps on page 2; under
+// "08:Studio EQ Pro" it computes its knob.
+TEST_F(MergeSubPageTest, EqOutputLabelOfTavelG10KeepsTheKnob) {
+  struct Case {
+    const char* name;
+    int model;
+    uint8_t page;  // g_PanelPages entry 1
+    uint16_t value;
+    float knob;
+  };
+  const Case cases[] = {
+      {"tavel g-10 page 1", 5, 0, 63, 100.0f},
+      {"tavel g-10 page 2", 5, 1, 63, 100.0f},
+      {"studio eq pro", 7, 0, 17970, 402.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    g_SelectedModule = ModuleEq;
+    Record(ModuleEq).model = static_cast<uint8_t>(c.model);
+    g_PanelPages[1] = c.page;
+    Word(ModuleEq, 10) = c.value;
+    g_MergeKnobX = 100.0f;
+    g_ClickedControlId = 599;
+    Frame();
+    EXPECT_EQ(g_SelectedMergeParam, 98);
+    EXPECT_FLOAT_EQ(g_MergeKnobX, c.knob);
+  }
+}
+
+// A click on a VOL label (the FX LOOP panel is shown) selects nothing, so a
+// following store changes neither the pedal's mode nor the row table.
+TEST_F(MergeSubPageTest, VolLabelSelectsNothing) {
+  g_SelectedModule = ModuleVol;
+  g_SelectedMergeParam = 0;
+  g_ClickedControlId = 650;
+  Frame();
+  EXPECT_EQ(g_SelectedMergeParam, 0);
 }
 
 TEST_F(MergeSubPageTest, StoreButtonsWriteTheirValueFlagAndKnobSlot) {
