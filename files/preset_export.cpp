@@ -167,13 +167,15 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
       ExportError(kMsgExportFailed);
       return false;
     }
-    if (!CaptureStep(&record)) return false;
+    const bool fetched = CaptureStep(&record);
     uint8_t merge[kMergeFlatSize];
     {
       std::lock_guard<std::mutex> lock(g_StateMutex);
-      // The kind fix-up belongs to the bank record itself.
+      // The kind fix-up belongs to the bank record itself, also when the
+      // capture fetch that follows it failed.
       bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord] =
           record.modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+      if (!fetched) return false;
       std::memcpy(merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
     }
     if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {

@@ -184,6 +184,7 @@ TEST_F(Export, SharedCaptureFetchedForEachPreset) {
 TEST_F(Export, FetchTimeoutStopsTheBatch) {
   for (int s : {0, 1}) {
     g_PresetBank[s].modules[kToneCap].model = 1;
+    g_PresetBank[s].modules[kToneCap].words[5] = 2;
     SetName(g_PresetBank[s], "T");
     selection_[s] = 1;
   }
@@ -201,6 +202,9 @@ TEST_F(Export, FetchTimeoutStopsTheBatch) {
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
   EXPECT_EQ(g_TransferCursor[2].load(), 1);
   EXPECT_TRUE(std::filesystem::is_empty(dir_.Folder()));
+  // The kind fix-up reached the bank record whose fetch failed, not the next.
+  EXPECT_EQ(g_PresetBank[0].modules[kToneCap].words[5], 0);
+  EXPECT_EQ(g_PresetBank[1].modules[kToneCap].words[5], 2);
 }
 
 TEST_F(Export, FailingSaveStopsTheBatch) {
