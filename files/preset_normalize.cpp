@@ -85,5 +85,10 @@ void NormalizeImportedPreset(PresetRecord* record, uint8_t* mergeFlat, bool clea
     }
   }
 
+  // The SYNTH row is cleared in the MERGE data that comes with the preset,
+  // not in the store's current record: clearing the current record would
+  // leave the imported SYNTH row in what goes to the unit, and would change
+  // the MERGE data of the preset being edited, which an import of other
+  // slots does not touch.
   if (mergeFlat) std::memset(mergeFlat, 0, kSynthMergeRowBytes);
 }
