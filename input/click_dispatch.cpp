@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "catalogue/module_ids.h"
+#include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "input/hit_test.h"
 #include "input/input_hooks.h"
@@ -50,6 +51,35 @@ int StepThumb(int r, double f, double s, int m, double base, bool lessOrEqual) {
   const double back = (r - 1) * s + base;
   if (lessOrEqual ? f <= back : f < back) return r - 1;
   return r;
+}
+
+const ScrollingModelList kScrollingModelLists[6] = {
+    {ModuleFxA, 35.1, 15}, {ModuleDsOd, 87.83, 6}, {ModuleAmp, 6.32, 83},
+    {ModuleCab, 13.8, 38}, {ModuleToneCap, 21.0, 25}, {ModuleFxB, 52.7, 10},
+};
+
+int ScrollingListIndex(int module) {
+  for (int i = 0; i < 6; ++i) {
+    if (kScrollingModelLists[i].module == module) return i;
+  }
+  return -1;
+}
+
+uint8_t* SystemSettingsByte(int offset) { return reinterpret_cast<uint8_t*>(&g_SystemSettings) + offset; }
+
+int StepTwoPages(int page, bool forward) {
+  int8_t p = static_cast<int8_t>(page);
+  if (forward) return static_cast<int8_t>(p + 1) % 2;
+  p = static_cast<int8_t>(p - 1);
+  if (p < 0) p = 1;
+  return p % 2;
+}
+
+int StepSynthPage(int page, bool forward) {
+  int p = page + (forward ? 1 : -1);
+  if (p == -1) p = 3;
+  if (p == 4) p = 0;
+  return p;
 }
 
 namespace {

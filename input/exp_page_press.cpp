@@ -217,14 +217,6 @@ constexpr MergeButton kMergeStoreButtons[] = {
     {367, 588, 281, 689, 311, 0}, {368, 715, 281, 816, 311, 0},
 };
 
-int8_t Toggle(int page, bool forward) {
-  int8_t p = static_cast<int8_t>(page);
-  if (forward) return static_cast<int8_t>(static_cast<int8_t>(p + 1) % 2);
-  p = static_cast<int8_t>(p - 1);
-  if (p < 0) p = 1;
-  return static_cast<int8_t>(p % 2);
-}
-
 // The page arrows of the MERGE panel for module and model; caller holds
 // g_StateMutex.
 void StepMergePage(int module, uint8_t model, bool forward) {
@@ -232,13 +224,11 @@ void StepMergePage(int module, uint8_t model, bool forward) {
   ModuleRecord* record = ModuleRecordOf(&g_EditPreset, module);
   int page = 0;
   if (module == ModuleSynth) {
-    page = g_PanelPages[10] + (forward ? 1 : -1);
-    if (page == -1) page = 3;
-    if (page == 4) page = 0;
+    page = StepSynthPage(g_PanelPages[10], forward);
     g_PanelPages[10] = page;
   } else if (module == ModuleCab) {
     const int entry = model < kCabPanelPageCount ? model : kCabPanelPageCount - 1;
-    page = Toggle(g_CabPanelPages[entry], forward);
+    page = StepTwoPages(g_CabPanelPages[entry], forward);
     for (int& e : g_CabPanelPages) e = page;
     g_PanelPages[11] = page;
   } else {
@@ -252,7 +242,7 @@ void StepMergePage(int module, uint8_t model, bool forward) {
     if (module == ModuleReverb && model == 4) slot = 7;
     if (module == ModuleReverb && model == 10) slot = 9;
     if (slot < 0) return;
-    page = Toggle(g_PanelPages[slot], forward);
+    page = StepTwoPages(g_PanelPages[slot], forward);
     g_PanelPages[slot] = page;
   }
   if (record != nullptr) record->page = static_cast<uint8_t>(page);

@@ -39,13 +39,6 @@ int PagedSlot(int module, uint8_t model) {
   }
 }
 
-int8_t StepTwoPages(int8_t p, bool forward) {
-  if (forward) return static_cast<int8_t>(static_cast<int8_t>(p + 1) % 2);
-  p = static_cast<int8_t>(p - 1);
-  if (p < 0) p = 1;
-  return static_cast<int8_t>(p % 2);
-}
-
 void StepPage(bool forward) {
   const int module = g_SelectedModule;
   const uint8_t model = ModelByteOf(module);
@@ -53,28 +46,26 @@ void StepPage(bool forward) {
   if (slot == -1) return;
   std::lock_guard<std::mutex> lock(g_StateMutex);
   ModuleRecord* record = SelectedModuleRecord();
-  int8_t p;
+  int p;
   if (slot == -2) {
     const int entry = model < kCabPanelPageCount ? model : kCabPanelPageCount - 1;
-    p = StepTwoPages(static_cast<int8_t>(g_CabPanelPages[entry]), forward);
+    p = StepTwoPages(g_CabPanelPages[entry], forward);
     for (int& e : g_CabPanelPages) e = p;
     g_PanelPages[kCabPageSlot] = p;
   } else {
-    p = StepTwoPages(static_cast<int8_t>(g_PanelPages[slot]), forward);
+    p = StepTwoPages(g_PanelPages[slot], forward);
     g_PanelPages[slot] = p;
   }
   if (record) record->page = static_cast<uint8_t>(p);
 }
 
-void StepSynthPage(uint16_t x, uint16_t y) {
+void StepSynthPageByArrow(uint16_t x, uint16_t y) {
   if (g_SelectedModule != ModuleSynth) return;
   int p = g_PanelPages[kSynthPageSlot];
   if (HitRow(x, y, 13)) {
-    p -= 1;
-    if (p == -1) p = 3;
+    p = StepSynthPage(p, false);
   } else if (HitRow(x, y, 14)) {
-    p += 1;
-    if (p == 4) p = 0;
+    p = StepSynthPage(p, true);
   } else {
     return;
   }
@@ -102,7 +93,7 @@ bool ClickHitTestMainView(uint16_t x, uint16_t y) {
     g_InputHooks.panelPress(module, x, y, ModelByteOf(module));
   }
   PressListButtonsStep4(x, y);
-  StepSynthPage(x, y);
+  StepSynthPageByArrow(x, y);
   PressListButtonsStep6(x, y);
   if (int id = ValueLabelAt(x, y)) g_ClickedControlId = id;
   PressListButtonsStep8(x, y);

@@ -267,3 +267,31 @@ TEST_F(InputTest, PressHandlerRunsEvenWhenALabelIsRecorded) {
 }
 
 }  // namespace
+
+// The one page stepper of the module view's and the MERGE panel's arrows.
+TEST_F(InputTest, PageSteppers) {
+  struct Case {
+    int page;
+    int back, forward;
+  } twoPages[] = {{0, 1, 1}, {1, 0, 0}, {2, 1, 1}, {3, 0, 0}, {-1, 1, 0}, {127, 0, 0}, {255, 1, 0}};
+  for (const Case& c : twoPages) {
+    EXPECT_EQ(StepTwoPages(c.page, false), c.back) << c.page;
+    EXPECT_EQ(StepTwoPages(c.page, true), c.forward) << c.page;
+  }
+  const Case synth[] = {{0, 3, 1}, {1, 0, 2}, {2, 1, 3}, {3, 2, 0}};
+  for (const Case& c : synth) {
+    EXPECT_EQ(StepSynthPage(c.page, false), c.back) << c.page;
+    EXPECT_EQ(StepSynthPage(c.page, true), c.forward) << c.page;
+  }
+  // The MERGE panel's arrows step the same state: CAB model 50 on page 0.
+  g_OpenView = 8;
+  g_OpenPopup = 63;
+  g_SelectedModule = ModuleCab;
+  Record(ModuleCab).model = 50;
+  OnMainLButtonDown(180, 258);
+  EXPECT_EQ(g_ClickedControlId, 369);
+  EXPECT_EQ(g_CabPanelPages[0], 1);
+  EXPECT_EQ(g_CabPanelPages[62], 1);
+  EXPECT_EQ(g_PanelPages[11], 1);
+  EXPECT_EQ(Record(ModuleCab).page, 1);
+}

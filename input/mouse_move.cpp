@@ -22,33 +22,13 @@
 
 namespace {
 
-struct ThumbList {
-  int module;
-  double pitch;
-  int lastFirstRow;
-};
-// In the order of g_ListScrollMemory entries 0 .. 5.
-constexpr ThumbList kThumbLists[] = {
-    {ModuleFxA, 35.1, 15}, {ModuleDsOd, 87.83, 6}, {ModuleAmp, 6.32, 83},
-    {ModuleCab, 13.8, 38}, {ModuleToneCap, 21.0, 25}, {ModuleFxB, 52.7, 10},
-};
-
-int ThumbIndex(int module) {
-  for (int i = 0; i < 6; ++i) {
-    if (kThumbLists[i].module == module) return i;
-  }
-  return -1;
-}
-
-uint8_t* SystemByte(int offset) { return reinterpret_cast<uint8_t*>(&g_SystemSettings) + offset; }
-
 bool HitTestList(int list, uint16_t x, uint16_t y) {
   if (list < 0 || list >= kDropDownListCount) return false;
   return g_DropDownLists[list].HitTest(x, y);
 }
 
 void DragModelThumb(int index, uint16_t y) {
-  const ThumbList& t = kThumbLists[index];
+  const ScrollingModelList& t = kScrollingModelLists[index];
   const int r = StepThumb(g_ListScroll, y - 195.5, t.pitch, t.lastFirstRow, 0.0, true);
   g_ListScroll = static_cast<int8_t>(r);
   g_ListScrollMemory[index] = r;
@@ -100,7 +80,7 @@ bool MoveSystemPage(uint16_t x, uint16_t y) {
     std::lock_guard<std::mutex> lock(g_StateMutex);
     for (int k = 0; k < 6; ++k) {
       if (g_ParamSliders[kSystemSliderFirst + k].DragByte(static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                                          SystemByte(targets[k])) == 1) {
+                                                          SystemSettingsByte(targets[k])) == 1) {
         break;
       }
     }
@@ -193,7 +173,7 @@ bool MoveOpenView(uint16_t x, uint16_t y) {
       std::lock_guard<std::mutex> lock(g_StateMutex);
       HitTestList(module - 1, x, y);
     }
-    const int index = ThumbIndex(module);
+    const int index = ScrollingListIndex(module);
     if (index < 0) return false;
     if (g_ListScrollbarEnabled != 0 && g_ListThumbPressed[index] != 0) DragModelThumb(index, y);
     return true;

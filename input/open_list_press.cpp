@@ -22,24 +22,6 @@
 
 namespace {
 
-struct ScrollingList {
-  int module;
-  double pitch;
-  int lastFirstRow;
-};
-// In the order of g_ListScrollMemory entries 0 .. 5.
-constexpr ScrollingList kScrollingLists[] = {
-    {ModuleFxA, 35.1, 15}, {ModuleDsOd, 87.83, 6}, {ModuleAmp, 6.32, 83},
-    {ModuleCab, 13.8, 38}, {ModuleToneCap, 21.0, 25}, {ModuleFxB, 52.7, 10},
-};
-
-int ScrollingIndex(int module) {
-  for (int i = 0; i < 6; ++i) {
-    if (kScrollingLists[i].module == module) return i;
-  }
-  return -1;
-}
-
 constexpr int kSlotListMemory = 7;
 
 void LeaveOverlays() {
@@ -144,10 +126,10 @@ bool PressModelList(uint16_t x, uint16_t y) {
   }
   if (!g_DropDownLists[module - 1].OnClickByte(x, y, &record->model)) return false;
 
-  const int scrolling = ScrollingIndex(module);
+  const int scrolling = ScrollingListIndex(module);
   if (scrolling >= 0 && x >= 695 && x <= 715 && y >= 170 && y <= 748) {
     if (g_ListScrollbarEnabled == 0) return true;
-    const ScrollingList& s = kScrollingLists[scrolling];
+    const ScrollingModelList& s = kScrollingModelLists[scrolling];
     g_ListThumbPressed[scrolling] = 1;
     const int p = StepThumb(g_ListScroll, y - 195.5, s.pitch, s.lastFirstRow, 0.0, false);
     g_ListScroll = static_cast<int8_t>(p);

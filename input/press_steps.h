@@ -22,6 +22,26 @@ bool IsListButtonView(int view);
 // value f, row pitch s, largest first row m; base is added to each row
 // position; lessOrEqual uses f <= P(r - 1) for the step back.
 int StepThumb(int r, double f, double s, int m, double base, bool lessOrEqual);
+// The model lists that scroll (FX A, DS/OD, AMP, CAB, TONE CAP, FX B), in
+// the order of g_ListScrollMemory entries 0 .. 5: row pitch of the
+// scrollbar and largest first row.
+struct ScrollingModelList {
+  int module;
+  double pitch;
+  int lastFirstRow;
+};
+extern const ScrollingModelList kScrollingModelLists[6];
+// The entry of kScrollingModelLists for a module; -1 for a list that does
+// not scroll.
+int ScrollingListIndex(int module);
+// Byte `offset` of g_SystemSettings.
+uint8_t* SystemSettingsByte(int offset);
+// A two-page panel's page after an arrow: back is (p - 1, -1 -> 1) mod 2,
+// forward (p + 1) mod 2, on the signed byte p.
+int StepTwoPages(int page, bool forward);
+// SYNTH's page slot after an arrow: 0 .. 3 round, back from 0 to 3 and
+// forward from 3 to 0.
+int StepSynthPage(int page, bool forward);
 
 // ---- owners --------------------------------------------------------------
 void PressSystemPage(uint16_t x, uint16_t y);

@@ -18,8 +18,6 @@
 
 namespace {
 
-uint8_t* SystemByte(int offset) { return reinterpret_cast<uint8_t*>(&g_SystemSettings) + offset; }
-
 // The output whose bytes the SYSTEM page edits, kept to the two outputs.
 int SystemOutput() { return g_SystemSettings.systemOutput != 0 ? 1 : 0; }
 
@@ -28,14 +26,14 @@ int SystemOutput() { return g_SystemSettings.systemOutput != 0 ? 1 : 0; }
 bool PressSystemPopup(uint16_t x, uint16_t y) {
   for (int k = 0; k < 6; ++k) {
     if (g_ColourListState[k] == kListStateOpen) {
-      g_DropDownLists[86 + k].OnClickByte(x, y, SystemByte(17 + k));
+      g_DropDownLists[86 + k].OnClickByte(x, y, SystemSettingsByte(17 + k));
       g_ColourListState[k] = kListStateClosed;
       return true;
     }
   }
   for (int k = 0; k < 8; ++k) {
     if (g_ColourListState[6 + k] == kListStateOpen) {
-      g_DropDownLists[92 + k].OnClickByte(x, y, SystemByte(23 + k));
+      g_DropDownLists[92 + k].OnClickByte(x, y, SystemSettingsByte(23 + k));
       g_ColourListState[6 + k] = kListStateClosed;
       return true;
     }
@@ -90,22 +88,22 @@ void PressSystemElements(uint16_t x, uint16_t y) {
     }
   }
   if (hit < 0 || hit == 14) return;
-  if (!(hit == 13 && *SystemByte(7) == 1)) {
+  if (!(hit == 13 && *SystemSettingsByte(7) == 1)) {
     g_OpenPopup = 431 + hit;
     g_ClickedControlId = 431 + hit;
   }
   {
     std::lock_guard<std::mutex> lock(g_StateMutex);
     switch (g_OpenPopup) {
-      case 436: *SystemByte(7) = 1; break;
+      case 436: *SystemSettingsByte(7) = 1; break;
       case 437:
-        if (*SystemByte(7) == 1) *SystemByte(12) = 50;
-        *SystemByte(7) = 0;
+        if (*SystemSettingsByte(7) == 1) *SystemSettingsByte(12) = 50;
+        *SystemSettingsByte(7) = 0;
         break;
-      case 438: *SystemByte(8) = 1; break;
-      case 439: *SystemByte(8) = 0; break;
-      case 440: *SystemByte(9) = 1; break;
-      case 441: *SystemByte(9) = 0; break;
+      case 438: *SystemSettingsByte(8) = 1; break;
+      case 439: *SystemSettingsByte(8) = 0; break;
+      case 440: *SystemSettingsByte(9) = 1; break;
+      case 441: *SystemSettingsByte(9) = 0; break;
       case 446: g_OpenView = 0; break;
       default: break;
     }
@@ -153,7 +151,7 @@ void PressSystemPage(uint16_t x, uint16_t y) {
     return;
   }
   if (g_OpenPopup == 434) {
-    g_DropDownLists[63].OnClickByte(x, y, SystemByte(2 + 3 * SystemOutput()));
+    g_DropDownLists[63].OnClickByte(x, y, SystemSettingsByte(2 + 3 * SystemOutput()));
     g_OpenPopup = 0;
     return;
   }
@@ -165,7 +163,7 @@ void PressSystemPage(uint16_t x, uint16_t y) {
     const bool global = x >= 581;
     {
       std::lock_guard<std::mutex> lock(g_StateMutex);
-      *SystemByte(16) = global ? 1 : 0;
+      *SystemSettingsByte(16) = global ? 1 : 0;
     }
     g_ClickedControlId = global ? 2018 : 2017;
     SetPageRegister(32, 0);
@@ -174,7 +172,7 @@ void PressSystemPage(uint16_t x, uint16_t y) {
   PressSystemElements(x, y);
   for (int k = 0; k < 6; ++k) {
     if (HitValueLabel(x, y, kSystemSliderFirst + k)) {
-      if (k == 5 && *SystemByte(7) == 1) return;
+      if (k == 5 && *SystemSettingsByte(7) == 1) return;
       g_OpenPopup = 300 + k;
       g_ClickedControlId = 300 + k;
       g_InputHooks.placeValueEditBox(300 + k);
@@ -189,7 +187,7 @@ void PressSystemPage(uint16_t x, uint16_t y) {
   {
     std::lock_guard<std::mutex> lock(g_StateMutex);
     for (int k = 0; k < 6; ++k) {
-      if (g_ParamSliders[kSystemSliderFirst + k].PressByte(x, y, SystemByte(targets[k]))) return;
+      if (g_ParamSliders[kSystemSliderFirst + k].PressByte(x, y, SystemSettingsByte(targets[k]))) return;
     }
   }
   g_ClickedControlId = 5;
@@ -268,8 +266,8 @@ void PressChannelList(uint16_t x, uint16_t y) {
     g_ListScrollMemory[6] = p;
     return;
   }
-  const bool took = g_MidiListMode == 0 ? g_DropDownLists[83].OnClickByte(x, y, SystemByte(31))
-                                        : g_DropDownLists[101].OnClickByte(x, y, SystemByte(34));
+  const bool took = g_MidiListMode == 0 ? g_DropDownLists[83].OnClickByte(x, y, SystemSettingsByte(31))
+                                        : g_DropDownLists[101].OnClickByte(x, y, SystemSettingsByte(34));
   if (!took) g_ClickedControlId = 0;
   g_OpenPopup = 0;
 }
@@ -338,7 +336,7 @@ void PressMidiPage(uint16_t x, uint16_t y) {
     g_MidiPageTab = tab689 ? 689 : 690;
     {
       std::lock_guard<std::mutex> lock(g_StateMutex);
-      *SystemByte(15) = tab689 ? 1 : 0;
+      *SystemSettingsByte(15) = tab689 ? 1 : 0;
     }
     SetPageRegister(tab689 ? 41 : 38, 0);
   }
