@@ -46,6 +46,7 @@ bool CreateEditBox() {
   g_boxWidget = new QLineEdit(parent);
   QLineEdit* box = g_boxWidget.data();
   box->setFrame(true);
+  box->setAlignment(Qt::AlignCenter);  // the text centred, as the value labels
   box->installEventFilter(new KeyFilter(box));
   box->hide();
   return true;

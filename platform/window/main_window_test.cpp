@@ -259,6 +259,10 @@ TEST_F(MainWindowTest, EditBoxIsOneHiddenChildThatOtherThreadsCanHide) {
   ASSERT_TRUE(platform::CreateEditBox());
   EXPECT_FALSE(platform::CreateEditBox());
   EXPECT_FALSE(platform::EditBoxVisible());
+  // The typed value stands centred in the box, as the label it covers.
+  auto* edit = platform::MainWindowWidget()->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->alignment() & Qt::AlignHCenter);
   platform::ShowMainWindow(true);
   platform::SetEditBoxGeometry(200, 50, 116, 11);
   platform::ShowEditBox(true);
