@@ -147,13 +147,20 @@ void RunReplyParser() {
 void HandleReply(const uint8_t* frame) {
   int n = FramePayloadLength(frame);
   const uint8_t* payload = frame + kFrameHeaderSize;
+  // A frame without payload has no command code: what lies there is its
+  // CRC, which must not pass for a reply.
+  if (n < 1) return;
   uint8_t code = payload[0];
-  uint8_t status = n >= 2 ? payload[1] : 0;
   if (code == kIdentityReplyCode) {
     StoreIdentity(payload, n);
     if (IdentityNamesOwnDevice()) g_IdentityReceived.store(1);
     return;
   }
+  // Apply replies and acknowledgements carry their status in the second
+  // byte; one without it tells nothing (it must not take back an apply
+  // that was accepted).
+  if (n < 2) return;
+  uint8_t status = payload[1];
   if (static_cast<int>(code) == g_ApplyReplyCode.load()) {
     g_ApplyStatus.store(status);
     if (status == kReplyAccepted) g_ApplyAccepted.store(1);

@@ -169,6 +169,40 @@ TEST(HandleReply, IdentityApplyAndBlockAcknowledgements) {
   g_SectionsReached.store(0);
 }
 
+// Frames too short to carry a code and a status: the CRC behind an empty
+// payload is not read as a code, and a reply without its status byte
+// neither accepts nor takes back the apply, nor acknowledges a block.
+TEST(HandleReply, FramesWithoutCodeOrStatusChangeNothing) {
+  struct Case {
+    const char* name;
+    Bytes frame;
+  };
+  Bytes empty = MakeFrame({});
+  const uint8_t crcHigh = empty[4];
+  const Case cases[] = {
+      {"empty payload", empty},
+      {"code without status", MakeFrame({crcHigh})},
+  };
+  for (const Case& c : cases) {
+    ResetLink();
+    g_ApplyReplyCode.store(crcHigh);
+    g_ApplyStatus.store(1);
+    g_ApplyAccepted.store(0);
+    g_SectionHeaders.assign(1, SectionHeader{});
+    g_SectionHeaders[0].BlockAckCode = crcHigh;
+    g_SectionAcks = std::make_unique<std::atomic<int>[]>(1);
+    g_SectionsReached.store(1);
+    EXPECT_EQ(Feed({c.frame}), 1) << c.name;
+    EXPECT_EQ(g_ApplyStatus.load(), 1) << c.name;
+    EXPECT_EQ(g_ApplyAccepted.load(), 0) << c.name;
+    g_ApplyReplyCode.store(-1);
+    EXPECT_EQ(Feed({c.frame}), 2) << c.name;
+    EXPECT_EQ(g_SectionAcks[0].load(), 0) << c.name;
+    EXPECT_EQ(g_IdentityReceived.load(), 0) << c.name;
+  }
+  g_SectionsReached.store(0);
+}
+
 TEST(SendUpdateFrame, FramesOnTheWireAndReports) {
   SimBootloader sim;
   FakeHidBus bus;
