@@ -29,6 +29,10 @@ bool IsPanelLabel(int id) { return (id >= 148 && id <= 299) || id == 350; }
 
 }  // namespace
 
+// The first row the list shows, the one its rename click counted from. The
+// list stands still while a slot is renamed, but the wheel still steps the
+// pointer input's own count of the first row; counting from that would
+// rename a slot other than the one under the box.
 int ToneCapListTop() {
   int top = g_ListScrollMemory[kToneCapListMemory];
   return top < 0 ? 0 : top;
