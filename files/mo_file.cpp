@@ -177,6 +177,10 @@ bool MoFile::Validate() const {
 
 uint32_t MoFile::EntryCount() const { return header_.entryCount; }
 
+uint32_t MoFile::EntriesToWalk() const {
+  return header_.entryCount < kMoMaxEntries ? header_.entryCount : kMoMaxEntries;
+}
+
 bool MoFile::IsValidIndex(uint32_t index) const {
   if (index >= header_.entryCount || index >= kMoMaxEntries) return false;
   uint64_t offset = header_.entryOffsets[index];

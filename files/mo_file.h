@@ -94,6 +94,10 @@ class MoFile {
   bool LoadBytes(const uint8_t* bytes, size_t size);
 
   uint32_t EntryCount() const;
+  // The number of indexes worth walking: the entry count, but never more
+  // than the 52 offset slots (a foreign count of billions would otherwise
+  // keep a caller walking invalid indexes for minutes).
+  uint32_t EntriesToWalk() const;
   // Name of entry index up to its first NUL; empty when the index is invalid.
   std::string EntryName(uint32_t index) const;
   // Copies the first 25 label bytes (no terminator added).

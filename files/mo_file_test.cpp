@@ -234,6 +234,24 @@ TEST(MoFile, ForeignEntryCountAbove52) {
   EXPECT_EQ(in.EntryName(51), "ENTRY0");
   EXPECT_EQ(in.EntryName(52), "");
   EXPECT_EQ(in.EntryName(999), "");
+  EXPECT_EQ(in.EntriesToWalk(), 52u);
+}
+
+TEST(MoFile, EntriesToWalkStopsAtTheOffsetTable) {
+  ScratchFolder dir;
+  const struct {
+    uint32_t count;
+    uint32_t walk;
+  } cases[] = {{0, 0}, {1, 1}, {51, 51}, {52, 52}, {53, 52}, {0xFFFFFFFFu, 52}};
+  for (const auto& c : cases) {
+    auto b = BuildContainer(dir, {10});
+    PutU32(b, 80, c.count);
+    Reseal(b);
+    MoFile in;
+    ASSERT_TRUE(in.LoadBytes(b.data(), b.size())) << c.count;
+    EXPECT_EQ(in.EntryCount(), c.count);
+    EXPECT_EQ(in.EntriesToWalk(), c.walk) << c.count;
+  }
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ int ReadPresetFile(const std::u16string& path, MoFile* container, ParsedFile* ou
     return 0;
   }
   if (!container->Load(Utf16ToUtf8(path))) return ImportBadFile;
-  for (uint32_t i = 0; i < container->EntryCount(); ++i) {
+  for (uint32_t i = 0; i < container->EntriesToWalk(); ++i) {
     const std::string name = container->EntryName(i);
     if (name == g_MoEntryNames[0]) {
       if (!container->CopyPayload(i, reinterpret_cast<uint8_t*>(&out->record), kPresetRecordSize)) {

@@ -207,6 +207,19 @@ TEST_F(Import, OneContainerWithoutPresetKeepsTheStagingRecord) {
   EXPECT_EQ(g_ImportCaptureSlot, 0xFF);  // no capture slot
 }
 
+TEST_F(Import, ContainerWithAHugeEntryCountImports) {
+  PresetRecord p = FilePreset(1234);
+  WriteContainer(dir_.Path("04A-Huge.mo"), {&p});
+  auto b = ReadBytes(dir_.Path("04A-Huge.mo"));
+  PutU32(b, 80, 0xFFFFFFFFu);  // only offset slot 0 is filled
+  const uint64_t sum = MoByteSum(b.data(), kMoChecksumOffset) + MoByteSum(b.data() + 512, b.size() - 512);
+  for (int i = 0; i < 8; ++i) b[kMoChecksumOffset + i] = static_cast<uint8_t>(sum >> (8 * i));
+  ASSERT_TRUE(WriteBytes(dir_.Path("04A-Huge.mo"), b));
+  platform::ScriptChooserAnswers({{dir_.WidePath("04A-Huge.mo")}});
+  EXPECT_EQ(RunImport(), 1);
+  EXPECT_EQ(g_StagingPreset.tempo, 1234);
+}
+
 TEST_F(Import, OneSinglePresetFile) {
   PresetRecord p = FilePreset(900, 4, 2);
   p.modules[ModuleDelay - 1].model = 1;
