@@ -98,13 +98,19 @@ std::u16string ChooseFolder(const std::u16string& title) {
 void CloseOpenDialogs() {
   PostToUi([] {
     Prune();
-    auto open = g_closable;
-    for (auto& p : open) {
-      if (!p || !p->isVisible() || !IsClosableTitle(p->windowTitle())) continue;
-      if (auto* d = qobject_cast<QDialog*>(p.data())) {
-        d->reject();
-      } else {
-        p->close();
+    // The titles in the order they are looked for; only the first found is
+    // closed.
+    static const char* const kTitles[] = {"Open", "Save", "Save as", "Select Dir"};
+    for (const char* title : kTitles) {
+      for (auto& p : g_closable) {
+        if (!p || !p->isVisible() || p->windowTitle() != QLatin1String(title)) continue;
+        QPointer<QWidget> found = p;
+        if (auto* d = qobject_cast<QDialog*>(found.data())) {
+          d->reject();
+        } else {
+          found->close();
+        }
+        return;
       }
     }
   });

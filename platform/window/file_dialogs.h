@@ -12,9 +12,10 @@ std::u16string ChooseSaveFile(const std::u16string& title, const std::u16string&
                               const std::u16string& suggestedName);
 std::u16string ChooseFolder(const std::u16string& title);
 
-// Closes this program's own open choosers and dialogs titled "Open",
-// "Save", "Save as" or "Select Dir" as if cancelled (any thread; queued).
-// Windows of other programs are never touched.
+// Closes one of this program's own open choosers and dialogs as if
+// cancelled: the first found of the titles "Open", "Save", "Save as" and
+// "Select Dir", looked for in that order; at most one per call (any thread;
+// queued). Windows of other programs are never touched.
 void CloseOpenDialogs();
 // Closes only this program's save-preset dialog titled "Save" when it is
 // open, as if cancelled (any thread; queued).
