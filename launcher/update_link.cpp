@@ -5,7 +5,6 @@
 
 #include "launcher/hid_device.h"
 #include "launcher/launcher_state.h"
-#include "link/crc16.h"
 #include "link/frame.h"
 #include "platform/window/tick.h"
 
@@ -90,12 +89,7 @@ void ParseBody() {
   g_ReplyParser.state = 4;
 }
 
-void ParseCheckCrc() {
-  int n = ParsedLength();
-  const uint8_t* f = g_ReplyParser.frame;
-  uint16_t crc = Crc16(f + 2, n + 2);
-  g_ReplyParser.state = crc == (f[n + 4] << 8 | f[n + 5]) ? 5 : 6;
-}
+void ParseCheckCrc() { g_ReplyParser.state = FrameCrcMatches(g_ReplyParser.frame) ? 5 : 6; }
 
 void ParseDeliver() {
   ReplyParser& p = g_ReplyParser;
