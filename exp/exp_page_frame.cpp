@@ -37,7 +37,7 @@ uint8_t TargetModel(int target) {
 
 }  // namespace
 
-int ExpEditedPedal() { return g_AssignViewState.editedPedal != 0 ? 1 : 0; }
+int ExpEditedPedal() { return EditedPedal(); }
 
 void DrawFunctionSubPage() {
   const int p = ExpEditedPedal();

@@ -3,6 +3,7 @@
 #include "catalogue/merge_store.h"
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
+#include "exp/exp_page_markers.h"
 #include "link/link_ui_state.h"
 #include "ui/layout_tables.h"
 
@@ -458,12 +459,5 @@ bool CurrentMergeParamRule(int index, MergeStepRule* rule) {
 }
 
 int MergeMarkerX(int track, int steps, uint16_t value) {
-  int row = -1;
-  if (track == MergeTrackLeft) row = 30;
-  if (track == MergeTrackMiddle) row = 40;
-  if (track == MergeTrackRight) row = 35;
-  if (row < 0 || steps <= 0) return 0;
-  const LayoutRect& r = g_ButtonRects[row];
-  const int32_t width = r.right - r.left - 6;
-  return static_cast<int>(r.left + (width * static_cast<int32_t>(value)) / steps);
+  return static_cast<int>(SliderKnobX(track, steps, value));
 }

@@ -50,7 +50,7 @@ int MergeParamSelector(int index);
 // The rule under the current edit copy and panel pages.
 bool CurrentMergeParamRule(int index, MergeStepRule* rule);
 
-// x of a marker: left + ((right - left - 6) x value) / steps of the column's
-// track (g_ButtonRects rows 30, 40, 35), in 32-bit integers, truncating;
-// the value is not clamped. Another track, or steps of 0 or less, gives 0.
+// x of a marker: SliderKnobX of the unsigned cell value, truncated to an
+// int; the value is not clamped. Another track, or steps of 0 or less,
+// gives 0.
 int MergeMarkerX(int track, int steps, uint16_t value);
