@@ -60,5 +60,5 @@ uint16_t* EditWords(int moduleId) {
 
 void StorePageByte(int moduleId, int page) {
   ModuleRecord* record = ModuleRecordOf(&g_EditPreset, moduleId);
-  if (record) record->page = page != 0 ? 1 : 0;
+  if (record) record->page = static_cast<uint8_t>(page);
 }

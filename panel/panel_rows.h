@@ -59,5 +59,7 @@ void ClampRows(const PanelLayout& layout, uint16_t* words);
 
 // Parameter words of module 1 .. 14 in g_EditPreset (null for any other).
 uint16_t* EditWords(int moduleId);
-// Page byte written by the sync of a paged module: 0 or 1.
+// The sync of a paged module copies its page entry (0 for a model without
+// pages) into the record's page byte as it is, so that a page byte the
+// entry was reloaded from is not rewritten.
 void StorePageByte(int moduleId, int page);

@@ -116,6 +116,28 @@ TEST_F(PanelTablesTest, PageArrowsOfModelsWithoutPagesChangeNothing) {
   }
 }
 
+// The syncs of the paged modules copy the page entry into the record's page
+// byte as it is: a page byte the unit sent (and that the entry was reloaded
+// from) stays what it was, so the sync makes no edit of its own.
+TEST_F(PanelTablesTest, SyncCopiesThePageEntryIntoThePageByteAsItIs) {
+  struct Case { int module, model, entry, page; uint8_t byte; } cases[] = {
+      {ModuleFxA, 2, kPageFxA, 5, 5},           {ModuleFxB, 2, kPageFxB, 2, 2},
+      {ModuleEq, 5, kPageEqModel5, 3, 3},       {ModuleEq, 7, kPageEqModel7, 255, 255},
+      {ModuleDelay, 7, kPageDelayModel7, 4, 4}, {ModuleDelay, 8, kPageDelayModel8, 9, 9},
+      {ModuleReverb, 3, kPageReverbModel3, 2, 2}, {ModuleReverb, 7, kPageReverbModel7, 6, 6},
+      {ModuleReverb, 10, kPageReverbModel10, 1, 1}, {ModuleFxA, 3, kPageFxA, 5, 0},
+      {ModuleDelay, 0, kPageDelayModel7, 4, 0}, {ModuleEq, 200, kPageEqModel7, 4, 0},
+  };
+  for (const Case& c : cases) {
+    ResetPanelTestState();
+    SetModel(c.module, c.model);
+    ModuleRecordOf(&g_EditPreset, c.module)->page = 77;
+    g_PanelPages[c.entry] = c.page;
+    Sync(c.module);
+    EXPECT_EQ(ModuleRecordOf(&g_EditPreset, c.module)->page, c.byte) << c.module << "/" << c.model;
+  }
+}
+
 // Slider rows of the panel: the sliders' tracks and the y between them.
 constexpr int kGapY = 364;  // between rows 1 and 2 of every column
 
