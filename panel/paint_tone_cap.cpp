@@ -97,7 +97,8 @@ void DrawRunningStep(int entry) {
   if (f > kToneCaptureRunFrames) f = kToneCaptureRunFrames;
   if (f < kToneCaptureRunFrames) {
     const int n = f / 3;
-    const int top = b.bottom - static_cast<int>(n * (kBoxHeight / 100.0));
+    // The top is truncated as a whole, bottom - n x 0.68.
+    const int top = static_cast<int>(b.bottom - n * (kBoxHeight / 100.0));
     FillSolidRect(g_BackBufferDC, b.left, top, b.right, b.bottom, kProgressColour);
     DrawStyledText(kStylePercent, b.left + 150, b.top + 8, FormatInt(n) + u"%");
   } else {

@@ -207,7 +207,7 @@ TEST_F(ToneCapPaintTest, RunningStepAnimatesForThreeHundredFramesThenIsDone) {
       EXPECT_EQ(bars[0].left, 342);
       EXPECT_EQ(bars[0].right, 511);
       EXPECT_EQ(bars[0].bottom, 518);
-      EXPECT_EQ(bars[0].top, 518 - static_cast<int>(n * 0.68));
+      EXPECT_EQ(bars[0].top, static_cast<int>(518 - n * 0.68));
       expected.push_back({U(std::to_string(n).c_str()) + u"%", 492, 458, 13});
       EXPECT_EQ(ToneCaptureStateAt(1), 1);
     } else {
@@ -242,7 +242,10 @@ TEST_F(ToneCapPaintTest, SpotFramesOfTheRunningBar) {
   };
   SetKind(0);
   SetToneCaptureState(1, 1);
-  const Spot spots[] = {{1, 518, u"0%"}, {150, 484, u"50%"}, {299, 451, u"99%"}};
+  // The top is bottom - n x 0.68 truncated as a whole: one frame-third in,
+  // the bar is already one pixel high.
+  const Spot spots[] = {{1, 518, u"0%"},   {3, 517, u"1%"},   {150, 484, u"50%"},
+                        {153, 483, u"51%"}, {299, 450, u"99%"}};
   int f = 0;
   for (const Spot& s : spots) {
     while (f < s.frame) {
