@@ -107,7 +107,7 @@ FontMapping EditBoxFont() {
   out.family = QFontInfo(f).family().toStdU16String();
   out.ascent = m.ascent();
   out.descent = m.descent();
-  out.averageWidth = m.averageCharWidth();
+  out.averageWidth = WeightedAverageWidth(f);
   return out;
 }
 

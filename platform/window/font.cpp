@@ -3,6 +3,12 @@
 // stretch factor. Both are derived from the face's own measures, so that
 // "Arial" (served by Liberation Sans, which has Arial's metrics) comes out
 // at the sizes the styles were made for.
+//
+// The average character width is the one Windows reports for Arial: the
+// weighted mean advance of the lower-case letters and the blank. Newer
+// fonts (Liberation Sans 2 among them) store a plain mean over every glyph
+// in their tables instead, about a third wider, which would squeeze all
+// text; the width is therefore measured from the glyphs themselves.
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QString>
@@ -31,6 +37,11 @@ struct Key {
   }
 };
 
+// Weights per thousand of ' ' and 'a' .. 'z' in the average character width.
+constexpr int kSpaceWeight = 166;
+constexpr int kLetterWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                    56, 56, 17, 4,  49, 56, 71, 31, 10, 18, 3,  18, 2};
+
 std::mutex g_fontMutex;
 std::map<Key, QFont> g_fontCache;
 
@@ -47,6 +58,7 @@ QFont BuildFont(const TextStyle& style) {
   QFont f = BaseFont(style.face, style.weight);
   f.setPixelSize(kReferencePixels);
   QFontMetricsF ref(f);
+  const double refAverage = WeightedAverageWidth(f);
   double cellPerEm = (ref.ascent() + ref.descent()) / kReferencePixels;
   if (cellPerEm <= 0) cellPerEm = 1.0;
   int pixels = 12;
@@ -58,7 +70,7 @@ QFont BuildFont(const TextStyle& style) {
   pixels = std::max(pixels, 1);
   f.setPixelSize(pixels);
   if (style.width > 0) {
-    double natural = ref.averageCharWidth() * pixels / kReferencePixels;
+    double natural = refAverage * pixels / kReferencePixels;
     if (natural > 0) {
       int stretch = static_cast<int>(std::lround(100.0 * style.width / natural));
       f.setStretch(std::clamp(stretch, 1, 4000));
@@ -68,6 +80,15 @@ QFont BuildFont(const TextStyle& style) {
 }
 
 }  // namespace
+
+double WeightedAverageWidth(const QFont& font) {
+  QFontMetricsF m(font);
+  double sum = kSpaceWeight * m.horizontalAdvance(QChar(u' '));
+  for (int i = 0; i < 26; ++i) {
+    sum += kLetterWeights[i] * m.horizontalAdvance(QChar(static_cast<char16_t>(u'a' + i)));
+  }
+  return sum / 1000.0;
+}
 
 QFont FontForStyle(const TextStyle& style) {
   Key key{style.height, style.width, style.weight, style.face};
@@ -94,7 +115,7 @@ FontMapping MapTextStyle(const TextStyle& style) {
   out.family = QFontInfo(f).family().toStdU16String();
   out.ascent = m.ascent();
   out.descent = m.descent();
-  out.averageWidth = m.averageCharWidth();
+  out.averageWidth = WeightedAverageWidth(f);
   return out;
 }
 

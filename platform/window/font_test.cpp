@@ -32,6 +32,31 @@ TEST(FontMappingTest, CellHeightAndAverageWidthMatchTheStyle) {
   }
 }
 
+// The average width Windows gives Arial: the mean advance of the blank and
+// the lower-case letters, weighted by how often they occur in English text.
+// A style's width is matched against this measure, so lower-case text comes
+// out as wide as the styles were drawn for.
+TEST(FontMappingTest, WeightedLowerCaseAdvanceMatchesTheStyleWidth) {
+  static const int kWeights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20,
+                                   56, 56, 17, 4,  49, 56, 71, 31, 10, 18, 3,  18, 2};
+  for (const auto& k : kCases) {
+    platform::TextStyle s{k.height, k.width, u"Arial", 0, 0, k.weight};
+    double sum = 166 * platform::TextWidth(s, u" ");
+    for (int i = 0; i < 26; ++i) {
+      sum += kWeights[i] * platform::TextWidth(s, std::u16string(1, static_cast<char16_t>(u'a' + i)));
+    }
+    EXPECT_NEAR(sum / 1000.0, k.width, 0.75) << k.height << "/" << k.width << "/" << k.weight;
+  }
+}
+
+// Arial's lower-case alphabet is 28.8 average widths long (its advances sum
+// to 26067 units against an average of 904.5); so is the face serving it.
+TEST(FontMappingTest, AlphabetIsAsLongAsInArial) {
+  platform::TextStyle s{40, 15, u"Arial", 0, 0, 400};
+  double width = platform::TextWidth(s, u"abcdefghijklmnopqrstuvwxyz");
+  EXPECT_NEAR(width, 15.0 * 26067.0 / 904.463, 6.0);
+}
+
 TEST(FontMappingTest, WidthZeroKeepsNaturalProportions) {
   platform::TextStyle s{20, 0, u"Arial", 0, 0, 0};
   platform::FontMapping m = platform::MapTextStyle(s);

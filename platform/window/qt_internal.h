@@ -47,6 +47,9 @@ std::vector<std::pair<QPushButton*, int>> AddMessageButtons(QMessageBox& box, ui
                                                            const std::u16string& noLabel);
 
 QFont FontForStyle(const TextStyle& style);
+// The average character width as Windows measures it for Arial: the weighted
+// mean advance of ' ' and 'a' .. 'z'.
+double WeightedAverageWidth(const QFont& font);
 // Drops the cached fonts (before the application object goes).
 void ClearFontCache();
 inline QColor ColourFromRef(uint32_t c) {
