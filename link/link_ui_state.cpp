@@ -5,7 +5,7 @@ int g_OpenPopup = 0;
 int g_SelectedModule = 0;
 int g_PanelPages[kPanelPageCount] = {};
 int g_CabPanelPages[kCabPanelPageCount] = {};
-int g_MidiPageTab = 0;
+int g_MidiPageTab = 689;  // the MIDI page opens on tab 689, as the list mode does
 int g_SelectedCtrlSwitch = 0;
 int g_CurrentPresetIndex = 0;
 int g_LoadedPresetIndex = 0;
@@ -34,7 +34,7 @@ void ResetLinkUiState() {
   g_SelectedModule = 0;
   for (int& p : g_PanelPages) p = 0;
   for (int& p : g_CabPanelPages) p = 0;
-  g_MidiPageTab = 0;
+  g_MidiPageTab = 689;
   g_SelectedCtrlSwitch = 0;
   g_CurrentPresetIndex = 0;
   g_LoadedPresetIndex = 0;

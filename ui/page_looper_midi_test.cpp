@@ -93,6 +93,24 @@ TEST_F(LooperMidiPageTest, RadioClickSetsTheOptionOfTheShownMode) {
   }
 }
 
+// Before any tab click the page shows tab 689, the one the list mode
+// starts with: its picture, its channel and the radio of its option byte.
+TEST_F(LooperMidiPageTest, StartStateShowsTab689WithItsOption) {
+  ResetLinkUiState();
+  g_SystemSettings.general[34] = 3;
+  g_SystemSettings.general[35] = 1;
+  g_SystemSettings.general[32] = 0;
+  DrawMidiPage();
+  EXPECT_EQ(g_MidiPageTab, 689);
+  EXPECT_EQ(g_MidiListMode, 1);
+  EXPECT_NE(canvas_.FindImage(232), nullptr);
+  EXPECT_EQ(canvas_.FindImage(231), nullptr);
+  EXPECT_NE(canvas_.FindText(u"4"), nullptr);
+  const DrawOp* radio = canvas_.FindImage(156);
+  ASSERT_NE(radio, nullptr);
+  EXPECT_EQ(radio->left, 517 + 4);  // option 1: radio 695
+}
+
 TEST_F(LooperMidiPageTest, ChannelTextsAndListsByTab) {
   g_SystemSettings.general[31] = 16;
   g_SystemSettings.general[34] = 3;
