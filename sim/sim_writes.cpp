@@ -181,9 +181,13 @@ void SimWrites::OnSave(SimUnit& unit, const uint8_t* p) {
     std::memcpy(stored.name, p + 4, 15);
     stored.name[15] = 0;
   }
-  SimBytes reply = {0xA5, kAck, static_cast<uint8_t>(slot), 0, static_cast<uint8_t>(part), 0, 0, 0};
+  SimBytes reply(8 + 512, 0);
+  reply[0] = 0xA5;
+  reply[1] = kAck;
+  reply[2] = static_cast<uint8_t>(slot);
+  reply[4] = static_cast<uint8_t>(part);
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&stored) + (part - 1) * 512;
-  reply.insert(reply.end(), bytes, bytes + 512);
+  std::memcpy(reply.data() + 8, bytes, 512);
   unit.Reply(reply);
 }
 
