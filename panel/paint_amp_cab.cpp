@@ -12,7 +12,7 @@ namespace {
 
 // ---- DS/OD ----------------------------------------------------------------
 
-constexpr PanelLayout kDrive{84, 357, 335, 5,
+constexpr PanelPicture kDrive{84, 357, 335, 5,
                              {{10, UnitNone}, {11, UnitNone}, {12, UnitNone}, {13, UnitNone},
                               {14, UnitNone}}};
 
@@ -31,16 +31,16 @@ constexpr int kCabPointsWord = 10;
 constexpr int kCabMixWord = 11;
 constexpr int kMixPercent = 100;
 
-constexpr PanelLayout kCabMicPage{123, 104, 330, 8,
+constexpr PanelPicture kCabMicPage{123, 104, 330, 8,
                                   {{1, UnitNone}, {2, UnitNone}, {4, UnitNone}, {5, UnitNone},
                                    {6, UnitHz}, {7, UnitHz}, {8, UnitNone}, {9, UnitDb}}};
-constexpr PanelLayout kCabUser{
+constexpr PanelPicture kCabUser{
     242, 270, 337, 4, {{10, UnitHz}, {11, UnitHz}, {12, UnitNone}, {13, UnitDb}}};
 
 // ---- NS -------------------------------------------------------------------
 
 constexpr int kNsModelCount = 3;
-constexpr PanelLayout kNsLayouts[kNsModelCount] = {
+constexpr PanelPicture kNsLayouts[kNsModelCount] = {
     {85, 320, 338, 2, {{10, UnitNone}, {11, UnitDb}}},
     {86, 320, 338, 3, {{10, UnitNone}, {11, UnitNone}, {12, UnitDb}}},
     {87, 321, 336, 5,
@@ -52,7 +52,7 @@ constexpr PanelLayout kNsLayouts[kNsModelCount] = {
 void PaintDsOdPanel(uint8_t model) {
   CoverPageArrows();
   DrawModelHeader();
-  DrawPanelLayout(kDrive);
+  DrawPanelPicture(kDrive);
   DrawModelName(ModuleDsOd, model);
 }
 
@@ -84,7 +84,7 @@ void PaintCabPanel(uint8_t model) {
   if (model < kCabFirstUserModel) {
     DrawModelHeader();
     if (g_CabPanelPages[model] == 0) {
-      DrawPanelLayout(kCabMicPage);
+      DrawPanelPicture(kCabMicPage);
       DrawOptionName(g_MicNames, kMicNameCount, words[kCabMic1Word], 306, 333, kStyleValue);
       DrawOptionName(g_MicNames, kMicNameCount, words[kCabMic2Word], 306, 443, kStyleValue);
     } else {
@@ -99,7 +99,7 @@ void PaintCabPanel(uint8_t model) {
   } else {
     CoverPageArrows();
     DrawModelHeader();
-    DrawPanelLayout(kCabUser);
+    DrawPanelPicture(kCabUser);
     DrawImage(124, 308, 473);
     DrawImage(176, 298, 509);
     DrawOptionName(g_CabPointsNames, kCabPointsNameCount, words[kCabPointsWord], 527, 477,
@@ -111,6 +111,6 @@ void PaintCabPanel(uint8_t model) {
 void PaintNsPanel(uint8_t model) {
   CoverPageArrows();
   DrawModelHeader();
-  if (model < kNsModelCount) DrawPanelLayout(kNsLayouts[model]);
+  if (model < kNsModelCount) DrawPanelPicture(kNsLayouts[model]);
   DrawModelName(ModuleNs, model);
 }

@@ -21,38 +21,38 @@ constexpr int kMultiTapPageEntry = 5;
 constexpr PanelUnit UnitTime = static_cast<PanelUnit>(0x80);
 
 struct DelayPanel {
-  PanelLayout layout;   // units of time sliders given as UnitTime
+  PanelPicture layout;   // units of time sliders given as UnitTime
   int8_t tempoSyncWord;
 };
 
-constexpr PanelLayout kBasic{
+constexpr PanelPicture kBasic{
     126, 104, 329, 4, {{0, UnitNone}, {1, UnitNone}, {2, UnitTime}, {3, UnitDb}}};
-constexpr PanelLayout kDynamic{
+constexpr PanelPicture kDynamic{
     125, 104, 329, 5, {{0, UnitNone}, {1, UnitNone}, {2, UnitNone}, {3, UnitTime}, {4, UnitDb}}};
-constexpr PanelLayout kTape{127, 99, 334, 6,
+constexpr PanelPicture kTape{127, 99, 334, 6,
                             {{0, UnitNone}, {1, UnitNone}, {2, UnitTime}, {3, UnitNone},
                              {4, UnitNone}, {5, UnitDb}}};
-constexpr PanelLayout kReverse{
+constexpr PanelPicture kReverse{
     128, 107, 334, 6,
     {{0, UnitNone}, {1, UnitNone}, {2, UnitTime}, {3, UnitHz}, {4, UnitHz}, {5, UnitDb}}};
-constexpr PanelLayout kTwoTimesFirst{129, 112, 335, 10,
+constexpr PanelPicture kTwoTimesFirst{129, 112, 335, 10,
                                      {{0, UnitNone}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz},
                                       {4, UnitTime}, {5, UnitNone}, {6, UnitNone}, {7, UnitTime},
                                       {8, UnitNone}, {9, UnitNone}}};
-constexpr PanelLayout kDualSecond{130, 351, 324, 1, {{11, UnitDb}}};
-constexpr PanelLayout kMultiTapSecond{131, 130, 338, 7,
+constexpr PanelPicture kDualSecond{130, 351, 324, 1, {{11, UnitDb}}};
+constexpr PanelPicture kMultiTapSecond{131, 130, 338, 7,
                                       {{0, UnitTime}, {1, UnitNone}, {2, UnitNone}, {3, UnitTime},
                                        {4, UnitNone}, {5, UnitNone}, {7, UnitDb}}};
-constexpr PanelLayout kPingPong{
+constexpr PanelPicture kPingPong{
     132, 105, 329, 4, {{0, UnitNone}, {1, UnitNone}, {2, UnitTime}, {4, UnitDb}}};
-constexpr PanelLayout kVintage{133, 110, 336, 6,
+constexpr PanelPicture kVintage{133, 110, 336, 6,
                                {{0, UnitNone}, {1, UnitNone}, {2, UnitTime}, {3, UnitDb},
                                 {4, UnitNone}, {5, UnitNone}}};
-constexpr PanelLayout kSevenSliders{0, 0, 0, 7,
+constexpr PanelPicture kSevenSliders{0, 0, 0, 7,
                                     {{0, UnitNone}, {1, UnitNone}, {2, UnitTime}, {3, UnitNone},
                                      {4, UnitNone}, {5, UnitNone}, {7, UnitDb}}};
 
-constexpr PanelLayout WithImage(PanelLayout layout, int16_t image, int16_t x, int16_t y) {
+constexpr PanelPicture WithImage(PanelPicture layout, int16_t image, int16_t x, int16_t y) {
   layout.image = image;
   layout.x = x;
   layout.y = y;
@@ -132,7 +132,7 @@ void PaintDelayPanel(uint8_t model) {
       }
       page = g_PanelPages[model == kDualModel ? kDualPageEntry : kMultiTapPageEntry] == 0 ? 0 : 1;
     }
-    PanelLayout layout = panel.layout;
+    PanelPicture layout = panel.layout;
     if (page == 1) layout = model == kDualModel ? kDualSecond : kMultiTapSecond;
 
     const bool tempoSyncOff = words[panel.tempoSyncWord] == 0;

@@ -54,7 +54,7 @@ void DrawPanelSlider(int slider, int showText) {
   g_ParamSliders[slider].Draw(g_BackBufferDC, showText);
 }
 
-void DrawPanelLayout(const PanelLayout& layout) {
+void DrawPanelPicture(const PanelPicture& layout) {
   DrawImage(layout.image, layout.x, layout.y);
   for (int i = 0; i < layout.count; ++i) DrawPanelSlider(layout.sliders[i].slider);
   for (int i = 0; i < layout.count; ++i) DrawUnit(layout.sliders[i].slider, layout.sliders[i].unit);

@@ -40,15 +40,15 @@ struct PanelSlider {
   PanelUnit unit;
 };
 
-constexpr int kPanelLayoutMaxSliders = 10;
+constexpr int kPanelPictureMaxSliders = 10;
 
 // A panel image and the sliders drawn on it, in ascending slider order.
-struct PanelLayout {
+struct PanelPicture {
   int16_t image;
   int16_t x;
   int16_t y;
   int8_t count;
-  PanelSlider sliders[kPanelLayoutMaxSliders];
+  PanelSlider sliders[kPanelPictureMaxSliders];
 };
 
 // Image 259 over both page arrows, at (83, 294) and (931, 294).
@@ -66,7 +66,7 @@ void DrawUnit(int slider, PanelUnit unit, int style = kStyleValue);
 // ParamSlider::Draw of slot `slider` into g_BackBufferDC.
 void DrawPanelSlider(int slider, int showText = 1);
 // The image, then every slider with its value text, then the units.
-void DrawPanelLayout(const PanelLayout& layout);
+void DrawPanelPicture(const PanelPicture& layout);
 
 // A list-valued word: lowered to `limit` when above it. Returns the value.
 int ClampListWord(uint16_t* word, int limit);

@@ -19,7 +19,7 @@ constexpr int kFxBPageEntry = 3;
 // model table.
 struct FxSliders {
   int8_t count;
-  PanelSlider sliders[kPanelLayoutMaxSliders];
+  PanelSlider sliders[kPanelPictureMaxSliders];
 };
 
 enum FxSliderSet : uint8_t {
@@ -137,9 +137,9 @@ void PaintFxPanel(int moduleId, uint8_t model) {
       }
     }
     const FxSliders& set = kSliderSets[panel.set];
-    PanelLayout layout{panel.image, panel.x, panel.y, set.count, {}};
+    PanelPicture layout{panel.image, panel.x, panel.y, set.count, {}};
     for (int i = 0; i < set.count; ++i) layout.sliders[i] = set.sliders[i];
-    DrawPanelLayout(layout);
+    DrawPanelPicture(layout);
 
     for (const FxOutputMode& mode : kOutputModes) {
       if (mode.model != model) continue;

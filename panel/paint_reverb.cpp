@@ -31,46 +31,46 @@ int ShownPage(int model) {
 
 // Sliders 0 to 4 (words 0 to 4) open every first page: Pre Delay "ms",
 // Delay, Low Cut "Hz", High Cut "Hz", Mix; slider k shows word k.
-constexpr PanelLayout kRoom{137, 111, 331, 6,
+constexpr PanelPicture kRoom{137, 111, 331, 6,
                             {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz}, {4, UnitNone},
                              {6, UnitDb}}};
-constexpr PanelLayout kFilterFirst{138, 111, 336, 9,
+constexpr PanelPicture kFilterFirst{138, 111, 336, 9,
                                    {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz},
                                     {4, UnitNone}, {5, UnitNone}, {6, UnitNone}, {7, UnitNone},
                                     {8, UnitNone}}};
-constexpr PanelLayout kFilterSecond{139, 348, 337, 1, {{10, UnitDb}}};
-constexpr PanelLayout kFlangerFirst{140, 111, 336, 9,
+constexpr PanelPicture kFilterSecond{139, 348, 337, 1, {{10, UnitDb}}};
+constexpr PanelPicture kFlangerFirst{140, 111, 336, 9,
                                     {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz},
                                      {4, UnitNone}, {5, UnitNone}, {6, UnitNone}, {7, UnitNone},
                                      {8, UnitNone}}};
-constexpr PanelLayout kFlangerSecond{141, 348, 337, 1, {{10, UnitDb}}};
-constexpr PanelLayout kReverse{142, 111, 332, 6,
+constexpr PanelPicture kFlangerSecond{141, 348, 337, 1, {{10, UnitDb}}};
+constexpr PanelPicture kReverse{142, 111, 332, 6,
                                {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz},
                                 {4, UnitNone}, {6, UnitDb}}};
-constexpr PanelLayout kSwell{143, 111, 337, 7,
+constexpr PanelPicture kSwell{143, 111, 337, 7,
                              {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz}, {4, UnitNone},
                               {5, UnitNone}, {7, UnitDb}}};
-constexpr PanelLayout kSpringFirst{144, 111, 331, 8,
+constexpr PanelPicture kSpringFirst{144, 111, 331, 8,
                                    {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz},
                                     {4, UnitNone}, {5, UnitNone}, {6, UnitNone}, {8, UnitDb}}};
-constexpr PanelLayout kSpringSecond{264, 374, 338, 0, {}};
-constexpr PanelLayout kModFirst{145, 111, 337, 9,
+constexpr PanelPicture kSpringSecond{264, 374, 338, 0, {}};
+constexpr PanelPicture kModFirst{145, 111, 337, 9,
                                 {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz},
                                  {4, UnitNone}, {5, UnitNone}, {6, UnitNone}, {7, UnitNone},
                                  {9, UnitDb}}};
-constexpr PanelLayout kModSecond{146, 349, 338, 0, {}};
-constexpr PanelLayout kShimmer{147, 111, 336, 7,
+constexpr PanelPicture kModSecond{146, 349, 338, 0, {}};
+constexpr PanelPicture kShimmer{147, 111, 336, 7,
                                {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz},
                                 {4, UnitNone}, {5, UnitNone}, {7, UnitDb}}};
-constexpr PanelLayout kDistFirst{148, 111, 337, 8,
+constexpr PanelPicture kDistFirst{148, 111, 337, 8,
                                  {{0, UnitMs}, {1, UnitNone}, {2, UnitHz}, {3, UnitHz},
                                   {4, UnitNone}, {5, UnitNone}, {6, UnitNone}, {7, UnitNone}}};
-constexpr PanelLayout kDistSecond{149, 348, 337, 1, {{10, UnitDb}}};
+constexpr PanelPicture kDistSecond{149, 348, 337, 1, {{10, UnitDb}}};
 
 // Page 0 (or the only page) and page 1 of each model.
 struct ReverbModel {
-  const PanelLayout* first;
-  const PanelLayout* second;  // null for a one-page model
+  const PanelPicture* first;
+  const PanelPicture* second;  // null for a one-page model
 };
 constexpr ReverbModel kModels[kReverbModelCount] = {
     {&kRoom, nullptr},          {&kRoom, nullptr},          {&kRoom, nullptr},
@@ -79,7 +79,7 @@ constexpr ReverbModel kModels[kReverbModelCount] = {
     {&kModFirst, &kModSecond},  {&kShimmer, nullptr},       {&kDistFirst, &kDistSecond},
 };
 
-const PanelLayout& PageOf(int model, int page) {
+const PanelPicture& PageOf(int model, int page) {
   const ReverbModel& m = kModels[model];
   return page == 1 && m.second ? *m.second : *m.first;
 }
@@ -148,7 +148,7 @@ void PaintReverbPanel(uint8_t model) {
         if (option.model == model) ClampListWord(&words[option.word], ListCount(option.list) - 1);
       }
     }
-    DrawPanelLayout(PageOf(model, page));
+    DrawPanelPicture(PageOf(model, page));
     for (const ReverbOption& option : kOptions) {
       if (option.model != model || option.page != page) continue;
       DrawClampedOption(&words[option.word], ListNames(option.list), ListCount(option.list),
