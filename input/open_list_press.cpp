@@ -167,7 +167,9 @@ bool PressModelList(uint16_t x, uint16_t y) {
 }
 
 bool PressListButtonList(int view, uint16_t x, uint16_t y) {
-  if (view >= 100 && view <= 102 && g_PanelPages[10] == 3) return false;
+  // SYNTH's lists follow the voice page; on the common page (3), or a page
+  // byte beyond it that names no voice, no list runs.
+  if (view >= 100 && view <= 102 && !(g_PanelPages[10] >= 0 && g_PanelPages[10] <= 2)) return false;
   const int list = ListOfButton(view);
   if (list < 0 || list >= kDropDownListCount) return false;
   if (view == 116) {

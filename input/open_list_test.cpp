@@ -136,14 +136,19 @@ TEST_F(InputTest, ListButtonAdjustments) {
   EXPECT_EQ(Record(ModuleSynth).words[6], 100);
   EXPECT_EQ(g_OpenView, 0);
 
-  // SYNTH on its common page: no list takes the press.
-  SetUp();
-  g_SelectedModule = ModuleSynth;
-  g_PanelPages[10] = 3;
-  g_OpenView = 100;
-  const DropDownList& wave = g_DropDownLists[16];
-  OnMainLButtonDown(wave.left + 20, RowY(wave, 2));
-  EXPECT_EQ(Record(ModuleSynth).words[0], 0);
+  // SYNTH on its common page, or on a page byte beyond it that names no
+  // voice: no list takes the press.
+  for (int page : {3, 4, 9, -1}) {
+    SetUp();
+    g_SelectedModule = ModuleSynth;
+    g_PanelPages[10] = page;
+    g_OpenView = 100;
+    const DropDownList& wave = g_DropDownLists[16];
+    OnMainLButtonDown(wave.left + 20, RowY(wave, 2));
+    EXPECT_EQ(Record(ModuleSynth).words[0], 0) << page;
+    const int clicked = wave.clicked;
+    EXPECT_EQ(clicked, 0) << page;
+  }
 }
 
 TEST_F(InputTest, ListOfEveryButton) {
