@@ -3,6 +3,7 @@
 #include <string>
 
 #include "link/link_state.h"
+#include "link/transfer_chain.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "ui/editor/editor_hooks.h"
@@ -71,9 +72,9 @@ void OnLooperNotice(uintptr_t w, intptr_t l) {
   }
 }
 
-// A transfer the link gave up because the unit stopped answering: said so,
-// rather than ending with the cursor alone.
-constexpr intptr_t kUnitStoppedAnswering = 1;
+// A transfer the link gave up because the unit stopped answering
+// (kChainTimedOut): said so, rather than ending with the cursor alone.
+constexpr intptr_t kUnitStoppedAnswering = kChainTimedOut;
 
 void OnUserFileResult(uintptr_t w, intptr_t l) {
   if (l == kUnitStoppedAnswering) {
