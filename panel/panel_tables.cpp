@@ -69,37 +69,9 @@ int PanelPageEntry(int moduleId, uint8_t model) {
   }
 }
 
-int ShownPanelPage(int moduleId, uint8_t model) {
-  int entry = PanelPageEntry(moduleId, model);
-  if (entry < 0) return 0;
-  if (moduleId == ModuleCab) return g_CabPanelPages[model];
-  return g_PanelPages[entry];
-}
-
 void SetCabPanelPage(int page) {
   g_PanelPages[kPageCab] = page;
   for (int& p : g_CabPanelPages) p = page;
-}
-
-bool StepPanelPage(int moduleId, int step) {
-  ModuleRecord* record = ModuleRecordOf(&g_EditPreset, moduleId);
-  if (!record) return false;
-  const int entry = PanelPageEntry(moduleId, record->model);
-  if (entry < 0) return false;
-  int page;
-  if (moduleId == ModuleSynth) {
-    int current = g_PanelPages[entry] % kSynthPageCount;
-    page = ((current + step) % kSynthPageCount + kSynthPageCount) % kSynthPageCount;
-  } else {
-    page = ShownPanelPage(moduleId, record->model) != 0 ? 0 : 1;
-  }
-  if (moduleId == ModuleCab) {
-    SetCabPanelPage(page);
-  } else {
-    g_PanelPages[entry] = page;
-  }
-  record->page = static_cast<uint8_t>(page);
-  return true;
 }
 
 void ResetPanelTables() {

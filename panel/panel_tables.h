@@ -82,25 +82,14 @@ constexpr int kPageReverbModel10 = 9;
 constexpr int kPageSynth = 10;
 constexpr int kPageCab = 11;
 constexpr int kPageReverbModel7 = 12;
-constexpr int kSynthPageCount = 4;   // voices 1 .. 3, common
 constexpr int kCabUserModelFirst = 43;
 
 // The g_PanelPages entry of a module's model, -1 when that model has one
 // page (CAB's user cabinets, models 43 and up, included).
 int PanelPageEntry(int moduleId, uint8_t model);
-// The shown page of a model: its entry (CAB: its g_CabPanelPages entry), 0
-// for a model with one page.
-int ShownPanelPage(int moduleId, uint8_t model);
 // Sets CAB's page: g_PanelPages entry 11 and all 63 entries of
-// g_CabPanelPages.
+// g_CabPanelPages. (The page arrows themselves belong to the pointer input.)
 void SetCabPanelPage(int page);
-// The page arrows (the pointer input calls this with g_StateMutex held):
-// steps the selected module's page entry by `step` (-1 left, +1 right) with
-// wrap-around (two-page entries toggle 0/1, SYNTH runs 0 .. 3; CAB toggles
-// all its entries) and copies the new page into the page byte of the
-// module's record in g_EditPreset. Returns false, changing nothing, for a
-// module or model without pages.
-bool StepPanelPage(int moduleId, int step);
 
 // Back to the state at program start: the paint table PaintNothing.
 // (g_PanelPages live with the link's UI state.)

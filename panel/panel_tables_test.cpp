@@ -57,65 +57,6 @@ TEST_F(PanelTablesTest, PageEntriesOfEveryPagedModel) {
   }
 }
 
-// The page arrows: two-page entries toggle in either direction, SYNTH runs
-// 0 .. 3 with wrap-around; the new page lands in the record's page byte.
-TEST_F(PanelTablesTest, PageArrowsStepAndWrap) {
-  struct Case { int module, model, entry, start, step, expected; } cases[] = {
-      {ModuleFxA, 2, 0, 0, 1, 1},     {ModuleFxA, 2, 0, 1, 1, 0},    {ModuleFxA, 2, 0, 1, -1, 0},
-      {ModuleFxB, 2, 3, 0, -1, 1},    {ModuleEq, 5, 1, 0, 1, 1},     {ModuleEq, 7, 2, 1, 1, 0},
-      {ModuleDelay, 7, 4, 0, 1, 1},   {ModuleDelay, 8, 5, 1, -1, 0}, {ModuleReverb, 3, 6, 0, 1, 1},
-      {ModuleReverb, 4, 7, 0, 1, 1},  {ModuleReverb, 7, 12, 0, 1, 1}, {ModuleReverb, 8, 8, 1, 1, 0},
-      {ModuleReverb, 10, 9, 0, -1, 1}, {ModuleSynth, 0, 10, 0, 1, 1}, {ModuleSynth, 0, 10, 3, 1, 0},
-      {ModuleSynth, 0, 10, 0, -1, 3}, {ModuleSynth, 0, 10, 2, -1, 1},
-  };
-  for (const Case& c : cases) {
-    ResetPanelTestState();
-    SetModel(c.module, c.model);
-    g_PanelPages[c.entry] = c.start;
-    int others[kPanelPageCount];
-    std::memcpy(others, g_PanelPages, sizeof(others));
-    EXPECT_TRUE(StepPanelPage(c.module, c.step));
-    EXPECT_EQ(g_PanelPages[c.entry], c.expected) << c.module << "/" << c.model;
-    EXPECT_EQ(ModuleRecordOf(&g_EditPreset, c.module)->page, c.expected);
-    for (int e = 0; e < kPanelPageCount; ++e) {
-      if (e != c.entry) {
-        EXPECT_EQ(g_PanelPages[e], others[e]) << "entry " << e;
-      }
-    }
-  }
-}
-
-TEST_F(PanelTablesTest, CabPageTogglesAllSixtyThreeEntriesAndLeavesReverbAlone) {
-  SetModel(ModuleCab, 5);
-  g_PanelPages[kPageReverbModel7] = 1;
-  ASSERT_TRUE(StepPanelPage(ModuleCab, 1));
-  EXPECT_EQ(g_PanelPages[kPageCab], 1);
-  for (int p : g_CabPanelPages) EXPECT_EQ(p, 1);
-  EXPECT_EQ(ModuleRecordOf(&g_EditPreset, ModuleCab)->page, 1);
-  EXPECT_EQ(g_PanelPages[kPageReverbModel7], 1);
-  ASSERT_TRUE(StepPanelPage(ModuleCab, -1));
-  EXPECT_EQ(g_PanelPages[kPageCab], 0);
-  for (int p : g_CabPanelPages) EXPECT_EQ(p, 0);
-  EXPECT_EQ(ModuleRecordOf(&g_EditPreset, ModuleCab)->page, 0);
-  EXPECT_EQ(g_PanelPages[kPageReverbModel7], 1);
-}
-
-TEST_F(PanelTablesTest, PageArrowsOfModelsWithoutPagesChangeNothing) {
-  struct Case { int module, model; } cases[] = {
-      {ModuleComp, 0}, {ModuleFxA, 3}, {ModuleEq, 0}, {ModuleDelay, 2}, {ModuleReverb, 5},
-      {ModuleCab, 43}, {ModuleCab, 200}, {ModuleVol, 0}, {ModuleFxLoop, 0}, {0, 0}, {16, 0},
-  };
-  for (const Case& c : cases) {
-    ResetPanelTestState();
-    if (ModuleRecordOf(&g_EditPreset, c.module)) SetModel(c.module, c.model);
-    PresetRecord before = g_EditPreset;
-    EXPECT_FALSE(StepPanelPage(c.module, 1)) << c.module;
-    for (int p : g_PanelPages) EXPECT_EQ(p, 0);
-    for (int p : g_CabPanelPages) EXPECT_EQ(p, 0);
-    EXPECT_EQ(std::memcmp(&before, &g_EditPreset, sizeof(before)), 0);
-  }
-}
-
 // The syncs of the paged modules copy the page entry into the record's page
 // byte as it is: a page byte the unit sent (and that the entry was reloaded
 // from) stays what it was, so the sync makes no edit of its own.
