@@ -238,7 +238,10 @@ void OnAssignTargets(const uint8_t* frame, int) {
     g_EditPreset.expAssign.listRow[pedal] = v[2];
     g_CtrlSettings.pedalSetting[pedal] = p[9 + pedal];
     g_DeviceCtrlSettings.pedalSetting[pedal] = p[9 + pedal];
-    g_AssignViewState.listPage[pedal][target] = static_cast<uint8_t>(v[2] / 10);
+    // A target the list pages have no entry for writes no list page.
+    if (v[0] <= kMaxAssignTarget) {
+      g_AssignViewState.listPage[pedal][target] = static_cast<uint8_t>(v[2] / 10);
+    }
   }
   g_PresetModified = 1;
   SendAck(frame);

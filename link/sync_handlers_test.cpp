@@ -616,4 +616,26 @@ TEST_F(SyncHandlersTest, StoredPresetInSlot255GoesToSlot254) {
   EXPECT_EQ(Answers(), (std::vector<Bytes>{{0x25, 0x80, 255, 0, 4}}));
 }
 
+TEST_F(SyncHandlersTest, AssignTargetAboveVolWritesNoListPage) {
+  struct Case {
+    uint8_t target;
+    uint8_t storedTarget;
+    int pageWritten;  // the list page index written with row 35 / 10, -1: none
+  };
+  const Case cases[] = {{3, 3, 3}, {14, 14, 14}, {15, 0, -1}, {255, 0, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.target));
+    for (auto& row : g_AssignViewState.listPage) {
+      for (uint8_t& page : row) page = 9;
+    }
+    Dispatch({0x26, c.target, 2, 35, 1, 1, 12, 0, 0, 0, 0});
+    EXPECT_EQ(g_EditPreset.expAssign.target[0], c.storedTarget);
+    EXPECT_EQ(g_DevicePreset.expAssign.target[0], c.storedTarget);
+    for (int t = 0; t < kAssignTargetCount; ++t) {
+      EXPECT_EQ(g_AssignViewState.listPage[0][t], t == c.pageWritten ? 3 : 9) << t;
+    }
+    EXPECT_EQ(g_AssignViewState.listPage[1][1], 1);
+  }
+}
+
 }  // namespace

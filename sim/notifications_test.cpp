@@ -345,7 +345,13 @@ TEST_F(NotificationTest, EveryCodeIsAnsweredAppliedToBothCopiesAndNotSentBack) {
        {{0x25, StatusBadLength, 6, 0, 2}},
        [&] { EXPECT_EQ(g_CurrentPresetIndex, 3); }},
       {"0x26 pedal assignment, target above VOL",
-       [&] { return std::vector<SimBytes>{SimAssignTargets(assign)}; },
+       [&] {
+         {
+           std::lock_guard<std::mutex> lock(g_StateMutex);
+           g_AssignViewState.listPage[0][0] = 9;
+         }
+         return std::vector<SimBytes>{SimAssignTargets(assign)};
+       },
        {{0x26, 0x80}},
        [&] {
          for (const PresetRecord* p : {&g_EditPreset, &g_DevicePreset}) {
@@ -360,7 +366,7 @@ TEST_F(NotificationTest, EveryCodeIsAnsweredAppliedToBothCopiesAndNotSentBack) {
          EXPECT_EQ(g_EditPreset.expAssign.listRow[1], 12);
          EXPECT_EQ(g_CtrlSettings.pedalSetting[0], 5);
          EXPECT_EQ(g_DeviceCtrlSettings.pedalSetting[1], 6);
-         EXPECT_EQ(g_AssignViewState.listPage[0][0], 3);
+         EXPECT_EQ(g_AssignViewState.listPage[0][0], 9);  // a target above VOL has no list page
          EXPECT_EQ(g_AssignViewState.listPage[1][3], 1);
        },
        0xA6},
