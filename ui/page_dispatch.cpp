@@ -11,6 +11,7 @@
 #include "ui/back_buffer.h"
 #include "ui/chain_view.h"
 #include "ui/draw.h"
+#include "ui/drop_down_list.h"
 #include "ui/image_table.h"
 #include "ui/layout_tables.h"
 #include "ui/page_hooks.h"
@@ -19,111 +20,44 @@
 
 namespace {
 
-constexpr int kFxLoopWord8 = -8;    // the FX LOOP record's word at offset 8
-constexpr int kFxLoopWord10 = -10;  // and at offset 10
 constexpr int kCabUserModelFirst = 43;
-constexpr int kSynthVoiceStride = 10;
 
-// How a list's word is found.
-enum ListWordRule : int {
-  PlainWord = 0,
-  SynthVoiceWord,  // word + 10 x the SYNTH voice page; none on the common page
-  CabFirstPage,    // only while CAB's panel shows its first page
-  CabPoints,       // list by CAB model and trail state
+// How a view's list is found and when it is drawn; what the list shows and
+// edits is its entry of the list table.
+enum ListViewRule : int {
+  PlainView = 0,
+  CabFirstPage,  // only while CAB's panel shows its first page
+  CabPoints,     // list by CAB model and trail state
 };
 
 struct ModulePageList {
   int view;
   int list;
-  int module;  // ModuleId whose record of g_EditPreset holds the word
-  int word;    // parameter word, or kFxLoopWord8 / kFxLoopWord10
-  int items;
-  const std::u16string* texts;
-  ListWordRule rule;
+  ListViewRule rule;
 };
 
 const ModulePageList kModulePageLists[] = {
-    {52, 14, ModuleCab, 0, kMicNameCount, g_MicNames, CabFirstPage},
-    {53, 15, ModuleCab, 3, kMicNameCount, g_MicNames, CabFirstPage},
-    {100, 16, ModuleSynth, 0, 5, g_SynthWaveformNames, SynthVoiceWord},
-    {101, 17, ModuleSynth, 5, 3, g_SynthModeNames, SynthVoiceWord},
-    {102, 18, ModuleSynth, 4, 5, g_SynthFilterNames, SynthVoiceWord},
-    {103, 19, ModuleAmp, 5, kAmpTubeOffered, g_AmpTubeNames, PlainWord},
-    {104, 20, ModuleAmp, 4, 2, g_AmpModeNames, PlainWord},
-    {105, 21, ModuleDelay, 10, 2, g_MonoStereoNames, PlainWord},
-    {106, 22, ModuleDelay, 16, 2, g_MonoStereoNames, PlainWord},
-    {107, 23, ModuleDelay, 3, 2, g_MonoStereoNames, PlainWord},
-    {108, 24, ModuleDelay, 6, 2, g_MonoStereoNames, PlainWord},
-    {109, 25, ModuleDelay, 6, 2, g_MonoStereoNames, PlainWord},
-    {112, 26, ModuleToneCap, 5, 3, g_LearningModeNames, PlainWord},
-    {113, 27, ModuleWah, 4, 4, g_WahCurveNames, PlainWord},
-    {114, 28, ModuleWah, 4, 2, g_WahDirectionNames, PlainWord},
-    {115, 29, ModuleFxA, 3, 2, g_MonoStereoNames, PlainWord},
-    {116, 30, ModuleFxA, 3, 2, g_MonoStereoNames, PlainWord},
-    {117, 31, ModuleFxA, 4, 2, g_MonoStereoNames, PlainWord},
-    {118, 32, ModuleFxA, 4, 2, g_MonoStereoNames, PlainWord},
-    {119, 33, ModuleFxA, 7, 2, g_MonoStereoNames, PlainWord},
-    {120, 34, ModuleFxB, 3, 2, g_MonoStereoNames, PlainWord},
-    {121, 35, ModuleFxB, 3, 2, g_MonoStereoNames, PlainWord},
-    {122, 36, ModuleFxB, 4, 2, g_MonoStereoNames, PlainWord},
-    {123, 37, ModuleFxB, 4, 2, g_MonoStereoNames, PlainWord},
-    {124, 38, ModuleFxB, 7, 2, g_MonoStereoNames, PlainWord},
-    {125, 39, ModuleVol, 3, 3, g_VolCurveNames, PlainWord},
-    {126, 40, ModuleReverb, 5, 2, g_MonoStereoNames, PlainWord},
-    {127, 41, ModuleReverb, 7, 2, g_ReverbQualityNames, PlainWord},
-    {128, 42, ModuleReverb, 5, 2, g_MonoStereoNames, PlainWord},
-    {129, 43, ModuleReverb, 7, 2, g_ReverbQualityNames, PlainWord},
-    {130, 44, ModuleReverb, 5, 2, g_MonoStereoNames, PlainWord},
-    {131, 45, ModuleReverb, 7, 2, g_ReverbQualityNames, PlainWord},
-    {132, 46, ModuleReverb, 9, 2, g_MonoStereoNames, PlainWord},
-    {133, 47, ModuleReverb, 11, 2, g_ReverbQualityNames, PlainWord},
-    {134, 48, ModuleReverb, 9, 2, g_MonoStereoNames, PlainWord},
-    {135, 49, ModuleReverb, 11, 2, g_ReverbQualityNames, PlainWord},
-    {136, 50, ModuleReverb, 5, 2, g_MonoStereoNames, PlainWord},
-    {137, 51, ModuleReverb, 7, 2, g_ReverbQualityNames, PlainWord},
-    {138, 52, ModuleReverb, 6, 2, g_MonoStereoNames, PlainWord},
-    {139, 53, ModuleReverb, 8, 2, g_ReverbQualityNames, PlainWord},
-    {140, 54, ModuleReverb, 7, 2, g_MonoStereoNames, PlainWord},
-    {141, 55, ModuleReverb, 9, 2, g_ReverbQualityNames, PlainWord},
-    {142, 56, ModuleReverb, 8, 2, g_MonoStereoNames, PlainWord},
-    {143, 57, ModuleReverb, 10, 2, g_ReverbQualityNames, PlainWord},
-    {144, 58, ModuleReverb, 6, 2, g_MonoStereoNames, PlainWord},
-    {145, 59, ModuleReverb, 8, 2, g_ReverbQualityNames, PlainWord},
-    {146, 60, ModuleReverb, 9, 2, g_MonoStereoNames, PlainWord},
-    {147, 61, ModuleReverb, 11, 2, g_ReverbQualityNames, PlainWord},
-    {321, 65, ModuleFxLoop, kFxLoopWord8, 2, g_LoopModeNames, PlainWord},
-    {322, 66, ModuleFxLoop, kFxLoopWord10, 3, g_MonoStereoAutoNames, PlainWord},
-    {323, 67, ModuleCab, 10, 3, g_CabPointsNames, CabPoints},
-    {372, 69, ModuleDelay, 4, 2, g_DelayTrailNames, PlainWord},
-    {373, 70, ModuleDelay, 4, 2, g_DelayTrailNames, PlainWord},
-    {374, 71, ModuleDelay, 5, 2, g_DelayTrailNames, PlainWord},
-    {375, 72, ModuleDelay, 4, 2, g_DelayTrailNames, PlainWord},
-    {376, 73, ModuleDelay, 6, 2, g_DelayTrailNames, PlainWord},
-    {377, 74, ModuleDelay, 6, 2, g_DelayTrailNames, PlainWord},
-    {378, 75, ModuleDelay, 6, 2, g_DelayTrailNames, PlainWord},
-    {379, 76, ModuleDelay, 12, 2, g_DelayTrailNames, PlainWord},
-    {380, 77, ModuleDelay, 18, 2, g_DelayTrailNames, PlainWord},
-    {381, 78, ModuleDelay, 5, 2, g_DelayTrailNames, PlainWord},
-    {382, 79, ModuleDelay, 6, 2, g_DelayTrailNames, PlainWord},
-    {383, 80, ModuleDelay, 8, 2, g_DelayTrailNames, PlainWord},
-    {384, 81, ModuleDelay, 8, 2, g_DelayTrailNames, PlainWord},
-    {385, 82, ModuleDelay, 8, 2, g_DelayTrailNames, PlainWord},
-    {390, 84, ModuleDelay, 6, 2, g_DelayTrailNames, PlainWord},
-    {399, 68, ModuleReverb, 8, 2, g_ReverbTrailNames, PlainWord},
-    {2021, 109, ModuleDelay, 5, 2, g_DelayTrailNames, PlainWord},
-    {2022, 110, ModuleDelay, 5, 2, g_DelayTrailNames, PlainWord},
-    {2023, 111, ModuleDelay, 6, 2, g_DelayTrailNames, PlainWord},
-    {2024, 112, ModuleDelay, 5, 2, g_DelayTrailNames, PlainWord},
-    {2025, 113, ModuleDelay, 7, 2, g_DelayTrailNames, PlainWord},
-    {2026, 114, ModuleDelay, 7, 2, g_DelayTrailNames, PlainWord},
-    {2027, 115, ModuleDelay, 6, 2, g_DelayTrailNames, PlainWord},
-    {2028, 116, ModuleReverb, 8, 2, g_DelayTrailNames, PlainWord},
-    {2029, 117, ModuleReverb, 8, 2, g_DelayTrailNames, PlainWord},
-    {2030, 118, ModuleReverb, 8, 2, g_DelayTrailNames, PlainWord},
-    {2031, 119, ModuleReverb, 12, 2, g_DelayTrailNames, PlainWord},
-    {2032, 120, ModuleReverb, 9, 2, g_DelayTrailNames, PlainWord},
-    {2033, 121, ModuleReverb, 10, 2, g_DelayTrailNames, PlainWord},
-    {2034, 122, ModuleReverb, 11, 2, g_DelayTrailNames, PlainWord},
+    {52, 14, CabFirstPage}, {53, 15, CabFirstPage}, {100, 16, PlainView},
+    {101, 17, PlainView}, {102, 18, PlainView}, {103, 19, PlainView},
+    {104, 20, PlainView}, {105, 21, PlainView}, {106, 22, PlainView}, {107, 23, PlainView},
+    {108, 24, PlainView}, {109, 25, PlainView}, {112, 26, PlainView}, {113, 27, PlainView},
+    {114, 28, PlainView}, {115, 29, PlainView}, {116, 30, PlainView}, {117, 31, PlainView},
+    {118, 32, PlainView}, {119, 33, PlainView}, {120, 34, PlainView}, {121, 35, PlainView},
+    {122, 36, PlainView}, {123, 37, PlainView}, {124, 38, PlainView}, {125, 39, PlainView},
+    {126, 40, PlainView}, {127, 41, PlainView}, {128, 42, PlainView}, {129, 43, PlainView},
+    {130, 44, PlainView}, {131, 45, PlainView}, {132, 46, PlainView}, {133, 47, PlainView},
+    {134, 48, PlainView}, {135, 49, PlainView}, {136, 50, PlainView}, {137, 51, PlainView},
+    {138, 52, PlainView}, {139, 53, PlainView}, {140, 54, PlainView}, {141, 55, PlainView},
+    {142, 56, PlainView}, {143, 57, PlainView}, {144, 58, PlainView}, {145, 59, PlainView},
+    {146, 60, PlainView}, {147, 61, PlainView}, {321, 65, PlainView}, {322, 66, PlainView},
+    {323, 67, CabPoints}, {372, 69, PlainView}, {373, 70, PlainView}, {374, 71, PlainView},
+    {375, 72, PlainView}, {376, 73, PlainView}, {377, 74, PlainView}, {378, 75, PlainView},
+    {379, 76, PlainView}, {380, 77, PlainView}, {381, 78, PlainView}, {382, 79, PlainView},
+    {383, 80, PlainView}, {384, 81, PlainView}, {385, 82, PlainView}, {390, 84, PlainView},
+    {399, 68, PlainView}, {2021, 109, PlainView}, {2022, 110, PlainView}, {2023, 111, PlainView},
+    {2024, 112, PlainView}, {2025, 113, PlainView}, {2026, 114, PlainView}, {2027, 115, PlainView},
+    {2028, 116, PlainView}, {2029, 117, PlainView}, {2030, 118, PlainView}, {2031, 119, PlainView},
+    {2032, 120, PlainView}, {2033, 121, PlainView}, {2034, 122, PlainView},
 };
 
 const ModulePageList* FindModulePageList(int view) {
@@ -140,43 +74,29 @@ int CabPanelPage() {
   return g_CabPanelPages[model < kCabPanelPageCount ? model : 0];
 }
 
-// The word a list shows now; null when the view draws nothing now.
-uint16_t* ListWord(const ModulePageList& l) {
-  if (l.word == kFxLoopWord8) return &g_EditPreset.fxLoop.loopMode;
-  if (l.word == kFxLoopWord10) return &g_EditPreset.fxLoop.outputMode;
-  ModuleRecord* record = ModuleRecordOf(&g_EditPreset, l.module);
-  if (!record) return nullptr;
-  int word = l.word;
-  if (l.rule == SynthVoiceWord) {
-    int page = g_PanelPages[10];
-    if (page < 0 || page > 2) return nullptr;  // the common page has no such list
-    word += kSynthVoiceStride * page;
-  } else if (l.rule == CabFirstPage && CabPanelPage() != 0) {
-    return nullptr;
-  }
-  return &record->words[word];
+// CAB "Points": three rows while no trail is on, two otherwise.
+int PointsList() {
+  bool user = CabModel() >= kCabUserModelFirst;
+  if (g_DelayReverbSwitchState == 0) return user ? 85 : 67;
+  return user ? 124 : 123;
 }
 
-// CAB "Points": three rows while no trail is on, two otherwise.
-void PointsList(int* list, int* items) {
-  bool user = CabModel() >= kCabUserModelFirst;
-  if (g_DelayReverbSwitchState == 0) {
-    *list = user ? 85 : 67;
-    *items = 3;
-  } else {
-    *list = user ? 124 : 123;
-    *items = 2;
-  }
+// The list a view shows now; -1 when the view draws nothing now.
+int ShownList(const ModulePageList& l) {
+  if (l.rule == CabFirstPage && CabPanelPage() != 0) return -1;
+  int list = l.rule == CabPoints ? PointsList() : l.list;
+  // The word the list edits; none on the SYNTH common page.
+  if (!ListTableOf(list) || !ListWordTarget(list)) return -1;
+  return list;
 }
 
 void DrawModulePageList(const ModulePageList& l) {
-  uint16_t* word = ListWord(l);
-  if (!word) return;
-  int list = l.list;
-  int items = l.items;
-  if (l.rule == CabPoints) PointsList(&list, &items);
-  if (*word > items - 1) *word = static_cast<uint16_t>(items - 1);
-  g_PageHooks.drawList(list, l.texts, static_cast<uint8_t>(*word & 0xFF));
+  int list = ShownList(l);
+  if (list < 0) return;
+  const ListTableEntry* e = ListTableOf(list);
+  uint16_t* word = ListWordTarget(list);
+  if (*word > e->itemCount - 1) *word = static_cast<uint16_t>(e->itemCount - 1);
+  g_PageHooks.drawList(list, e->items, static_cast<uint8_t>(*word & 0xFF));
 }
 
 struct OverlayButton {
@@ -240,11 +160,7 @@ void DrawToneCapOverlay(int view) {
 
 int ModulePageListOf(int view) {
   const ModulePageList* l = FindModulePageList(view);
-  if (!l || !ListWord(*l)) return -1;
-  int list = l->list;
-  int items = l->items;
-  if (l->rule == CabPoints) PointsList(&list, &items);
-  return list;
+  return l ? ShownList(*l) : -1;
 }
 
 void DrawOpenList(int module) {

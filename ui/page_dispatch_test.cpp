@@ -90,6 +90,32 @@ TEST_F(PageDispatchTest, ModuleViewListsOpenTheirListWithTheStoredWord) {
   }
 }
 
+// Every module-page view lowers and shows the very word that a click on its
+// list stores into, with the list's own texts and row count.
+TEST_F(PageDispatchTest, EveryModuleViewListAgreesWithTheListTable) {
+  std::vector<int> views = {52, 53, 321, 322, 323, 390, 399};
+  for (int v = 100; v <= 109; ++v) views.push_back(v);
+  for (int v = 112; v <= 147; ++v) views.push_back(v);
+  for (int v = 372; v <= 385; ++v) views.push_back(v);
+  for (int v = 2021; v <= 2034; ++v) views.push_back(v);
+  for (int view : views) {
+    SetUp();
+    int list = ModulePageListOf(view);
+    ASSERT_GT(list, 0) << view;
+    const ListTableEntry* e = ListTableOf(list);
+    ASSERT_NE(e, nullptr) << view;
+    uint16_t* word = ListWordTarget(list);
+    ASSERT_NE(word, nullptr) << view;
+    *word = 0xFFFF;
+    DrawPage(view);
+    EXPECT_EQ(*word, e->itemCount - 1) << view;
+    ASSERT_EQ(RecordedLists().size(), 1u) << view;
+    EXPECT_EQ(RecordedLists()[0].list, list) << view;
+    EXPECT_EQ(RecordedLists()[0].items, e->items) << view;
+    EXPECT_EQ(RecordedLists()[0].value, (e->itemCount - 1) & 0xFF) << view;
+  }
+}
+
 TEST_F(PageDispatchTest, DelayMonoStereoHoldingFiveShowsStereo) {
   g_EditPreset.modules[ModuleDelay - 1].words[10] = 5;
   DrawPage(105);
