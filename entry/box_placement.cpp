@@ -60,11 +60,19 @@ int FxSlider(int k, int m) {
     case 8: return In(m, {2, 26}) ? k : kNone;
     case 7:
     case 9: return m == 2 ? k : kNone;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14: return m == 2 ? k : kNone;  // model 2's second page
     default: return kNone;
   }
 }
 
 // The slider whose value label a module-panel label uses; kNone for none.
+// The labels of the second pages (EQ 230 .. 237, DELAY 248 .. 254, REVERB
+// 266, FX A 280 .. 284, FX B 295 .. 299) get the box too, at the places the
+// click test records them, so that their values can be typed as well.
 int PanelLabelSlider(int id) {
   const int module = ModuleOfPanelLabel(id);
   const int m = ModelOf(module);
@@ -123,7 +131,10 @@ int PanelLabelSlider(int id) {
       if (id <= 225) return m == 0 ? kNone : id - 220;
       if (id == 226) return Between(m, 4, 7) ? 6 : kNone;
       if (id <= 229) return In(m, {5, 7}) ? id - 220 : kNone;
-      return kNone;
+      // Second pages: model 5 shows 230 alone on slider 10, model 7 shows
+      // 230 .. 237 on sliders 0 .. 7.
+      if (id == 230 && m == 5) return 10;
+      return m == 7 ? id - 230 : kNone;
     case ModuleDelay:
       switch (id) {
         case 238:
@@ -136,7 +147,13 @@ int PanelLabelSlider(int id) {
         case 245: return In(m, {7, 8, 11, 12, 13}) ? 7 : kNone;
         case 246:
         case 247: return In(m, {7, 8}) ? id - 238 : kNone;
-        default: return kNone;
+        // Second pages: model 7 shows 249 on slider 11; model 8 shows 248 ..
+        // 253 on sliders 0 .. 5 and 254 on slider 7.
+        case 249:
+          if (m == 7) return 11;
+          return m == 8 ? 1 : kNone;
+        case 254: return m == 8 ? 7 : kNone;
+        default: return m == 8 ? id - 248 : kNone;  // 248, 250 .. 253
       }
     case ModuleReverb:
       switch (id) {
@@ -145,6 +162,7 @@ int PanelLabelSlider(int id) {
         case 263: return In(m, {0, 1, 2, 5}) ? kNone : 7;
         case 264: return In(m, {3, 4, 7, 8}) ? 8 : kNone;
         case 265: return In(m, {3, 4, 8, 10}) ? 9 : kNone;
+        case 266: return In(m, {3, 4, 10}) ? 10 : kNone;  // their second pages
         default: return id <= 260 ? id - 256 : kNone;
       }
     case ModuleVol: return id - 257;
