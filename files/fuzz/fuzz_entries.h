@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@
 #include "files/preset_import.h"
 #include "files/wav_file.h"
 
-inline void FuzzMoFile(const uint8_t* data, size_t size) {
+inline void FuzzMoImage(const uint8_t* data, size_t size) {
   MoFile mo;
   if (!mo.LoadBytes(data, size)) return;
   std::vector<uint8_t> out(4608);
@@ -28,8 +29,21 @@ inline void FuzzMoFile(const uint8_t* data, size_t size) {
   for (uint32_t i = 0; i < mo.EntryCount() && i < 64; ++i) {
     (void)mo.EntryName(i);
     (void)mo.EntryLabel(i, label);
+    (void)mo.PayloadLength(i);
     for (uint32_t n : {0u, 1u, 2048u, 4096u, 4608u}) (void)mo.CopyPayload(i, out.data(), n);
   }
+}
+
+// The image as it comes, then with its checksum made right, so that the
+// entry table and the entries behind the checksum are reached too.
+inline void FuzzMoFile(const uint8_t* data, size_t size) {
+  FuzzMoImage(data, size);
+  if (size < static_cast<size_t>(kMoMinFileSize)) return;
+  std::vector<uint8_t> fixed(data, data + size);
+  const uint64_t sum = MoByteSum(fixed.data(), kMoChecksumOffset) +
+                       MoByteSum(fixed.data() + kMoHeaderSize, size - kMoHeaderSize);
+  std::memcpy(fixed.data() + kMoChecksumOffset, &sum, sizeof sum);
+  FuzzMoImage(fixed.data(), fixed.size());
 }
 
 inline void FuzzPresetFile(const uint8_t* data, size_t size) {
@@ -41,12 +55,27 @@ inline void FuzzPresetFile(const uint8_t* data, size_t size) {
   (void)file->CopyBytes(out.data(), 2048, 2048);
 }
 
-inline void FuzzDsFile(const uint8_t* data, size_t size) {
+inline void FuzzDsImage(const uint8_t* data, size_t size) {
   DSFile ds;
   int error = 0;
   if (!ds.LoadBytes(data, size, &error)) return;
   std::vector<uint8_t> out(kDsDataSize);
   (void)ds.Read(out.data(), 1, kDsDataSize, &error);
+  (void)ds.Read(out.data(), ds.DataSize(), 1, &error);
+  (void)ds.Read(out.data(), ds.DataSize(), 2, &error);
+}
+
+// The image as it comes, then with its length and data sum made right.
+inline void FuzzDsFile(const uint8_t* data, size_t size) {
+  FuzzDsImage(data, size);
+  if (size <= static_cast<size_t>(kDsHeaderSize) || size > 0xFFFFFFFFu) return;
+  std::vector<uint8_t> fixed(data, data + size);
+  const uint32_t length = static_cast<uint32_t>(size);
+  uint32_t sum = 0;
+  for (size_t i = kDsHeaderSize; i < size; ++i) sum += fixed[i];
+  std::memcpy(fixed.data() + offsetof(DsHeader, totalLength), &length, sizeof length);
+  std::memcpy(fixed.data() + offsetof(DsHeader, dataSum), &sum, sizeof sum);
+  FuzzDsImage(fixed.data(), fixed.size());
 }
 
 inline void FuzzNrFile(const uint8_t* data, size_t size) {
