@@ -112,14 +112,16 @@ void BuildSimDevice(SimDeviceData* d) {
   PutText(d->versionB, sizeof d->versionB, "B2.1.0");
   PutText(d->versionC, sizeof d->versionC, "C0.9.1");
   d->mode = 'A';
-  for (int i = 0; i < 54; ++i) d->eqGroups[i] = static_cast<uint8_t>(i * 5 + 1);
+  // Small equaliser words (low byte first) and settings bytes of 0 or 1:
+  // values every page shows inside its sliders and lists.
+  for (int w = 0; w < 27; ++w) d->eqGroups[2 * w] = static_cast<uint8_t>(w % 7);
   for (int i = 0; i < 8; ++i) {
     d->ctrlArrays[i] = static_cast<uint8_t>(i % 2);
     d->ctrlArrays[8 + i] = static_cast<uint8_t>((i / 2) % 2);
     d->ctrlArrays[16 + i] = static_cast<uint8_t>(7 - i);
     d->ctrlArrays[24 + i] = static_cast<uint8_t>(i + 1);  // 1 .. 8
   }
-  for (int i = 0; i < 36; ++i) d->general[i] = static_cast<uint8_t>(i % 4);
+  for (int i = 0; i < 36; ++i) d->general[i] = static_cast<uint8_t>(i % 2);
   for (int i = 0; i < 256; ++i) {
     d->midiProgramMap[i] = static_cast<uint8_t>(255 - i);
     d->midiProgramTable[i] = static_cast<uint8_t>(i % 128);
