@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "catalogue/param_tables.h"
+
 namespace {
 
 ModuleRecord& Module(PresetRecord& p, int id) { return p.modules[id - 1]; }
@@ -80,6 +82,27 @@ TEST(Normalize, TrailRules) {
   EXPECT_EQ(DelayTrailWord(5), 7);
   EXPECT_EQ(ReverbTrailWord(8), 10);
   EXPECT_EQ(DelayTrailWord(0), -1);
+}
+
+// The Trail word of every model the rule names is where the catalogue puts
+// "Trail"; the CAB word the rule lowers is "Points".
+TEST(Normalize, TrailWordsMatchTheCatalogue) {
+  const struct {
+    int module;
+    int (*wordOf)(int);
+    std::vector<int> models;
+  } tables[] = {
+      {ModuleDelay, DelayTrailWord, {1, 2, 3, 4, 5, 6, 10}},
+      {ModuleReverb, ReverbTrailWord, {1, 2, 3, 5, 7, 8, 9}},
+  };
+  for (const auto& t : tables) {
+    const int row = ParamRowOfModule(t.module);
+    for (int model : t.models) {
+      EXPECT_EQ(t.wordOf(model), FindParamByName(row, model - 1, u"Trail"))
+          << t.module << " model " << model;
+    }
+  }
+  EXPECT_EQ(ParamName(ParamRowOfModule(ModuleCab), 0, kCabPointsWord), u"Points");
 }
 
 TEST(Normalize, CtrlListsAndPedals) {
