@@ -7,6 +7,7 @@
 
 #include "catalogue/module_ids.h"
 #include "catalogue/state_mutex.h"
+#include "files/preset_import.h"
 #include "input/hit_test.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
@@ -48,12 +49,8 @@ void PressToolbar(uint16_t x, uint16_t y, bool* ends) {
     g_TransferSlotCount = n > 0 ? n : 0;
     if (n >= 1) {
       BeginBulkTransfer();
-    } else if (n == -1) {
-      ShowWarning(u"Wrong file name format!\r\nPlease check compatibility of file name.",
-                  platform::MessageOwner::None, platform::MessageOk, nullptr);
-    } else if (n == -2 || n == -3) {
-      ShowWarning(u"Wrong file format!\r\nPlease check compatibility of preset file.",
-                  platform::MessageOwner::None, platform::MessageOk, nullptr);
+    } else if (const char16_t* message = ImportResultMessage(n)) {
+      ShowWarning(message, platform::MessageOwner::None, platform::MessageOk, nullptr);
     }
   } else if (x >= 876 && x <= 1011) {
     g_ClickedControlId = 3;
