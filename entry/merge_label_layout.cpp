@@ -182,7 +182,7 @@ int MergeLabelsOf(int module, MergeLabel out[kMaxMergeLabels]) {
 }
 
 int MergePlacementModule(int controlId) {
-  return Between(controlId, 524, 533) ? static_cast<int>(ModuleComp) : g_SelectedModule;
+  return Between(controlId, 524, 533) ? static_cast<int>(ModuleComp) : g_SelectedModule.load();
 }
 
 namespace {

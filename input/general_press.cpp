@@ -120,7 +120,7 @@ void PressPresetRow(int i, int k) {
     ShowWarning(u"The current preset data has been modified, would you like to save it?",
                 platform::MessageOwner::MainWindow, platform::MessageYesNo, &answer);
     if (answer == platform::AnswerYes) {
-      g_SaveTargetSlot = g_LoadedPresetIndex;
+      g_SaveTargetSlot = g_LoadedPresetIndex.load();
       RaisePendingRequest(16, 1);
       std::lock_guard<std::mutex> lock(g_StateMutex);
       SelectOnly(i);

@@ -14,7 +14,8 @@
 
 namespace {
 
-void Step(int* value, bool up, int largest) {
+template <typename Value>
+void Step(Value* value, bool up, int largest) {
   int v = *value + (up ? -1 : 1);
   if (v < 0) v = 0;
   if (v > largest) v = largest;

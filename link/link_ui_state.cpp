@@ -1,17 +1,17 @@
 #include "link/link_ui_state.h"
 
-int g_OpenView = 0;
-int g_OpenPopup = 0;
-int g_SelectedModule = 0;
+std::atomic<int> g_OpenView{0};
+std::atomic<int> g_OpenPopup{0};
+std::atomic<int> g_SelectedModule{0};
 int g_PanelPages[kPanelPageCount] = {};
 int g_CabPanelPages[kCabPanelPageCount] = {};
-int g_MidiPageTab = 689;  // the MIDI page opens on tab 689, as the list mode does
-int g_SelectedCtrlSwitch = 0;
-int g_CurrentPresetIndex = 0;
-int g_LoadedPresetIndex = 0;
-int g_PresetSelectionAnchor = 0;
-int g_PresetListTop = 0;
-int g_PresetModified = 0;
+std::atomic<int> g_MidiPageTab{689};  // the MIDI page opens on tab 689, as the list mode does
+std::atomic<int> g_SelectedCtrlSwitch{0};
+std::atomic<int> g_CurrentPresetIndex{0};
+std::atomic<int> g_LoadedPresetIndex{0};
+std::atomic<int> g_PresetSelectionAnchor{0};
+std::atomic<int> g_PresetListTop{0};
+std::atomic<int> g_PresetModified{0};
 
 namespace {
 int g_OwnClickedControlId = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The state of the user interface that the link's reply and notification
 // handlers write: the open view and popup, the selected module, the panel
-// pages, the preset selection and the modified mark. Plain integers, as the
-// window code reads them; written by the receiver thread and the UI thread.
+// pages, the preset selection and the modified mark. The single values are
+// atomic, since the receiver thread and the UI thread both write them.
 //
 // Four values belong to the main window's pointer input, which defines them
 // (g_ClickedControlId, g_HoverControlId, g_ButtonDown,
@@ -10,6 +10,7 @@
 // the editor points at them at start. Until then they point at storage of
 // the link's own.
 
+#include <atomic>
 #include <cstdint>
 
 constexpr int kPanelPageCount = 13;
@@ -28,26 +29,26 @@ constexpr int ControlFxLoopView = 110;
 constexpr int kModuleViewBase = 14;  // module view control id = ModuleId + 14
 
 // Open page (control id of the page or module view, 0 none) and popup.
-extern int g_OpenView;
-extern int g_OpenPopup;
+extern std::atomic<int> g_OpenView;
+extern std::atomic<int> g_OpenPopup;
 // ModuleId of the module whose panel is shown (1 .. 15).
-extern int g_SelectedModule;
+extern std::atomic<int> g_SelectedModule;
 // Shown page of each paged panel: 0 FX A, 1 and 2 EQ, 3 FX B, 4 and 5
 // DELAY, 6 .. 9 and 12 REVERB, 10 SYNTH, 11 CAB; and CAB's page per model.
 extern int g_PanelPages[kPanelPageCount];
 extern int g_CabPanelPages[kCabPanelPageCount];
 // Tab of the MIDI page (689 or 690).
-extern int g_MidiPageTab;
+extern std::atomic<int> g_MidiPageTab;
 // The CTRL switch whose module list the CTRL page shows.
-extern int g_SelectedCtrlSwitch;
+extern std::atomic<int> g_SelectedCtrlSwitch;
 // The unit's current preset, the preset in g_EditPreset, the anchor of the
 // preset list's selection and the first row the list shows (0 .. 254).
-extern int g_CurrentPresetIndex;
-extern int g_LoadedPresetIndex;
-extern int g_PresetSelectionAnchor;
-extern int g_PresetListTop;
+extern std::atomic<int> g_CurrentPresetIndex;
+extern std::atomic<int> g_LoadedPresetIndex;
+extern std::atomic<int> g_PresetSelectionAnchor;
+extern std::atomic<int> g_PresetListTop;
 // 1 while the current preset differs from its stored slot.
-extern int g_PresetModified;
+extern std::atomic<int> g_PresetModified;
 
 struct LinkUiRefs {
   int* clickedControlId;          // g_ClickedControlId: id of the last press

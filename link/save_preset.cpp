@@ -74,7 +74,7 @@ void OnSavePresetReply(const uint8_t* frame, int) {
     g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
     RefreshDerivedState(1);
     if (g_LoadedPresetIndex != g_CurrentPresetIndex) {
-      g_LoadedPresetIndex = g_CurrentPresetIndex;
+      g_LoadedPresetIndex = g_CurrentPresetIndex.load();
       RaisePendingRequest(kReadCurrentPresetFlag, 1);
     }
     g_PresetModified = 0;

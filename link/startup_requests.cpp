@@ -59,6 +59,6 @@ void RequestCurrentPreset(int) {
   if (!TakePendingRequest(13)) return;
   g_SendFrame[5] = static_cast<uint8_t>(g_LoadedPresetIndex & 0xFF);
   g_SendFrame[6] = 0;
-  g_CurrentPresetIndex = g_LoadedPresetIndex;
+  g_CurrentPresetIndex = g_LoadedPresetIndex.load();
   SetSendPayloadLength(3);
 }

@@ -172,7 +172,7 @@ std::string EditorE2eTest::Scenario() {
   if (position < 0) return "DELAY is not in the chain";
   const LayoutRect block = g_ButtonRects[position];
   if (!Click((block.left + block.right) / 2, (block.top + block.bottom) / 2)) return "UI stalled";
-  if (!WaitFor([] { return Locked<int>([] { return g_SelectedModule; }) == ModuleDelay; })) {
+  if (!WaitFor([] { return Locked<int>([] { return g_SelectedModule.load(); }) == ModuleDelay; })) {
     fail << "the chain press selected module " << g_SelectedModule << ", not DELAY; ";
     return fail.str();
   }
@@ -230,8 +230,8 @@ std::string EditorE2eTest::Scenario() {
   }
 
   // ---- a press on another preset's row loads that preset ----
-  const int top = Locked<int>([] { return g_PresetListTop; });
-  const int loaded = Locked<int>([] { return g_LoadedPresetIndex; });
+  const int top = Locked<int>([] { return g_PresetListTop.load(); });
+  const int loaded = Locked<int>([] { return g_LoadedPresetIndex.load(); });
   int row = loaded - top + 2;
   if (row < 0 || row > 17) row = 2;
   const int target = top + row;
