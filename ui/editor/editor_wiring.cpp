@@ -43,7 +43,12 @@
 #include "ui/param_slider.h"
 #include "ui/widgets.h"
 
-const char16_t* const kFirmwarePageAddress = u"https://www.example.com/firmware-update";
+// The maker's firmware-update page, opened by the toolbar's web page button;
+// set when building (-DKV_FIRMWARE_PAGE_URL=...).
+#ifndef KV_FIRMWARE_PAGE_URL
+#define KV_FIRMWARE_PAGE_URL "https://www.example.com/firmware-update"
+#endif
+const char16_t* const kFirmwarePageAddress = u"" KV_FIRMWARE_PAGE_URL;
 
 namespace {
 
