@@ -88,7 +88,7 @@ namespace {
 void EndOfClick() {
   if (g_OpenView != g_ClickedControlId) {
     EmptyEditBoxForClick();
-    g_OpenView = g_ClickedControlId;
+    g_OpenView = g_ClickedControlId.load();
   }
   g_InputHooks.placeValueEditBox(g_ClickedControlId);
 }

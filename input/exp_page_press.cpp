@@ -77,7 +77,7 @@ void PressMainView(uint16_t x, uint16_t y) {
       SetPageRegister(58, 0);
     }
   }
-  g_OpenPopup = g_ClickedControlId;
+  g_OpenPopup = g_ClickedControlId.load();
 }
 
 // ---- FUNCTION sub-page ----

@@ -14,9 +14,9 @@ std::atomic<int> g_PresetListTop{0};
 std::atomic<int> g_PresetModified{0};
 
 namespace {
-int g_OwnClickedControlId = 0;
-int g_OwnHoverControlId = 0;
-int g_OwnButtonDown = 0;
+std::atomic<int> g_OwnClickedControlId{0};
+std::atomic<int> g_OwnHoverControlId{0};
+std::atomic<int> g_OwnButtonDown{0};
 uint8_t g_OwnSelectionFlags[kSelectionFlagCount] = {};
 }  // namespace
 

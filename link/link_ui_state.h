@@ -51,9 +51,9 @@ extern std::atomic<int> g_PresetListTop;
 extern std::atomic<int> g_PresetModified;
 
 struct LinkUiRefs {
-  int* clickedControlId;          // g_ClickedControlId: id of the last press
-  int* hoverControlId;            // g_HoverControlId: id under the mouse
-  int* buttonDown;                // g_ButtonDown: 1 while the left button is held
+  std::atomic<int>* clickedControlId;  // g_ClickedControlId: id of the last press
+  std::atomic<int>* hoverControlId;    // g_HoverControlId: id under the mouse
+  std::atomic<int>* buttonDown;        // g_ButtonDown: 1 while the left button is held
   uint8_t* presetSelectionFlags;  // g_PresetSelectionFlags[255]
 };
 extern LinkUiRefs g_LinkUiRefs;

@@ -1,6 +1,7 @@
 #pragma once
 // State of the main window's pointer input that the window procedure and
 // the painters read (written by the pointer input).
+#include <atomic>
 #include <cstdint>
 
 #include "catalogue/preset_record.h"  // kPresetSlotCount
@@ -8,8 +9,8 @@
 // 1 = preset selected in the preset list's multi-selection.
 extern uint8_t g_PresetSelectionFlags[kPresetSlotCount];
 // Control id under the mouse (11: the preset list).
-extern int g_HoverControlId;
+extern std::atomic<int> g_HoverControlId;
 // Control id of the last press.
-extern int g_ClickedControlId;
+extern std::atomic<int> g_ClickedControlId;
 // 1 from a left-button press to its release.
-extern int g_ButtonDown;
+extern std::atomic<int> g_ButtonDown;
