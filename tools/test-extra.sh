@@ -18,7 +18,7 @@ done
 
 if command -v clang++ >/dev/null 2>&1; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_CXX_COMPILER=clang++ \
         -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_SANITIZE=address,undefined >/dev/null
   cmake --build build-fuzz --target frame_parser_fuzz -j "$jobs"
   echo "== frame parser fuzz corpus"
