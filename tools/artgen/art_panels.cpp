@@ -2,6 +2,7 @@
 // button of the layout, placed at the rows the panel painters use. Captions
 // are the catalogue's parameter names of the words the sliders show.
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -35,9 +36,11 @@ QString CaptionOf(const ArtEntry& e, const ArtItem& item) {
 #endif
 }
 
-// `keepouts` in design coordinates: a caption stops short of them.
+// `keepouts` in design coordinates: a caption stops short of them. A row
+// that reaches past the card's top or bottom edge (`inner`) is cut back to
+// it, so that a caption beside the first or last slider is never clipped.
 void Caption(QPainter& p, const QRect& control, int imageLeft, const QString& text, bool dim,
-             const std::vector<QRect>& keepouts) {
+             const std::vector<QRect>& keepouts, const QRect& inner) {
   if (text.isEmpty()) return;
   int left = CaptionLeft(control.left(), imageLeft);
   int right = control.left() - 10;
@@ -45,8 +48,12 @@ void Caption(QPainter& p, const QRect& control, int imageLeft, const QString& te
   for (const QRect& k : keepouts)
     if (k.intersects(row)) right = std::min(right, k.left() - 4);
   if (right - left < 24) return;
-  QRect box(left, row.top(), right - left, 24);
-  FitCaption(p, box, text, Qt::AlignRight | Qt::AlignVCenter, 14, dim ? kInkDim : kInk);
+  int top = std::max(row.top(), inner.top());
+  int bottom = std::min(row.bottom(), inner.bottom());
+  if (bottom - top < 11) return;
+  QRect box(left, top, right - left, bottom - top + 1);
+  FitCaption(p, box, text, Qt::AlignRight | Qt::AlignVCenter, std::min(14, box.height() - 4),
+             dim ? kInkDim : kInk);
 }
 
 QRect ButtonRect(const ArtItem& item) {
@@ -69,7 +76,8 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
   for (const ArtRect& k : e.keepouts)
     keepouts.push_back(QRect(QPoint(x0 + k.left, y0 + k.top), QPoint(x0 + k.right, y0 + k.bottom)));
   // Rows stay inside the card's border.
-  p.setClipRect(card.adjusted(2, 2, -2, -2));
+  const QRect inner = card.adjusted(2, 2, -2, -2);
+  p.setClipRect(inner);
 
   for (const ArtItem& item : ArtItems(e, "s")) {
     if (item.place < 0 || item.place > 14) continue;
@@ -78,7 +86,7 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
     p.fillRect(QRect(CaptionLeft(track.left(), x0) - 2, track.top() - 7, track.right() + 72 -
                          CaptionLeft(track.left(), x0) + 2, 26),
                QColor(0xdc, 0xe0, 0xe5));
-    Caption(p, track, x0, CaptionOf(e, item), item.dim, keepouts);
+    Caption(p, track, x0, CaptionOf(e, item), item.dim, keepouts, inner);
   }
   for (const ArtItem& item : ArtItems(e, "nc")) {
     if (item.place < 0 || item.place > 14) continue;
@@ -91,7 +99,7 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
     RoundBox(p, box, item.dim ? QColor(0xee, 0xf0, 0xf2) : kField, item.dim ? kInkDim : kCardLine, 4);
     QRect arrow(box.right() - 24, box.top(), 25, box.height());
     Chevron(p, arrow, item.dim ? kInkDim : kInk, 0);
-    Caption(p, box, x0, CaptionOf(e, item), item.dim, keepouts);
+    Caption(p, box, x0, CaptionOf(e, item), item.dim, keepouts, inner);
   }
   if (!ArtContent(e, "steps").empty()) {
     const int lefts[4] = {160, 342, 524, 706};
