@@ -38,9 +38,10 @@ void LeftLabel(QPainter& p, const QRect& control, int left, const QString& text)
 }
 
 // A slider place: caption left of the track, a groove behind it.
-void SliderRow(QPainter& p, int slot, int left, const QString& caption) {
+void SliderRow(QPainter& p, int slot, int left, const QString& caption, int grooveRight = -1) {
   QRect t = R(SliderTrackRect(slot));
-  p.fillRect(QRect(left - 2, t.top() - 7, t.right() + 72 - left + 2, 26), QColor(0xdc, 0xe0, 0xe5));
+  if (grooveRight < 0) grooveRight = t.right() + 72;
+  p.fillRect(QRect(left - 2, t.top() - 7, grooveRight - left + 2, 26), QColor(0xdc, 0xe0, 0xe5));
   LeftLabel(p, t, left, caption);
 }
 
@@ -74,7 +75,9 @@ void SystemPage(QPainter& p) {
   }
   SliderRow(p, 34, left, "Level A");
   SliderRow(p, 35, left, "Level B");
-  SliderRow(p, 36, left, "Level C");
+  // The program covers the Level C row with image 250 at (330, 550) while
+  // the level is fixed: its groove and caption stay inside that cover.
+  SliderRow(p, 36, 332, "Level C", 668);
   QRect t0 = Gap(34), t1 = Gap(35);
   Label(p, QRect(left, t0.top() - 4, t0.left() - 10 - left, t0.height() + 8), "Tempo",
         Qt::AlignRight | Qt::AlignVCenter);
@@ -103,14 +106,18 @@ void ColourView(QPainter& p, int layout) {
 
 void CtrlPage(QPainter& p, int switches) {
   Card(p, QRect(260, 40, 518, 699), "CTRL");
+  // The program writes every switch's name in white on the plates of rows
+  // 16 to 18 and 20 to 22 whatever the page; with four switches the second
+  // row (CTRLA to CTRLC) cannot be selected and is drawn greyed.
   const int rows8[6] = {16, 17, 18, 20, 21, 22};
-  int n = switches == 8 ? 6 : 3;
-  for (int k = 0; k < n; ++k) {
+  for (int k = 0; k < 6; ++k) {
+    const bool greyed = switches != 8 && k >= 3;
+    const QColor plate = greyed ? QColor(0x8a, 0x92, 0x9c) : kChromeHi;
     QRect b = Ctrl(rows8[k]);
-    RoundBox(p, b, kField, kCardLine, 5);
+    RoundBox(p, b, greyed ? QColor(0xd9, 0xdd, 0xe2) : kField, kCardLine, 5);
     QRect top(b.left(), b.top(), b.width(), 21);
-    RoundBox(p, top, kChromeHi, kChromeLine, 5);
-    p.fillRect(QRect(top.left() + 1, top.bottom() - 5, top.width() - 2, 5), kChromeHi);
+    RoundBox(p, top, plate, greyed ? kCardLine : kChromeLine, 5);
+    p.fillRect(QRect(top.left() + 1, top.bottom() - 5, top.width() - 2, 5), plate);
   }
   // Title plate of the selected switch (its name is drawn in white).
   RoundBox(p, QRect(280, 218, 88, 24), kChromeHi, kChromeLine, 5);
@@ -139,8 +146,12 @@ void CtrlPage(QPainter& p, int switches) {
 void GlobalEqPage(QPainter& p) {
   Card(p, QRect(260, 88, 451, 534), "GLOBAL EQ");
   const int left = 270;
-  ListField(p, Geq(0));
-  LeftLabel(p, Geq(0), left, "Output");
+  // The output names are drawn centred 13 pixels left of the field's middle;
+  // the longest, "1:Headphones&Output", reaches the field's left edge, so
+  // the field is drawn 16 pixels wider to the left.
+  const QRect output = Geq(0).adjusted(-16, 0, 0, 0);
+  ListField(p, output);
+  LeftLabel(p, output, left, "Output");
   QRect a = Geq(1), b = Geq(2);
   Label(p, QRect(left, a.top() - 4, a.left() - 10 - left, a.height() + 8), "Type",
         Qt::AlignRight | Qt::AlignVCenter);
