@@ -2,6 +2,7 @@
 // Every element sits on the layout rectangle that the page painters and the
 // hit tests use.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tools/artgen/art_style.h"
@@ -15,6 +16,15 @@ QRect Exp(int row) { return R(g_ExpPageRects[row]); }
 QRect Ctrl(int row) { return R(g_CtrlPageRects[row]); }
 QRect Geq(int row) { return R(g_GlobalEqRects[row]); }
 QRect Ctl(int row) { return R(g_ControlRects[row]); }
+
+// The selection highlight (image 164) is 107 pixels wide and drawn at a
+// button's top-left corner; the buttons it marks are drawn as wide, so that
+// none shows an edge beside it.
+constexpr int kSelectWidth = 107;
+QRect Selectable(QRect r) {
+  r.setWidth(std::min(r.width(), kSelectWidth));
+  return r;
+}
 
 void Card(QPainter& p, const QRect& r, const QString& title) {
   RoundBox(p, r, kCard, kCardLine, 8, 1.5);
@@ -165,7 +175,7 @@ void GlobalEqPage(QPainter& p) {
 
 void ExpPage(QPainter& p) {
   Card(p, QRect(342, 166, 384, 287), "EXP");
-  for (int k = 0; k < 2; ++k) RoundBox(p, Exp(k), kField, kCardLine, 5);
+  for (int k = 0; k < 2; ++k) RoundBox(p, Selectable(Exp(k)), kField, kCardLine, 5);
   Label(p, QRect(360, Exp(5).top() - 4, Exp(5).left() - 10 - 360, 24), "Pedal", Qt::AlignRight | Qt::AlignVCenter,
         13);
   Radio(p, Exp(5), 3, 4, "A");
@@ -177,7 +187,7 @@ void ExpPage(QPainter& p) {
 void FunctionPage(QPainter& p) {
   Card(p, QRect(296, 20, 519, 700), "EXP FUNCTION");
   Label(p, QRect(356, 52, 300, 18), "MODULE", Qt::AlignLeft | Qt::AlignVCenter, 11, kInkDim);
-  for (int e = 10; e <= 23; ++e) RoundBox(p, Exp(e), kField, kCardLine, 5);
+  for (int e = 10; e <= 23; ++e) RoundBox(p, Selectable(Exp(e)), kField, kCardLine, 5);
   Label(p, QRect(356, 336, 300, 18), "PARAMETER", Qt::AlignLeft | Qt::AlignVCenter, 11, kInkDim);
   RoundBox(p, QRect(QPoint(380, 359), QPoint(729, 389)), kField, kCardLine, 4);
   for (int k = 34; k <= 35; ++k) {
@@ -201,7 +211,7 @@ void MergePage(QPainter& p) {
   const char* const store[4] = {"EXP1 STORE 1", "EXP1 STORE 2", "EXP2 STORE 1", "EXP2 STORE 2"};
   for (int k = 0; k < 4; ++k) Button(p, Ctl(104 + k), store[k]);
   Label(p, QRect(110, 540, 300, 18), "MODULE", Qt::AlignLeft | Qt::AlignVCenter, 11, kInkDim);
-  for (int k = 91; k <= 103; ++k) RoundBox(p, Ctl(k), kField, kCardLine, 5);
+  for (int k = 91; k <= 103; ++k) RoundBox(p, Selectable(Ctl(k)), kField, kCardLine, 5);
   Button(p, Exp(8), "BACK");
 }
 
