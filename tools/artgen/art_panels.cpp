@@ -28,6 +28,9 @@ QString CaptionOf(const ArtEntry& e, const ArtItem& item) {
 #ifdef KV_ARTGEN_CATALOGUE
   int row = std::atoi(ArtContent(e, "row", "-1").c_str());
   int model = std::atoi(ArtContent(e, "model", "0").c_str());
+  // DS/OD, AMP and CAB keep one set of names, at model 0, for every model
+  // (the user cabinets 43 and up included).
+  if (ParamCount(row, model) == 0) model = 0;
   std::u16string_view name = ParamName(row, model, item.word);
   return QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
 #else

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -229,6 +230,41 @@ TEST(ArtKeepout, DelayTimeCaptionsShowThroughThePanel) {
         ASSERT_EQ(qAlpha(img.pixel(ix, iy)), 0) << c.image << " at " << x << "," << y;
       }
   }
+}
+
+// Every captioned slider of a panel shows ink left of its track, inside the
+// image: a caption that comes out empty (a word without a name) or clipped
+// away is caught here.
+TEST(ArtLook, PanelSlidersCarryTheirCaptions) {
+  int checked = 0;
+  for (const ArtEntry& e : Editor()) {
+    if (e.role != "panel") continue;
+    QImage img = Load(KV_ART_EDITOR_IMG, e).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull()) << e.id;
+    const ArtPoint& s = e.sites[0];
+    for (const ArtItem& item : ArtItems(e, "s")) {
+      const LayoutRect& t = SliderTrackRect(item.place);
+      const int left = t.left >= 560 ? std::max(s.x + 8, 510) : s.x + 8;
+      const int right = t.left - 10;
+      const int mid = (t.top + t.bottom) / 2;
+      bool covered = false;
+      for (const ArtRect& k : e.keepouts)
+        covered = covered || (s.x + k.right >= left && s.x + k.left <= right && s.y + k.top <= mid + 12 &&
+                              s.y + k.bottom >= mid - 12);
+      if (covered) continue;
+      int ink = 0;
+      for (int y = mid - 9; y <= mid + 9; ++y)
+        for (int x = left; x < right; ++x) {
+          int ix = x - s.x, iy = y - s.y;
+          if (ix < 0 || iy < 0 || ix >= img.width() || iy >= img.height()) continue;
+          QRgb p = img.pixel(ix, iy);
+          if (qAlpha(p) > 200 && 0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p) < 190) ++ink;
+        }
+      EXPECT_GT(ink, 20) << e.id << " (" << e.label << ") slider " << item.place;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 300);
 }
 
 double MeanLuma(const QImage& img) {
