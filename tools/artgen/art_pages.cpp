@@ -65,8 +65,12 @@ void SystemPage(QPainter& p) {
   Card(p, QRect(260, 18, 518, 736), "SYSTEM");
   const int left = 272;
   SliderRow(p, 31, left, "Master Level");
-  ListField(p, Gap(16));
-  LeftLabel(p, Gap(16), left, "Output");
+  // The output names are drawn centred 12 pixels left of the field's middle;
+  // the field is drawn 12 pixels wider to the left so that the longest,
+  // "1:Headphones&Output", keeps clear of its edge.
+  const QRect output = Gap(16).adjusted(-12, 0, 0, 0);
+  ListField(p, output);
+  LeftLabel(p, output, left, "Output");
   SliderRow(p, 32, left, "Output Level");
   ListField(p, Gap(18));
   LeftLabel(p, Gap(18), left, "Routing");
