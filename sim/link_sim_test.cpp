@@ -149,6 +149,9 @@ TEST_F(LinkSimTest, ChainRequestsAreNotWaitedFor) {
 TEST_F(LinkSimTest, PausedSenderSendsNothing) {
   StartLink();
   g_SendPaused.store(1);
+  // A turn that began before the pause may still send what it builds; let
+  // it end (a write is bounded by 100 ms) before raising the request.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
   RaisePendingRequest(kFlagPrepareDownload, 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(unit_.CountFrames(0xFF), 0);
