@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "entry/value_edit_box.h"
 #include "link/device_link.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
@@ -32,7 +33,6 @@ void PostMessageToWindow(uint32_t msg, uintptr_t w, intptr_t l) {
 }
 void StepLoading() { platform::StepLoadingDialog(); }
 void LoadingNotIdentified() { platform::PostLoadingDialogClose(1); }
-void HideValueEditBox() { platform::ShowEditBox(false); }
 // The watchdog reads the start before the mark, so the start is stored first.
 void SetLooperDownload(int active, uint32_t startTick) {
   if (active) {
@@ -53,7 +53,7 @@ void WireLinkHooks() {
   g_LinkHooks.postToMainWindow = PostMessageToWindow;
   g_LinkHooks.stepLoadingProgress = StepLoading;
   g_LinkHooks.loadingNotIdentified = LoadingNotIdentified;
-  g_LinkHooks.hideValueEditBox = HideValueEditBox;
+  g_LinkHooks.hideValueEditBox = HideValueEditBoxWindow;
   g_LinkHooks.setLooperDownload = SetLooperDownload;
   g_LinkHooks.touchLooperDownload = TouchLooperDownload;
   // The link writes the pointer input's values in place.
