@@ -11,7 +11,6 @@
 #include "link/link_ui_state.h"
 #include "platform/hid/hid_port.h"
 #include "platform/window/app.h"
-#include "platform/window/edit_box.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
