@@ -105,7 +105,6 @@ void ShowWarning(const std::u16string& text, const std::u16string& caption) {
   platform::ShowMessage(text, caption, platform::MessageOk | platform::MessageIconWarning,
                         platform::MessageOwner::MainWindow);
 }
-void SetWaitCursor(int on) { platform::SetBusy(on != 0); }
 
 int LooperDownloadActive() { return g_LooperDownloadActive.load() != 0 ? 1 : 0; }
 
@@ -170,7 +169,7 @@ void WireEditor() {
   g_ListHooks.chooseIrFile = ChooseIrFiles;
   g_ListHooks.loadIrWavFile = LoadIrFile;
   g_ListHooks.showWarning = ShowWarning;
-  g_ListHooks.setWaitCursor = SetWaitCursor;
+  g_ListHooks.setWaitCursor = g_LinkHooks.setWaitCursor;  // set by WireLinkHooks above
   g_ListHooks.toneCaptureState = ToneCaptureStateAt;
   g_ListHooks.setToneCaptureState = SetToneCaptureState;
 
