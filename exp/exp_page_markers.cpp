@@ -134,19 +134,6 @@ void DrawRowOfSlider(int module, int index, int position) {
 
 }  // namespace
 
-double SliderKnobX(int track, int steps, int value) {
-  // The first track of each column: left rows 30 .. 34, middle 40 .. 44,
-  // right 35 .. 39 of g_ButtonRects.
-  int row = -1;
-  if (track == 0) row = 30;
-  if (track == 1) row = 40;
-  if (track == 2) row = 35;
-  if (row < 0 || steps <= 0) return 0.0;
-  const LayoutRect& t = g_ButtonRects[row];
-  const int32_t x = t.left + ((t.right - t.left - 6) * static_cast<int32_t>(value)) / steps;
-  return static_cast<double>(x);
-}
-
 void ClearMergeCellPair(int index, int pedal) {
   if (index == kDelayKeptIndex || (pedal != 0 && pedal != 1)) return;
   int row = 0;

@@ -4,12 +4,7 @@
 // below (EXP2) its merge slider, a bar joining a pedal's two values and a
 // clear icon that removes the pair; the store refusal rules they share with
 // the store buttons. UI thread, inside the frame composition (g_StateMutex
-// held); SliderKnobX reads only constant tables and may run anywhere.
-
-// Knob x of a raw value on a merge slider column: track 0 left (208 .. 408),
-// 1 middle (430 .. 630), 2 right (740 .. 940); left + ((right - left - 6) x
-// value) / steps in 32-bit integers. 0.0 for another track or steps <= 0.
-double SliderKnobX(int track, int steps, int value);
+// held).
 
 // Values 0 and 1 (pedal 0) or 2 and 3 (pedal 1) of an index's cell in the
 // current MergeRecord become 0; the flags word stays. Index 128 (DELAY cell

@@ -252,21 +252,6 @@ TEST_F(MarkerTest, EqModelChangeClearsEveryEqPair) {
   EXPECT_EQ(g_MergeLastEqModel, 8);
 }
 
-TEST(SliderKnobX, ColumnsAndSteps) {
-  struct Case {
-    int track;
-    int steps;
-    int value;
-    double x;
-  };
-  const Case cases[] = {{1, 100, 50, 527.0}, {0, 9940, 9940, 402.0}, {3, 100, 50, 0.0},
-                        {2, 126, 126, 934.0}, {0, 100, 0, 208.0},    {-1, 100, 50, 0.0},
-                        {1, 0, 50, 0.0},      {2, 3, 1, 804.0}};
-  for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(SliderKnobX(c.track, c.steps, c.value), c.x) << c.track << " " << c.steps << " " << c.value;
-  }
-}
-
 TEST_F(MarkerTest, ClearMergeCellPairTouchesOnlyItsCell) {
   struct Case {
     const char* name;

@@ -3,7 +3,6 @@
 #include "catalogue/merge_store.h"
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
-#include "exp/exp_page_markers.h"
 #include "link/link_ui_state.h"
 #include "ui/layout_tables.h"
 
@@ -456,6 +455,19 @@ bool CurrentMergeParamRule(int index, MergeStepRule* rule) {
       g_PanelPages[kEqPanelPageEntry] == 0)
     return false;
   return MergeParamRule(index, selector, rule);
+}
+
+double SliderKnobX(int track, int steps, int value) {
+  // The first track of each column: left rows 30 .. 34, middle 40 .. 44,
+  // right 35 .. 39 of g_ButtonRects.
+  int row = -1;
+  if (track == 0) row = 30;
+  if (track == 1) row = 40;
+  if (track == 2) row = 35;
+  if (row < 0 || steps <= 0) return 0.0;
+  const LayoutRect& t = g_ButtonRects[row];
+  const int32_t x = t.left + ((t.right - t.left - 6) * static_cast<int32_t>(value)) / steps;
+  return static_cast<double>(x);
 }
 
 int MergeMarkerX(int track, int steps, uint16_t value) {

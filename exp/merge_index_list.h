@@ -50,6 +50,12 @@ int MergeParamSelector(int index);
 // The rule under the current edit copy and panel pages.
 bool CurrentMergeParamRule(int index, MergeStepRule* rule);
 
+// Knob x of a raw value on a merge slider column: track 0 left (208 .. 408),
+// 1 middle (430 .. 630), 2 right (740 .. 940); left + ((right - left - 6) x
+// value) / steps in 32-bit integers. 0.0 for another track or steps <= 0.
+// Reads only constant tables and may run on any thread.
+double SliderKnobX(int track, int steps, int value);
+
 // x of a marker: SliderKnobX of the unsigned cell value, truncated to an
 // int; the value is not clamped. Another track, or steps of 0 or less,
 // gives 0.

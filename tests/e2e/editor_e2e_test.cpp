@@ -34,8 +34,8 @@
 #include "sim/sim_notify.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
-#include "ui/editor/editor_main.h"
-#include "ui/editor/main_window_proc.h"
+#include "editor/editor_main.h"
+#include "editor/main_window_proc.h"
 #include "ui/layout_tables.h"
 #include "ui/param_slider.h"
 

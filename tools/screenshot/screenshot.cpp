@@ -27,8 +27,8 @@
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
-#include "ui/editor/editor_main.h"
-#include "ui/editor/main_window_proc.h"
+#include "editor/editor_main.h"
+#include "editor/main_window_proc.h"
 #include "ui/layout_tables.h"
 
 namespace {

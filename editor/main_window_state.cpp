@@ -1,4 +1,4 @@
-#include "ui/editor/main_window_state.h"
+#include "editor/main_window_state.h"
 
 unsigned g_StartupTicks = 0;
 double g_TapTempoTicks[2] = {0.0, 0.0};

@@ -1,4 +1,4 @@
-#include "ui/editor/main_window_proc.h"
+#include "editor/main_window_proc.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include "platform/window/message_box.h"
 #include "platform/window/tick.h"
 #include "ui/back_buffer.h"
-#include "ui/editor/editor_hooks.h"
-#include "ui/editor/main_window_state.h"
+#include "editor/editor_hooks.h"
+#include "editor/main_window_state.h"
 #include "ui/scale.h"
 #include "ui/ui_state.h"
 

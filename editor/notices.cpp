@@ -1,4 +1,4 @@
-#include "ui/editor/notices.h"
+#include "editor/notices.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "link/transfer_chain.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "ui/editor/editor_hooks.h"
+#include "editor/editor_hooks.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/editor/editor_main.h"
+#include "editor/editor_main.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "ui/editor/main_window_proc.h"
-#include "ui/editor/main_window_state.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/window/edit_box.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
-#include "ui/editor/editor_main.h"
-#include "ui/editor/main_window_state.h"
+#include "editor/editor_main.h"
+#include "editor/main_window_state.h"
 #include "ui/ui_state.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/editor/editor_hooks.h"
+#include "editor/editor_hooks.h"
 
 namespace {
 void None() {}

@@ -1,4 +1,4 @@
-#include "ui/editor/editor_wiring.h"
+#include "editor/editor_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@
 #include "link/user_file_services.h"
 #include "platform/window/main_window.h"
 #include "ui/drop_down_list.h"
-#include "ui/editor/editor_hooks.h"
-#include "ui/editor/main_window_proc.h"
-#include "ui/editor/main_window_state.h"
+#include "editor/editor_hooks.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 #include "ui/page_hooks.h"
 #include "ui/page_looper_midi.h"
 #include "ui/scale.h"

@@ -1,4 +1,4 @@
-#include "ui/editor/editor_wiring.h"
+#include "editor/editor_wiring.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,10 +34,10 @@
 #include "platform/window/shell.h"
 #include "platform/window/tick.h"
 #include "ui/drop_down_list.h"
-#include "ui/editor/editor_hooks.h"
-#include "ui/editor/editor_main.h"
-#include "ui/editor/main_window_state.h"
-#include "ui/editor/tap_tempo.h"
+#include "editor/editor_hooks.h"
+#include "editor/editor_main.h"
+#include "editor/main_window_state.h"
+#include "editor/tap_tempo.h"
 #include "ui/page_hooks.h"
 #include "ui/page_looper_midi.h"
 #include "ui/param_slider.h"

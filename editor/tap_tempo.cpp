@@ -1,12 +1,12 @@
-#include "ui/editor/tap_tempo.h"
+#include "editor/tap_tempo.h"
 
 #include <cmath>
 #include <mutex>
 
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
-#include "ui/editor/editor_hooks.h"
-#include "ui/editor/main_window_state.h"
+#include "editor/editor_hooks.h"
+#include "editor/main_window_state.h"
 
 int TapTempo(double now) {
   if (g_TapTempoTicks[0] == 0.0) {

@@ -1,4 +1,4 @@
-#include "ui/editor/editor_main.h"
+#include "editor/editor_main.h"
 
 #include <chrono>
 #include <thread>
@@ -15,10 +15,10 @@
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "ui/editor/editor_hooks.h"
-#include "ui/editor/editor_wiring.h"
-#include "ui/editor/main_window_proc.h"
-#include "ui/editor/main_window_state.h"
+#include "editor/editor_hooks.h"
+#include "editor/editor_wiring.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
 
