@@ -3,6 +3,10 @@
 #include <chrono>
 #include <thread>
 
+#include "editor/editor_hooks.h"
+#include "editor/editor_wiring.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 #include "entry/value_edit_box.h"
 #include "link/device_link.h"
 #include "link/link_hooks.h"
@@ -15,49 +19,8 @@
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "editor/editor_hooks.h"
-#include "editor/editor_wiring.h"
-#include "editor/main_window_proc.h"
-#include "editor/main_window_state.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
-
-namespace {
-
-void DeviceGone() { platform::SendToMainWindow(WmDestroy, 0, 1); }
-void CloseOwnDialogs() { platform::CloseOpenDialogs(); }
-void WaitCursor(int on) { platform::SetBusy(on != 0); }
-void PostMessageToWindow(uint32_t msg, uintptr_t w, intptr_t l) {
-  platform::PostToMainWindow(msg, w, l);
-}
-void StepLoading() { platform::StepLoadingDialog(); }
-void LoadingNotIdentified() { platform::PostLoadingDialogClose(1); }
-// The watchdog reads the start before the mark, so the start is stored first.
-void SetLooperDownload(int active, uint32_t startTick) {
-  if (active) {
-    g_LooperDownloadStart.store(startTick);
-    g_LooperDownloadActive.store(1);
-  } else {
-    g_LooperDownloadActive.store(0);
-  }
-}
-void TouchLooperDownload(uint32_t tick) { g_LooperDownloadStart.store(tick); }
-
-}  // namespace
-
-void WireLinkHooks() {
-  g_LinkHooks.deviceGone = DeviceGone;
-  g_LinkHooks.closeOwnFileDialogs = CloseOwnDialogs;
-  g_LinkHooks.setWaitCursor = WaitCursor;
-  g_LinkHooks.postToMainWindow = PostMessageToWindow;
-  g_LinkHooks.stepLoadingProgress = StepLoading;
-  g_LinkHooks.loadingNotIdentified = LoadingNotIdentified;
-  g_LinkHooks.hideValueEditBox = HideValueEditBoxWindow;
-  g_LinkHooks.setLooperDownload = SetLooperDownload;
-  g_LinkHooks.touchLooperDownload = TouchLooperDownload;
-  // The link writes the pointer input's values in place.
-  g_LinkUiRefs = {&g_ClickedControlId, &g_HoverControlId, &g_ButtonDown, g_PresetSelectionFlags};
-}
 
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port) {
   for (auto& f : g_PresetSelectionFlags) f = 0;

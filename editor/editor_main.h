@@ -16,9 +16,3 @@ int EditorMain(int argc, char** argv);
 // with an already open port (port not null: devicePath is not used), as
 // the simulated unit provides it.
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port);
-
-// Points the link's hooks at the window layer and the main window's state
-// (loading steps, the not-identified close, the edit box, the looper
-// download watchdog, posts, the device-gone call) and the link's references
-// at the pointer input's values.
-void WireLinkHooks();

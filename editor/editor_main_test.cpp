@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "platform/hid/memory_port.h"
@@ -12,8 +14,6 @@
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "editor/main_window_proc.h"
-#include "editor/main_window_state.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/editor_hooks.h"
+#include "editor/main_window_state.h"
+#include "editor/tap_tempo.h"
 #include "entry/box_placement.h"
 #include "entry/entry_hooks.h"
 #include "entry/merge_label_hit.h"
@@ -28,19 +31,18 @@
 #include "link/user_file_services.h"
 #include "panel/paint_tone_cap.h"
 #include "panel/panel_dispatch.h"
+#include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"
+#include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
 #include "platform/window/tick.h"
 #include "ui/drop_down_list.h"
-#include "editor/editor_hooks.h"
-#include "editor/editor_main.h"
-#include "editor/main_window_state.h"
-#include "editor/tap_tempo.h"
 #include "ui/page_hooks.h"
 #include "ui/page_looper_midi.h"
 #include "ui/param_slider.h"
+#include "ui/ui_state.h"
 #include "ui/widgets.h"
 
 // The maker's firmware-update page, opened by the toolbar's web page button;
@@ -109,6 +111,43 @@ void ShowWarning(const std::u16string& text, const std::u16string& caption) {
 int LooperDownloadActive() { return g_LooperDownloadActive.load() != 0 ? 1 : 0; }
 
 }  // namespace
+
+namespace {
+
+void DeviceGone() { platform::SendToMainWindow(WmDestroy, 0, 1); }
+void CloseOwnDialogs() { platform::CloseOpenDialogs(); }
+void WaitCursor(int on) { platform::SetBusy(on != 0); }
+void PostMessageToWindow(uint32_t msg, uintptr_t w, intptr_t l) {
+  platform::PostToMainWindow(msg, w, l);
+}
+void StepLoading() { platform::StepLoadingDialog(); }
+void LoadingNotIdentified() { platform::PostLoadingDialogClose(1); }
+// The watchdog reads the start before the mark, so the start is stored first.
+void SetLooperDownload(int active, uint32_t startTick) {
+  if (active) {
+    g_LooperDownloadStart.store(startTick);
+    g_LooperDownloadActive.store(1);
+  } else {
+    g_LooperDownloadActive.store(0);
+  }
+}
+void TouchLooperDownload(uint32_t tick) { g_LooperDownloadStart.store(tick); }
+
+}  // namespace
+
+void WireLinkHooks() {
+  g_LinkHooks.deviceGone = DeviceGone;
+  g_LinkHooks.closeOwnFileDialogs = CloseOwnDialogs;
+  g_LinkHooks.setWaitCursor = WaitCursor;
+  g_LinkHooks.postToMainWindow = PostMessageToWindow;
+  g_LinkHooks.stepLoadingProgress = StepLoading;
+  g_LinkHooks.loadingNotIdentified = LoadingNotIdentified;
+  g_LinkHooks.hideValueEditBox = HideValueEditBoxWindow;
+  g_LinkHooks.setLooperDownload = SetLooperDownload;
+  g_LinkHooks.touchLooperDownload = TouchLooperDownload;
+  // The link writes the pointer input's values in place.
+  g_LinkUiRefs = {&g_ClickedControlId, &g_HoverControlId, &g_ButtonDown, g_PresetSelectionFlags};
+}
 
 void WireEditor() {
   WireLinkHooks();

@@ -7,6 +7,12 @@
 // The firmware-update web page the toolbar button opens.
 extern const char16_t* const kFirmwarePageAddress;
 
+// Points the link's hooks at the window layer and the main window's state
+// (loading steps, the not-identified close, the edit box, the looper
+// download watchdog, posts, the device-gone call) and the link's references
+// at the pointer input's values.
+void WireLinkHooks();
+
 // Sets every hook; called once by RunEditor before the main window is
 // created (and by tests that run the editor in-process). Idempotent.
 void WireEditor();

@@ -1,14 +1,14 @@
 // The link's hooks as the editor wires them.
 #include <gtest/gtest.h>
 
+#include "editor/editor_wiring.h"
+#include "editor/main_window_state.h"
 #include "link/link_hooks.h"
 #include "link/link_ui_state.h"
 #include "platform/window/app.h"
 #include "platform/window/edit_box.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
-#include "editor/editor_main.h"
-#include "editor/main_window_state.h"
 #include "ui/ui_state.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "editor/editor_hooks.h"
+#include "editor/main_window_state.h"
 #include "link/link_state.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"
@@ -11,8 +13,6 @@
 #include "platform/window/message_box.h"
 #include "platform/window/tick.h"
 #include "ui/back_buffer.h"
-#include "editor/editor_hooks.h"
-#include "editor/main_window_state.h"
 #include "ui/scale.h"
 #include "ui/ui_state.h"
 

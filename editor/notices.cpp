@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "editor/editor_hooks.h"
 #include "link/link_state.h"
 #include "link/transfer_chain.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "editor/editor_hooks.h"
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
+#include "editor/editor_main.h"
+#include "editor/main_window_proc.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "platform/hid/memory_port.h"
@@ -34,8 +36,6 @@
 #include "sim/sim_notify.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
-#include "editor/editor_main.h"
-#include "editor/main_window_proc.h"
 #include "ui/layout_tables.h"
 #include "ui/param_slider.h"
 
