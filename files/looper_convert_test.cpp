@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "files/file_messages.h"
@@ -185,8 +186,8 @@ TEST_F(LooperImport, RealConverterDurationComesFromItsLineNotThePath) {
 // A converter that ends with success without writing its output: the
 // previous run's file is not announced to the unit.
 TEST_F(LooperImport, RunThatWritesNothingIsRefused) {
-  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n',
-                                               'e', 'x', 'i', 't', ' ', '0', '\n'}));
+  const std::string script = "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n";
+  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
   ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
   ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
   const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -199,6 +200,7 @@ TEST_F(LooperImport, RunThatWritesNothingIsRefused) {
   platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
   RunLooperImport();
   ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("ffmpeg.ran")));  // the run ended with success
   auto shown = platform::TakeShownMessages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
