@@ -20,10 +20,12 @@ uint16_t& KindWord(PresetRecord* record) {
 
 // Copies the capture out of the container into record c (g_StateMutex held
 // by the caller); false when the entry holds fewer than 4096 bytes.
-bool TakeCapture(const MoFile& file, int entry, int c, const PresetRecord& record) {
+bool TakeCapture(CaptureImportState* state, const MoFile& file, int entry, int c,
+                 const PresetRecord& record) {
   ToneCaptureRecord& r = g_ToneCaptureRecords[c];
   uint8_t data[kToneCaptureDataSize];
   if (!file.CopyPayload(static_cast<uint32_t>(entry), data, kToneCaptureDataSize)) return false;
+  NoteCaptureSlot(state, c);
   std::memcpy(r.data, data, sizeof data);
   file.EntryLabel(static_cast<uint32_t>(entry), r.name);
   r.state = ToneCapturePending;
@@ -33,9 +35,10 @@ bool TakeCapture(const MoFile& file, int entry, int c, const PresetRecord& recor
 }
 
 // Keeps the unit's capture in slot c (g_StateMutex held by the caller).
-void KeepCapture(int c, bool markedAtStart, PresetRecord* record) {
+void KeepCapture(CaptureImportState* state, int c, PresetRecord* record) {
+  NoteCaptureSlot(state, c);
   ToneCaptureRecord& r = g_ToneCaptureRecords[c];
-  if (markedAtStart) r.state = ToneCaptureSkipped;
+  if (state->markedAtStart[c]) r.state = ToneCaptureSkipped;
   CaptureKindFixUp(record);
   if (!SlotMarked(c)) r.state = ToneCaptureEmpty;
 }
@@ -60,28 +63,55 @@ void BeginCaptureImport(CaptureImportState* state) {
   for (int c = 0; c < kToneCaptureSlots; ++c) state->markedAtStart[c] = SlotMarked(c);
 }
 
+void NoteCaptureSlot(CaptureImportState* state, int c) {
+  if (c < 0 || c >= kToneCaptureSlots || state->noted[c]) return;
+  state->noted[c] = true;
+  CaptureSlotBefore before;
+  before.slot = c;
+  before.record = g_ToneCaptureRecords[c];
+  before.crc = g_ToneCaptureCrcs[c];
+  for (int k = 0; k < kToneCaptureKinds; ++k) {
+    before.kindRows[k] = g_ToneCapSlotKinds[k * kToneCaptureSlots + c];
+  }
+  state->before.push_back(before);
+}
+
+void RollBackCaptureImport(CaptureImportState* state) {
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  for (const CaptureSlotBefore& before : state->before) {
+    const int c = before.slot;
+    g_ToneCaptureRecords[c] = before.record;
+    g_ToneCaptureCrcs[c] = before.crc;
+    for (int k = 0; k < kToneCaptureKinds; ++k) {
+      g_ToneCapSlotKinds[k * kToneCaptureSlots + c] = before.kindRows[k];
+    }
+    state->noted[c] = false;
+  }
+  state->before.clear();
+}
+
 int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry,
                         PresetRecord* record) {
   const int c = CaptureSlotOf(*record);
   if (c < 0) return PlacementDone;
   std::unique_lock<std::mutex> lock(g_StateMutex);
   if (entry == kNoEntry) {
-    KeepCapture(c, state->markedAtStart[c], record);
+    KeepCapture(state, c, record);
     return PlacementDone;
   }
   const bool marked = SlotMarked(c);
   switch (state->decision) {
     case DecisionReplace:
-      return TakeCapture(file, entry, c, *record) ? PlacementDone : PlacementShort;
+      return TakeCapture(state, file, entry, c, *record) ? PlacementDone : PlacementShort;
     case DecisionSkip:
-      if (!marked) return TakeCapture(file, entry, c, *record) ? PlacementDone : PlacementShort;
-      KeepCapture(c, state->markedAtStart[c], record);
+      if (!marked) return TakeCapture(state, file, entry, c, *record) ? PlacementDone : PlacementShort;
+      KeepCapture(state, c, record);
       return PlacementDone;
     case DecisionNone:
       break;
   }
   if (!marked) {
-    if (!TakeCapture(file, entry, c, *record)) return PlacementShort;
+    if (!TakeCapture(state, file, entry, c, *record)) return PlacementShort;
     g_ToneCaptureCrcs[c] = Crc16(g_ToneCaptureRecords[c].data, kToneCaptureCrcBytes);
     return PlacementDone;
   }
@@ -94,11 +124,11 @@ int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry
   lock.lock();
   if (answer == platform::AnswerYes) {
     state->decision = DecisionReplace;
-    return TakeCapture(file, entry, c, *record) ? PlacementDone : PlacementShort;
+    return TakeCapture(state, file, entry, c, *record) ? PlacementDone : PlacementShort;
   }
   if (answer == platform::AnswerNo) {
     state->decision = DecisionSkip;
-    KeepCapture(c, state->markedAtStart[c], record);
+    KeepCapture(state, c, record);
     return PlacementDone;
   }
   return PlacementCancelled;

@@ -7,6 +7,7 @@
 // prompt is shown.
 
 #include <cstdint>
+#include <vector>
 
 #include "catalogue/preset_record.h"
 #include "catalogue/tone_capture.h"
@@ -24,11 +25,22 @@ enum CapturePlacement : int {
 
 enum CaptureDecision : uint8_t { DecisionNone = 0, DecisionReplace = 1, DecisionSkip = 2 };
 
-// The capture decision of one several-file import and the slots marked in
-// g_ToneCapSlotKinds when it began.
+// What a capture slot held before a several-file import first changed it:
+// its record, its checksum and its marks in the three kind rows.
+struct CaptureSlotBefore {
+  int slot = 0;
+  ToneCaptureRecord record{};
+  uint16_t crc = 0;
+  uint8_t kindRows[kToneCaptureKinds] = {};
+};
+
+// The capture decision of one several-file import, the slots marked in
+// g_ToneCapSlotKinds when it began, and what each slot it changed held before.
 struct CaptureImportState {
   CaptureDecision decision = DecisionNone;
   bool markedAtStart[kToneCaptureSlots] = {};
+  bool noted[kToneCaptureSlots] = {};
+  std::vector<CaptureSlotBefore> before;
 };
 
 // After a one-file import: the capture slot of the imported preset.
@@ -45,6 +57,12 @@ void CaptureKindFixUp(PresetRecord* record);
 
 // Takes the marks at the start of a several-file import.
 void BeginCaptureImport(CaptureImportState* state);
+// Notes what slot c holds before the import changes it the first time
+// (g_StateMutex held by the caller).
+void NoteCaptureSlot(CaptureImportState* state, int c);
+// Puts every slot the import changed back as it was before: the import
+// failed or was cancelled, so the unit receives none of it.
+void RollBackCaptureImport(CaptureImportState* state);
 
 // A several-file import's step for one container preset; entry is the
 // index of its last KV710_TONECAP entry or kNoEntry.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/whole_file.h"
+
 namespace {
 
 const char kDsType[] = "DS/OD";
@@ -48,34 +50,15 @@ bool DSFile::Accept(int* error) {
 bool DSFile::Load(const std::string& path, int* error) {
   loaded_ = 0;
   if (path.empty()) return SetError(error, DsNoPath);
-  FILE* f = std::fopen(path.c_str(), "rb+");
-  if (!f) return SetError(error, DsCannotOpen);
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) != 0 || (size = std::ftell(f)) < 0) {
-    std::fclose(f);
-    return SetError(error, DsCannotOpen);
+  std::vector<uint8_t> image;
+  switch (ReadWholeFile(path, kMaxDsFileBytes, &image)) {
+    case WholeFileOk: break;
+    case WholeFileCannotOpen: return SetError(error, DsCannotOpen);
+    case WholeFileTooLarge: return SetError(error, DsBadSize);
+    default: return SetError(error, DsReadFailed);
   }
-  if (size <= kDsHeaderSize) {
-    std::fclose(f);
-    return SetError(error, DsBadSize);
-  }
-  if (std::fseek(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
-    return SetError(error, DsCannotOpen);
-  }
-  if (std::fread(&header_, sizeof header_, 1, f) != 1) {
-    std::fclose(f);
-    return SetError(error, DsReadFailed);
-  }
-  if (static_cast<uint64_t>(size) != header_.totalLength) {
-    std::fclose(f);
-    return SetError(error, DsBadSize);
-  }
-  data_.assign(header_.totalLength - kDsHeaderSize, 0);
-  bool read = std::fread(data_.data(), 1, data_.size(), f) == data_.size();
-  std::fclose(f);
-  if (!read) return SetError(error, DsReadFailed);
-  if (!Accept(error)) return false;
+  if (image.size() <= static_cast<size_t>(kDsHeaderSize)) return SetError(error, DsBadSize);
+  if (!LoadBytes(image.data(), image.size(), error)) return false;
   path_ = path;
   return true;
 }
@@ -103,17 +86,17 @@ bool DSFile::Read(uint8_t* dst, int firstByte, uint32_t count, int* error) {
 bool DSFile::Save(const std::string& path, const uint8_t* data, int length, int* error) {
   if (path.empty()) return SetError(error, DsNoPath);
   if (!data) return SetError(error, DsNoData);
-  FILE* f = std::fopen(path.c_str(), "wb+");
-  if (!f) return SetError(error, DsCannotOpen);
   DsHeader h = NewDsHeader();
   size_t used = length <= 0 ? 0 : static_cast<size_t>(length < kDsDataSize ? length : kDsDataSize);
   h.dataSum = ByteSum(data, used);
-  std::vector<uint8_t> body(kDsDataSize, 0);
-  if (used) std::memcpy(body.data(), data, used);
-  bool ok = std::fwrite(&h, sizeof h, 1, f) == 1 &&
-            std::fwrite(body.data(), body.size(), 1, f) == 1;
-  if (std::fclose(f) != 0) ok = false;
-  return SetError(error, ok ? DsOk : DsWriteFailed);
+  std::vector<uint8_t> image(kDsFileSize, 0);
+  std::memcpy(image.data(), &h, sizeof h);
+  if (used) std::memcpy(image.data() + kDsHeaderSize, data, used);
+  switch (SaveWholeFile(path, image.data(), image.size())) {
+    case FileSaved: return SetError(error, DsOk);
+    case FileNotCreated: return SetError(error, DsCannotOpen);
+    default: return SetError(error, DsWriteFailed);
+  }
 }
 
 bool DSFile::SplitPath(std::string* drive, std::string* dir, std::string* name,

@@ -2,11 +2,13 @@
 // User files of the unit: the abstract ImportFile and the DS file (*.ds),
 // the 1296 data bytes of one DS/OD user slot behind a 512-byte header
 // (total length at +0, "DS/OD" at +4, "V1.0.0" at +36, data byte sum at
-// +508). The reader takes the data length from the header: total - 512.
+// +508). The reader takes the data length from the header: total - 512; it
+// opens the file for reading only and refuses one of more than
+// kMaxDsFileBytes before reading it. Save replaces a file only once the new
+// one is complete.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 

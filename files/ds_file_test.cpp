@@ -5,23 +5,9 @@
 #include <cstring>
 
 #include "files/file_test_support.h"
+#include "files/format_test_images.h"
 
 namespace {
-
-std::vector<uint8_t> DsImage(uint32_t total, const char* version = "V1.0.0") {
-  std::vector<uint8_t> b(total, 0);
-  PutU32(b, 0, total);
-  std::memcpy(b.data() + 4, "DS/OD", 5);
-  std::memset(b.data() + 36, 0, 7);
-  std::memcpy(b.data() + 36, version, std::strlen(version));
-  uint32_t sum = 0;
-  for (uint32_t i = 512; i < total; ++i) {
-    b[i] = static_cast<uint8_t>(i * 3);
-    sum += b[i];
-  }
-  PutU32(b, 508, sum);
-  return b;
-}
 
 int LoadError(const ScratchFolder& dir, const std::vector<uint8_t>& bytes) {
   EXPECT_TRUE(WriteBytes(dir.Path("f.ds"), bytes));

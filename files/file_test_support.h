@@ -1,9 +1,13 @@
 #pragma once
-// Helpers of the files tests: a scratch folder per test and whole-file
-// reads and writes.
+// Helpers of the files tests: a scratch folder per test, whole-file reads
+// and writes, large sparse files, read-only access and a file-size limit.
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,4 +69,65 @@ inline uint32_t GetU32(const std::vector<uint8_t>& b, size_t at) {
 }
 inline uint64_t GetU64(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint64_t>(GetU32(b, at)) | static_cast<uint64_t>(GetU32(b, at + 4)) << 32;
+}
+
+// Writes head at the start of path, tail at its end, and zeros (a hole,
+// taking no disk space) between them, so that the file has totalSize bytes.
+inline bool WriteSparse(const std::string& path, const std::vector<uint8_t>& head, uint64_t totalSize,
+                        const std::vector<uint8_t>& tail = {}) {
+  if (!WriteBytes(path, head)) return false;
+  if (::truncate(path.c_str(), static_cast<off_t>(totalSize)) != 0) return false;
+  if (tail.empty()) return true;
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  const off_t at = static_cast<off_t>(totalSize - tail.size());
+  const bool ok = ::pwrite(fd, tail.data(), tail.size(), at) == static_cast<ssize_t>(tail.size());
+  return ::close(fd) == 0 && ok;
+}
+
+// While it lives, files are reached as a user without write access to a
+// read-only file: the folder is opened to everyone, and a test run as root
+// (whom file modes do not stop) acts as "nobody".
+class ReadOnlyAccess {
+ public:
+  explicit ReadOnlyAccess(const ScratchFolder& dir) {
+    ::chmod(dir.Folder().c_str(), 0755);
+    if (::geteuid() == 0) switched_ = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+  }
+  ~ReadOnlyAccess() {
+    if (switched_) {
+      (void)::seteuid(0);
+      (void)::setegid(0);
+    }
+  }
+  ReadOnlyAccess(const ReadOnlyAccess&) = delete;
+  ReadOnlyAccess& operator=(const ReadOnlyAccess&) = delete;
+
+ private:
+  bool switched_ = false;
+};
+
+// While it lives, no file of this process grows beyond bytes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    struct rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit previous_ {};
+};
+
+// The names in a folder.
+inline std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }

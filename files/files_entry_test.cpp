@@ -44,6 +44,29 @@ TEST_F(UserFilePick, SingleValidFileIsLoadedAtOnce) {
   EXPECT_TRUE(platform::TakeShownMessages().empty());
 }
 
+// Names that fill the upload title buffer: its 25 bytes, nothing past them.
+TEST_F(UserFilePick, TitleFillsTheUploadBufferExactly) {
+  const std::string base(25, 't');
+  std::vector<uint8_t> data(kDsDataSize, 0x44);
+  DSFile writer;
+  int error = 0;
+  ASSERT_TRUE(writer.Save(dir_.Path(base + ".ds"), data.data(), kDsDataSize, &error));
+  std::vector<uint8_t> nr(2055, 0);
+  std::memcpy(nr.data() + 2052, "2.0", 3);
+  ASSERT_TRUE(WriteBytes(dir_.Path(base + ".amp"), nr));
+  ASSERT_TRUE(WriteBytes(dir_.Path(base + ".wav"), MakeWav(WavShape{}, Pcm16({1, 2}, 1))));
+  struct Case {
+    int kind;
+    const char* extension;
+  } cases[] = {{UploadDs, ".ds"}, {UploadNr, ".amp"}, {UploadIr, ".wav"}};
+  for (const Case& c : cases) {
+    platform::ScriptChooserAnswers({{dir_.WidePath(base + c.extension)}});
+    EXPECT_EQ(PickUserFilesForUpload(c.kind), 1) << c.extension;
+    EXPECT_EQ(std::string(g_UploadFileTitle, sizeof g_UploadFileTitle), base) << c.extension;
+    EXPECT_TRUE(platform::TakeShownMessages().empty());
+  }
+}
+
 TEST_F(UserFilePick, SingleBadFileShowsTheKindsNotice) {
   ASSERT_TRUE(WriteBytes(dir_.Path("bad.x"), std::vector<uint8_t>(40, 1)));
   struct Case {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "catalogue/text_codec.h"
@@ -19,20 +20,46 @@ std::u16string g_LooperTempFolder;
 
 namespace {
 
-constexpr const char* kDurationText = "Duration";
+// The converter prints the input's length on a line of its own; the same
+// word elsewhere (in a path, in a tag) is not it.
+constexpr const char* kDurationLine = "  Duration: ";
 constexpr const char* kInvalidText = "Invalid data found when processing input";
 constexpr int kLooperUploadRequest = 20;
 constexpr int kLooperDownloadRequest = 21;
 
-// Leading decimal digits of the two characters at pos (0 when none).
-int TwoDigits(const std::string& text, size_t pos) {
-  int v = 0;
-  for (size_t i = pos; i < pos + 2 && i < text.size(); ++i) {
-    char c = text[i];
-    if (c < '0' || c > '9') break;
-    v = v * 10 + (c - '0');
+// Reads the decimal digits at text[*pos] (at least one, at most maxDigits)
+// and moves *pos past them.
+bool ReadNumber(const std::string& text, size_t* pos, size_t maxDigits, uint64_t* value) {
+  size_t n = 0;
+  *value = 0;
+  while (*pos < text.size() && n < maxDigits && text[*pos] >= '0' && text[*pos] <= '9') {
+    *value = *value * 10 + static_cast<uint64_t>(text[*pos] - '0');
+    ++*pos;
+    ++n;
   }
-  return v;
+  return n > 0;
+}
+
+bool ReadChar(const std::string& text, size_t* pos, char c) {
+  if (*pos >= text.size() || text[*pos] != c) return false;
+  ++*pos;
+  return true;
+}
+
+// The length of the line "  Duration: hh:mm:ss.xx" that starts at pos, the
+// hundredths added as milliseconds; false when the line is not one.
+bool DurationAt(const std::string& text, size_t pos, uint64_t* ms) {
+  if (text.compare(pos, std::strlen(kDurationLine), kDurationLine) != 0) return false;
+  pos += std::strlen(kDurationLine);
+  uint64_t h = 0, m = 0, sec = 0, cs = 0;
+  if (!ReadNumber(text, &pos, 6, &h) || !ReadChar(text, &pos, ':') ||
+      !ReadNumber(text, &pos, 2, &m) || !ReadChar(text, &pos, ':') ||
+      !ReadNumber(text, &pos, 2, &sec) || !ReadChar(text, &pos, '.') ||
+      !ReadNumber(text, &pos, 2, &cs)) {
+    return false;
+  }
+  *ms = h * 3600000u + m * 60000u + sec * 1000u + cs;
+  return true;
 }
 
 void LooperNotice(const char16_t* text) {
@@ -45,13 +72,15 @@ void LooperNotice(const char16_t* text) {
 
 int ConverterVerdictOf(const std::string& output) {
   int verdict = ConverterAccepted;
-  size_t at = output.find(kDurationText);
-  if (at != std::string::npos) {
-    uint64_t ms = static_cast<uint64_t>(TwoDigits(output, at + 10)) * 3600000u +
-                  static_cast<uint64_t>(TwoDigits(output, at + 13)) * 60000u +
-                  static_cast<uint64_t>(TwoDigits(output, at + 16)) * 1000u +
-                  static_cast<uint64_t>(TwoDigits(output, at + 19));
-    verdict = ms > kMaxLooperMs ? ConverterTooLong : ConverterAccepted;
+  for (size_t line = 0; line < output.size();) {
+    uint64_t ms = 0;
+    if (DurationAt(output, line, &ms)) {
+      verdict = ms > kMaxLooperMs ? ConverterTooLong : ConverterAccepted;
+      break;
+    }
+    const size_t end = output.find_first_of("\r\n", line);
+    if (end == std::string::npos) break;
+    line = end + 1;
   }
   if (output.find(kInvalidText) != std::string::npos) verdict = ConverterInvalidInput;
   return verdict;
@@ -100,16 +129,25 @@ void RunLooperImport() {
   std::u16string folder = g_LooperTempFolder.empty() ? EditorFolder() : g_LooperTempFolder;
   if (folder.back() != u'/') folder += u'/';
   const std::u16string converted = folder + u"LooperTemp.wav";
+  const std::string convertedPath = Utf16ToUtf8(converted);
+  // The previous run's output goes first, so that only this run's output
+  // can be announced to the unit.
+  std::error_code ec;
+  std::filesystem::remove(convertedPath, ec);
+  if (ec) {
+    LooperNotice(kMsgFileOccupied);
+    return;
+  }
   int verdict = RunConverter(ConverterProgram(), ConverterArguments(Utf8ToUtf16(chosen), converted));
   if (verdict == ConverterTooLong) {
     LooperNotice(kMsgAudioTooLong);
     return;
   }
-  if (verdict != ConverterAccepted) {
+  if (verdict != ConverterAccepted || !std::filesystem::exists(convertedPath, ec)) {
     LooperNotice(kMsgWrongLooperFile);
     return;
   }
-  g_WavFile.SetPath(Utf16ToUtf8(converted));
+  g_WavFile.SetPath(convertedPath);
   int opened = g_WavFile.OpenForRead();
   if (opened == WavOpenCannotOpen) {
     LooperNotice(kMsgFileOccupied);

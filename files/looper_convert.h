@@ -21,10 +21,11 @@ constexpr uint32_t kMaxLooperMs = 1800000;
 // The verdict of the last run.
 extern int g_ConverterResult;
 
-// The verdict the converter's combined output gives: the first "Duration"
-// (hh:mm:ss.cc at 10, 13, 16 and 19 characters after it, the hundredths
-// added as milliseconds) longer than 30 minutes gives 1; the text "Invalid
-// data found when processing input" anywhere gives -2; else 0.
+// The verdict the converter's combined output gives: the first line that
+// starts "  Duration: hh:mm:ss.cc" (the hundredths added as milliseconds)
+// longer than 30 minutes gives 1; the text "Invalid data found when
+// processing input" anywhere gives -2; else 0. "Duration" anywhere else (in
+// the input's path, in a tag) does not count.
 int ConverterVerdictOf(const std::string& output);
 
 // Runs the converter and waits for its end (UI thread, no time limit).
@@ -40,8 +41,10 @@ std::u16string ConverterProgram();
 std::vector<std::u16string> ConverterArguments(const std::u16string& input,
                                                const std::u16string& output);
 
-// The LOOPER page's import button: choose, convert, open the converted file
-// on g_WavFile and raise the upload announcement (pending request 20).
+// The LOOPER page's import button: choose, delete the previous converted
+// file, convert, open the converted file on g_WavFile and raise the upload
+// announcement (pending request 20). A run that writes no file is refused
+// with the looper notice.
 void RunLooperImport();
 // The LOOPER page's export button: choose the file to write and raise the
 // download announcement (pending request 21).

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 #include "files/file_messages.h"
@@ -27,15 +29,44 @@ TEST(ConverterVerdict, Table) {
       {"  Duration: 00:30:00.01, start: 0.000000", 1},
       {"  Duration: 01:00:00.00, start: 0.000000", 1},
       {"  Duration: 00:29:59.99", 0},
-      {"Duration: 00:10:00.00\nx.mp3: Invalid data found when processing input\n", -2},
+      {"  Duration: 100:00:00.00, start: 0.000000", 1},
+      {"  Duration: 00:10:00.00\nx.mp3: Invalid data found when processing input\n", -2},
       {"x.mp3: Invalid data found when processing input", -2},
       {"nothing of interest", 0},
       {"", 0},
-      {"Duration: N/A, bitrate", 0},
-      {"Duration: 00:3", 0},
-      {"Duration: 00:31:00.00 ... Duration: 00:00:01.00", 1},  // the first one counts
+      {"  Duration: N/A, bitrate", 0},
+      {"  Duration: 00:3", 0},
+      {"  Duration: 00:31:00.00, start: 0.0\n  Duration: 00:00:01.00", 1},  // the first line counts
+      {"size=1kB\r  Duration: 00:31:00.00, start: 0.0", 1},                // after a progress line
   };
   for (const Case& c : cases) EXPECT_EQ(ConverterVerdictOf(c.output), c.verdict) << c.output;
+}
+
+// "Duration" outside the converter's own duration line: in the input's
+// path, in a tag, without the line's indent. Only the duration line counts.
+TEST(ConverterVerdict, OnlyTheDurationLineCounts) {
+  struct Case {
+    const char* what;
+    const char* output;
+    int verdict;
+  } cases[] = {
+      {"path holds the word",
+       "Input #0, flac, from '/music/Duration 01:02:03.04 take.flac':\n"
+       "  Duration: 01:00:00.00, start: 0.000000, bitrate: 0 kb/s\n",
+       1},
+      {"path holds the word, short input",
+       "Input #0, flac, from '/music/Duration 99:00:00.00.flac':\n"
+       "  Duration: 00:00:10.00, start: 0.000000\n",
+       0},
+      {"tag holds a long duration",
+       "  Metadata:\n    comment         : Duration: 99:00:00.00\n"
+       "  Duration: 00:00:10.00, start: 0.000000\n",
+       0},
+      {"tag named Duration",
+       "  Metadata:\n    Duration        : 99:00:00.00\n  Duration: 00:00:10.00, bitrate\n", 0},
+      {"word at the start of the text, no indent", "Duration: 00:31:00.00", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConverterVerdictOf(c.output), c.verdict) << c.what;
 }
 
 TEST(Converter, ArgumentsAndProgram) {
@@ -87,6 +118,94 @@ TEST_F(LooperImport, RealConverterConvertsAGeneratedWav) {
   EXPECT_TRUE(g_WavFile.ReadFileOpen());
   WavFile check;
   ASSERT_EQ(check.Load(dir_.WidePath("LooperTemp.wav")), 1);
+}
+
+// The converter copies the input's title into a LIST chunk before the
+// audio; a title holding "data" must not move the upload's start. The
+// samples go through unchanged (same rate, channels and depth), so the
+// upload's first bytes are the input's first samples.
+TEST_F(LooperImport, RealConverterTitleHoldingDataKeepsTheAudioStart) {
+  if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  std::vector<uint8_t> audio;
+  for (uint32_t i = 0; i < 1000; ++i) {
+    WavPut(audio, (i * 4099u) & 0xFFFFFF, 3);
+    WavPut(audio, (0x800000u - i * 31u) & 0xFFFFFF, 3);
+  }
+  std::vector<uint8_t> info = {'I', 'N', 'F', 'O'};
+  const std::vector<uint8_t> title = {'m', 'y', ' ', 'd', 'a', 't', 'a', ' ', 't', 'a', 'k', 'e', 0, 0};
+  const std::vector<uint8_t> inam = WavChunk("INAM", title);
+  info.insert(info.end(), inam.begin(), inam.end());
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  shape.chunksBeforeData = {WavChunk("LIST", info)};
+  ASSERT_TRUE(WriteBytes(dir_.Path("take.wav"), MakeWav(shape, audio)));
+  platform::ScriptChooserAnswers({{dir_.WidePath("take.wav")}});
+  RunLooperImport();
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  ASSERT_EQ(GetPendingRequest(20), 1);
+  // The converted file carries the title before its audio.
+  const auto converted = ReadBytes(dir_.Path("LooperTemp.wav"));
+  const std::string text(converted.begin(), converted.end());
+  ASSERT_NE(text.find("my data take"), std::string::npos);
+  EXPECT_EQ(g_LooperUploadSize.load(), audio.size());
+  std::vector<uint8_t> sent(audio.size() + 6);
+  ASSERT_EQ(g_WavFile.ReadData(sent.data(), static_cast<int32_t>(sent.size())),
+            static_cast<int32_t>(audio.size()));
+  sent.resize(audio.size());
+  EXPECT_EQ(sent, audio);
+}
+
+// An input whose path holds "Duration" and which lasts an hour: the
+// converter's own duration line decides.
+TEST_F(LooperImport, RealConverterDurationComesFromItsLineNotThePath) {
+  if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  const std::string made = dir_.Path("short.flac");
+  const std::string command =
+      "ffmpeg -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=0.2:sample_rate=8000"
+      " -c:a flac -y '" + made + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  auto flac = ReadBytes(made);
+  ASSERT_GT(flac.size(), 26u);
+  ASSERT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
+  // STREAMINFO: the total sample count is the low 36 bits of the 64 bits
+  // at 18 (big-endian); one hour at 8 kHz, though the file holds 0.2 s.
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits = bits << 8 | flac[18 + i];
+  bits = (bits & ~((uint64_t{1} << 36) - 1)) | uint64_t{8000} * 3600;
+  for (int i = 7; i >= 0; --i, bits >>= 8) flac[18 + i] = static_cast<uint8_t>(bits);
+  ASSERT_TRUE(WriteBytes(dir_.Path("Duration take.flac"), flac));
+  platform::ScriptChooserAnswers({{dir_.WidePath("Duration take.flac")}});
+  RunLooperImport();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgAudioTooLong);
+  EXPECT_EQ(GetPendingRequest(20), 0);
+}
+
+// A converter that ends with success without writing its output: the
+// previous run's file is not announced to the unit.
+TEST_F(LooperImport, RunThatWritesNothingIsRefused) {
+  const std::string script = "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n";
+  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
+  ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
+  ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir_.Folder() + ":" + oldPath).c_str(), 1);
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  ASSERT_TRUE(WriteBytes(dir_.Path("LooperTemp.wav"), MakeWav(shape, std::vector<uint8_t>(600, 7))));
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+  RunLooperImport();
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("ffmpeg.ran")));  // the run ended with success
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
+  EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(g_WavFile.ReadFileOpen());
 }
 
 TEST_F(LooperImport, UnreadableInputGivesNotice) {

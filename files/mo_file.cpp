@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/whole_file.h"
+
 namespace {
 
 const char kMagic[] = "TAVEL";
@@ -55,19 +57,9 @@ MoHeader NewMoHeader() {
 
 MoFile::MoFile() : header_(NewMoHeader()) {}
 
-MoFile::~MoFile() {
-  if (file_) std::fclose(file_);
-}
-
 void MoFile::ResetHeader() {
   header_ = NewMoHeader();
   entries_.clear();
-}
-
-void MoFile::CloseFile() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  ResetHeader();
 }
 
 bool MoFile::AddEntry(const char* name, const char* label, uint32_t firstChunk,
@@ -97,61 +89,43 @@ void MoFile::AppendPayload(const uint8_t* bytes, size_t count) {
 }
 
 bool MoFile::Save(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "wb+");
-  if (!f) return false;
   header_.entryCount = static_cast<uint32_t>(entries_.size());
   header_.checksum = 0;
   uint64_t sum = HeaderSum(header_);
+  size_t size = sizeof header_;
   for (const MoEntry& e : entries_) {
     sum += MoByteSum(reinterpret_cast<const uint8_t*>(&e.descriptor), kMoDescriptorSize);
     sum += MoByteSum(e.payload.data(), e.payload.size());
+    size += sizeof e.descriptor + e.payload.size();
   }
   header_.checksum = sum;
-  bool ok = std::fseek(f, 0, SEEK_SET) == 0 &&
-            std::fwrite(&header_, sizeof header_, 1, f) == 1;
-  for (size_t i = 0; ok && i < entries_.size(); ++i) {
-    const MoEntry& e = entries_[i];
-    ok = std::fwrite(&e.descriptor, sizeof e.descriptor, 1, f) == 1;
-    if (ok && !e.payload.empty()) {
-      ok = std::fwrite(e.payload.data(), e.payload.size(), 1, f) == 1;
-    }
+  std::vector<uint8_t> image;
+  image.reserve(size);
+  auto append = [&image](const void* bytes, size_t count) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    image.insert(image.end(), p, p + count);
+  };
+  append(&header_, sizeof header_);
+  for (const MoEntry& e : entries_) {
+    append(&e.descriptor, sizeof e.descriptor);
+    append(e.payload.data(), e.payload.size());
   }
-  if (std::fclose(f) != 0) ok = false;
+  const int saved = SaveWholeFile(path, image.data(), image.size());
+  if (saved == FileNotCreated) return false;
   ResetHeader();
-  return ok;
+  return saved == FileSaved;
 }
 
 bool MoFile::Load(const std::string& path) {
-  if (file_) CloseFile();
-  file_ = std::fopen(path.c_str(), "rb+");
-  if (!file_) return false;
-  long size = 0;
-  if (std::fseek(file_, 0, SEEK_END) != 0 || (size = std::ftell(file_)) < 0 ||
-      std::fseek(file_, 0, SEEK_SET) != 0) {
-    size = 0;
-  }
-  if (size < kMoMinFileSize) {
-    CloseFile();
+  std::vector<uint8_t> image;
+  if (ReadWholeFile(path, kMaxContainerFileBytes, &image) != WholeFileOk) {
+    ResetHeader();
     return false;
   }
-  if (std::fread(&header_, sizeof header_, 1, file_) != 1) {
-    CloseFile();
-    return false;
-  }
-  data_.assign(static_cast<size_t>(size) - kMoHeaderSize, 0);
-  if (std::fread(data_.data(), 1, data_.size(), file_) != data_.size()) {
-    CloseFile();
-    return false;
-  }
-  if (!Validate()) {
-    CloseFile();
-    return false;
-  }
-  return true;
+  return LoadBytes(image.data(), image.size());
 }
 
 bool MoFile::LoadBytes(const uint8_t* bytes, size_t size) {
-  if (file_) CloseFile();
   if (!bytes || size < static_cast<size_t>(kMoMinFileSize)) {
     ResetHeader();
     return false;

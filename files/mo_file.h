@@ -6,11 +6,12 @@
 // The exporter adds entries one after another (each payload complete before
 // the next entry is added) and saves; the importer loads a file, which
 // validates it, and copies payloads out by index. One object serves one file
-// operation on the UI thread.
+// operation on the UI thread. Loading reads the whole file (opened for
+// reading only, at most kMaxContainerFileBytes); saving replaces the target
+// only once the new file is complete.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,6 @@ struct MoEntry {
 class MoFile {
  public:
   MoFile();
-  ~MoFile();
   MoFile(const MoFile&) = delete;
   MoFile& operator=(const MoFile&) = delete;
 
@@ -85,8 +85,9 @@ class MoFile {
   bool AddEntry(const char* name, const char* label, uint32_t firstChunk, uint32_t lastChunk);
   // Appends bytes to the last entry's payload; nothing when there is none.
   void AppendPayload(const uint8_t* bytes, size_t count);
-  // Writes the container to path (UTF-8). The object is new again afterwards,
-  // saved or not, unless the file could not be created at all.
+  // Writes the container to path (UTF-8) through a temporary file beside it:
+  // a failed save leaves an existing file as it was. The object is new again
+  // afterwards, saved or not, unless the file could not be created at all.
   bool Save(const std::string& path);
   // Reads and validates a container (UTF-8 path).
   bool Load(const std::string& path);
@@ -116,13 +117,11 @@ class MoFile {
   bool Validate() const;
   bool IsValidIndex(uint32_t index) const;
   const MoEntryDescriptor* DescriptorAt(uint32_t index) const;
-  void CloseFile();
   void ResetHeader();
 
   MoHeader header_;
   std::vector<MoEntry> entries_;
   std::vector<uint8_t> data_;  // every byte after the header of a loaded file
-  FILE* file_ = nullptr;
 };
 
 // Sum of the bytes as unsigned 8-bit values into 64 bits.

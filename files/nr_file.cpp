@@ -1,9 +1,9 @@
 #include "files/nr_file.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "catalogue/text_codec.h"
+#include "files/whole_file.h"
 
 int32_t g_NrPackedWords[kNrPackedCount];
 
@@ -16,14 +16,12 @@ std::u16string SplitFileName(const std::u16string& path) {
   return title;
 }
 
-bool TitleToBytes(const std::u16string& title, size_t count, char* out) {
-  size_t n = title.size() < count ? title.size() : count;
-  for (size_t i = 0; i < n; ++i) {
-    if (title[i] >= 256) return false;
-  }
-  for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(title[i] & 0xFF);
-  out[n] = 0;
-  return true;
+void UserFileTitle(const std::u16string& baseName, char* out) {
+  const std::string bytes = WideToAnsi(baseName);  // one byte a character
+  const size_t max = static_cast<size_t>(kUserFileTitleMax);
+  const size_t n = bytes.size() < max ? bytes.size() : max;
+  std::memset(out, 0, max);
+  std::memcpy(out, bytes.data(), n);
 }
 
 NrFile::NrFile() : words{}, name{}, loaded(0) { std::memset(name, ' ', 20); }
@@ -38,13 +36,8 @@ void NrFile::PackWords(int32_t* dst) const {
 int NrFile::Load(const std::u16string& path, int32_t* packedOut) {
   raw.clear();
   loaded = 0;
-  FILE* f = std::fopen(Utf16ToUtf8(path).c_str(), "rb");
-  if (!f) return 0;
   std::vector<uint8_t> bytes;
-  uint8_t chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(f);
+  if (ReadWholeFile(Utf16ToUtf8(path), kMaxNrFileBytes, &bytes) != WholeFileOk) return 0;
   return LoadBytes(bytes.data(), bytes.size(), SplitFileName(path), packedOut);
 }
 
@@ -68,9 +61,8 @@ int NrFile::LoadBytes(const uint8_t* bytes, size_t size, const std::u16string& t
   if (size < 3 || std::memcmp(bytes + size - 3, "2.0", 3) != 0) return 0;
   if (sum != stored) return 0;
   if (packedOut) PackWords(packedOut);
-  char title8[kUserFileTitleMax + 1];
-  if (!TitleToBytes(title, kUserFileTitleMax, title8)) return 0;
-  std::memcpy(name, title8, std::strlen(title8) + 1);
+  UserFileTitle(title, name);
+  name[kUserFileTitleMax] = 0;
   loaded = 1;
   return 1;
 }

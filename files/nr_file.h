@@ -2,7 +2,7 @@
 // NR files (*.amp): 512 little-endian 32-bit words, their u32 sum, and the
 // trailer "2.0" (2055 bytes). The reader takes the sum from the 513th
 // 4-byte group and the trailer from the last three bytes, whatever the
-// file's length.
+// file's length up to kMaxNrFileBytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +19,11 @@ constexpr int kUserFileTitleMax = 25;
 // with everything from the last dot on removed.
 std::u16string SplitFileName(const std::u16string& path);
 
-// The first count characters of a base name as single bytes; false when one
-// of them has a code of 256 or more.
-bool TitleToBytes(const std::u16string& title, size_t count, char* out);
+// The title of a user file as the unit shows it: the first 25 characters of
+// a base name in Windows-1252, each character that has no byte there given
+// as '?'. Fills all 25 bytes of out, zero after the title; no terminator
+// when the title fills them.
+void UserFileTitle(const std::u16string& baseName, char* out);
 
 // The packed words of the last NR file read (written by LoadNrFile).
 extern int32_t g_NrPackedWords[kNrPackedCount];

@@ -5,21 +5,9 @@
 #include <cstring>
 
 #include "files/file_test_support.h"
+#include "files/format_test_images.h"
 
 namespace {
-
-std::vector<uint8_t> NrImage(const char* trailer = "2.0", size_t extra = 0) {
-  std::vector<uint8_t> b(2048 + 4 + extra + 3, 0);
-  uint32_t sum = 0;
-  for (uint32_t j = 0; j < 512; ++j) {
-    uint32_t w = j * 0x01010101u + 0x80000000u;
-    PutU32(b, j * 4, w);
-    sum += w;
-  }
-  PutU32(b, 2048, sum);
-  std::memcpy(b.data() + b.size() - 3, trailer, 3);
-  return b;
-}
 
 TEST(NrFile, AcceptedFilePacksWords) {
   ScratchFolder dir;
@@ -85,24 +73,22 @@ TEST(NrFile, TwelveByteFileNeedsZeroSum) {
 
 TEST(NrFile, NameRules) {
   auto good = NrImage();
-  int32_t packed[kNrPackedCount] = {};
-  {
+  struct Case {
+    std::u16string title;
+    std::string name;
+  } cases[] = {
+      {u"abcdefghijklmnopqrstuvwx\u0100z", "abcdefghijklmnopqrstuvwx?"},  // 25th character outside
+      {u"abcdefghijklmnopqrstuvwxy\u0100", "abcdefghijklmnopqrstuvwxy"},  // 26th character outside
+      {std::u16string(30, u'q'), std::string(25, 'q')},
+      {u"\U0001F3B8 riff", "? riff"},  // one character, two code units: one '?'
+      {u"\u00c9t\u00e9 \u2122", "\xc9t\xe9 \x99"},
+  };
+  for (const Case& c : cases) {
     NrFile nr;
-    std::u16string wide = u"abcdefghijklmnopqrstuvwx\u0100z";  // 25th character wide
-    std::memset(packed, 0, sizeof packed);
-    EXPECT_EQ(nr.LoadBytes(good.data(), good.size(), wide, packed), 0);
-    EXPECT_NE(packed[1], 0);  // the words were replaced before the name test
-  }
-  {
-    NrFile nr;
-    std::u16string wide = u"abcdefghijklmnopqrstuvwxy\u0100";  // 26th character wide
-    EXPECT_EQ(nr.LoadBytes(good.data(), good.size(), wide, packed), 1);
-    EXPECT_STREQ(nr.name, "abcdefghijklmnopqrstuvwxy");
-  }
-  {
-    NrFile nr;
-    EXPECT_EQ(nr.LoadBytes(good.data(), good.size(), std::u16string(30, u'q'), packed), 1);
-    EXPECT_EQ(std::strlen(nr.name), 25u);
+    int32_t packed[kNrPackedCount] = {};
+    EXPECT_EQ(nr.LoadBytes(good.data(), good.size(), c.title, packed), 1) << c.name;
+    EXPECT_EQ(nr.name, c.name);
+    EXPECT_EQ(nr.loaded, 1);
   }
 }
 

@@ -68,6 +68,32 @@ bool CaptureStep(PresetRecord* record) {
   return !fetch || FetchCapture(c);
 }
 
+// Writes the container of bank slot s to path: the slot's record after the
+// capture step (whose kind fix-up stays in the bank record, also when the
+// fetch that follows it fails), the slot's stored MERGE data and its
+// capture. False after a failed fetch or save, both already reported.
+bool ExportSlot(PresetRecord* bank, MergeStore* store, int s, const std::u16string& path) {
+  PresetRecord record;
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    record = bank[s];
+  }
+  const bool fetched = CaptureStep(&record);
+  uint8_t merge[kMergeFlatSize];
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord] =
+        record.modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+    if (!fetched) return false;
+    std::memcpy(merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
+  }
+  if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {
+    ExportError(kMsgExportFailed);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void PumpMessagesFor(uint32_t ms) {
@@ -84,7 +110,9 @@ std::u16string PresetFileName(int slot, const PresetRecord& record) {
   std::u16string name = Utf8ToUtf16(head);
   name += g_SlotLetters[slot % 3];
   name += u'-';
-  name += ReadFixedName(record.name, kPresetNameSize);
+  for (char16_t c : ReadFixedName(record.name, kPresetNameSize)) {
+    name += c == u'/' || c == u'\0' ? u'_' : c;  // characters a file name cannot hold
+  }
   name += u".mo";
   return name;
 }
@@ -134,54 +162,23 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
       ExportError(kMsgWrongFileName);
       return false;
     }
-    PresetRecord record;
-    {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
-      record = g_EditPreset;
-    }
-    RaiseModelPageBytes(&record);
-    if (!CaptureStep(&record)) return false;
-    uint8_t merge[kMergeFlatSize];
-    {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
-      std::memcpy(merge, store->FlattenCurrent(nullptr), kMergeFlatSize);
-    }
-    if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {
-      ExportError(kMsgExportFailed);
-      return false;
-    }
-    return true;
+    return ExportSlot(bank, store, last, path);
   }
 
   std::u16string folder;
   if (!ChooseDirectory(&folder)) return false;
   for (int s = 0; s < kPresetSlotCount; ++s) {
     if (selection[s] != 1) continue;
-    PresetRecord record;
+    std::u16string path;
     {
       std::lock_guard<std::mutex> lock(g_StateMutex);
-      record = bank[s];
+      path = folder + u"/" + PresetFileName(s, bank[s]);
     }
-    const std::u16string path = folder + u"/" + PresetFileName(s, record);
     if (path.size() > kMaxPathChars) {
       ExportError(kMsgExportFailed);
       return false;
     }
-    const bool fetched = CaptureStep(&record);
-    uint8_t merge[kMergeFlatSize];
-    {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
-      // The kind fix-up belongs to the bank record itself, also when the
-      // capture fetch that follows it failed.
-      bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord] =
-          record.modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
-      if (!fetched) return false;
-      std::memcpy(merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
-    }
-    if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {
-      ExportError(kMsgExportFailed);
-      return false;
-    }
+    if (!ExportSlot(bank, store, s, path)) return false;
   }
   return true;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Preset export: the presets selected in the preset list go to preset
-// containers, one file per preset. One selected preset: a save dialog, and
-// the file carries the edit copy. None or several: a folder, and each
-// selected bank slot goes into "<folder>/<bank><letter>-<name>.mo". A
-// preset whose capture slot holds a capture on the unit gets its data
-// fetched from the unit first. UI thread; failures are reported here.
+// containers, one file per preset, each holding its bank slot's record, the
+// slot's MERGE data and its capture. One selected preset: a save dialog,
+// whatever preset is current. None or several: a folder, and each selected
+// slot goes into "<folder>/<bank><letter>-<name>.mo". A preset whose
+// capture slot holds a capture on the unit gets its data fetched from the
+// unit first. UI thread; failures are reported here.
 
 #include <cstdint>
 #include <string>
@@ -24,7 +25,8 @@ void PumpMessagesFor(uint32_t ms);
 // The wait step of the capture fetch (tests replace it).
 extern void (*g_CaptureFetchPump)(uint32_t ms);
 
-// "NNL-" + name + ".mo" for slot s, the name taken from the bank record.
+// "NNL-" + name + ".mo" for slot s, the name taken from the bank record,
+// each '/' or NUL in it (characters a file name cannot hold) written as '_'.
 std::u16string PresetFileName(int slot, const PresetRecord& record);
 
 // The container of one preset in file form: its record, its MERGE flat form

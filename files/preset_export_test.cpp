@@ -77,12 +77,39 @@ class Export : public ::testing::Test {
 };
 
 TEST_F(Export, FileNames) {
-  PresetRecord p;
-  SetName(p, "Lead");
-  EXPECT_EQ(PresetFileName(7, p), u"03B-Lead.mo");
-  EXPECT_EQ(PresetFileName(0, p), u"01A-Lead.mo");
-  std::memcpy(p.name, "ABCDEFGHIJKLMNOP", 16);  // a name filling the field
-  EXPECT_EQ(PresetFileName(254, p), u"85C-ABCDEFGHIJKLMNOP.mo");
+  struct Case {
+    int slot;
+    const char* name;  // the 16-byte field, up to its first NUL
+    std::u16string file;
+  } cases[] = {
+      {7, "Lead", u"03B-Lead.mo"},
+      {0, "Lead", u"01A-Lead.mo"},
+      {254, "ABCDEFGHIJKLMNOP", u"85C-ABCDEFGHIJKLMNOP.mo"},  // a name filling the field
+      {0, "AC/DC", u"01A-AC_DC.mo"},                          // '/' cannot stand in a file name
+      {3, "//", u"02A-__.mo"},
+      {4, "", u"02B-.mo"},
+      {5, "Caf\xe9", u"02C-Caf\u00e9.mo"},
+  };
+  for (const Case& c : cases) {
+    PresetRecord p;
+    std::memcpy(p.name, c.name, std::strlen(c.name) < 16 ? std::strlen(c.name) + 1 : 16);
+    EXPECT_EQ(PresetFileName(c.slot, p), c.file) << c.name;
+  }
+}
+
+TEST_F(Export, NameWithASlashKeepsTheBatchGoing) {
+  SetName(g_PresetBank[0], "AC/DC");
+  SetName(g_PresetBank[1], "Next");
+  selection_[0] = selection_[1] = 1;
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(dir_.Folder())}});
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(FolderNames(dir_.Folder()), (std::vector<std::string>{"01A-AC_DC.mo", "01B-Next.mo"}));
+  MoFile mo;
+  ASSERT_TRUE(mo.Load(dir_.Path("01A-AC_DC.mo")));
+  PresetRecord back;
+  ASSERT_TRUE(mo.CopyPayload(0, reinterpret_cast<uint8_t*>(&back), 2048));
+  EXPECT_STREQ(reinterpret_cast<const char*>(back.name), "AC/DC");  // the preset's own name
 }
 
 TEST_F(Export, NothingSelectedWritesNothing) {
@@ -94,28 +121,41 @@ TEST_F(Export, NothingSelectedWritesNothing) {
   EXPECT_FALSE(Run());
 }
 
-TEST_F(Export, OneSelectedCarriesTheEditCopy) {
+// One selected preset: the file holds that slot's record, MERGE data and
+// capture from the bank, not the preset being edited.
+TEST_F(Export, OneSelectedCarriesItsSlotWhateverIsCurrent) {
   SetName(g_PresetBank[7], "Lead");
-  g_EditPreset.tempo = 1234;
-  g_EditPreset.modules[ModuleAmp - 1].model = 5;
-  g_EditPreset.modules[ModuleAmp - 1].page = 2;
+  g_PresetBank[7].tempo = 1234;
+  g_PresetBank[7].modules[ModuleAmp - 1].model = 6;  // bank records count models from 1
+  g_PresetBank[7].modules[ModuleAmp - 1].page = 3;
+  g_PresetBank[7].expAssign.mode[1] = 1;
+  g_PresetBank[7].modules[kToneCap].model = 5;  // capture slot 4
+  g_PresetBank[7].modules[kToneCap].words[5] = 0;
+  SetToneCapSlotKind(4, 1);
+  g_MergeStore.stored[7].cells[100].value[2] = 0x4242;
+  // The preset being edited is another one.
+  SetName(g_EditPreset, "Other");
+  g_EditPreset.tempo = 999;
   g_EditPreset.expAssign.mode[1] = 1;
-  g_MergeStore.current.cells[100].value[2] = 0x4242;
+  g_MergeStore.current.cells[100].value[2] = 0x1111;
   selection_[7] = 1;
   platform::ScriptChooserAnswers({{dir_.WidePath("out.mo")}});
   ASSERT_TRUE(Run());
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
   MoFile mo;
-  std::vector<std::string> expected = {"KV710_BASEDATA", "KV710_MERGE"};
+  std::vector<std::string> expected = {"KV710_BASEDATA", "KV710_MERGE", "KV710_TONECAP"};
   EXPECT_EQ(Entries(dir_.Path("out.mo"), &mo), expected);
+  EXPECT_EQ(g_PresetBank[7].modules[kToneCap].words[5], 1);  // kind fix-up in the bank record
   PresetRecord back;
   ASSERT_TRUE(mo.CopyPayload(0, reinterpret_cast<uint8_t*>(&back), 2048));
-  EXPECT_EQ(back.tempo, 1234);
-  EXPECT_EQ(back.modules[ModuleAmp - 1].model, 6);
-  EXPECT_EQ(back.modules[ModuleAmp - 1].page, 3);
+  EXPECT_EQ(std::memcmp(&back, &g_PresetBank[7], sizeof back), 0);
   std::vector<uint8_t> merge(2048);
   ASSERT_TRUE(mo.CopyPayload(1, merge.data(), 2048));
   EXPECT_EQ(merge[1004], 0x42);
-  EXPECT_EQ(g_PumpCalls, 0);
+  EXPECT_EQ(g_PumpCalls, 1);
+  std::vector<uint8_t> capture(4096);
+  ASSERT_TRUE(mo.CopyPayload(2, capture.data(), 4096));
+  EXPECT_EQ(capture[1], 5);  // the fetch of slot 4 (data byte i is slot + i)
 }
 
 TEST_F(Export, MergeEntryOnlyWithAPedalInMergeMode) {

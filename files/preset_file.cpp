@@ -1,10 +1,10 @@
 #include "files/preset_file.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "catalogue/text_codec.h"
+#include "files/whole_file.h"
 
 namespace {
 
@@ -23,24 +23,10 @@ int32_t Fail(int32_t* error, int32_t code) {
 CPresetFile::CPresetFile() { std::memset(image_, 0, sizeof image_); }
 
 int32_t CPresetFile::LoadFile(const std::u16string& path, int32_t* error) {
-  FILE* f = std::fopen(Utf16ToUtf8(path).c_str(), "rb");
-  if (!f) return Fail(error, PresetFileCannotOpen);
-  uint8_t lead[4];
-  if (std::fread(lead, 1, 4, f) != 4) {
-    std::fclose(f);
-    return Fail(error, PresetFileBadSize);
-  }
-  long size = -1;
-  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-  if (size != kPresetFileSize) {
-    std::fclose(f);
-    return Fail(error, PresetFileBadSize);
-  }
-  std::vector<uint8_t> buffer(kPresetFileSize);
-  bool read = std::fseek(f, 0, SEEK_SET) == 0 &&
-              std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size();
-  std::fclose(f);
-  if (!read) return Fail(error, PresetFileBadSize);
+  std::vector<uint8_t> buffer;
+  const int read = ReadWholeFile(Utf16ToUtf8(path), kPresetFileSize, &buffer);
+  if (read == WholeFileCannotOpen) return Fail(error, PresetFileCannotOpen);
+  if (read != WholeFileOk) return Fail(error, PresetFileBadSize);
   return LoadImage(buffer.data(), buffer.size(), error);
 }
 

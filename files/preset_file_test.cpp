@@ -5,29 +5,13 @@
 #include <memory>
 
 #include "files/file_test_support.h"
+#include "files/format_test_images.h"
 
 namespace {
 
-// A valid single-preset file: type 3, variant 1, data bytes a pattern,
-// the sum at 508.
-std::vector<uint8_t> GoodImage() {
-  std::vector<uint8_t> b(kPresetFileSize, 0);
-  PutU32(b, 0, 0xDEADBEEF);
-  PutU32(b, 4, 3);
-  PutU32(b, 8, 1);
-  for (int i = 12; i < 508; ++i) b[i] = static_cast<uint8_t>(i);
-  uint32_t sum = 0;
-  for (int i = 512; i < kPresetFileSize; ++i) {
-    b[i] = static_cast<uint8_t>(i * 13 + 5);
-    sum += b[i];
-  }
-  PutU32(b, 508, sum);
-  return b;
-}
-
 TEST(PresetFile, LoadsAndCopiesRanges) {
   ScratchFolder dir;
-  auto good = GoodImage();
+  auto good = PresetFileImage();
   ASSERT_TRUE(WriteBytes(dir.Path("p.mo"), good));
   auto file = std::make_unique<KV710_PresetFile>();
   int32_t error = -1;
@@ -59,7 +43,7 @@ TEST(PresetFile, ErrorCodesInOrder) {
   };
   ScratchFolder dir;
   for (const Case& c : cases) {
-    auto b = GoodImage();
+    auto b = PresetFileImage();
     c.change(b);
     ASSERT_TRUE(WriteBytes(dir.Path("p.mo"), b));
     KV710_PresetFile file;
@@ -74,7 +58,7 @@ TEST(PresetFile, ErrorCodesInOrder) {
 }
 
 TEST(PresetFile, EveryTruncationRefused) {
-  auto good = GoodImage();
+  auto good = PresetFileImage();
   for (size_t n = 0; n < good.size(); ++n) {
     KV710_PresetFile file;
     int32_t error = -1;

@@ -98,12 +98,10 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
 
   MoFile container;
   auto parsed = std::make_unique<ParsedFile>();
-  {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
-    parsed->record = *staging;  // a container without a preset keeps the staging record
-  }
   int r = ReadPresetFile(path, &container, parsed.get());
   if (r != 0) return r;
+  // Without a preset there is nothing to make the unit's current preset.
+  if (!parsed->hasRecord) return ImportBadFile;
 
   bool overlay = false;
   if (parsed->single) {
@@ -130,39 +128,45 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
   return overlay ? ImportNothing : 1;
 }
 
-int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&names)[kMaxPresetFiles],
-                  PresetRecord* bank, MergeStore* store, int* slots) {
-  std::vector<PresetRecord> records(static_cast<size_t>(n));
-  std::vector<uint8_t> mergeFlags(static_cast<size_t>(n), 0);
-  auto temp = std::make_unique<MergeStore>();
-  CaptureImportState captures;
-  BeginCaptureImport(&captures);
-
+// The parsing phase of a several-file import; false with *result set when
+// a file ends the import.
+bool ParseSeveral(int n, const std::u16string& folder, const std::u16string (&names)[kMaxPresetFiles],
+                  std::vector<PresetRecord>& records, std::vector<uint8_t>& mergeFlags,
+                  MergeStore* temp, CaptureImportState* captures, int* slots, int* result) {
   for (int l = 0; l < n; ++l) {
     const std::u16string path = folder + u"/" + names[l];
     int slot = 0;
     std::string name;
     if (path.size() > kMaxPathChars || !ParsePresetFileName(names[l], &slot, &name)) {
-      return ImportBadName;
+      *result = ImportBadName;
+      return false;
     }
     slots[l] = slot;
     MoFile container;
     auto parsed = std::make_unique<ParsedFile>();
     int r = ReadPresetFile(path, &container, parsed.get());
-    if (r != 0) return r;
+    if (r != 0) {
+      *result = r;
+      return false;
+    }
     if (parsed->hasRecord) records[l] = parsed->record;
     PresetRecord& record = records[l];
     if (parsed->single) {
       std::lock_guard<std::mutex> lock(g_StateMutex);
       const int c = CaptureSlotOf(record);
-      if (c >= 0) g_ToneCaptureRecords[c].state = ToneCaptureEmpty;
+      if (c >= 0) {
+        NoteCaptureSlot(captures, c);
+        g_ToneCaptureRecords[c].state = ToneCaptureEmpty;
+      }
       NormalizeImportedPreset(&record, parsed->merge, true);
       CaptureKindFixUp(&record);
     } else {
       NormalizeImportedPreset(&record, parsed->hasMerge ? parsed->merge : nullptr, false);
-      r = PlaceCaptureSeveral(&captures, container, parsed->captureEntry, &record);
-      if (r == PlacementCancelled) return ImportNothing;
-      if (r != PlacementDone) return ImportShortEntry;
+      r = PlaceCaptureSeveral(captures, container, parsed->captureEntry, &record);
+      if (r != PlacementDone) {
+        *result = r == PlacementCancelled ? ImportNothing : ImportShortEntry;
+        return false;
+      }
     }
     if (parsed->hasMerge) {
       std::memcpy(temp->flat, parsed->merge, kMergeFlatSize);
@@ -170,6 +174,22 @@ int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&na
       mergeFlags[l] = 1;
     }
     StoreName(&record, name);
+  }
+  return true;
+}
+
+int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&names)[kMaxPresetFiles],
+                  PresetRecord* bank, MergeStore* store, int* slots) {
+  std::vector<PresetRecord> records(static_cast<size_t>(n));
+  std::vector<uint8_t> mergeFlags(static_cast<size_t>(n), 0);
+  auto temp = std::make_unique<MergeStore>();
+  CaptureImportState captures;
+  BeginCaptureImport(&captures);
+  int result = ImportNothing;
+  if (!ParseSeveral(n, folder, names, records, mergeFlags, temp.get(), &captures, slots, &result)) {
+    // The unit receives nothing: the capture changes made for earlier files go too.
+    RollBackCaptureImport(&captures);
+    return result;
   }
 
   std::lock_guard<std::mutex> lock(g_StateMutex);

@@ -3,9 +3,11 @@
 // first, as containers when that fails), normalised and prepared for the
 // bulk transfer. One file becomes the unit's current preset (staging record
 // and the store's flat buffer); several go into the bank slots their file
-// names name, written only once every file has been read. Import sends
-// nothing: the caller stores the result in g_TransferSlotCount and starts
-// the transfer. UI thread.
+// names name, written only once every file has been read; an import of
+// several files that fails or is cancelled takes back the capture changes
+// it made for earlier files. A one-file import of a container without a
+// readable preset is refused. Import sends nothing: the caller stores the
+// result in g_TransferSlotCount and starts the transfer. UI thread.
 
 #include <cstdint>
 #include <string>

@@ -194,17 +194,39 @@ TEST_F(Import, OneFileResults) {
   EXPECT_EQ(RunImport(), ImportBadName);
 }
 
-TEST_F(Import, OneContainerWithoutPresetKeepsTheStagingRecord) {
-  g_StagingPreset = FilePreset(4321);
-  std::memset(g_MergeStore.flat, 0x77, kMergeFlatSize);
+// A one-file import whose container holds no readable preset has nothing
+// to make the unit's current preset: it is refused, and nothing changes.
+TEST_F(Import, OneContainerWithoutAReadablePresetIsRefused) {
   auto cap = CaptureData(3);
-  WriteContainer(dir_.Path("02B-Kept.mo"), {.capture = &cap});
-  platform::ScriptChooserAnswers({{dir_.WidePath("02B-Kept.mo")}});
-  EXPECT_EQ(RunImport(), 1);
-  EXPECT_EQ(g_StagingPreset.tempo, 4321);
-  EXPECT_STREQ(reinterpret_cast<const char*>(g_StagingPreset.name), "Kept");
-  for (int i = 0; i < kMergeFlatSize; ++i) ASSERT_EQ(g_MergeStore.flat[i], 0) << i;  // no MERGE entry
-  EXPECT_EQ(g_ImportCaptureSlot, 0xFF);  // no capture slot
+  std::vector<uint8_t> merge(kMergeFlatSize, 0x55);
+  PresetRecord p = FilePreset(5, 2, 0);
+  WriteContainer(dir_.Path("02B-Capture.mo"), {.capture = &cap});
+  WriteContainer(dir_.Path("02B-Merge.mo"), {.merge = &merge});
+  WriteContainer(dir_.Path("02B-Short.mo"), {.record = &p, .capture = &cap, .recordBytes = 100});
+  struct Case {
+    const char* file;
+    int result;
+  } cases[] = {
+      {"02B-Capture.mo", ImportBadFile},
+      {"02B-Merge.mo", ImportBadFile},
+      {"02B-Short.mo", ImportShortEntry},
+  };
+  for (const Case& c : cases) {
+    g_StagingPreset = FilePreset(4321);
+    std::memset(g_MergeStore.flat, 0x77, kMergeFlatSize);
+    g_ImportCaptureSlot = 9;
+    platform::ScriptChooserAnswers({{dir_.WidePath(c.file)}});
+    const int r = RunImport();
+    EXPECT_EQ(r, c.result) << c.file;
+    EXPECT_EQ(std::u16string(ImportResultMessage(r)),
+              u"Wrong file format!\r\nPlease check compatibility of preset file.") << c.file;
+    EXPECT_EQ(g_StagingPreset.tempo, 4321) << c.file;
+    EXPECT_EQ(g_StagingPreset.name[0], 0) << c.file;
+    EXPECT_EQ(g_MergeStore.flat[500], 0x77) << c.file;
+    EXPECT_EQ(g_ImportCaptureSlot, 9) << c.file;
+    EXPECT_EQ(g_TransferSlotList[0], -7) << c.file;
+    for (const auto& record : g_ToneCaptureRecords) ASSERT_EQ(record.state, 0) << c.file;
+  }
 }
 
 TEST_F(Import, ContainerWithAHugeEntryCountImports) {
@@ -369,6 +391,8 @@ TEST_F(SeveralCaptures, SkipKeepsTheUnitsCapture) {
   for (int s : {0, 3, 6}) EXPECT_EQ(g_PresetBank[s].modules[kToneCapModule].words[5], 1) << s;
 }
 
+// The unit receives none of a batch that ends early: the capture taken for
+// its first file (record, checksum, marks) is taken back.
 TEST_F(SeveralCaptures, CancelOnTheSecondFile) {
   // The first file uses free slot 8; the second meets the prompt.
   PresetRecord first = FilePreset(1, 8, 0);
@@ -378,10 +402,60 @@ TEST_F(SeveralCaptures, CancelOnTheSecondFile) {
   platform::ScriptMessageAnswers({platform::AnswerCancel});
   ChooseSeveral({"01A-Free.mo", "02A-P1.mo", "03A-P2.mo"});
   EXPECT_EQ(RunImport(), ImportNothing);
-  EXPECT_EQ(g_ToneCaptureRecords[8].state, ToneCapturePending);
-  EXPECT_EQ(g_ToneCaptureCrcs[8], Crc16(cap.data(), 2048));
-  EXPECT_EQ(ToneCapSlotKind(8), 0);
+  EXPECT_EQ(g_ToneCaptureRecords[8].state, 0);
+  EXPECT_EQ(g_ToneCaptureRecords[8].data[0], 0);
+  EXPECT_EQ(g_ToneCaptureCrcs[8], 0);
+  EXPECT_EQ(ToneCapSlotKind(8), -1);
+  EXPECT_EQ(ToneCapSlotKind(3), 1);  // the unit's capture in slot 3 as before
+  EXPECT_EQ(g_ToneCaptureCrcs[3], 0xBEEF);
   EXPECT_EQ(g_PresetBank[0].tempo, 0);
+}
+
+// Batches whose second file ends the import: whatever the first file placed
+// in the capture tables goes back to what the unit holds.
+TEST_F(SeveralCaptures, FailedBatchTakesBackEarlierCaptures) {
+  PresetRecord free = FilePreset(1, 8, 2);
+  auto cap = CaptureData(77);
+  WriteContainer(dir_.Path("01A-Free.mo"), {&free, nullptr, &cap, "Free"});
+  PresetRecord kept = FilePreset(2, 3, 0);
+  WriteContainer(dir_.Path("01B-Kept.mo"), {&kept});  // no capture: slot 3 keeps the unit's
+  std::vector<uint8_t> merge(kMergeFlatSize, 0);
+  ASSERT_TRUE(WriteBytes(dir_.Path("01C-Single.mo"), SinglePresetImage(FilePreset(3, 3, 0), merge)));
+  ASSERT_TRUE(WriteBytes(dir_.Path("02A-Junk.mo"), std::vector<uint8_t>(4608, 3)));
+  PresetRecord shortCap = FilePreset(4, 9, 0);
+  auto tooShort = CaptureData(1);
+  tooShort.resize(3000);
+  WriteContainer(dir_.Path("02B-Short.mo"), {&shortCap, nullptr, &tooShort, "S"});
+  struct Case {
+    std::vector<std::string> files;
+    int result;
+  } cases[] = {
+      {{"01A-Free.mo", "02A-Junk.mo"}, ImportBadFile},
+      {{"01A-Free.mo", "02b-Bad name.mo"}, ImportBadName},
+      {{"01A-Free.mo", "02B-Short.mo"}, ImportShortEntry},
+      {{"01B-Kept.mo", "02A-Junk.mo"}, ImportBadFile},
+      {{"01C-Single.mo", "02A-Junk.mo"}, ImportBadFile},
+  };
+  for (const Case& c : cases) {
+    ResetFileGlobals();
+    SetToneCapSlotKind(3, 1);  // the unit holds a capture in slot 3
+    g_ToneCaptureCrcs[3] = 0xBEEF;
+    g_ToneCaptureRecords[3].state = ToneCapturePending;
+    g_ToneCaptureRecords[3].data[5] = 55;
+    ChooseSeveral(c.files);
+    EXPECT_EQ(RunImport(), c.result) << c.files[0];
+    for (int slot : {8, 9}) {
+      EXPECT_EQ(g_ToneCaptureRecords[slot].state, 0) << c.files[0];
+      EXPECT_EQ(g_ToneCaptureRecords[slot].data[0], 0) << c.files[0];
+      EXPECT_EQ(g_ToneCaptureCrcs[slot], 0) << c.files[0];
+      EXPECT_EQ(ToneCapSlotKind(slot), -1) << c.files[0];
+    }
+    EXPECT_EQ(g_ToneCaptureRecords[3].state, ToneCapturePending) << c.files[0];
+    EXPECT_EQ(g_ToneCaptureRecords[3].data[5], 55) << c.files[0];
+    EXPECT_EQ(g_ToneCaptureCrcs[3], 0xBEEF) << c.files[0];
+    EXPECT_EQ(ToneCapSlotKind(3), 1) << c.files[0];
+    EXPECT_EQ(g_PresetBank[0].tempo, 0) << c.files[0];
+  }
 }
 
 TEST_F(SeveralCaptures, SameCaptureRaisesNoPrompt) {

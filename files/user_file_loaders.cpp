@@ -9,23 +9,13 @@
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
 
-namespace {
-
-// The last path component without its extension, cut to 25 characters.
-std::u16string ShortTitle(const std::u16string& path) {
-  std::u16string title = SplitFileName(path);
-  if (title.size() > kUserFileTitleMax) title.resize(kUserFileTitleMax);
-  return title;
-}
-
-}  // namespace
+static_assert(kUploadTitleSize == kUserFileTitleMax);
 
 uint8_t LoadIrWavFile(int32_t* dst, const std::u16string& path, char* name) {
   WavFile wav;
   if (!wav.Load(path)) return 0;
   if (!wav.ConvertIr(dst, 4)) return 0;
-  std::strncpy(name, wav.Title(), kUserFileTitleMax);
-  name[kUserFileTitleMax] = 0;
+  std::memcpy(name, wav.Title(), kUploadTitleSize);
   return 1;
 }
 
@@ -35,10 +25,7 @@ bool LoadNrFile(const std::u16string& path, char* name) {
   // The upload sends the first bytes of the packed words that its buffer holds.
   static_assert(sizeof g_NrUploadWords <= sizeof g_NrPackedWords);
   std::memcpy(g_NrUploadWords, g_NrPackedWords, sizeof g_NrUploadWords);
-  // The title in the 8-bit code page (every character is below 256 here).
-  std::string title = WideToAnsi(ShortTitle(path));
-  std::memcpy(name, title.data(), title.size());
-  name[title.size()] = 0;
+  std::memcpy(name, nr.name, kUploadTitleSize);
   return true;
 }
 
@@ -47,9 +34,7 @@ bool LoadDsFile(uint8_t* dst, const std::u16string& path, char* name) {
   int error = 0;
   if (!ds.Load(Utf16ToUtf8(path), &error)) return false;
   if (!ds.Read(dst, 1, kDsDataSize, &error)) return false;
-  std::string title = WideToAnsi(ShortTitle(path));
-  std::memcpy(name, title.data(), title.size());
-  name[title.size()] = 0;
+  UserFileTitle(SplitFileName(path), name);
   return true;
 }
 

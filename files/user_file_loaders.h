@@ -1,7 +1,9 @@
 #pragma once
 // Loaders of one user file each for an upload into a DS/OD, NR or IR user
 // slot: they check the file through its class and hand back the data to send
-// and the slot name (at most 25 bytes and a NUL in the caller's char[26]).
+// and the slot name: the upload title buffer's 25 bytes (UserFileTitle),
+// zero after the name, no terminator past them. On failure the name is not
+// touched.
 // Called on the UI thread (a list click validates one chosen file) and on
 // the sender thread (every file of an upload). 1 on success, 0 on failure.
 

@@ -5,6 +5,7 @@
 
 #include "catalogue/text_codec.h"
 #include "files/nr_file.h"
+#include "files/whole_file.h"
 
 WavFile g_WavFile;
 
@@ -16,12 +17,24 @@ uint32_t GetU32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// First position of a four-byte tag in bytes 0 .. size - 5; npos when none.
-size_t FindTag(const uint8_t* bytes, size_t size, const char* tag) {
-  for (size_t i = 0; i + 5 <= size; ++i) {
-    if (std::memcmp(bytes + i, tag, 4) == 0) return i;
-  }
-  return std::string::npos;
+bool TagIs(const void* bytes, const char* tag) { return std::memcmp(bytes, tag, 4) == 0; }
+
+// The image of a whole file in memory as a source of chunk headers.
+struct MemoryImage {
+  const uint8_t* bytes;
+  size_t size;
+};
+bool ReadMemoryHeader(void* source, uint64_t offset, uint8_t* header) {
+  const MemoryImage* image = static_cast<const MemoryImage*>(source);
+  if (offset > image->size || image->size - offset < 8) return false;
+  std::memcpy(header, image->bytes + offset, 8);
+  return true;
+}
+
+// An open file as a source of chunk headers.
+bool ReadFileHeader(void* source, uint64_t offset, uint8_t* header) {
+  FILE* f = static_cast<FILE*>(source);
+  return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(header, 1, 8, f) == 8;
 }
 
 constexpr float kFullScale = 8388608.0f;
@@ -39,8 +52,6 @@ bool RateInfo(uint32_t rate, uint32_t* k, float* step) {
   }
 }
 
-bool TagIs(const char (&field)[4], const char* tag) { return std::memcmp(field, tag, 4) == 0; }
-
 }  // namespace
 
 int32_t FloatToInt24(float x) {
@@ -49,6 +60,24 @@ int32_t FloatToInt24(float x) {
   if (x <= -1.0f) x = -kNearOne;
   int32_t v = static_cast<int32_t>(x * kFullScale);
   return static_cast<int32_t>(static_cast<uint32_t>(v) & 0xFFFFFFu);
+}
+
+bool WalkWaveChunks(WaveChunkReader read, void* source, uint64_t fileSize, WaveChunks* chunks) {
+  *chunks = WaveChunks();
+  uint64_t at = kRiffHeaderSize;
+  uint8_t header[8];
+  while (at <= fileSize && fileSize - at >= 8) {
+    if (!read(source, at, header)) return false;
+    const uint32_t size = GetU32(header + 4);
+    if (TagIs(header, "data")) {
+      chunks->data = at;
+      chunks->dataSize = size;
+      return chunks->fmt != 0;
+    }
+    if (TagIs(header, "fmt ") && chunks->fmt == 0) chunks->fmt = at;
+    at += 8 + static_cast<uint64_t>(size) + (size & 1u);
+  }
+  return false;
 }
 
 WavHeader DefaultWavHeader() {
@@ -78,13 +107,8 @@ WavFile::~WavFile() { CloseFiles(); }
 int WavFile::Load(const std::u16string& path) {
   raw_.clear();
   loaded_ = 0;
-  FILE* f = std::fopen(Utf16ToUtf8(path).c_str(), "rb");
-  if (!f) return 0;
   std::vector<uint8_t> bytes;
-  uint8_t chunk[8192];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-  std::fclose(f);
+  if (ReadWholeFile(Utf16ToUtf8(path), kMaxIrWavFileBytes, &bytes) != WholeFileOk) return 0;
   return LoadBytes(bytes.data(), bytes.size(), SplitFileName(path));
 }
 
@@ -92,19 +116,20 @@ int WavFile::LoadBytes(const uint8_t* bytes, size_t size, const std::u16string& 
   raw_.clear();
   loaded_ = 0;
   if (!bytes || size < 32) return 0;
-  size_t fmt = FindTag(bytes, size, "fmt ");
-  size_t data = FindTag(bytes, size, "data");
-  if (fmt == std::string::npos || data == std::string::npos) return 0;
-  if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) return 0;
-  if (fmt + 24 > size || data + 8 > size) return 0;
-  char title8[kWavTitleSize];
-  if (!TitleToBytes(title, kWavTitleSize - 1, title8)) return 0;
+  if (!TagIs(bytes, "RIFF") || !TagIs(bytes + 8, "WAVE")) return 0;
+  MemoryImage image{bytes, size};
+  WaveChunks chunks;
+  if (!WalkWaveChunks(ReadMemoryHeader, &image, size, &chunks)) return 0;
+  const size_t fmt = static_cast<size_t>(chunks.fmt);
+  const size_t data = static_cast<size_t>(chunks.data);
+  if (fmt + 24 > size) return 0;  // the 16 format bytes lie in the file
   raw_.assign(bytes, bytes + size);
-  std::memcpy(title_, title8, std::strlen(title8) + 1);
+  UserFileTitle(title, title_);
+  title_[kUserFileTitleMax] = 0;
   fmtChunk_ = fmt;
   dataChunk_ = data;
   firstSample_ = data + 8;
-  uint32_t dataSize = GetU32(bytes + data + 4);
+  uint32_t dataSize = chunks.dataSize;
   if (dataSize > size - firstSample_) dataSize = static_cast<uint32_t>(size - firstSample_);
   uint32_t channels = GetU16(bytes + fmt + 10);
   uint32_t bits = GetU16(bytes + fmt + 22);
@@ -205,56 +230,36 @@ bool WavFile::OpenForWrite() {
 int WavFile::OpenForRead() {
   if (path_.empty()) return WavOpenNoPath;
   if (readFile_) std::fclose(readFile_);
-  readFile_ = std::fopen(path_.c_str(), "rb+");
+  readFile_ = std::fopen(path_.c_str(), "rb");
   if (!readFile_) return WavOpenCannotOpen;
   auto bad = [this] {
     std::fclose(readFile_);
     readFile_ = nullptr;
     return WavOpenBadFormat;
   };
-  uint8_t* image = reinterpret_cast<uint8_t*>(&header_);
-  if (std::fread(image, 1, 36, readFile_) != 36) return bad();
-  if (!TagIs(header_.riffTag, "RIFF") || !TagIs(header_.waveTag, "WAVE") ||
-      !TagIs(header_.fmtTag, "fmt ")) {
-    return bad();
-  }
-  auto readChunkHeader = [this, image] { return std::fread(image + 36, 1, 8, readFile_) == 8; };
-  const uint32_t fmtSize = header_.fmtSize;
-  if (fmtSize == 16 || fmtSize == 18) {
-    const long at = fmtSize == 16 ? 36 : 38;
-    if (std::fseek(readFile_, at, SEEK_SET) != 0 || !readChunkHeader()) return bad();
-    if (TagIs(header_.dataTag, "data")) {
-      dataOffset_ = static_cast<uint32_t>(at + 8);
-    } else {
-      const uint64_t next = static_cast<uint64_t>(at) + 8 + header_.dataSize;
-      if (next > 0x7FFFFFFF || std::fseek(readFile_, static_cast<long>(next), SEEK_SET) != 0 ||
-          !readChunkHeader() || !TagIs(header_.dataTag, "data")) {
-        return bad();
-      }
-      dataOffset_ = static_cast<uint32_t>(next + 8);
-    }
-  } else {
-    uint8_t buffer[1024];
-    size_t count = std::fread(buffer, 1, sizeof buffer, readFile_);
-    if (count < sizeof buffer && !std::feof(readFile_)) return bad();
-    size_t p = std::string::npos;
-    for (size_t i = 0; i + 4 <= count; ++i) {
-      if (std::memcmp(buffer + i, "data", 4) == 0) {
-        p = i;
-        break;
-      }
-    }
-    if (p == std::string::npos) return bad();
-    if (std::fseek(readFile_, static_cast<long>(36 + p), SEEK_SET) != 0 || !readChunkHeader()) {
-      return bad();
-    }
-    dataOffset_ = static_cast<uint32_t>(36 + p + 8);
-  }
   if (std::fseek(readFile_, 0, SEEK_END) != 0) return bad();
   const long fileSize = std::ftell(readFile_);
-  if (fileSize < 0) return bad();
-  const uint64_t available =
-      static_cast<uint64_t>(fileSize) > dataOffset_ ? static_cast<uint64_t>(fileSize) - dataOffset_ : 0;
+  if (fileSize < 0 || static_cast<uint64_t>(fileSize) > kMaxLooperFileBytes) return bad();
+  uint8_t* image = reinterpret_cast<uint8_t*>(&header_);
+  if (std::fseek(readFile_, 0, SEEK_SET) != 0 ||
+      std::fread(image, 1, kRiffHeaderSize, readFile_) != static_cast<size_t>(kRiffHeaderSize) ||
+      !TagIs(header_.riffTag, "RIFF") || !TagIs(header_.waveTag, "WAVE")) {
+    return bad();
+  }
+  WaveChunks chunks;
+  if (!WalkWaveChunks(ReadFileHeader, readFile_, static_cast<uint64_t>(fileSize), &chunks)) {
+    return bad();
+  }
+  // The header image: the format chunk's header and its 16 format bytes,
+  // then the data chunk's header.
+  const size_t formatPart = offsetof(WavHeader, dataTag) - offsetof(WavHeader, fmtTag);
+  if (std::fseek(readFile_, static_cast<long>(chunks.fmt), SEEK_SET) != 0 ||
+      std::fread(image + offsetof(WavHeader, fmtTag), 1, formatPart, readFile_) != formatPart ||
+      !ReadFileHeader(readFile_, chunks.data, image + offsetof(WavHeader, dataTag))) {
+    return bad();
+  }
+  dataOffset_ = static_cast<uint32_t>(chunks.data + 8);
+  const uint64_t available = static_cast<uint64_t>(fileSize) - dataOffset_;
   if (header_.dataSize > available) header_.dataSize = static_cast<uint32_t>(available);
   if (std::fseek(readFile_, static_cast<long>(dataOffset_), SEEK_SET) != 0) return bad();
   return WavOpenOk;

@@ -1,8 +1,10 @@
 #pragma once
 // The editor's one WAV class. Impulse responses: Load reads a whole file
-// and ConvertIr turns its first channel into blocks of 512 signed 24-bit
-// samples at 44.1 kHz. Looper audio: g_WavFile streams a looper file
-// through its own read and write files and header image.
+// (at most kMaxIrWavFileBytes) and ConvertIr turns its first channel into
+// blocks of 512 signed 24-bit samples at 44.1 kHz. Looper audio: g_WavFile
+// streams a looper file (at most kMaxLooperFileBytes) through its own read
+// and write files and header image. Both readers find the format and the
+// data chunk with WalkWaveChunks.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 constexpr int kWavHeaderSize = 44;
+constexpr int kRiffHeaderSize = 12;  // "RIFF", its size, "WAVE"
 constexpr int kWavTitleSize = 26;
 constexpr int kIrBlockSize = 512;
 constexpr int kIrStageBlock = 1120;
@@ -47,6 +50,20 @@ static_assert(offsetof(WavHeader, bitsPerSample) == 34);
 static_assert(offsetof(WavHeader, dataTag) == 36);
 static_assert(offsetof(WavHeader, dataSize) == 40);
 
+// Where the chunks of a WAVE file stand (offsets of their 8-byte headers).
+struct WaveChunks {
+  uint64_t fmt = 0;  // the first "fmt " chunk
+  uint64_t data = 0;
+  uint32_t dataSize = 0;  // as the data chunk's header gives it
+};
+// Reads the 8-byte chunk header at offset of a source; false when it cannot.
+using WaveChunkReader = bool (*)(void* source, uint64_t offset, uint8_t* header);
+// Walks the chunks of a file of fileSize bytes from the first one after the
+// RIFF header, each by its size (a chunk of odd size followed by its pad
+// byte), up to the "data" chunk, never by searching the bytes for a tag.
+// True when a "fmt " chunk comes before the "data" chunk.
+bool WalkWaveChunks(WaveChunkReader read, void* source, uint64_t fileSize, WaveChunks* chunks);
+
 // RIFF/WAVE/fmt/data tags, format size 0, PCM, 2 channels, 44100 Hz,
 // 264600 bytes a second, block align 6, 24 bits, data size 0.
 WavHeader DefaultWavHeader();
@@ -69,7 +86,8 @@ class WavFile {
   // ---- impulse responses ----
   // Reads the whole file (UTF-16 path); 1 when accepted.
   int Load(const std::u16string& path);
-  // The checks of Load on a file image; title is the file's base name.
+  // The checks of Load on a file image; title is the file's base name (its
+  // UserFileTitle becomes Title()).
   int LoadBytes(const uint8_t* bytes, size_t size, const std::u16string& title);
   // blocks x 512 samples (low 24 bits, top 8 zero) into dst; 0 when not
   // loaded or the format is not supported (dst untouched).
@@ -86,7 +104,8 @@ class WavFile {
   // Closes the write and the read file where open and clears the path.
   void CloseFiles();
   bool OpenForWrite();
-  // WavOpenResult; on success the read file stands at the first sample.
+  // Opens the path for reading only. WavOpenResult; on success the read
+  // file stands at the first sample of the data chunk.
   int OpenForRead();
   // Writes the header of a 16-byte format chunk (formatSize above 16 is
   // refused) at the start of the write file, opening it when needed.

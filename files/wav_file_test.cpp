@@ -176,13 +176,70 @@ TEST(WavIr, LoadChecks) {
 
 TEST(WavIr, TitleRules) {
   auto good = MakeWav(WavShape{}, Pcm16({1}, 1));
-  WavFile a;
-  EXPECT_EQ(a.LoadBytes(good.data(), good.size(), std::u16string(40, u'k')), 1);
-  EXPECT_EQ(std::string(a.Title()), std::string(25, 'k'));
-  WavFile b;
-  EXPECT_EQ(b.LoadBytes(good.data(), good.size(), u"abc\u4e00"), 0);
-  WavFile c;
-  EXPECT_EQ(c.LoadBytes(good.data(), good.size(), std::u16string(25, u'k') + u"\u4e00"), 1);
+  struct Case {
+    std::u16string title;
+    std::string stored;
+  } cases[] = {
+      {std::u16string(40, u'k'), std::string(25, 'k')},
+      {u"abc\u4e00", "abc?"},  // no Windows-1252 byte: '?'
+      {std::u16string(25, u'k') + u"\u4e00", std::string(25, 'k')},
+      {u"Caf\u00e9 \u20ac", "Caf\xe9 \x80"},
+  };
+  for (const Case& c : cases) {
+    WavFile w;
+    EXPECT_EQ(w.LoadBytes(good.data(), good.size(), c.title), 1) << c.stored;
+    EXPECT_EQ(std::string(w.Title()), c.stored);
+  }
+}
+
+// Chunks found by walking them by their sizes: a tag's text inside another
+// chunk is not a chunk.
+TEST(WavIr, ListChunkHoldingDataIsWalkedOver) {
+  std::vector<int16_t> s(2048);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>(i * 13 - 9000);
+  std::vector<uint8_t> info = {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 9, 0, 0, 0,
+                               'r', 'a', 'w', ' ', 'd', 'a', 't', 'a', 0, 0};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> chunks;
+  } cases[] = {
+      {"LIST titled raw data", {WavChunk("LIST", info)}},
+      {"odd chunk holding fmt and data, then its pad byte",
+       {[] {
+         auto c = WavChunk("junk", {'f', 'm', 't', ' ', 'd', 'a', 't', 'a', '!'});
+         c.push_back(0);
+         return c;
+       }()}},
+  };
+  for (const Case& c : cases) {
+    WavShape shape;
+    shape.chunksBeforeData = c.chunks;
+    int r = 0;
+    auto out = Convert(MakeWav(shape, Pcm16(s, 1)), &r);
+    ASSERT_EQ(r, 1) << c.what;
+    for (uint32_t i = 0; i < kIrSamples; ++i) ASSERT_EQ(SignExtend24(out[i]), s[i] * 256) << c.what << " " << i;
+  }
+}
+
+TEST(WavIr, ChunksThatDoNotWalkToDataAreRefused) {
+  auto good = MakeWav(WavShape{}, Pcm16({1, 2, 3}, 1));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  auto sizeBeyondFile = good;
+  PutU32(sizeBeyondFile, 16, 0xFFFFFFF0u);  // the format chunk's size
+  // "data" only inside the format chunk's trailing bytes.
+  WavShape inside;
+  inside.fmtSize = 26;
+  auto dataInsideFmt = MakeWav(inside, {});
+  std::memcpy(dataInsideFmt.data() + 36, "data", 4);
+  std::memcpy(dataInsideFmt.data() + 46, "junk", 4);
+  std::vector<Case> cases = {{"format size past the end", sizeBeyondFile}, {"data only inside fmt", dataInsideFmt}};
+  for (const Case& c : cases) {
+    WavFile w;
+    EXPECT_EQ(w.LoadBytes(c.bytes.data(), c.bytes.size(), u"x"), 0) << c.what;
+  }
 }
 
 TEST(WavIr, DataSizeClippedToFile) {
@@ -233,14 +290,22 @@ TEST(WavLooper, OpenForReadTable) {
     return s;
   };
   std::vector<uint8_t> bigJunk = WavChunk("junk", std::vector<uint8_t>(1100, 0));
+  // A LIST chunk of tags whose text holds "data" (as the converter writes
+  // an input's title), and one of odd size followed by its pad byte.
+  std::vector<uint8_t> titled = WavChunk("LIST", {'I', 'N', 'F', 'O', 'I', 'N', 'A', 'M', 13, 0, 0, 0, 'm', 'y',
+                                                  ' ', 'd', 'a', 't', 'a', ' ', 't', 'a', 'k', 'e', 0, 0});
+  std::vector<uint8_t> odd = WavChunk("junk", {'d', 'a', 't', 'a', 'x'});
+  odd.push_back(0);
   OpenCase cases[] = {
       {"fmt 16 then data", shape(16, {}), 60, WavOpenOk, 44},
       {"fmt 16, LIST, data", shape(16, {list}), 60, WavOpenOk, 44 + 34},
-      {"fmt 16, two chunks", shape(16, {list, fact}), 60, WavOpenBadFormat, 0},
+      {"fmt 16, two chunks", shape(16, {list, fact}), 60, WavOpenOk, 44 + 34 + 12},
       {"fmt 18 then data", shape(18, {}), 60, WavOpenOk, 46},
       {"fmt 18, LIST, data", shape(18, {list}), 60, WavOpenOk, 46 + 34},
       {"fmt 40, fact, data", shape(40, {fact}), 60, WavOpenOk, 36 + 24 + 12 + 8},
-      {"fmt 40, data beyond 1024", shape(40, {bigJunk}), 60, WavOpenBadFormat, 0},
+      {"fmt 40, data beyond 1024", shape(40, {bigJunk}), 60, WavOpenOk, 36 + 24 + 1108 + 8},
+      {"fmt 40, LIST holding data", shape(40, {titled}), 60, WavOpenOk, 36 + 24 + 34 + 8},
+      {"fmt 16, odd chunk and its pad", shape(16, {odd}), 60, WavOpenOk, 44 + 14},
   };
   ScratchFolder dir;
   for (const OpenCase& c : cases) {

@@ -14,8 +14,8 @@ struct UserFileServices {
   // into nameOut. False on an invalid file.
   bool (*loadNrFile)(const std::u16string& path, char* nameOut);
   // Loads 2048 impulse-response samples (signed 24-bit in int32) into dst
-  // and the title (up to 25 bytes with its NUL) into titleOut. 1 on
-  // success, 0 when the file cannot be loaded or converted.
+  // and the title (25 bytes, zero after it, no NUL past them) into
+  // titleOut. 1 on success, 0 when the file cannot be loaded or converted.
   uint8_t (*loadIrWavFile)(int32_t* dst, const std::u16string& path, char* titleOut);
 
   // The looper audio file (WavFile). Puts the read file at offset bytes
