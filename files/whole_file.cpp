@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 namespace {
 
@@ -73,12 +74,20 @@ int ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_
   return WholeFileOk;
 }
 
-int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count) {
-  if (path.empty() || (!bytes && count)) return FileNotCreated;
+int SaveWholeFile(const std::string& givenPath, const uint8_t* bytes, size_t count) {
+  if (givenPath.empty() || (!bytes && count)) return FileNotCreated;
   struct stat target {};
-  const bool exists = ::stat(path.c_str(), &target) == 0;
-  if (exists && (!S_ISREG(target.st_mode) || ::access(path.c_str(), W_OK) != 0)) {
+  const bool exists = ::stat(givenPath.c_str(), &target) == 0;
+  if (exists && (!S_ISREG(target.st_mode) || ::access(givenPath.c_str(), W_OK) != 0)) {
     return FileNotCreated;
+  }
+  // A link to the file stays a link: the rename replaces the file it names.
+  std::string path = givenPath;
+  if (exists) {
+    char* real = ::realpath(givenPath.c_str(), nullptr);
+    if (real == nullptr) return FileNotCreated;
+    path = real;
+    std::free(real);
   }
   std::string temporary;
   const int fd = CreateTemporary(FolderOf(path), &temporary);

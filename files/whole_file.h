@@ -44,5 +44,5 @@ enum FileSaveResult : int {
 };
 
 // Replaces the file at path with count bytes. A target that exists keeps
-// its permissions.
+// its permissions; a link to it stays a link and the file it names is replaced.
 int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count);

@@ -192,6 +192,21 @@ TEST(SaveWholeFile, NewAndReplacedFiles) {
   EXPECT_EQ(FolderNames(dir.Folder()), std::vector<std::string>{"t.mo"});
 }
 
+// Saving through a link replaces the file the link names; the link stays.
+TEST(SaveWholeFile, ThroughALinkTheLinkStays) {
+  ScratchFolder dir;
+  ASSERT_EQ(::mkdir(dir.Path("real").c_str(), 0755), 0);
+  const auto first = Pattern(300, 1), second = Pattern(20, 2);
+  ASSERT_TRUE(WriteBytes(dir.Path("real/t.mo"), first));
+  ASSERT_EQ(::symlink("real/t.mo", dir.Path("link.mo").c_str()), 0);
+  ASSERT_EQ(SaveWholeFile(dir.Path("link.mo"), second.data(), second.size()), FileSaved);
+  struct stat info {};
+  ASSERT_EQ(::lstat(dir.Path("link.mo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadBytes(dir.Path("real/t.mo")), second);
+  EXPECT_EQ(FolderNames(dir.Path("real")), std::vector<std::string>{"t.mo"});
+}
+
 TEST(SaveWholeFile, TargetsThatCannotBeWritten) {
   ScratchFolder dir;
   ASSERT_EQ(::mkdir(dir.Path("sub.mo").c_str(), 0755), 0);
