@@ -1,8 +1,10 @@
 #include "editor/editor_main.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "editor/main_window_proc.h"
@@ -30,8 +32,16 @@ class EditorMainTest : public ::testing::Test {
   void TearDown() override { platform::StopMessageScript(); }
 };
 
+// A path that names no hidraw device (missing, a character device of
+// another kind, a regular file) ends with the open-failure notice, exit 0.
 TEST_F(EditorMainTest, PathThatCannotBeOpenedEndsWithTheNotice) {
-  for (const char* path : {"", "/nonexistent/hidraw99"}) {
+  char file[] = "/tmp/kv_editor_path_XXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "data", 4), 4);
+  close(fd);
+  for (const char* path : {"", "/nonexistent/hidraw99", "/dev/null", "/dev/zero",
+                           static_cast<const char*>(file)}) {
     EXPECT_EQ(RunEditor(path, nullptr), 0);
     auto shown = platform::TakeShownMessages();
     ASSERT_EQ(shown.size(), 1u) << path;
@@ -40,6 +50,7 @@ TEST_F(EditorMainTest, PathThatCannotBeOpenedEndsWithTheNotice) {
     EXPECT_EQ(shown[0].kind, 0x10u);
     EXPECT_FALSE(platform::MainWindowExists());
   }
+  unlink(file);
 }
 
 TEST_F(EditorMainTest, UnitVanishingEndsWithTheDisconnectedNotice) {
