@@ -242,7 +242,9 @@ TEST_F(SyncHandlersTest, RefreshDerivedStateCountsFromZeroAndCorrectsTheUnitsByt
   std::lock_guard<std::mutex> lock(g_StateMutex);
   g_EditPreset = p;
   g_DevicePreset = p;
+  const uint32_t loads = g_EditPresetLoads.load();
   RefreshDerivedState(0);
+  EXPECT_EQ(g_EditPresetLoads.load(), loads + 1);  // the window sees the preset replaced
   for (int m = 0; m < kModuleRecordCount; ++m) {
     EXPECT_EQ(g_EditPreset.modules[m].model, p.modules[m].model == 0 ? 0 : p.modules[m].model - 1);
     EXPECT_EQ(g_EditPreset.modules[m].page, p.modules[m].page == 0 ? 0 : p.modules[m].page - 1);
