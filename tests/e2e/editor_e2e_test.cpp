@@ -149,6 +149,23 @@ class EditorE2eTest : public ::testing::Test {
   // A tone-capture step started by the unit while another module is shown.
   std::string CaptureStepScenario();
 
+  // Runs the editor's message loop on this thread and the scenario on a
+  // second one, which ends the editor whatever happened. The scenario must
+  // report nothing and no message box may have been shown.
+  void RunScenario(const std::function<std::string()>& run) {
+    std::string result = "scenario did not run";
+    std::thread scenario([&] {
+      result = run();
+      platform::PostToUi([] { OnMainClose(); });
+    });
+    RunEditor("", port_);
+    scenario.join();
+    EXPECT_EQ(result, "");
+    for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+      ADD_FAILURE() << "unexpected message box: " << Utf16ToUtf8(m.text);
+    }
+  }
+
   // Start-up done and the main window shown; empty when so.
   std::string WaitUntilShown() {
     if (!WaitFor([] { return g_SyncComplete.load() == 1; })) return "start-up sync never completed";
@@ -336,34 +353,13 @@ std::string EditorE2eTest::CaptureStepScenario() {
 }
 
 TEST_F(EditorE2eTest, WiredEditorAgainstTheSimulatedUnit) {
-  std::string result = "scenario did not run";
-  std::thread scenario([&] {
-    result = Scenario();
-    // Whatever happened, the editor ends.
-    platform::PostToUi([] { OnMainClose(); });
-  });
-  RunEditor("", port_);
-  scenario.join();
-  EXPECT_EQ(result, "");
-  for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
-    ADD_FAILURE() << "unexpected message box: " << Utf16ToUtf8(m.text);
-  }
+  RunScenario([this] { return Scenario(); });
 }
 
 // A capture step the unit starts while another module is shown ends after
 // its frames, and clicks work again.
 TEST_F(EditorE2eTest, ACaptureStepStartedUnderAnotherModuleEnds) {
-  std::string result = "scenario did not run";
-  std::thread scenario([&] {
-    result = CaptureStepScenario();
-    platform::PostToUi([] { OnMainClose(); });
-  });
-  RunEditor("", port_);
-  scenario.join();
-  EXPECT_EQ(result, "");
-  for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
-    ADD_FAILURE() << "unexpected message box: " << Utf16ToUtf8(m.text);
-  }
+  RunScenario([this] { return CaptureStepScenario(); });
 }
 
 }  // namespace
