@@ -47,9 +47,16 @@ class ChainRecoverySimTest : public WritesFixture {
  protected:
   // The preset chosen in the list becomes the unit's current preset.
   void ChoosePreset(int index) {
+    const int before = unit_.CountFrames(0x8E);
     g_LoadedPresetIndex = index;
     RaisePendingRequest(13, 1);
-    ASSERT_TRUE(WaitFor([&] { return g_CurrentPresetIndex == index && g_AwaitingReply.load() == 0; }));
+    ASSERT_TRUE(unit_.WaitForFrames(0x8E, before + 1));
+    const PresetRecord& chosen = device_.Data().presets[index];
+    ASSERT_TRUE(WaitFor([&] {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      return std::memcmp(g_EditPreset.name, chosen.name, kPresetNameSize) == 0 &&
+             g_AwaitingReply.load() == 0;
+    }));
   }
 
   // A save into kSaveSlot that the unit stops answering at part 3: the
