@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -105,20 +106,28 @@ TEST_F(EditorMainTest, WrongUnitEndsThroughTheLoadingDialog) {
 
 TEST_F(EditorMainTest, SyncCompleteShowsTheWindowAndClosingEndsTheProgram) {
   auto port = std::make_shared<hid::MemoryPort>();
-  static bool sawVisible = false;
+  static std::atomic<bool> sawVisible{false};
   sawVisible = false;
   std::thread link([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     g_SyncComplete.store(1);
-    // After the start-up timer's next tick the window is shown; close it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    platform::PostToUi([] {
-      int w = 0, h = 0;
-      platform::GetClientSize(&w, &h);
-      sawVisible = platform::MainWindowVisible() && !platform::LoadingDialogExists() &&
-                   w == 1232 && h == 778;
-      OnMainClose();
-    });
+    // A start-up timer tick after this shows the window: look until it is
+    // shown (at most a few seconds on a loaded machine), then close it.
+    for (int look = 0; look < 500 && !sawVisible; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      auto looked = std::make_shared<std::atomic<bool>>(false);
+      platform::PostToUi([looked] {
+        int w = 0, h = 0;
+        platform::GetClientSize(&w, &h);
+        sawVisible = platform::MainWindowVisible() && !platform::LoadingDialogExists() &&
+                     w == 1232 && h == 778;
+        looked->store(true);
+      });
+      for (int wait = 0; wait < 2000 && !looked->load(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    platform::PostToUi([] { OnMainClose(); });
   });
   EXPECT_EQ(RunEditor("", port), 0);
   link.join();
