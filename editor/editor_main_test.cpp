@@ -1,8 +1,11 @@
 #include "editor/editor_main.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "editor/main_window_proc.h"
@@ -30,8 +33,16 @@ class EditorMainTest : public ::testing::Test {
   void TearDown() override { platform::StopMessageScript(); }
 };
 
+// A path that names no hidraw device (missing, a character device of
+// another kind, a regular file) ends with the open-failure notice, exit 0.
 TEST_F(EditorMainTest, PathThatCannotBeOpenedEndsWithTheNotice) {
-  for (const char* path : {"", "/nonexistent/hidraw99"}) {
+  char file[] = "/tmp/kv_editor_path_XXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "data", 4), 4);
+  close(fd);
+  for (const char* path : {"", "/nonexistent/hidraw99", "/dev/null", "/dev/zero",
+                           static_cast<const char*>(file)}) {
     EXPECT_EQ(RunEditor(path, nullptr), 0);
     auto shown = platform::TakeShownMessages();
     ASSERT_EQ(shown.size(), 1u) << path;
@@ -40,6 +51,7 @@ TEST_F(EditorMainTest, PathThatCannotBeOpenedEndsWithTheNotice) {
     EXPECT_EQ(shown[0].kind, 0x10u);
     EXPECT_FALSE(platform::MainWindowExists());
   }
+  unlink(file);
 }
 
 TEST_F(EditorMainTest, UnitVanishingEndsWithTheDisconnectedNotice) {
@@ -94,20 +106,28 @@ TEST_F(EditorMainTest, WrongUnitEndsThroughTheLoadingDialog) {
 
 TEST_F(EditorMainTest, SyncCompleteShowsTheWindowAndClosingEndsTheProgram) {
   auto port = std::make_shared<hid::MemoryPort>();
-  static bool sawVisible = false;
+  static std::atomic<bool> sawVisible{false};
   sawVisible = false;
   std::thread link([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     g_SyncComplete.store(1);
-    // After the start-up timer's next tick the window is shown; close it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    platform::PostToUi([] {
-      int w = 0, h = 0;
-      platform::GetClientSize(&w, &h);
-      sawVisible = platform::MainWindowVisible() && !platform::LoadingDialogExists() &&
-                   w == 1232 && h == 778;
-      OnMainClose();
-    });
+    // A start-up timer tick after this shows the window: look until it is
+    // shown (at most a few seconds on a loaded machine), then close it.
+    for (int look = 0; look < 500 && !sawVisible; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      auto looked = std::make_shared<std::atomic<bool>>(false);
+      platform::PostToUi([looked] {
+        int w = 0, h = 0;
+        platform::GetClientSize(&w, &h);
+        sawVisible = platform::MainWindowVisible() && !platform::LoadingDialogExists() &&
+                     w == 1232 && h == 778;
+        looked->store(true);
+      });
+      for (int wait = 0; wait < 2000 && !looked->load(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    platform::PostToUi([] { OnMainClose(); });
   });
   EXPECT_EQ(RunEditor("", port), 0);
   link.join();

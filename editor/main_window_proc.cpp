@@ -162,7 +162,7 @@ void MainWndMouseWheel(int x, int y, int delta) {
 void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
   switch (msg) {
     case WmDestroy: OnMainDestroy(l); break;
-    case MsgExportPresets: g_EditorHooks.exportPresets(); break;
+    case MsgExportPresets: OnExportPresets(w, l); break;
     case MsgLooperNotice: OnLooperNotice(w, l); break;
     case MsgUserFileResult: OnUserFileResult(w, l); break;
     case MsgBulkDone: OnBulkDone(w, l); break;

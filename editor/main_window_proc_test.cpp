@@ -263,6 +263,36 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
   }
 }
 
+// The unit's current preset read for an export: the export goes on, or,
+// when the unit stopped answering the read, the failure notice alone.
+TEST_F(EditorFixture, ExportReadGoesOnOrShowsTheFailure) {
+  static int exports = 0;
+  exports = 0;
+  g_EditorHooks.exportPresets = [] { ++exports; };
+  struct Case {
+    intptr_t l;
+    int exports;
+    const char16_t* text;
+  } cases[] = {
+      {0, 1, nullptr},
+      {1, 0, u"Preset export failed.."},
+  };
+  for (const Case& k : cases) {
+    exports = 0;
+    OnMainMessage(MsgExportPresets, 0, k.l);
+    EXPECT_EQ(exports, k.exports) << k.l;
+    auto shown = platform::TakeShownMessages();
+    if (k.text) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, k.text);
+      EXPECT_EQ(shown[0].caption, u"Error");
+      EXPECT_EQ(shown[0].kind, platform::MessageOk | platform::MessageIconError);
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+  }
+}
+
 TEST_F(EditorFixture, StopSequenceRunsOnceAndShowsTheNoticeAfterStoppingTheLink) {
   ASSERT_TRUE(platform::CreateMainWindow(u"KV710 LITE"));
   CreateBackBuffer();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/editor_hooks.h"
+#include "files/file_messages.h"
 #include "link/link_state.h"
 #include "link/transfer_chain.h"
 #include "platform/window/main_window.h"
@@ -107,4 +108,13 @@ void OnBulkDone(uintptr_t w, intptr_t l) {
          platform::MessageIconWarning);
   }
   platform::SetBusy(false);
+}
+
+void OnExportPresets(uintptr_t, intptr_t l) {
+  if (l == kUnitStoppedAnswering) {
+    platform::ShowMessage(kMsgExportFailed, kCaptionError,
+                          platform::MessageOk | platform::MessageIconError, MessageOwner::None);
+    return;
+  }
+  g_EditorHooks.exportPresets();
 }

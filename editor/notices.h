@@ -10,3 +10,7 @@ void OnUserFileResult(uintptr_t w, intptr_t l);
 // MsgBulkDone: wParam 1 at the end of a preset import; wParam 0 with
 // lParam 1 when the unit stopped answering during it.
 void OnBulkDone(uintptr_t w, intptr_t l);
+// MsgExportPresets: lParam 0 when the unit's current preset has been read
+// (the export goes on to its files); lParam 1 when the unit stopped
+// answering the read (the export failed).
+void OnExportPresets(uintptr_t w, intptr_t l);

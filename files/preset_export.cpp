@@ -34,10 +34,7 @@ void ExportError(const char16_t* text) {
 // arrive within the passes.
 bool FetchCapture(int c) {
   g_CaptureFetchBusy.store(1);
-  g_TransferCursor[0].store(kCaptureList);
-  g_TransferCursor[1].store(static_cast<uint16_t>(c + 1));
-  g_TransferCursor[2].store(1);
-  RaisePendingRequest(kCaptureReadRequest, 1);
+  BeginTransferChain(kCaptureReadRequest, kCaptureList, c + 1, 1);
   int passes = 0;
   while (g_CaptureFetchBusy.load() != 0) {
     g_CaptureFetchPump(kCaptureFetchPassMs);

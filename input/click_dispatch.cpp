@@ -12,11 +12,12 @@
 #include "input/press_steps.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "panel/paint_tone_cap.h"
 #include "ui/ui_state.h"
 
 bool ToneCaptureBusy() {
-  return g_InputHooks.toneCaptureState(0) == 1 || g_InputHooks.toneCaptureState(1) == 1 ||
-         g_InputHooks.toneCaptureState(6) == 1 || g_InputHooks.toneCaptureState(8) == 1;
+  return ToneCaptureModeBusy(g_EditPreset.modules[ModuleToneCap - 1].words[5],
+                             g_InputHooks.toneCaptureState);
 }
 
 ModuleRecord* SelectedModuleRecord() { return ModuleRecordOf(&g_EditPreset, g_SelectedModule); }

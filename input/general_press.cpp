@@ -54,12 +54,11 @@ void PressToolbar(uint16_t x, uint16_t y, bool* ends) {
     }
   } else if (x >= 876 && x <= 1011) {
     g_ClickedControlId = 3;
-    g_ExportRequested = 1;
     {
       std::lock_guard<std::mutex> lock(g_StateMutex);
       g_InputHooks.syncToneCapState(0);
     }
-    RaisePendingRequest(8, 1);
+    BeginPresetExport();
   } else if (x >= 1062 && x <= 1200) {
     g_ClickedControlId = 4;
     g_InputHooks.openFirmwarePage();

@@ -47,9 +47,14 @@ TEST_F(InputTest, GeneralPressGivesIdViewAndPageRegister) {
 }
 
 TEST_F(InputTest, ToolbarRaisesItsRequests) {
+  // The export reads from part 1, wherever an earlier chain left the cursor.
+  g_TransferCursor[0].store(12);
+  g_TransferCursor[1].store(3);
   OnMainLButtonDown(900, 60);
   EXPECT_TRUE(Raised(8));
   EXPECT_EQ(g_ExportRequested.load(), 1);
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
 
   SetUp();
   OnMainLButtonDown(520, 45);
@@ -100,9 +105,14 @@ TEST_F(InputTest, ImportResultsAndMessages) {
 }
 
 TEST_F(InputTest, BusyPressOnlyRecordsTheButton) {
-  for (int entry : {0, 1, 6, 8}) {
+  struct Step {
+    int entry;
+    int mode;  // the learning mode whose step it is
+  };
+  for (const Step& step : {Step{0, 0}, Step{1, 0}, Step{6, 1}, Step{8, 2}}) {
     SetUp();
-    g_ToneStates[entry] = 1;
+    g_EditPreset.modules[ModuleToneCap - 1].words[5] = static_cast<uint16_t>(step.mode);
+    g_ToneStates[step.entry] = 1;
     g_OpenView = 5;
     g_ClickedControlId = 77;
     g_PressedChainSlot = 20;
@@ -115,6 +125,12 @@ TEST_F(InputTest, BusyPressOnlyRecordsTheButton) {
   }
   SetUp();
   g_ToneStates[2] = 1;  // not a running step
+  OnMainLButtonDown(210, 130);
+  EXPECT_EQ(g_ClickedControlId, 5);
+  // A step left running under another learning mode refuses nothing.
+  SetUp();
+  g_EditPreset.modules[ModuleToneCap - 1].words[5] = 1;
+  g_ToneStates[0] = 1;
   OnMainLButtonDown(210, 130);
   EXPECT_EQ(g_ClickedControlId, 5);
 }

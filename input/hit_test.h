@@ -27,5 +27,6 @@ inline bool HitValueLabel(int x, int y, int slider) {
                 t.right + g_ValueLabelMargins[2], t.top + g_ValueLabelMargins[3]);
 }
 
-// true while a tone-capture step runs (state entries 0, 1, 6 or 8 at 1).
+// true while a timed tone-capture step of the current learning mode runs
+// (entries 0 or 1 for mode 0, 6 for mode 1, 8 for mode 2 at 1).
 bool ToneCaptureBusy();

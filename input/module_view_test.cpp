@@ -86,6 +86,7 @@ TEST_F(InputTest, SliderAreaEdgesReachThePressHandler) {
   }
   // Busy: nothing recorded, no handler.
   SetUp();
+  g_EditPreset.modules[ModuleToneCap - 1].words[5] = 2;  // the learning mode of entry 8
   g_ToneStates[8] = 1;
   ClickHitTestMainView(500, 400);
   EXPECT_TRUE(g_PanelPresses.empty());

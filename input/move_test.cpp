@@ -45,6 +45,7 @@ TEST_F(InputTest, HoverIdsOfTheAlwaysShownParts) {
 }
 
 TEST_F(InputTest, BusyMoveOnlyRecordsThePointer) {
+  g_EditPreset.modules[ModuleToneCap - 1].words[5] = 1;  // the learning mode of entry 6
   g_ToneStates[6] = 1;
   g_HoverControlId = 5;
   g_HoverPresetRow = 3;

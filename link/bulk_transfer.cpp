@@ -93,11 +93,17 @@ void WriteBulkChunk(int) {
   const int idx = g_TransferCursor[0].load();
   const int c = g_TransferCursor[1].load();
   const int count = g_TransferSlotCount.load();
+  // A chunk that cannot be built ends the chain as a time-out does: the
+  // flag is taken, so nothing else would end it.
   if (count < 1 || count > kTransferSlotListSize || idx >= count || c < 1 || c > kCaptureNameChunk) {
+    EndChainFailed(ChainBulk);
     return;
   }
   const int s = g_TransferSlotList[idx] & 0xFF;
-  if (s >= kPresetSlotCount) return;
+  if (s >= kPresetSlotCount) {
+    EndChainFailed(ChainBulk);
+    return;
+  }
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
   {
     std::lock_guard<std::mutex> lock(g_StateMutex);

@@ -322,6 +322,7 @@ void DropUiFocusOnDeviceChange() {
 }
 
 void RefreshDerivedState(int skipToneCapStates) {
+  g_EditPresetLoads.fetch_add(1);
   // 1. Model and page bytes from 0 in the edit and device copies.
   for (int m = 0; m < kModuleRecordCount; ++m) {
     ModuleRecord& e = g_EditPreset.modules[m];

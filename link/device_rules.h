@@ -47,6 +47,6 @@ void DropUiFocusOnDeviceChange();
 // Prepares a preset just copied into g_EditPreset and g_DevicePreset (model
 // and page bytes still counted from 1): counts them from 0, corrects the
 // pedal targets and CTRL functions, refreshes the tone-capture states
-// (unless skipToneCapStates), the preset selection and the panel pages.
-// Caller holds g_StateMutex.
+// (unless skipToneCapStates), the preset selection and the panel pages,
+// and counts the load in g_EditPresetLoads. Caller holds g_StateMutex.
 void RefreshDerivedState(int skipToneCapStates);

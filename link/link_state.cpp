@@ -2,6 +2,7 @@
 
 #include "link/link_hooks.h"
 #include "link/sender.h"
+#include "link/sync_state.h"
 
 std::atomic<int> g_LinkRunning{1};
 uint8_t g_SendFrame[kSendFrameSize];
@@ -73,13 +74,25 @@ int GetPageRegister() { return g_PageRegister.load(); }
 
 bool PageRegisterChanged() { return g_PageRegister.load() != g_PageRegisterSent.load(); }
 
-void BeginBulkTransfer() {
-  g_TransferCursor[0].store(0);
-  g_TransferCursor[1].store(1);
-  g_TransferCursor[2].store(1);
-  RaisePendingRequest(15, 1);
-  g_LinkHooks.setWaitCursor(1);
+void BeginTransferChain(int flag, int slot, int part, int subPart) {
+  g_TransferCursor[0].store(static_cast<uint16_t>(slot));
+  g_TransferCursor[1].store(static_cast<uint16_t>(part));
+  g_TransferCursor[2].store(static_cast<uint16_t>(subPart));
+  RaisePendingRequest(flag, 1);
 }
+
+void BeginBulkTransfer() {
+  // The wait cursor first: a chain that ends at once restores the arrow after it.
+  g_LinkHooks.setWaitCursor(1);
+  BeginTransferChain(15, 0, 1, 1);
+}
+
+void BeginPresetExport() {
+  g_ExportRequested.store(1);
+  BeginTransferChain(8, 0, 1, 1);
+}
+
+void BeginUserFileUpload() { BeginTransferChain(18, 0, 1, 1); }
 
 void SetSendPayloadLength(int length) {
   g_SendFrame[2] = static_cast<uint8_t>(length & 0xFF);

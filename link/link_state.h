@@ -61,8 +61,18 @@ void SetPageRegister(int value, int markSent);
 int GetPageRegister();
 // True when the register differs from the value last agreed (request 0x8F).
 bool PageRegisterChanged();
+// Starts a chain of multi-part requests: the cursor to (slot, part,
+// subPart), then flag raised. Every chain starts here, so none starts from
+// where an earlier chain the unit stopped answering left the cursor.
+void BeginTransferChain(int flag, int slot, int part, int subPart);
 // Starts sending presets to the unit: cursor (0, 1, 1), flag 15, wait cursor.
 void BeginBulkTransfer();
+// Starts the export's read of the unit's current preset: g_ExportRequested
+// set, cursor (0, 1, 1), flag 8.
+void BeginPresetExport();
+// Starts the upload batch the user-file lists prepared: cursor (0, 1, 1),
+// flag 18.
+void BeginUserFileUpload();
 
 // For builders: writes the payload length into g_SendFrame bytes 2 and 3
 // and into g_SendLength.

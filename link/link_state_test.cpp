@@ -4,6 +4,7 @@
 
 #include "link/link_hooks.h"
 #include "link/request_table.h"
+#include "link/sync_state.h"
 
 namespace {
 
@@ -79,17 +80,41 @@ TEST_F(LinkStateTest, PageRegister) {
 int g_WaitCursor = -1;
 void RecordWaitCursor(int on) { g_WaitCursor = on; }
 
-TEST_F(LinkStateTest, BeginBulkTransfer) {
-  g_LinkHooks.setWaitCursor = RecordWaitCursor;
-  g_TransferCursor[0].store(7);
-  g_TransferCursor[1].store(4);
-  g_TransferCursor[2].store(3);
-  BeginBulkTransfer();
-  EXPECT_EQ(g_TransferCursor[0].load(), 0);
-  EXPECT_EQ(g_TransferCursor[1].load(), 1);
-  EXPECT_EQ(g_TransferCursor[2].load(), 1);
-  EXPECT_EQ(GetPendingRequest(15), 1);
-  EXPECT_EQ(g_WaitCursor, 1);
+// Every chain starts at its first part, wherever an earlier chain that the
+// unit stopped answering left the cursor.
+TEST_F(LinkStateTest, EveryChainStarterSetsItsOwnStartingCursor) {
+  struct Starter {
+    const char* name;
+    void (*start)();
+    int flag;
+    int waitCursor;  // what the starter did to the cursor (-1: nothing)
+    uint8_t exporting;
+  };
+  const Starter starters[] = {
+      {"bulk transfer", BeginBulkTransfer, 15, 1, 0},
+      {"export read", BeginPresetExport, 8, -1, 1},
+      {"user-file upload", BeginUserFileUpload, 18, -1, 0},
+  };
+  for (const Starter& s : starters) {
+    SCOPED_TRACE(s.name);
+    ResetLinkState();
+    g_ExportRequested.store(0);
+    g_WaitCursor = -1;
+    g_LinkHooks.setWaitCursor = RecordWaitCursor;
+    g_TransferCursor[0].store(7);
+    g_TransferCursor[1].store(4);
+    g_TransferCursor[2].store(3);
+    s.start();
+    EXPECT_EQ(g_TransferCursor[0].load(), 0);
+    EXPECT_EQ(g_TransferCursor[1].load(), 1);
+    EXPECT_EQ(g_TransferCursor[2].load(), 1);
+    for (int flag = 0; flag < kPendingRequestCount; ++flag) {
+      EXPECT_EQ(GetPendingRequest(flag), flag == s.flag ? 1 : 0) << flag;
+    }
+    EXPECT_EQ(g_WaitCursor, s.waitCursor);
+    EXPECT_EQ(g_ExportRequested.load(), s.exporting);
+  }
+  g_ExportRequested.store(0);
 }
 
 TEST_F(LinkStateTest, SendPayloadLengthGoesIntoTheFrame) {

@@ -4,6 +4,7 @@
 
 #include "link/device_link.h"
 #include "link/link_state.h"
+#include "link/looper_transfer.h"
 #include "link/receiver.h"
 #include "link/sender.h"
 
@@ -22,6 +23,7 @@ void StopLink() {
   g_SendPaused.store(0);
   g_DeviceLink.Close();
   WakeSender();
+  StopLooperDownload();  // a download cut short keeps a header that fits its file
 }
 
 void JoinLinkThreads() {

@@ -5,7 +5,8 @@
 // be open and g_LinkRunning set.
 void StartLinkThreads();
 // Clears g_LinkRunning and g_SendPaused, closes the device link (which
-// releases a receiver waiting for a report) and wakes the sender.
+// releases a receiver waiting for a report), wakes the sender and ends a
+// running looper download (its file keeps a header for what was written).
 void StopLink();
 // Waits for both threads to end (after StopLink, or after the device is
 // gone). Does nothing for threads not started.

@@ -12,6 +12,7 @@ std::atomic<int> g_LoadedPresetIndex{0};
 std::atomic<int> g_PresetSelectionAnchor{0};
 std::atomic<int> g_PresetListTop{0};
 std::atomic<int> g_PresetModified{0};
+std::atomic<uint32_t> g_EditPresetLoads{0};
 
 namespace {
 std::atomic<int> g_OwnClickedControlId{0};
@@ -41,6 +42,7 @@ void ResetLinkUiState() {
   g_PresetSelectionAnchor = 0;
   g_PresetListTop = 0;
   g_PresetModified = 0;
+  g_EditPresetLoads = 0;
   *g_LinkUiRefs.clickedControlId = 0;
   *g_LinkUiRefs.hoverControlId = 0;
   *g_LinkUiRefs.buttonDown = 0;

@@ -49,6 +49,10 @@ extern std::atomic<int> g_PresetSelectionAnchor;
 extern std::atomic<int> g_PresetListTop;
 // 1 while the current preset differs from its stored slot.
 extern std::atomic<int> g_PresetModified;
+// Goes up by one whenever a whole preset has been taken into the edit copy
+// (RefreshDerivedState): the window sees from it that the current preset
+// was replaced.
+extern std::atomic<uint32_t> g_EditPresetLoads;
 
 struct LinkUiRefs {
   std::atomic<int>* clickedControlId;  // g_ClickedControlId: id of the last press

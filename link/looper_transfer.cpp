@@ -33,10 +33,11 @@
 // frames and waits for the unit's acknowledgement, resending as above.
 // After the last chunk is acknowledged the pause ends and MsgLooperNotice
 // (1, 0xFFFE) reports the import done; when a chunk stays unacknowledged
-// after its fourth send, or the file cannot be read, the pause ends too and
-// MsgLooperNotice (1, 0xFFFF) reports the import failed. Both notices
-// restore the arrow cursor; no edit made meanwhile is lost, because the
-// writes compare the edit copies with the device copies after the pause.
+// after its fourth send, the file cannot be read, or the unit aborts the
+// import (notification 0x72), the pause ends too and MsgLooperNotice
+// (1, 0xFFFF) reports the import failed, once. Both notices restore the
+// arrow cursor; no edit made meanwhile is lost, because the writes compare
+// the edit copies with the device copies after the pause.
 //
 // Download. When the unit accepts, the WAV header for the announced size is
 // written and the main window's watchdog starts. The unit then sends the
@@ -48,7 +49,9 @@
 // (0, 0x7FFE) reports the export done. A unit that stops sending leaves the
 // download to the watchdog, which after 5000 ms without a frame calls
 // AbandonLooperDownload and reports the export failed (0x7FFF); a file
-// that cannot be written ends the download the same way at once.
+// that cannot be written (its header or a chunk) ends the download the same
+// way at once. A download that ends before its last chunk (watchdog, file
+// error, the link stopping) leaves a header for the audio actually written.
 
 #include "link/looper_transfer.h"
 
@@ -140,6 +143,9 @@ struct UploadPhase {
 UploadPhase g_Upload;
 std::atomic<uint32_t> g_AnnouncedUploadSize{0};
 std::atomic<uint8_t> g_UploadRunning{0};
+// Set by the receiver when the unit aborts a running upload; the sender's
+// next data turn ends the upload.
+std::atomic<uint8_t> g_UploadAbortRequested{0};
 std::atomic<uint32_t> g_UploadAckedChunk{0};
 std::mutex g_UploadWakeMutex;
 std::condition_variable g_UploadWake;
@@ -190,7 +196,8 @@ bool ReadUploadChunk() {
 void WaitForUploadAck(int ms) {
   std::unique_lock<std::mutex> lock(g_UploadWakeMutex);
   g_UploadWake.wait_for(lock, std::chrono::milliseconds(ms), [] {
-    return g_UploadAckedChunk.load() == g_Upload.chunk || g_LinkRunning.load() == 0;
+    return g_UploadAckedChunk.load() == g_Upload.chunk || g_UploadAbortRequested.load() != 0 ||
+           g_LinkRunning.load() == 0;
   });
 }
 
@@ -203,18 +210,29 @@ struct DownloadPhase {
   uint32_t chunks = 0;
   uint32_t announcedChunks = 0;
   uint32_t remainder = 0;
-  uint32_t chunk = 1;  // the chunk being received
-  int frame = 0;       // the frame expected next
+  uint32_t chunk = 1;    // the chunk being received
+  int frame = 0;         // the frame expected next
+  uint32_t written = 0;  // audio bytes appended to the file
 };
 
 std::mutex g_DownloadMutex;
 DownloadPhase g_Download;
 
-// Ends the download (g_DownloadMutex held).
-void EndDownload(intptr_t notice) {
+// The download stops and its file is closed (g_DownloadMutex held). A
+// running download that stops short rewrites the header for the audio
+// actually written, so the file never announces more than it holds.
+void CloseDownload() {
+  if (g_Download.running && g_Download.written != g_Download.size) {
+    g_UserFileServices.wavWriteHeader(16, 2, 44100, 24, g_Download.written);
+  }
   g_Download.running = false;
   g_LooperDataBuffer.clear();
   g_UserFileServices.wavCloseFiles();
+}
+
+// Ends the download with a notice (g_DownloadMutex held).
+void EndDownload(intptr_t notice) {
+  CloseDownload();
   g_LinkHooks.setLooperDownload(0, 0);
   g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, notice);
 }
@@ -249,6 +267,7 @@ void OnLooperUploadReply(const uint8_t* frame, int) {
         g_Upload.chunks = ChunkCount(g_Upload.size);
         g_Upload.chunk = 1;
         g_UploadAckedChunk.store(0);
+        g_UploadAbortRequested.store(0);
         g_TransferPercent.store(0);
         g_UploadRunning.store(1, std::memory_order_release);
       }
@@ -300,7 +319,7 @@ void OnLooperDownloadReply(const uint8_t* frame, int) {
           g_Download.running = true;
           if (g_Download.chunks == 0) EndDownload(kLooperExportDone);
         } else {
-          g_LinkHooks.setLooperDownload(0, 0);
+          EndDownload(kLooperExportFailed);  // the file cannot be written
         }
       }
       EndReplyWait();
@@ -336,6 +355,10 @@ void OnPrepareLooperDownloadReply(const uint8_t* frame, int) {
 
 bool LooperDataTurn() {
   if (g_UploadRunning.load(std::memory_order_acquire) == 0) return false;
+  if (g_UploadAbortRequested.exchange(0) != 0) {  // the unit aborted the import
+    EndUpload(kLooperImportFailed);
+    return true;
+  }
   if (g_Upload.chunk > g_Upload.chunks) {  // nothing (left) to send
     g_TransferPercent.store(100);
     EndUpload(kLooperImportDone);
@@ -425,6 +448,7 @@ void OnLooperDataFrame(const uint8_t* frame, int) {
     EndDownload(kLooperExportFailed);
     return;
   }
+  g_Download.written += static_cast<uint32_t>(g_LooperDataBuffer.size());
   g_LooperDataBuffer.clear();
   SendChunkAck(kLooperDownloadDataCode, g_Download.chunk);
   g_TransferPercent.store(static_cast<uint8_t>(g_Download.chunk * 100 / g_Download.chunks));
@@ -438,11 +462,26 @@ void CancelLooperUpload() {
   g_UserFileServices.wavCloseFiles();
 }
 
+void LooperImportAborted() {
+  if (g_UploadRunning.load() == 0) {
+    g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_UploadWakeMutex);
+    g_UploadAbortRequested.store(1);
+  }
+  g_UploadWake.notify_all();
+}
+
 void AbandonLooperDownload() {
   std::lock_guard<std::mutex> lock(g_DownloadMutex);
-  g_Download.running = false;
-  g_LooperDataBuffer.clear();
-  g_UserFileServices.wavCloseFiles();
+  CloseDownload();
+}
+
+void StopLooperDownload() {
+  std::lock_guard<std::mutex> lock(g_DownloadMutex);
+  if (g_Download.running) CloseDownload();
 }
 
 bool LooperUploadRunning() { return g_UploadRunning.load() != 0; }
@@ -456,6 +495,7 @@ void ResetLooperTransfer() {
   g_UploadRunning.store(0);
   g_Upload = UploadPhase{};
   g_UploadAckedChunk.store(0);
+  g_UploadAbortRequested.store(0);
   g_AnnouncedUploadSize.store(0);
   std::lock_guard<std::mutex> lock(g_DownloadMutex);
   g_Download = DownloadPhase{};

@@ -36,9 +36,19 @@ bool LooperDataTurn();
 // No): the sequence byte back to 1 and the looper file closed.
 void CancelLooperUpload();
 
+// The unit aborted a looper import (notification 0x72): a running upload
+// ends on the sender's next turn (pause over, MsgLooperNotice (1, 0xFFFF)
+// posted once by the data phase); with no upload running the notice is
+// posted here.
+void LooperImportAborted();
+
 // The main window's watchdog gave up a download that stopped receiving
-// data: the partial chunk is dropped and the file closed.
+// data: the partial chunk is dropped, the header rewritten for the audio
+// written and the file closed.
 void AbandonLooperDownload();
+// The link stops (device gone, window closed): a running download ends as
+// an abandoned one does, without a notice. Nothing when none runs.
+void StopLooperDownload();
 
 // True while an upload's or a download's data phase runs.
 bool LooperUploadRunning();

@@ -111,6 +111,6 @@ void OnToneCapWords(const uint8_t* frame, int) {
 }
 
 void OnLooperImportAborted(const uint8_t* frame, int) {
-  g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
+  LooperImportAborted();
   SendAck(frame);
 }

@@ -16,6 +16,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
 
 namespace {
 
@@ -95,6 +96,9 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   if (part != g_TransferCursor[1].load()) return;
   // The unit has no preset 255: such a reply is ignored.
   if (idx > kLastSlot || part < 1 || part > kPartsWithMerge) return;
+  // After start-up only the export reads the current preset: a reply that
+  // comes after its chain ended (a late one) changes nothing.
+  if (g_SyncComplete.load() != 0 && !ChainWaiting(ChainExport)) return;
   const uint8_t* data = p + 5;
   const bool exporting = g_ExportRequested.load() != 0;
   g_CurrentPresetIndex = idx;
@@ -112,6 +116,7 @@ void OnEditPresetReply(const uint8_t* frame, int) {
         g_DevicePreset = g_EditPreset;
         RefreshDerivedState(0);
         if (exporting) {
+          ChainEnded();
           g_ExportRequested.store(0);
           SetCursor(0, 1);
           g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);

@@ -5,6 +5,8 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/request_builders.h"
+#include "link/sync_state.h"
+#include "link/transfer_chain.h"
 
 namespace {
 
@@ -24,10 +26,16 @@ void RequestSystemSettings(int) { CodeOnlyOnFlag(5); }
 void RequestSettingsTables(int) { CodeOnlyOnFlag(6); }
 void RequestTempo(int) { CodeOnlyOnFlag(7); }
 
+// During start-up a part that never comes stops the start-up (the main
+// window's time-out ends it); the export's parts wait as a chain does.
 void RequestEditPreset(int) {
-  if (!TakePendingRequest(8)) return;
+  if (!TakePendingRequest(8)) {
+    ChainCheckTimeout(ChainExport);
+    return;
+  }
   g_SendFrame[5] = CursorByte(1);
   SetSendPayloadLength(2);
+  if (g_ExportRequested.load() != 0) ChainChunkSent(ChainExport);
 }
 
 void RequestBankPart(int) {

@@ -23,6 +23,7 @@
 #include "link/receiver.h"
 #include "link/request_builders.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
 #include "platform/hid/memory_port.h"
 #include "catalogue/records_reset.h"
 
@@ -64,6 +65,7 @@ class SyncHandlersTest : public ::testing::Test {
   }
   void TearDown() override {
     g_DeviceLink.Attach(nullptr);
+    ChainEnded();
     ResetLinkHooks();
     ResetLinkState();
     ResetSyncState();
@@ -240,7 +242,9 @@ TEST_F(SyncHandlersTest, RefreshDerivedStateCountsFromZeroAndCorrectsTheUnitsByt
   std::lock_guard<std::mutex> lock(g_StateMutex);
   g_EditPreset = p;
   g_DevicePreset = p;
+  const uint32_t loads = g_EditPresetLoads.load();
   RefreshDerivedState(0);
+  EXPECT_EQ(g_EditPresetLoads.load(), loads + 1);  // the window sees the preset replaced
   for (int m = 0; m < kModuleRecordCount; ++m) {
     EXPECT_EQ(g_EditPreset.modules[m].model, p.modules[m].model == 0 ? 0 : p.modules[m].model - 1);
     EXPECT_EQ(g_EditPreset.modules[m].page, p.modules[m].page == 0 ? 0 : p.modules[m].page - 1);
@@ -420,6 +424,7 @@ TEST_F(SyncHandlersTest, ExportReadsFourPartsThenPostsOnce) {
   g_ExportRequested.store(1);
   g_TransferCursor[1].store(1);
   for (int part = 1; part <= 4; ++part) {
+    ChainChunkSent(ChainExport);  // the part's request went out
     Dispatch(EditPresetReply(17, part, static_cast<uint8_t>(part)));
     if (part < 4) {
       EXPECT_TRUE(TakePendingRequest(8)) << part;
@@ -434,6 +439,20 @@ TEST_F(SyncHandlersTest, ExportReadsFourPartsThenPostsOnce) {
   EXPECT_EQ(g_EditPreset.name[0], 1);
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&g_EditPreset)[1600], 4);
   EXPECT_EQ(g_CurrentPresetIndex, 17);
+  EXPECT_FALSE(ChainWaiting(ChainExport));
+}
+
+// After start-up a current-preset reply that no export waits for (it came
+// after the export's chain ended) changes nothing.
+TEST_F(SyncHandlersTest, LateExportReplyChangesNothing) {
+  g_SyncComplete.store(1);
+  g_CurrentPresetIndex = 3;
+  g_TransferCursor[1].store(1);
+  Dispatch(EditPresetReply(17, 1, 0x5A));
+  EXPECT_EQ(g_CurrentPresetIndex, 3);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_NE(reinterpret_cast<const uint8_t*>(&g_StagingPreset)[0], 0x5A);
+  EXPECT_FALSE(TakePendingRequest(8));
 }
 
 TEST_F(SyncHandlersTest, EditPresetReplyForIndex255IsIgnored) {

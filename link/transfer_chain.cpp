@@ -2,6 +2,7 @@
 
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/sync_state.h"
 #include "link/tick.h"
 #include "link/transfer_state.h"
 
@@ -28,16 +29,32 @@ bool ChainCheckTimeout(int kind) {
   }
   uint8_t expected = static_cast<uint8_t>(kind);
   if (!g_ActiveChain.compare_exchange_strong(expected, ChainNone)) return false;
+  EndChainFailed(kind);
+  return true;
+}
+
+void EndChainFailed(int kind) {
+  ChainEnded();
+  if (kind == ChainExport) g_ExportRequested.store(0);
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
+  g_TransferCursor[2].store(1);
   g_TransferPercent.store(0);
   g_LinkHooks.setWaitCursor(0);
-  if (kind == ChainBulk) {
-    g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 0, kChainTimedOut);
-  } else {
-    UploadKindInfo info{};
-    int w = GetUploadKindInfo(g_UploadKind.load(), &info) ? info.resultCode : 0;
-    g_LinkHooks.postToMainWindow(LinkMsgUserFileResult, static_cast<uintptr_t>(w), kChainTimedOut);
+  switch (kind) {
+    case ChainBulk:
+      g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 0, kChainTimedOut);
+      break;
+    case ChainUpload: {
+      UploadKindInfo info{};
+      const int w = GetUploadKindInfo(g_UploadKind.load(), &info) ? info.resultCode : 0;
+      g_LinkHooks.postToMainWindow(LinkMsgUserFileResult, static_cast<uintptr_t>(w), kChainTimedOut);
+      break;
+    }
+    case ChainExport:
+      g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, kChainTimedOut);
+      break;
+    default:
+      break;
   }
-  return true;
 }

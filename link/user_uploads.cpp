@@ -67,11 +67,14 @@ void UploadUserFile(int) {
   }
   const int kind = g_UploadKind.load();
   UploadKindInfo info{};
-  if (!GetUploadKindInfo(kind, &info)) return;
   const int i = g_TransferCursor[0].load();
   const int p = g_TransferCursor[1].load();
   const int count = g_UploadFileCount.load();
-  if (p < 1 || p > info.parts) return;
+  // A part that cannot be built ends the batch as a time-out does.
+  if (!GetUploadKindInfo(kind, &info) || p < 1 || p > info.parts) {
+    EndChainFailed(ChainUpload);
+    return;
+  }
   if (count != 1 && p == 1 && !LoadBatchFile(kind, i)) {
     EndUpload(info, i + 2);
     EndReplyWait();

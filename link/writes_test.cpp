@@ -368,6 +368,73 @@ TEST_F(WritesTest, BulkAcknowledgementsOutsideARunningChainAreIgnored) {
   EXPECT_EQ(GetPendingRequest(15), 1);
 }
 
+// A chunk or part that cannot be built ends its chain the way a time-out
+// does: nothing sent, the cursor back to its start, the arrow back and the
+// failure message posted, so the wait cursor never stays without a notice.
+TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
+  static std::vector<int> waitCursor;
+  struct Case {
+    const char* what;
+    void (*prepare)();
+    int code;
+    Post failure;
+  };
+  const Case cases[] = {
+      {"bulk: no slot count",
+       [] {
+         g_TransferSlotCount.store(0);
+         BeginBulkTransfer();
+       },
+       0xB0, {LinkMsgBulkDone, 0, kChainTimedOut}},
+      {"bulk: a slot entry naming no preset",
+       [] {
+         g_TransferSlotList[0] = 255;
+         g_TransferSlotCount.store(1);
+         BeginBulkTransfer();
+       },
+       0xB0, {LinkMsgBulkDone, 0, kChainTimedOut}},
+      {"bulk: a chunk past the last",
+       [] {
+         g_TransferSlotList[0] = 9;
+         g_TransferSlotCount.store(1);
+         BeginBulkTransfer();
+         g_TransferCursor[1].store(18);
+       },
+       0xB0, {LinkMsgBulkDone, 0, kChainTimedOut}},
+      {"upload: an unknown kind",
+       [] {
+         g_UploadKind.store(7);
+         g_UploadFileCount.store(1);
+         BeginUserFileUpload();
+       },
+       0xB1, {LinkMsgUserFileResult, 0, kChainTimedOut}},
+      {"upload: a part past the last",
+       [] {
+         g_UploadKind.store(UploadNr);
+         g_UploadFileCount.store(1);
+         BeginUserFileUpload();
+         g_TransferCursor[1].store(5);
+       },
+       0xB1, {LinkMsgUserFileResult, 1, kChainTimedOut}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    waitCursor.clear();
+    g_LinkHooks.setWaitCursor = [](int on) { waitCursor.push_back(on); };
+    c.prepare();
+    EXPECT_TRUE(Build(c.code).empty());
+    EXPECT_EQ(GetPendingRequest(c.code == 0xB0 ? 15 : 18), 0);
+    EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
+    ASSERT_FALSE(waitCursor.empty());
+    EXPECT_EQ(waitCursor.back(), 0);
+    EXPECT_EQ(g_TransferCursor[0].load(), 0);
+    EXPECT_EQ(g_TransferCursor[1].load(), 1);
+    EXPECT_FALSE(ChainWaiting(ChainBulk));
+    EXPECT_FALSE(ChainWaiting(ChainUpload));
+  }
+}
+
 TEST_F(WritesTest, LooperAnnouncementsCountChunksAndRemainder) {
   struct Case {
     uint32_t size;

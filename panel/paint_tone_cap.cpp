@@ -88,29 +88,20 @@ void DrawLines(int entry, int firstStyle, int secondStyle) {
   DrawStyledText(secondStyle, b.left + dx, b.top + step.secondDy, step.second);
 }
 
-// A timed step shown running: the bar and percentage, the blinking lines;
-// done after 300 frames.
+// A timed step shown running: the bar and percentage, the blinking lines.
+// The frames are counted by AdvanceToneCaptureSteps, whatever is shown.
 void DrawRunningStep(int entry) {
   const StepBox& b = kBoxes[kSteps[entry].box];
-  int& f = g_ToneCaptureFrames[entry];
-  f = f + 1;
-  if (f > kToneCaptureRunFrames) f = kToneCaptureRunFrames;
+  const int f = g_ToneCaptureFrames[entry];
   if (f < kToneCaptureRunFrames) {
     const int n = f / 3;
     // The top is truncated as a whole, bottom - n x 0.68.
     const int top = static_cast<int>(b.bottom - n * (kBoxHeight / 100.0));
     FillSolidRect(g_BackBufferDC, b.left, top, b.right, b.bottom, kProgressColour);
     DrawStyledText(kStylePercent, b.left + 150, b.top + 8, FormatInt(n) + u"%");
-  } else {
-    SetToneCaptureState(entry, ToneStepDone);
-    // The capture of learning mode 1 switches both monitors off.
-    if (entry == 6) {
-      SetToneCaptureState(5, ToneStepNotDone);
-      SetToneCaptureState(4, ToneStepNotDone);
-    }
   }
   DrawLetter(kSteps[entry].box);
-  if (f == kToneCaptureRunFrames || f % kBlinkPeriod <= kBlinkShown) {
+  if (f >= kToneCaptureRunFrames || f % kBlinkPeriod <= kBlinkShown) {
     DrawLines(entry, kStyleLineOn, kStyleCaptureOn);
   }
 }
@@ -123,7 +114,6 @@ void DrawStep(int entry) {
       if (state == ToneStepRunning) {
         DrawRunningStep(entry);
       } else if (state == ToneStepNotDone || state == ToneStepDone) {
-        g_ToneCaptureFrames[entry] = 0;
         DrawLetter(step.box);
         if (state == ToneStepNotDone) {
           DrawLines(entry, kStyleLineOff, kStyleSecondOff);

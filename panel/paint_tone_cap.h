@@ -23,7 +23,7 @@ enum ToneCaptureStepState : int {
 // 4 Target monitor, 5 Source monitor, 6 Capture, 7 Active (mode 1);
 // 8 Capture, 9 Active (mode 2). Entry 3 belongs to no step.
 extern std::atomic<int> g_ToneCaptureStates[kToneCaptureStateCount];
-// Frames each timed step has been shown running, 0 .. 300 (painter only).
+// Frames each timed step has been running, 0 .. 300 (UI thread only).
 extern int g_ToneCaptureFrames[kToneCaptureStateCount];
 
 // Stores state into entry index when index is 0 .. 9 and state 0 .. 2;
@@ -31,9 +31,19 @@ extern int g_ToneCaptureFrames[kToneCaptureStateCount];
 void SetToneCaptureState(int index, int state);
 // Entry index; 0 for an index outside 0 .. 9.
 int ToneCaptureStateAt(int index);
-// The busy rule: true while any timed step (entries 0, 1, 6, 8) runs.
-// Read without the lock.
+// True when a timed step of learning mode `mode` reads 1 through stateAt:
+// entries 0 and 1 for mode 0, 6 for mode 1, 8 for mode 2, none for any
+// other mode.
+bool ToneCaptureModeBusy(int mode, int (*stateAt)(int index));
+// The busy rule: true while a timed step of the current learning mode (word
+// 5 of the edit copy's TONE CAP record) runs. Read without the lock.
 bool IsToneCaptureStepRunning();
+// The count of the timed steps, once per frame whatever the window shows:
+// every running timed step (entries 0, 1, 6, 8, of every learning mode)
+// counts one frame and is done after 300; the capture of learning mode 1
+// then switches both monitors (entries 4 and 5) off. A step not running
+// counts from 0 again. Caller holds g_StateMutex.
+void AdvanceToneCaptureSteps();
 // Every entry and frame count back to 0 (program start; tests).
 void ResetToneCaptureStates();
 

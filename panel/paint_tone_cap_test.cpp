@@ -12,7 +12,11 @@ class ToneCapPaintTest : public PanelPaintTest {
     ResetUserSlotLabels();
   }
   void SetKind(int kind) { Words(ModuleToneCap)[5] = static_cast<uint16_t>(kind); }
-  void PaintFrame() { Compose(ModuleToneCap); }
+  // One frame: the step count every frame runs, then the panel.
+  void PaintFrame() {
+    AdvanceToneCaptureSteps();
+    Compose(ModuleToneCap);
+  }
   // The texts of the step boxes (y 450 and below).
   std::vector<DrawnText> StepTexts() const {
     std::vector<DrawnText> out;
@@ -53,14 +57,49 @@ TEST_F(ToneCapPaintTest, SetterTakesOnlyKnownEntriesAndStates) {
   EXPECT_EQ(ToneCaptureStateAt(-1), 0);
 }
 
-TEST_F(ToneCapPaintTest, BusyWhileATimedStepRuns) {
-  for (int entry = 0; entry < kToneCaptureStateCount; ++entry) {
-    for (int state = 0; state <= 2; ++state) {
-      ResetToneCaptureStates();
-      SetToneCaptureState(entry, state);
-      const bool timed = entry == 0 || entry == 1 || entry == 6 || entry == 8;
-      EXPECT_EQ(IsToneCaptureStepRunning(), timed && state == 1) << entry << " " << state;
+// Busy only while a timed step of the current learning mode runs: a step
+// left running under another mode refuses no click.
+TEST_F(ToneCapPaintTest, BusyWhileATimedStepOfTheCurrentModeRuns) {
+  const int modeOfEntry[kToneCaptureStateCount] = {0, 0, -1, -1, -1, -1, 1, -1, 2, -1};
+  for (int mode = 0; mode <= 3; ++mode) {
+    SetKind(mode);
+    for (int entry = 0; entry < kToneCaptureStateCount; ++entry) {
+      for (int state = 0; state <= 2; ++state) {
+        ResetToneCaptureStates();
+        SetToneCaptureState(entry, state);
+        const bool busy = modeOfEntry[entry] == mode && state == 1;
+        EXPECT_EQ(IsToneCaptureStepRunning(), busy) << mode << " " << entry << " " << state;
+      }
     }
+  }
+}
+
+// Every running step counts down on every frame, whatever module is shown
+// and whatever learning mode is current, and then is done.
+TEST_F(ToneCapPaintTest, EveryRunningStepEndsWhateverIsShown) {
+  struct Case {
+    const char* what;
+    int shownModule;
+    int mode;
+    int entry;
+  };
+  const Case cases[] = {
+      {"mode 0 step under DELAY", ModuleDelay, 0, 1},
+      {"mode 1 capture under AMP", ModuleAmp, 1, 6},
+      {"mode 2 capture under TONE CAP in mode 0", ModuleToneCap, 0, 8},
+      {"mode 0 step under TONE CAP in mode 2", ModuleToneCap, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    SetKind(c.mode);
+    SetToneCaptureState(c.entry, 1);
+    for (int f = 1; f <= kToneCaptureRunFrames; ++f) {
+      AdvanceToneCaptureSteps();
+      Compose(c.shownModule);
+    }
+    EXPECT_EQ(ToneCaptureStateAt(c.entry), 2);
+    EXPECT_FALSE(IsToneCaptureStepRunning());
   }
 }
 
@@ -268,16 +307,16 @@ TEST_F(ToneCapPaintTest, ModeOneCaptureSwitchesBothMonitorsOffWhenDone) {
   EXPECT_EQ(ToneCaptureStateAt(6), 2);
   EXPECT_EQ(ToneCaptureStateAt(5), 0);
   EXPECT_EQ(ToneCaptureStateAt(4), 0);
-  // This frame drew the monitors before the capture ended them.
-  int red = 0;
-  for (const DrawnText& t : StepTexts()) red += t.text == u"Monitor" && t.style == 26;
-  EXPECT_EQ(red, 2);
-  PaintFrame();
+  // The count runs before the panel is drawn: this frame already shows the
+  // monitors off.
+  int monitors = 0;
   for (const DrawnText& t : StepTexts()) {
     if (t.text == u"Monitor") {
       EXPECT_EQ(t.style, 10) << t;
+      ++monitors;
     }
   }
+  EXPECT_EQ(monitors, 2);
 }
 
 TEST_F(ToneCapPaintTest, StepSetRunningAgainAtThreeHundredIsDoneOnTheNextFrame) {

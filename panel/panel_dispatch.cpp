@@ -2,11 +2,13 @@
 
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
+#include "panel/paint_tone_cap.h"
 #include "panel/panel_tables.h"
 #include "ui/page_hooks.h"
 
 void InstallPanelHandlers() {
   RegisterPanelPainters();
+  g_PageHooks.frameStep = AdvanceToneCaptureSteps;
   g_PageHooks.panelSyncHandlers = g_PanelSyncHandlers;
   g_PageHooks.panelPaintHandlers = g_PanelPaintHandlers;
 }

@@ -4,9 +4,11 @@
 // held by the caller; nothing here takes it.
 #include <cstdint>
 
-// Start of the editor: the painters register (RegisterPanelPainters), and
+// Start of the editor: the painters register (RegisterPanelPainters),
 // g_PageHooks.panelSyncHandlers / panelPaintHandlers point at the sync and
-// paint tables, so that the frame composition syncs and paints the panel.
+// paint tables, so that the frame composition syncs and paints the panel,
+// and g_PageHooks.frameStep at AdvanceToneCaptureSteps, so that every frame
+// counts the tone-capture steps whatever panel is shown.
 void InstallPanelHandlers();
 
 // The model byte of the selected module in g_EditPreset (FX LOOP: byte 1

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "panel/paint_tone_cap.h"
 #include "panel/panel_test_support.h"
 #include "ui/page_hooks.h"
 
@@ -20,6 +21,7 @@ TEST_F(PanelDispatchTest, InstallPointsThePageHooksAtTheTables) {
   InstallPanelHandlers();
   EXPECT_EQ(g_PageHooks.panelSyncHandlers, g_PanelSyncHandlers);
   EXPECT_EQ(g_PageHooks.panelPaintHandlers, g_PanelPaintHandlers);
+  EXPECT_EQ(g_PageHooks.frameStep, &AdvanceToneCaptureSteps);
   for (PanelModelHandler h : g_PanelPaintHandlers) EXPECT_NE(h, PaintNothing);
   // The frame composition's sync call reaches the module's handler.
   SetModel(ModuleNs, 2);

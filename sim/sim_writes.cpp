@@ -94,6 +94,11 @@ void SimWrites::FailAfter(int code, int n, bool disappear) {
   failed_ = false;
 }
 
+void SimWrites::StopSaveAtPart(int part) {
+  std::lock_guard<std::mutex> lock(mu_);
+  stopSavePart_ = part;
+}
+
 bool SimWrites::Failing(int code) {
   if (!failed_ && code == failCode_) {
     if (failAfter_ <= 0) {
@@ -175,6 +180,7 @@ void SimWrites::OnSave(SimUnit& unit, const uint8_t* p) {
   const int slot = p[1];
   const int part = p[3];
   if (slot >= kSimBulkSlots || part < 1 || part > 4) return;
+  if (stopSavePart_ != 0 && part >= stopSavePart_) return;
   PresetRecord& stored = memory_->presets[slot];
   if (part == 1) {
     stored = memory_->edit;

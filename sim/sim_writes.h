@@ -61,6 +61,9 @@ class SimWrites {
   // After n more frames of code the unit answers nothing at all; with
   // disappear it also vanishes from the bus.
   void FailAfter(int code, int n, bool disappear);
+  // Save requests (0xA5) of this part and later are received but not
+  // answered; every other request still is (0: every part answered).
+  void StopSaveAtPart(int part);
 
   // ---- user files ----
   // The data of each completed upload, by (kind, slot): parts in order.
@@ -109,6 +112,7 @@ class SimWrites {
   std::unique_ptr<SimWriteMemory> memory_;
   mutable std::mutex mu_;
   std::array<bool, 256> unanswered_{};
+  int stopSavePart_ = 0;
   int failCode_ = -1;
   int failAfter_ = -1;
   bool failDisappear_ = false;

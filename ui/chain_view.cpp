@@ -13,6 +13,9 @@ int g_ChainRouteState = -1;
 
 namespace {
 
+// g_EditPresetLoads when the route state was last taken from a whole preset.
+uint32_t g_ChainRouteLoads = 0;
+
 constexpr int kFrameHover = 48;
 constexpr int kFrameSelected = 49;
 constexpr int kIconOffBase = 19;  // icon of module k switched off: k + 19
@@ -206,6 +209,13 @@ void UpdateDelayReverbSwitchState() {
   uint16_t& points = g_EditPreset.modules[ModuleCab - 1].words[10];
   if (g_DelayReverbSwitchState > 0 && points == 2) points = 1;
 
+  // A preset that replaced the edit copy brings its own chain: its trail
+  // state is where the route stands, and nothing is moved for it.
+  const uint32_t loads = g_EditPresetLoads.load();
+  if (loads != g_ChainRouteLoads) {
+    g_ChainRouteLoads = loads;
+    g_ChainRouteState = g_DelayReverbSwitchState;
+  }
   if (g_ClickedControlId != 11) ApplyChainRouteMode();
 }
 
@@ -237,4 +247,5 @@ void ApplyChainRouteMode() {
 void ResetChainState() {
   g_DelayReverbSwitchState = 0;
   g_ChainRouteState = -1;
+  g_ChainRouteLoads = g_EditPresetLoads.load();
 }

@@ -22,6 +22,8 @@ constexpr int kChainMarkerIds[kChainMarkers] = {31, 32, 29, 30};
 // UpdateDelayReverbSwitchState.
 extern int g_DelayReverbSwitchState;
 // The trail state ApplyChainRouteMode saw last; -1 before its first call.
+// Taken afresh from every preset that replaces the edit copy, so that only
+// a trail switched on in the shown preset moves a block.
 extern int g_ChainRouteState;
 
 // Slot id of the first position holding moduleId, 0 when none does.
@@ -41,7 +43,9 @@ void DrawChainMarkers();
 void MoveChainBlock(ChainOrder* chain, int target, int source, bool select);
 // Derives g_DelayReverbSwitchState from the DELAY and REVERB records of
 // g_EditPreset, keeps CAB's Points word within what the state allows and
-// moves the trail blocks (once per frame, g_StateMutex held).
+// moves the trail blocks (once per frame, g_StateMutex held). After the
+// edit copy took a whole preset (g_EditPresetLoads moved) the route state
+// is that preset's own, so its blocks stay where they are.
 void UpdateDelayReverbSwitchState();
 // Moves DELAY and REVERB behind the drawn chain when their trail comes on.
 void ApplyChainRouteMode();

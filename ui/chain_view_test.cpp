@@ -6,6 +6,7 @@
 
 #include "catalogue/module_ids.h"
 #include "link/link_state.h"
+#include "link/link_ui_state.h"
 #include "ui/painter_test_fixture.h"
 
 namespace {
@@ -312,6 +313,42 @@ TEST_F(ChainTest, RouteStateIsKeptWhilePresetListWasClickedLast) {
   g_ClickedControlId = 5;  // any other click: the move comes now
   UpdateDelayReverbSwitchState();
   EXPECT_EQ(g_EditPreset.chain.moduleAt[11], ModuleDelay);
+}
+
+// A preset that replaces the edit copy brings its chain as it is: whatever
+// the last click was, the next frames (and the next click) move none of its
+// blocks, even when its trail state differs from the preset before.
+TEST_F(ChainTest, ANewPresetsTrailMovesNoBlock) {
+  struct Case {
+    const char* what;
+    int lastClick;
+    int delayTrail;
+    int reverbTrail;
+    int routeState;
+  };
+  const Case cases[] = {
+      {"chosen from the preset list, DELAY trail on", 11, 1, 0, 1},
+      {"chosen from the preset list, both trails on", 11, 1, 1, 3},
+      {"changed on the unit after a tab click, REVERB trail on", 5, 0, 1, 2},
+      {"changed on the unit after a chain click, DELAY trail on", 17, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    UpdateDelayReverbSwitchState();  // the frame before: no trail on
+    ASSERT_EQ(g_ChainRouteState, 0);
+    g_ClickedControlId = c.lastClick;
+    // The new preset, as the link takes it into the edit copy.
+    g_EditPreset.modules[ModuleDelay - 1].words[5] = static_cast<uint16_t>(c.delayTrail);
+    g_EditPreset.modules[ModuleReverb - 1].words[8] = static_cast<uint16_t>(c.reverbTrail);
+    g_EditPresetLoads.fetch_add(1);
+    UpdateDelayReverbSwitchState();
+    EXPECT_EQ(Order(), kDefaultOrder);
+    EXPECT_EQ(g_ChainRouteState, c.routeState);
+    g_ClickedControlId = 7;  // the next click, anywhere else
+    UpdateDelayReverbSwitchState();
+    EXPECT_EQ(Order(), kDefaultOrder);
+  }
 }
 
 TEST_F(ChainTest, RouteMoveRefusedAfterAChainClickStillKeepsTheNewState) {

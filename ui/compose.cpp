@@ -46,6 +46,7 @@ void DrawFirmwareVersion() {
 }  // namespace
 
 void ComposeFrame() {
+  g_PageHooks.frameStep();
   DrawImage(kBackgroundImage, 0, 0);
   DrawTempo();
   DrawTopButtons(g_ClickedControlId, g_HoverControlId);

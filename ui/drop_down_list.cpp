@@ -249,7 +249,7 @@ bool StartIrUpload(int slotNumber) {
   }
   g_UploadKind.store(static_cast<uint8_t>(kIrUploadKind));
   g_ListHooks.setWaitCursor(1);
-  RaisePendingRequest(18, 1);
+  BeginUserFileUpload();
   return true;
 }
 

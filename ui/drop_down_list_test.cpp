@@ -390,9 +390,12 @@ TEST_F(DropDownListTest, CabLoadColumnOpensTheChooserOnUserSlotsOnly) {
   EXPECT_EQ(log_.warnings[0], u"Warning|Wrong file format!\r\nPlease check compatibility of IR file");
   EXPECT_EQ(GetPendingRequest(18), 0);
 
-  // One file that loads: kind 6, the busy lock, request 18.
+  // One file that loads: kind 6, the busy lock, request 18 from the first
+  // part of the first file, wherever an earlier chain left the cursor.
   log_.loaderResult = 1;
   g_TransferPercent.store(50);
+  g_TransferCursor[0].store(100);
+  g_TransferCursor[1].store(3);
   EXPECT_TRUE(l.OnClickByte(loadX, 170 + 23 * 14 + 10, &model));
   EXPECT_EQ(log_.loadedPath, u"/tmp/ir.wav");
   EXPECT_EQ(g_UserSlotNumber.load(), 45);
@@ -402,6 +405,8 @@ TEST_F(DropDownListTest, CabLoadColumnOpensTheChooserOnUserSlotsOnly) {
   EXPECT_EQ(g_UploadFileTitle[0], 'i');
   EXPECT_EQ(log_.waitCursor, std::vector<int>{1});
   EXPECT_EQ(GetPendingRequest(18), 1);
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
   EXPECT_EQ(model, 0);
 
   // Clear column on a user slot: request 17 without a question.

@@ -12,6 +12,7 @@ void None() {}
 
 PageHooks Defaults() {
   PageHooks h{};
+  h.frameStep = None;
   h.panelSyncHandlers = nullptr;
   h.panelPaintHandlers = nullptr;
   h.drawExpPage = None;

@@ -14,6 +14,9 @@ using PanelModelHandler = void (*)(uint8_t model);
 constexpr int kPanelHandlerCount = 15;  // one per ModuleId 1 .. 15
 
 struct PageHooks {
+  // Runs first in every frame, whatever the window shows: the counts that
+  // go by frames (the module panels' timed steps).
+  void (*frameStep)();
   // Tables of fifteen handlers in ModuleId order (entry m - 1 for module m);
   // null: no panel is synced or painted.
   const PanelModelHandler* panelSyncHandlers;

@@ -34,7 +34,8 @@ class HidPort {
   virtual bool IsOpen() const = 0;
 };
 
-// Opens the hidraw device at path (as hidapi enumerates it); null on failure.
+// Opens the hidraw device at path (as hidapi enumerates it); null on failure
+// and for a path that names no hidraw device.
 std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path);
 
 struct DeviceInfo {

@@ -14,6 +14,7 @@
 
 #include "platform/hid/bounded_writer.h"
 #include "platform/hid/hid_port.h"
+#include "platform/hid/hidraw_path.h"
 
 namespace hid {
 namespace {
@@ -122,6 +123,10 @@ std::u16string ToU16(const wchar_t* s) {
 }  // namespace
 
 std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path) {
+  // hidapi's hidraw open takes any file it can open and then fails hard on
+  // one that is no HID device (/dev/null, a regular file): such a path is
+  // refused before it gets there.
+  if (!IsHidrawDevicePath(path)) return nullptr;
   InitHidapiOnce();
   hid_device* dev = hid_open_path(path.c_str());
   if (dev == nullptr) return nullptr;

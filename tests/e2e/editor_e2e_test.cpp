@@ -4,7 +4,9 @@
 // preset-list press loading another preset, and a knob turned on the unit
 // showing in the edit copy. The editor runs its message loop on this
 // thread; the scenario drives it from a second thread through the window's
-// own handlers, posted to the UI thread.
+// own handlers, posted to the UI thread. A second run starts a tone-capture
+// step from the unit while another module is shown: the step ends after its
+// frames and clicks work again.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include "editor/main_window_proc.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "panel/paint_tone_cap.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"
@@ -36,6 +39,7 @@
 #include "sim/sim_notify.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
+#include "ui/compose.h"
 #include "ui/layout_tables.h"
 #include "ui/param_slider.h"
 
@@ -142,6 +146,52 @@ class EditorE2eTest : public ::testing::Test {
 
   // The scenario; returns what went wrong, empty when nothing did.
   std::string Scenario();
+  // A tone-capture step started by the unit while another module is shown.
+  std::string CaptureStepScenario();
+
+  // Runs the editor's message loop on this thread and the scenario on a
+  // second one, which ends the editor whatever happened. The scenario must
+  // report nothing and no message box may have been shown.
+  void RunScenario(const std::function<std::string()>& run) {
+    std::string result = "scenario did not run";
+    std::thread scenario([&] {
+      result = run();
+      platform::PostToUi([] { OnMainClose(); });
+    });
+    RunEditor("", port_);
+    scenario.join();
+    EXPECT_EQ(result, "");
+    for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+      ADD_FAILURE() << "unexpected message box: " << Utf16ToUtf8(m.text);
+    }
+  }
+
+  // Start-up done and the main window shown; empty when so.
+  std::string WaitUntilShown() {
+    if (!WaitFor([] { return g_SyncComplete.load() == 1; })) return "start-up sync never completed";
+    bool visible = false;
+    if (!WaitFor([&] {
+          OnUi([&] { visible = platform::MainWindowVisible(); });
+          return visible;
+        })) {
+      return "the main window was never shown";
+    }
+    return "";
+  }
+
+  // A press on the chain block of moduleId; false when it is not drawn or
+  // the UI stalled.
+  bool ClickChainBlock(int moduleId) {
+    const int position = Locked<int>([moduleId] {
+      for (int i = 0; i < kChainPositions; ++i) {
+        if (g_EditPreset.chain.moduleAt[i] == moduleId) return i;
+      }
+      return -1;
+    });
+    if (position < 0 || position > 11) return false;
+    const LayoutRect block = g_ButtonRects[position];
+    return Click((block.left + block.right) / 2, (block.top + block.bottom) / 2);
+  }
 
   std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
   SimUnit unit_{port_};
@@ -153,25 +203,11 @@ std::string EditorE2eTest::Scenario() {
   std::ostringstream fail;
 
   // ---- start-up: sync completes and the main window is shown ----
-  if (!WaitFor([] { return g_SyncComplete.load() == 1; })) return "start-up sync never completed";
-  bool visible = false;
-  if (!WaitFor([&] {
-        OnUi([&] { visible = platform::MainWindowVisible(); });
-        return visible;
-      })) {
-    return "the main window was never shown";
-  }
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
 
   // ---- a press on the DELAY chain block selects DELAY ----
-  const int position = Locked<int>([] {
-    for (int i = 0; i < kChainPositions; ++i) {
-      if (g_EditPreset.chain.moduleAt[i] == ModuleDelay) return i;
-    }
-    return -1;
-  });
-  if (position < 0) return "DELAY is not in the chain";
-  const LayoutRect block = g_ButtonRects[position];
-  if (!Click((block.left + block.right) / 2, (block.top + block.bottom) / 2)) return "UI stalled";
+  if (!ClickChainBlock(ModuleDelay)) return "DELAY is not in the drawn chain, or the UI stalled";
   if (!WaitFor([] { return Locked<int>([] { return g_SelectedModule.load(); }) == ModuleDelay; })) {
     fail << "the chain press selected module " << g_SelectedModule << ", not DELAY; ";
     return fail.str();
@@ -269,19 +305,61 @@ std::string EditorE2eTest::Scenario() {
   return fail.str();
 }
 
-TEST_F(EditorE2eTest, WiredEditorAgainstTheSimulatedUnit) {
-  std::string result = "scenario did not run";
-  std::thread scenario([&] {
-    result = Scenario();
-    // Whatever happened, the editor ends.
-    platform::PostToUi([] { OnMainClose(); });
-  });
-  RunEditor("", port_);
-  scenario.join();
-  EXPECT_EQ(result, "");
-  for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
-    ADD_FAILURE() << "unexpected message box: " << Utf16ToUtf8(m.text);
+std::string EditorE2eTest::CaptureStepScenario() {
+  std::ostringstream fail;
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
+  auto selected = [] { return Locked<int>([] { return g_SelectedModule.load(); }); };
+  auto stepRunning = [] { return Locked<bool>([] { return IsToneCaptureStepRunning(); }); };
+
+  // ---- DELAY is shown ----
+  if (!ClickChainBlock(ModuleDelay)) return "no DELAY block to press";
+  if (!WaitFor([&] { return selected() == ModuleDelay; })) return "the press did not select DELAY";
+  if (!LetCyclesPass()) return "the sender's cycle stalled after the chain press";
+
+  // ---- the unit starts a timed step of the current learning mode ----
+  const ModuleRecord tc = Locked<ModuleRecord>([] { return g_EditPreset.modules[ModuleToneCap - 1]; });
+  const int mode = tc.words[5];
+  uint8_t states[3] = {0, 0, 0};
+  if (mode == 0) {
+    states[0] = 1;  // Target capture
+  } else {
+    states[2] = 1;  // the capture of mode 1 or 2
   }
+  unit_.Notify(SimToneCapRecord("Cap", states, tc.enabled, static_cast<uint8_t>(tc.model + 1), tc.words));
+  if (!WaitFor(stepRunning)) {
+    fail << "the unit's step (learning mode " << mode << ") never ran; ";
+    return fail.str();
+  }
+  // While it runs a press is refused.
+  if (!ClickChainBlock(ModuleAmp)) return "UI stalled at the refused press";
+  if (selected() != ModuleDelay) fail << "a press went through while the step ran; ";
+
+  // ---- every frame counts it down, though DELAY is shown ----
+  if (!OnUi([] {
+        for (int f = 0; f < kToneCaptureRunFrames; ++f) ComposeMainWindow();
+      })) {
+    return "UI stalled while composing frames";
+  }
+  if (!WaitFor([&] { return !stepRunning(); }, 10000)) {
+    fail << "the step never ended while another module was shown; ";
+    return fail.str();
+  }
+  if (selected() != ModuleDelay) fail << "the module changed without a press; ";
+  // ---- and clicks work again ----
+  if (!ClickChainBlock(ModuleAmp)) return "no AMP block to press";
+  if (!WaitFor([&] { return selected() == ModuleAmp; }, 10000)) fail << "clicks stayed refused; ";
+  return fail.str();
+}
+
+TEST_F(EditorE2eTest, WiredEditorAgainstTheSimulatedUnit) {
+  RunScenario([this] { return Scenario(); });
+}
+
+// A capture step the unit starts while another module is shown ends after
+// its frames, and clicks work again.
+TEST_F(EditorE2eTest, ACaptureStepStartedUnderAnotherModuleEnds) {
+  RunScenario([this] { return CaptureStepScenario(); });
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+// How the transfers recover from a unit that stops answering, against the
+// simulated unit after a full start-up: every chain starts at its own first
+// part after a save the unit left unanswered, an export whose reply is lost
+// ends with its notice, the unit's abort of a looper import ends the upload
+// with one notice, and looper downloads that cannot be written or are cut
+// short end with a file that says what it holds.
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "link/link_state.h"
+#include "link/link_threads.h"
+#include "link/looper_transfer.h"
+#include "link/sync_state.h"
+#include "link/transfer_chain.h"
+#include "link/transfer_state.h"
+#include "sim/sim_notify.h"
+#include "sim/writes_fixture.h"
+
+namespace {
+
+constexpr int kChosenPreset = 9;
+constexpr int kSaveSlot = 40;
+
+SimBytes Pattern(size_t n, int seed) {
+  SimBytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(seed)) % 253);
+  return b;
+}
+
+std::vector<SimBytes> PayloadsOf(const SimUnit& unit, int code) {
+  std::vector<SimBytes> out;
+  for (const SimBytes& p : unit.Payloads()) {
+    if (p[0] == code) out.push_back(p);
+  }
+  return out;
+}
+
+int CountPosts(const std::vector<PostedMessage>& posts, uint32_t message) {
+  int n = 0;
+  for (const PostedMessage& m : posts) n += m.message == message ? 1 : 0;
+  return n;
+}
+
+class ChainRecoverySimTest : public WritesFixture {
+ protected:
+  // The preset chosen in the list becomes the unit's current preset.
+  void ChoosePreset(int index) {
+    const int before = unit_.CountFrames(0x8E);
+    g_LoadedPresetIndex = index;
+    RaisePendingRequest(13, 1);
+    ASSERT_TRUE(unit_.WaitForFrames(0x8E, before + 1));
+    const PresetRecord& chosen = device_.Data().presets[index];
+    ASSERT_TRUE(WaitFor([&] {
+      std::lock_guard<std::mutex> lock(g_StateMutex);
+      return std::memcmp(g_EditPreset.name, chosen.name, kPresetNameSize) == 0 &&
+             g_AwaitingReply.load() == 0;
+    }));
+  }
+
+  // A save into kSaveSlot that the unit stops answering at part 3: the
+  // sender sends part 3 three times and then gives it up.
+  void StallASaveAtPartThree() {
+    unit_.ClearRecords();
+    writes_.StopSaveAtPart(3);
+    g_SaveTargetSlot.store(kSaveSlot);
+    RaisePendingRequest(16, 1);
+    ASSERT_TRUE(unit_.WaitUntil([](const SimUnit& u) {
+      int sends = 0;
+      for (const SimBytes& p : u.Payloads()) sends += p[0] == 0xA5 && p[3] == 3 ? 1 : 0;
+      return sends == 3;
+    }));
+    ASSERT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0; }));
+    // What the save left behind.
+    ASSERT_EQ(g_TransferCursor[0].load(), kSaveSlot);
+    ASSERT_EQ(g_TransferCursor[1].load(), 3);
+  }
+
+  // The edit copy as the editor makes it of the unit's preset index.
+  PresetRecord EditCopyOf(int index) {
+    PresetRecord expected;
+    std::memcpy(&expected, &device_.Data().presets[index], sizeof expected);
+    LowerModelPageBytes(&expected);
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    // The learning mode follows the slot's kinds (RefreshDerivedState).
+    expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
+    return expected;
+  }
+};
+
+// After a save the unit stopped answering at part 3, the next chain of
+// every kind starts at its own first part.
+TEST_F(ChainRecoverySimTest, ChainsAfterAStalledSaveStartAtTheirFirstPart) {
+  struct Case {
+    const char* what;
+    std::function<void()> start;
+    PostedMessage done;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"export read",
+       [this] { BeginPresetExport(); },
+       {LinkMsgExportPresets, 0, 0},
+       [this] {
+         std::vector<int> parts;
+         for (const SimBytes& p : PayloadsOf(unit_, 0x87)) parts.push_back(p[1]);
+         EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4}));
+         const PresetRecord expected = EditCopyOf(kChosenPreset);
+         std::lock_guard<std::mutex> lock(g_StateMutex);
+         EXPECT_EQ(std::memcmp(&g_EditPreset, &expected, sizeof expected), 0);
+         EXPECT_EQ(g_ExportRequested.load(), 0);
+       }},
+      {"IR upload",
+       [this] {
+         for (int k = 0; k < kIrSampleCount; ++k) g_UploadFileData[k] = k * 31;
+         std::memcpy(g_UploadFileTitle, "Room", 5);
+         g_UploadKind.store(UploadIr);
+         g_UploadFileCount.store(1);
+         g_UserSlotNumber.store(44);
+         BeginUserFileUpload();
+       },
+       {LinkMsgUserFileResult, 0, 0},
+       [this] {
+         std::vector<int> parts;
+         for (const SimBytes& p : PayloadsOf(unit_, 0xB1)) {
+           EXPECT_EQ(p[3], 44);  // the chosen slot
+           parts.push_back(p[5]);
+         }
+         std::vector<int> all;
+         for (int i = 1; i <= 16; ++i) all.push_back(i);
+         EXPECT_EQ(parts, all);
+         std::lock_guard<std::mutex> lock(g_StateMutex);
+         EXPECT_EQ(g_CabModelNames[43], u"44:Room");
+       }},
+  };
+  RunStartup();
+  ChoosePreset(kChosenPreset);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StallASaveAtPartThree();
+    unit_.ClearRecords();
+    c.start();
+    ASSERT_TRUE(WaitForPost(c.done));
+    c.check();
+  }
+}
+
+// An export read the unit does not answer ends after the chain's limit with
+// the failure message; the preset list follows the unit again and the next
+// export reads its four parts.
+TEST_F(ChainRecoverySimTest, AnExportWhoseReplyIsLostEndsWithTheNotice) {
+  RunStartup();
+  g_ChainReplyLimitMs.store(1000);
+  device_.Faults().silentFromCode = 0x87;
+  unit_.ClearRecords();
+  BeginPresetExport();
+  ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, kChainTimedOut}, 60000));
+  EXPECT_EQ(g_ExportRequested.load(), 0);
+  EXPECT_FALSE(ChainWaiting(ChainExport));
+  EXPECT_EQ(unit_.CountFrames(0x87), 1);  // nothing resent
+  EXPECT_EQ(CountPosts(Posts(), LinkMsgExportPresets), 1);
+  // The preset list follows the unit's preset changes again.
+  unit_.Notify(SimPresetChanged(12));
+  ASSERT_TRUE(WaitFor([] {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    return g_LinkUiRefs.presetSelectionFlags[12] == 1;
+  }));
+  // The next export is whole.
+  device_.Faults().silentFromCode = -1;
+  unit_.ClearRecords();
+  BeginPresetExport();
+  ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, 0}));
+  std::vector<int> parts;
+  for (const SimBytes& p : PayloadsOf(unit_, 0x87)) parts.push_back(p[1]);
+  EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4}));
+  const PresetRecord expected = EditCopyOf(device_.Data().currentPreset);
+  std::lock_guard<std::mutex> lock(g_StateMutex);
+  EXPECT_EQ(std::memcmp(&g_EditPreset, &expected, sizeof expected), 0);
+}
+
+// The unit aborts a looper import mid-upload: the data phase stops, the
+// pause ends, one failure notice is posted and the next edit goes out.
+TEST_F(ChainRecoverySimTest, TheUnitsAbortEndsARunningLooperUploadOnce) {
+  RunStartup();
+  // Long enough that only the abort can end the upload within the test.
+  g_LooperChunkAckMs.store(60000);
+  g_FakeFiles.source = Pattern(300000, 3);
+  g_LooperUploadSize.store(300000);
+  writes_.SetUnanswered(0xF0, true);  // the unit takes no audio
+  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(WaitFor([] { return LooperUploadRunning(); }));
+  ASSERT_TRUE(unit_.WaitForFrames(0xF0, 1));
+  unit_.Notify(SimLooperImportAborted());
+  ASSERT_TRUE(WaitFor([] { return !LooperUploadRunning() && g_SendPaused.load() == 0; }));
+  {
+    std::lock_guard<std::mutex> lock(g_StateMutex);
+    g_EditPreset.tempo = static_cast<uint16_t>(g_EditPreset.tempo + 10);
+  }
+  ASSERT_TRUE(unit_.WaitForFrames(0xA0, 1));
+  LetCyclesPass();
+  // The first chunk went once; nothing of the data phase followed.
+  EXPECT_EQ(unit_.CountFrames(0xF0), kLooperFramesPerChunk);
+  std::vector<PostedMessage> notices;
+  for (const PostedMessage& m : Posts()) {
+    if (m.message == LinkMsgLooperNotice) notices.push_back(m);
+  }
+  EXPECT_EQ(notices, (std::vector<PostedMessage>{{LinkMsgLooperNotice, 1, kLooperImportFailed}}));
+}
+
+// Without an upload running, the unit's abort is reported at once.
+TEST_F(ChainRecoverySimTest, TheUnitsAbortWithoutAnUploadIsReported) {
+  RunStartup();
+  unit_.Notify(SimLooperImportAborted());
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportFailed}));
+  EXPECT_EQ(CountPosts(Posts(), LinkMsgLooperNotice), 1);
+}
+
+// A download whose file cannot be opened for writing ends at once with the
+// export failure notice.
+TEST_F(ChainRecoverySimTest, ADownloadWhoseFileCannotBeOpenedSaysSo) {
+  RunStartup();
+  {
+    std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+    g_FakeFiles.headerOk = false;
+  }
+  writes_.SetLooperDownload(Pattern(100000, 4));
+  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 0, kLooperExportFailed}));
+  EXPECT_FALSE(LooperDownloadRunning());
+  std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+  EXPECT_TRUE(g_FakeFiles.written.empty());
+  EXPECT_GE(g_FakeFiles.closes, 1);
+}
+
+// A download cut short (the watchdog gives up, the unit vanishes and the
+// link stops) leaves a header for the audio actually written.
+TEST_F(ChainRecoverySimTest, ADownloadCutShortLeavesAHeaderForWhatWasWritten) {
+  struct Case {
+    const char* what;
+    std::function<void()> cut;
+  };
+  // One start-up for both: the unit vanishing comes last.
+  const Case cases[] = {
+      {"watchdog", [this] { AbandonLooperDownload(); }},
+      {"unit gone",
+       [this] {
+         unit_.Disappear();
+         ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.gone.load() == 1; }));
+         StopLink();  // what the main window does when the unit is gone
+       }},
+  };
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallFakeUserFiles();
+    writes_.SetLooperDownload(Pattern(100000, 5));
+    writes_.StopDownloadAfter(2);
+    RaisePendingRequest(21, 1);
+    ASSERT_TRUE(WaitFor([] {
+      std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+      return g_FakeFiles.written.size() == 2u * kLooperChunkBytes;
+    }));
+    c.cut();
+    EXPECT_FALSE(LooperDownloadRunning());
+    {
+      std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+      EXPECT_EQ(g_FakeFiles.written.size(), 2u * kLooperChunkBytes);
+      EXPECT_EQ(g_FakeFiles.headers, 2);
+      EXPECT_EQ(g_FakeFiles.headerSize, 2u * kLooperChunkBytes);
+      EXPECT_GE(g_FakeFiles.closes, 1);
+    }
+  }
+}
+
+}  // namespace
