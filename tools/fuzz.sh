@@ -8,7 +8,8 @@
 # cmake/KvFuzz.cmake) and runs three at a time, one process each. Each run
 # grows its corpus in place; afterwards the inputs it found (the files named
 # by their SHA-1) are minimised with -merge=1 into the corpus beside the
-# hand-made seeds, which always stay. An input that crashes, leaks or times
+# hand-made seeds, which always stay, so that every edge the run reached
+# is reached by some input of the corpus. An input that crashes, leaks or times
 # out is kept in <corpus>_regressions/, which tools/test-extra.sh replays
 # with the corpus. Prints one line per target: executions, coverage (the
 # edges libFuzzer reports as cov:), corpus size, and whether anything was
@@ -49,13 +50,14 @@ fuzz_one() {
   "$bin" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
          -print_final_stats=1 -artifact_prefix="$regressions/" "$corpus" >"$log" 2>&1 || true
 
-  # The found inputs go back into the corpus only where they add coverage
-  # to the seeds and to each other.
+  # The found inputs go back into the corpus only where they reach an edge
+  # that the seeds and the inputs taken before them do not (hit counts left
+  # out, so that the corpora stay small).
   local found
   found=$(mktemp -d)
   find "$corpus" -maxdepth 1 -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' \
        -exec mv -t "$found" {} +
-  "$bin" -merge=1 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+  "$bin" -merge=1 -use_counters=0 -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
          -artifact_prefix="$regressions/" "$corpus" "$found" >"$logs/$name.merge.log" 2>&1 || true
   rm -rf "$found"
 
