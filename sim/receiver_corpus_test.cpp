@@ -107,7 +107,7 @@ TEST_F(ReceiverCorpus, AnInputRunsAlikeWhateverRanBefore) {
       [] { SetPageRegister(7, 0); },
       [] { g_TransferCursor[1] = 3; },
       [] { ChainChunkSent(ChainBulk); },
-      [] { RaisePendingRequest(16, 1); },
+      [] { RaiseRequestOf(0xA5); },
       [] { g_ReceiveQueue.assign({0xAA, 0x55, 3}); },
   };
   const auto corpus = ReadCorpus();

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "catalogue/merge_store.h"
@@ -50,6 +51,7 @@
 #include "link/link_ui_state.h"
 #include "link/receiver.h"
 #include "link/request_builders.h"
+#include "link/request_table.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
@@ -151,112 +153,91 @@ inline void InstallReceiverServices() {
 
 // ---- the state after the start-up ---------------------------------------------
 
+// Copies a value, or an array of them element by element (an atomic is
+// loaded or stored).
+template <typename To, typename From>
+void CopyStartValue(To& to, const From& from) {
+  if constexpr (std::is_array_v<To>) {
+    for (size_t i = 0; i < std::extent_v<To>; ++i) CopyStartValue(to[i], from[i]);
+  } else {
+    to = from;
+  }
+}
+
+// Calls pair(live, kept) for every value of the start-up's state that an
+// input may change and that is kept as it was.
+template <typename Pair>
+void PairStartState(ReceiverStartState& s, Pair&& pair) {
+  pair(g_EditPreset, s.edit);
+  pair(g_DevicePreset, s.device);
+  pair(g_StagingPreset, s.staging);
+  pair(g_PresetBank, s.bank);
+  pair(g_MergeModuleArea, s.mergeArea);
+  pair(g_MergeStore.current, s.mergeCurrent);
+  pair(g_MergeStore.shadow, s.mergeShadow);
+  pair(g_MergeStore.stored, s.mergeStored);
+  pair(g_SystemSettings, s.system);
+  pair(g_DeviceSystemSettings, s.deviceSystem);
+  pair(g_OutputSettings, s.output);
+  pair(g_DeviceOutputSettings, s.deviceOutput);
+  pair(g_CtrlSettings, s.ctrl);
+  pair(g_DeviceCtrlSettings, s.deviceCtrl);
+  pair(g_AssignViewState, s.assignView);
+  pair(g_ToneCaptureRecords, s.captures);
+  pair(g_ToneCaptureCrcs, s.captureCrcs);
+  pair(g_ToneCapSlotKinds, s.captureKinds);
+  pair(g_DriveModelNames, s.driveNames);
+  pair(g_AmpModelNames, s.ampNames);
+  pair(g_CabModelNames, s.cabNames);
+  pair(g_ToneCapSlotNames, s.toneCapNames);
+  pair(g_DeviceInfo, s.deviceInfo);
+  pair(g_OpenView, s.openView);
+  pair(g_OpenPopup, s.openPopup);
+  pair(g_SelectedModule, s.selectedModule);
+  pair(g_MidiPageTab, s.midiPageTab);
+  pair(g_SelectedCtrlSwitch, s.selectedCtrlSwitch);
+  pair(g_CurrentPresetIndex, s.currentPreset);
+  pair(g_LoadedPresetIndex, s.loadedPreset);
+  pair(g_PresetSelectionAnchor, s.selectionAnchor);
+  pair(g_PresetListTop, s.listTop);
+  pair(g_PresetModified, s.modified);
+  pair(g_PanelPages, s.panelPages);
+  pair(g_CabPanelPages, s.cabPanelPages);
+  pair(*g_LinkUiRefs.clickedControlId, s.clicked);
+  pair(*g_LinkUiRefs.hoverControlId, s.hover);
+  pair(*g_LinkUiRefs.buttonDown, s.buttonDown);
+}
+
 inline void KeepStartState(ReceiverStartState* s) {
   std::lock_guard<std::mutex> lock(g_StateMutex);
-  s->edit = g_EditPreset;
-  s->device = g_DevicePreset;
-  s->staging = g_StagingPreset;
-  for (int i = 0; i < kPresetBankSize; ++i) s->bank[i] = g_PresetBank[i];
-  s->mergeArea = g_MergeModuleArea;
-  s->mergeCurrent = g_MergeStore.current;
-  s->mergeShadow = g_MergeStore.shadow;
-  for (int i = 0; i < kMergeStoredCount; ++i) s->mergeStored[i] = g_MergeStore.stored[i];
+  PairStartState(*s, [](auto& live, auto& kept) { CopyStartValue(kept, live); });
   std::memcpy(s->mergeFlat, g_MergeStore.flat, kMergeFlatSize);
-  s->system = g_SystemSettings;
-  s->deviceSystem = g_DeviceSystemSettings;
-  s->output = g_OutputSettings;
-  s->deviceOutput = g_DeviceOutputSettings;
-  s->ctrl = g_CtrlSettings;
-  s->deviceCtrl = g_DeviceCtrlSettings;
-  s->assignView = g_AssignViewState;
-  std::memcpy(s->captures, g_ToneCaptureRecords, sizeof s->captures);
-  std::memcpy(s->captureCrcs, g_ToneCaptureCrcs, sizeof s->captureCrcs);
-  std::memcpy(s->captureKinds, g_ToneCapSlotKinds, sizeof s->captureKinds);
-  for (int i = 0; i < kDriveModelCount; ++i) s->driveNames[i] = g_DriveModelNames[i];
-  for (int i = 0; i < kAmpModelCount; ++i) s->ampNames[i] = g_AmpModelNames[i];
-  for (int i = 0; i < kCabModelCount; ++i) s->cabNames[i] = g_CabModelNames[i];
-  for (int i = 0; i < kToneCapSlotCount; ++i) s->toneCapNames[i] = g_ToneCapSlotNames[i];
-  s->deviceInfo = g_DeviceInfo;
+  std::memcpy(s->selection, g_LinkUiRefs.presetSelectionFlags, sizeof s->selection);
   s->identified = g_DeviceIdentified.load();
   s->pageRegister = g_PageRegister.load();
   s->pageRegisterSent = g_PageRegisterSent.load();
-  s->openView = g_OpenView;
-  s->openPopup = g_OpenPopup;
-  s->selectedModule = g_SelectedModule;
-  s->midiPageTab = g_MidiPageTab;
-  s->selectedCtrlSwitch = g_SelectedCtrlSwitch;
-  s->currentPreset = g_CurrentPresetIndex;
-  s->loadedPreset = g_LoadedPresetIndex;
-  s->selectionAnchor = g_PresetSelectionAnchor;
-  s->listTop = g_PresetListTop;
-  s->modified = g_PresetModified;
-  std::memcpy(s->panelPages, g_PanelPages, sizeof s->panelPages);
-  std::memcpy(s->cabPanelPages, g_CabPanelPages, sizeof s->cabPanelPages);
-  s->clicked = *g_LinkUiRefs.clickedControlId;
-  s->hover = *g_LinkUiRefs.hoverControlId;
-  s->buttonDown = *g_LinkUiRefs.buttonDown;
-  std::memcpy(s->selection, g_LinkUiRefs.presetSelectionFlags, sizeof s->selection);
 }
 
 // Everything back to the kept state; every exchange idle, no request raised,
 // the start-up complete.
-inline void RestoreStartState(const ReceiverStartState& s) {
+inline void RestoreStartState(ReceiverStartState& s) {
   ResetLinkState();
   g_SyncComplete.store(1);
   SetPageRegister(s.pageRegisterSent, 1);
   SetPageRegister(s.pageRegister, 0);
   ResetSyncState();
   g_NotIdentifiedDelayMs.store(0);
-  g_DeviceInfo = s.deviceInfo;
   g_DeviceIdentified.store(s.identified);
   ResetTransferState();
   ResetLooperTransfer();
   ChainEnded();
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_ReceiveQueue.clear();
-
-  g_OpenView = s.openView;
-  g_OpenPopup = s.openPopup;
-  g_SelectedModule = s.selectedModule;
-  g_MidiPageTab = s.midiPageTab;
-  g_SelectedCtrlSwitch = s.selectedCtrlSwitch;
-  g_CurrentPresetIndex = s.currentPreset;
-  g_LoadedPresetIndex = s.loadedPreset;
-  g_PresetSelectionAnchor = s.selectionAnchor;
-  g_PresetListTop = s.listTop;
-  g_PresetModified = s.modified;
-  std::memcpy(g_PanelPages, s.panelPages, sizeof s.panelPages);
-  std::memcpy(g_CabPanelPages, s.cabPanelPages, sizeof s.cabPanelPages);
-  *g_LinkUiRefs.clickedControlId = s.clicked;
-  *g_LinkUiRefs.hoverControlId = s.hover;
-  *g_LinkUiRefs.buttonDown = s.buttonDown;
-  std::memcpy(g_LinkUiRefs.presetSelectionFlags, s.selection, sizeof s.selection);
-
   std::lock_guard<std::mutex> lock(g_StateMutex);
-  g_EditPreset = s.edit;
-  g_DevicePreset = s.device;
-  g_StagingPreset = s.staging;
-  for (int i = 0; i < kPresetBankSize; ++i) g_PresetBank[i] = s.bank[i];
-  g_MergeModuleArea = s.mergeArea;
-  g_MergeStore.current = s.mergeCurrent;
-  g_MergeStore.shadow = s.mergeShadow;
-  for (int i = 0; i < kMergeStoredCount; ++i) g_MergeStore.stored[i] = s.mergeStored[i];
+  PairStartState(s, [](auto& live, auto& kept) { CopyStartValue(live, kept); });
   std::memcpy(g_MergeStore.flat, s.mergeFlat, kMergeFlatSize);
   g_MergeStore.flatLength = kMergeFlatSize;
-  g_SystemSettings = s.system;
-  g_DeviceSystemSettings = s.deviceSystem;
-  g_OutputSettings = s.output;
-  g_DeviceOutputSettings = s.deviceOutput;
-  g_CtrlSettings = s.ctrl;
-  g_DeviceCtrlSettings = s.deviceCtrl;
-  g_AssignViewState = s.assignView;
-  std::memcpy(g_ToneCaptureRecords, s.captures, sizeof s.captures);
-  std::memcpy(g_ToneCaptureCrcs, s.captureCrcs, sizeof s.captureCrcs);
-  std::memcpy(g_ToneCapSlotKinds, s.captureKinds, sizeof s.captureKinds);
-  for (int i = 0; i < kDriveModelCount; ++i) g_DriveModelNames[i] = s.driveNames[i];
-  for (int i = 0; i < kAmpModelCount; ++i) g_AmpModelNames[i] = s.ampNames[i];
-  for (int i = 0; i < kCabModelCount; ++i) g_CabModelNames[i] = s.cabNames[i];
-  for (int i = 0; i < kToneCapSlotCount; ++i) g_ToneCapSlotNames[i] = s.toneCapNames[i];
+  std::memcpy(g_LinkUiRefs.presetSelectionFlags, s.selection, sizeof s.selection);
 }
 
 // ---- the session ------------------------------------------------------------
@@ -340,13 +321,16 @@ inline void EndReceiverSession() {
 
 // ---- one input ------------------------------------------------------------------
 
+// Raises the pending-request flag that drives the builder of request code.
+inline void RaiseRequestOf(int code) { RaisePendingRequest(FindRequestEntry(code)->flag, 1); }
+
 // Puts the editor in the middle of an exchange, as the user interface and
 // the sender's builder leave it when the first request has gone out.
 inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
   switch (kind & kExchangeMask) {
     case ExchangeSave:
       g_SaveTargetSlot.store(parameter % kPresetSlotCount);
-      RaisePendingRequest(16, 1);
+      RaiseRequestOf(0xA5);
       SavePresetToSlot(0);
       break;
     case ExchangeBulk: {
@@ -365,7 +349,7 @@ inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
       g_UploadFileCount.store(1);
       g_UserSlotNumber.store(info.firstSlot + (parameter / 3) % (info.lastSlot - info.firstSlot + 1));
       std::memcpy(g_UploadFileTitle, "fuzz", 5);
-      RaisePendingRequest(18, 1);
+      RaiseRequestOf(0xB1);
       UploadUserFile(0);
       break;
     }
