@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks run after the main test run (called by tools/test.sh):
 #   1. the HID port, link and simulated-unit tests under ThreadSanitizer;
-#   2. the frame parser's and the file parsers' fuzz corpora replayed through
-#      their libFuzzer targets (only where clang is installed).
+#   2. every fuzz target's corpus and regression inputs (tools/fuzz-targets)
+#      replayed through its libFuzzer target (only where clang is installed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -20,14 +20,17 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
         -DCMAKE_CXX_COMPILER=clang++ \
         -DKV_FUZZ=ON -DKV_TESTS=OFF -DKV_SANITIZE=address,undefined >/dev/null
-  cmake --build build-fuzz --target frame_parser_fuzz -j "$jobs"
-  echo "== frame parser fuzz corpus"
-  build-fuzz/link/fuzz/frame_parser_fuzz link/fuzz/corpus/*
-  file_parsers="mo_file preset_file ds_file nr_file wav_file converter_output preset_file_name"
-  cmake --build build-fuzz --target $(printf '%s_fuzz ' $file_parsers) -j "$jobs"
-  for p in $file_parsers; do
-    echo "== $p fuzz corpus"
-    "build-fuzz/files/fuzz/${p}_fuzz" files/fuzz/corpus_$p/*
+  shopt -s nullglob
+  mapfile -t fuzz_targets < <(grep -v '^#' tools/fuzz-targets | grep -v '^[[:space:]]*$')
+  cmake --build build-fuzz -j "$jobs" --target \
+        $(for line in "${fuzz_targets[@]}"; do read -r name _ <<<"$line"; echo "${name}_fuzz"; done)
+  for line in "${fuzz_targets[@]}"; do
+    read -r name corpus _ <<<"$line"
+    inputs=("$corpus"/*)
+    if [ -d "${corpus}_regressions" ]; then inputs+=("${corpus}_regressions"/*); fi
+    echo "== $name fuzz corpus (${#inputs[@]} inputs)"
+    "build-fuzz/${corpus%%/*}/fuzz/${name}_fuzz" "${inputs[@]}" >/dev/null 2>build-fuzz/replay-$name.log ||
+      { cat build-fuzz/replay-$name.log; exit 1; }
   done
 else
   echo "clang++ not found: the fuzz corpus replay through libFuzzer is skipped"

@@ -12,13 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/merge_store.h"
+#include "catalogue/preset_record.h"
 #include "catalogue/text_codec.h"
+#include "files/capture_import.h"
 #include "files/ds_file.h"
 #include "files/looper_convert.h"
 #include "files/mo_file.h"
 #include "files/nr_file.h"
 #include "files/preset_file.h"
 #include "files/preset_import.h"
+#include "files/preset_normalize.h"
 #include "files/wav_file.h"
 
 inline void FuzzMoImage(const uint8_t* data, size_t size) {
@@ -46,13 +50,34 @@ inline void FuzzMoFile(const uint8_t* data, size_t size) {
   FuzzMoImage(fixed.data(), fixed.size());
 }
 
-inline void FuzzPresetFile(const uint8_t* data, size_t size) {
+// A single-preset file image, and what the one-file import does with the
+// preset and MERGE data it carries: normalised, the capture kind fixed up,
+// the MERGE data spread into a store of its own.
+inline void FuzzPresetImage(const uint8_t* data, size_t size) {
   auto file = std::make_unique<KV710_PresetFile>();
   int32_t error = 0;
   if (!file->LoadImage(data, size, &error)) return;
-  std::vector<uint8_t> out(4096);
-  (void)file->CopyBytes(out.data(), 0, 2048);
-  (void)file->CopyBytes(out.data(), 2048, 2048);
+  auto record = std::make_unique<PresetRecord>();
+  std::vector<uint8_t> merge(kMergeFlatSize);
+  if (!file->CopyBytes(record.get(), 0, kPresetRecordSize)) __builtin_trap();
+  if (!file->CopyBytes(merge.data(), kPresetRecordSize, kMergeFlatSize)) __builtin_trap();
+  NormalizeImportedPreset(record.get(), merge.data(), true);
+  CaptureKindFixUp(record.get());
+  static const std::unique_ptr<MergeStore> store = std::make_unique<MergeStore>();
+  std::memcpy(store->flat, merge.data(), kMergeFlatSize);
+  store->ApplyAllToCurrent();
+}
+
+// The image as it comes, then with its data sum made right, so that the
+// type and variant checks and the import behind them are reached too.
+inline void FuzzPresetFile(const uint8_t* data, size_t size) {
+  FuzzPresetImage(data, size);
+  if (size != static_cast<size_t>(kPresetFileSize)) return;
+  std::vector<uint8_t> fixed(data, data + size);
+  uint32_t sum = 0;
+  for (size_t i = kPresetFileHeaderSize; i < size; ++i) sum += fixed[i];
+  std::memcpy(fixed.data() + kPresetFileSumOffset, &sum, sizeof sum);
+  FuzzPresetImage(fixed.data(), fixed.size());
 }
 
 inline void FuzzDsImage(const uint8_t* data, size_t size) {
@@ -78,10 +103,28 @@ inline void FuzzDsFile(const uint8_t* data, size_t size) {
   FuzzDsImage(fixed.data(), fixed.size());
 }
 
-inline void FuzzNrFile(const uint8_t* data, size_t size) {
+inline void FuzzNrImage(const uint8_t* data, size_t size) {
   NrFile nr;
   int32_t packed[kNrPackedCount];
-  (void)nr.LoadBytes(data, size, u"fuzz", packed);
+  if (nr.LoadBytes(data, size, u"fuzz", packed) != 1) return;
+  if (nr.loaded != 1 || std::strcmp(nr.name, "fuzz") != 0) __builtin_trap();
+}
+
+// The image as it comes, then with the sum of its 512 words made right, so
+// that the trailer check and the packing behind the sum are reached too.
+inline void FuzzNrFile(const uint8_t* data, size_t size) {
+  FuzzNrImage(data, size);
+  constexpr size_t kSumOffset = kNrWordCount * 4;
+  if (size < kSumOffset + 4) return;
+  std::vector<uint8_t> fixed(data, data + size);
+  uint32_t sum = 0;
+  for (size_t g = 0; g < static_cast<size_t>(kNrWordCount); ++g) {
+    const uint8_t* p = fixed.data() + g * 4;
+    sum += static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+  }
+  for (int i = 0; i < 4; ++i) fixed[kSumOffset + i] = static_cast<uint8_t>(sum >> (8 * i));
+  FuzzNrImage(fixed.data(), fixed.size());
 }
 
 // The impulse-response reader and conversion in memory, then the looper
