@@ -357,7 +357,12 @@ inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
       break;
   }
   g_SendLength = 0;  // the request is taken as sent
-  if ((kind & kExportWaitsBit) != 0) g_ExportRequested.store(1);
+  // The export's read waits as a chain, unless a transfer chain already
+  // holds the wait (the window starts no export while one runs).
+  if ((kind & kExportWaitsBit) != 0) {
+    g_ExportRequested.store(1);
+    if (g_ActiveChain.load() == ChainNone) ChainChunkSent(ChainExport);
+  }
   if ((kind & kCaptureFetchBit) != 0) g_CaptureFetchBusy.store(1);
 }
 
