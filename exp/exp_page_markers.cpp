@@ -29,6 +29,7 @@ constexpr int kImageValue3 = 221;
 constexpr int kImageValue2 = 222;
 constexpr int kExp1ClearIdBase = 656;
 constexpr int kExp2ClearIdBase = 671;
+constexpr int kMergePositions = 15;
 constexpr int kSynthThruLevelNext = 22;  // SYNTH word 31, drawn on the common page
 constexpr int kToneCapSpareRow = 87;
 constexpr int kDelayKeptIndex = 128;
@@ -196,16 +197,6 @@ void DrawMergeMarkerRows(int first, int last, int base) {
 void DrawMergeMarkers() {
   const int module = g_SelectedModule;
   const uint8_t model = ModelOf(module);
-  if (module == ModuleEq && model <= 7 && model != g_MergeLastEqModel) {
-    for (int i = 88; i <= 105; ++i) {
-      for (int v = 0; v < 4; ++v) {
-        g_MergeRowTable.enabled[v][i] = 0;
-        g_MergeRowTable.knobX[i][v] = 0;
-      }
-      ClearMergeCellPair(i, 0);
-      ClearMergeCellPair(i, 1);
-    }
-  }
   if (module != ModuleVol) {
     MergeLayout l;
     if (MergeLayoutOf(module, module == ModuleFxLoop ? 0 : model, &l)) {
@@ -220,5 +211,10 @@ void DrawMergeMarkers() {
       }
     }
   }
-  if (module == ModuleEq) g_MergeLastEqModel = model;
+  // A clear click acts once, on the rows of this pass, and is used up
+  // whether a row took it or not.
+  int clicked = g_ClickedControlId;
+  if (clicked >= kExp1ClearIdBase && clicked < kExp2ClearIdBase + kMergePositions) {
+    g_ClickedControlId.compare_exchange_strong(clicked, 0);
+  }
 }

@@ -18,7 +18,9 @@ void ClearMergeCellPair(int index, int pedal);
 void DrawMergeMarkerRows(int first, int last, int base);
 
 // The markers of g_SelectedModule's merge panel in its current model and
-// page; clears every EQ pair when the EQ model changed since the last pass.
+// page, and the clear of the clicked icon's pair; a clear click is used up
+// by the pass, so it clears once per press. The pairs of other rows, the EQ
+// pairs among them, are only shown, never changed.
 void DrawMergeMarkers();
 
 // True when a store of index i is refused for the selected module `module`

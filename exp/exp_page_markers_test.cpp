@@ -1,6 +1,6 @@
 // The MERGE markers: where they stand, the column correction, the bars and
 // clear icons, which rows each module shows, the clearing of a pedal's pair
-// and of every EQ pair on a model change.
+// once per press, and the EQ pairs kept on every EQ model.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -157,7 +157,6 @@ TEST_F(MarkerTest, RowsOfEachModule) {
     SetUp();
     c.setup();
     g_SelectedModule = c.module;
-    g_MergeLastEqModel = g_EditPreset.modules[ModuleEq - 1].model;
     for (int i = 0; i < 155; ++i) Set(i, 1, 0, 1000 + i);
     Markers();
     std::vector<SeenImage> expected;
@@ -206,6 +205,13 @@ TEST_F(MarkerTest, ClearIconsClearTheirPairOnly) {
     // The flags the sender writes back then clear the cell's bits.
     StoreMergeRowFlags();
     EXPECT_EQ(Cell(1, 0).flags & 0x3, c.exp1Cleared ? 0 : 0x3);
+    // The press is used up: the pairs stored again afterwards stay.
+    EXPECT_EQ(g_ClickedControlId, 0);
+    for (int v = 0; v < 4; ++v) Set(23, v, v, 440 + 10 * v);
+    for (int v = 0; v < 4; ++v) Cell(1, 0).value[v] = static_cast<uint16_t>(21 + v);
+    rec_.Clear();
+    DrawExpPage();
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(Cell(1, 0).value[v], 21 + v) << v;
   }
   // A pair with one value set has no icon and no clear.
   SetUp();
@@ -218,38 +224,27 @@ TEST_F(MarkerTest, ClearIconsClearTheirPairOnly) {
   EXPECT_EQ(g_MergeRowTable.enabled[1][23], 1);
 }
 
-TEST_F(MarkerTest, EqModelChangeClearsEveryEqPair) {
+// The marker pass only shows the EQ pairs: a change of the EQ model, to
+// one with rows or without, clears none of them.
+TEST_F(MarkerTest, EqModelChangeKeepsEveryEqPair) {
   g_SelectedModule = ModuleEq;
-  Record(ModuleEq).model = 1;
   for (int i = 88; i <= 105; ++i) Set(i, 1, 0, 300);
   for (int c = 0; c < 18; ++c) Cell(9, c) = MergeCell{{1, 2, 3, 4}, 0xF};
-  Cell(1, 0) = MergeCell{{1, 2, 3, 4}, 0xF};
-  Set(23, 1, 0, 300);
-  Markers();
-  for (int c = 0; c < 18; ++c) {
-    EXPECT_EQ(Cell(9, c).value[0] | Cell(9, c).value[1] | Cell(9, c).value[2] | Cell(9, c).value[3], 0) << c;
-    EXPECT_EQ(Cell(9, c).flags, 0xF) << c;
+  for (int model : {0, 1, 7, 8, 0}) {
+    SCOPED_TRACE(model);
+    Record(ModuleEq).model = static_cast<uint8_t>(model);
+    Markers();
+    for (int c = 0; c < 18; ++c) {
+      const MergeCell& m = Cell(9, c);
+      EXPECT_EQ(m.value[0] + m.value[1] + m.value[2] + m.value[3], 10) << c;
+      EXPECT_EQ(m.flags, 0xF) << c;
+    }
+    for (int i = 88; i <= 105; ++i) {
+      EXPECT_EQ(g_MergeRowTable.enabled[1][i], 1) << i;
+      EXPECT_EQ(g_MergeRowTable.knobX[i][0], 300) << i;
+    }
   }
-  for (int i = 88; i <= 105; ++i) EXPECT_EQ(g_MergeRowTable.enabled[1][i], 0) << i;
-  EXPECT_EQ(Cell(1, 0).value[0], 1);
-  EXPECT_EQ(g_MergeRowTable.enabled[1][23], 1);
-  EXPECT_EQ(g_MergeLastEqModel, 1);
   EXPECT_EQ(g_EditPreset.expAssign.mode[0], 0);
-
-  // The same model again keeps what is stored; a model without rows clears
-  // nothing but is remembered.
-  Set(90, 1, 0, 300);
-  Cell(9, 2).value[1] = 7;
-  Markers();
-  EXPECT_EQ(Cell(9, 2).value[1], 7);
-  Record(ModuleEq).model = 8;
-  Markers();
-  EXPECT_EQ(Cell(9, 2).value[1], 7);
-  EXPECT_EQ(g_MergeLastEqModel, 8);
-  // Another module's pass leaves the EQ model alone.
-  g_SelectedModule = ModuleComp;
-  Markers();
-  EXPECT_EQ(g_MergeLastEqModel, 8);
 }
 
 TEST_F(MarkerTest, ClearMergeCellPairTouchesOnlyItsCell) {

@@ -77,6 +77,18 @@ void SelectByLabel() {
   }
 }
 
+bool IsStoreButton(int controlId) { return controlId >= kStoreFirstId && controlId <= kStoreFirstId + 3; }
+
+// A store button acts on the first frame after its press and uses the
+// click up, so later frames (after a preset change from the unit, say)
+// store nothing; the next press of a store button stores again.
+void StoreOncePerPress() {
+  int id = g_ClickedControlId;
+  if (!IsStoreButton(id)) return;
+  g_ClickedControlId.compare_exchange_strong(id, 0);
+  StoreSelectedMergeParam(id);
+}
+
 void DrawModuleButtons(int module) {
   if (module >= ModuleSynth && module <= ModuleReverb) g_MergeModuleButtonId = module + 350;
   if (module == ModuleFxLoop) g_MergeModuleButtonId = kModuleButtonLastId;
@@ -104,23 +116,28 @@ int MergeParamOfLabel(int id) {
 }
 
 void StoreSelectedMergeParam(int controlId) {
-  if (controlId < kStoreFirstId || controlId > kStoreFirstId + 3) return;
+  if (!IsStoreButton(controlId)) return;
   const int slot = controlId - kStoreFirstId;
   const int pedal = slot / 2;
   const int value = kStoreValue[slot];
   const int i = g_SelectedMergeParam;
   if (i < 0 || i >= kMergeParamCount) return;
   if (MergeStoreRefused(g_SelectedModule, i)) return;
-  g_MergeRowTable.knobX[i][slot] = static_cast<int32_t>(g_MergeKnobX);
-  g_EditPreset.expAssign.mode[pedal] = 1;
-  g_MergeRowTable.enabled[value][i] = 1;
+  // A store puts a value into the parameter's cell or does nothing: an
+  // index without a cell, and the FX LOOP mix while the loop is serial
+  // (reached with VOL selected, where the FX LOOP rule above does not
+  // apply), leave the flags, the markers and the pedal's mode alone.
   int row = 0;
   int cell = 0;
   if (!MergeParamCell(i, &row, &cell)) return;
   if (i == kFxLoopMixIndex && g_EditPreset.fxLoop.loopMode == 0) return;
   const uint16_t* word = MergeWordOfIndex(i);
   MergeCell* c = g_MergeCurrent->Cell(row, cell);
-  if (word != nullptr && c != nullptr) c->value[value] = *word;
+  if (word == nullptr || c == nullptr) return;
+  g_MergeRowTable.knobX[i][slot] = static_cast<int32_t>(g_MergeKnobX);
+  g_EditPreset.expAssign.mode[pedal] = 1;
+  g_MergeRowTable.enabled[value][i] = 1;
+  c->value[value] = *word;
 }
 
 void DrawMergeSubPage() {
@@ -138,7 +155,7 @@ void DrawMergeSubPage() {
   CallMergePanelPaint(module, model);
   CallMergePanelSync(module, model);
   SelectByLabel();
-  StoreSelectedMergeParam(g_ClickedControlId);
+  StoreOncePerPress();
   DrawMergeMarkers();
   DrawModuleButtons(module);
 }

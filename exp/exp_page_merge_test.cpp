@@ -1,15 +1,19 @@
 // The MERGE sub-page: its frame, the selection of a merge parameter by its
 // value label, the store buttons and the road of a value from a merge
 // slider into the cell the sender finds.
+#include <cstring>
 #include <functional>
 #include <vector>
 
+#include "catalogue/carry_over.h"
 #include "catalogue/module_ids.h"
 #include "exp/exp_page_frame.h"
 #include "exp/exp_page_markers.h"
 #include "exp/exp_page_merge.h"
 #include "exp/exp_page_test_fixture.h"
 #include "exp/merge_panel_handlers.h"
+#include "link/frame.h"
+#include "link/frame_handlers.h"
 
 namespace {
 
@@ -25,6 +29,23 @@ class MergeSubPageTest : public ExpPageTest {
     DrawExpPage();
   }
   const MergeCell& Cell(int row, int column) { return *g_MergeCurrent->Cell(row, column); }
+  // The unit switches to preset `slot` (the bank's record and the stored
+  // MERGE record of that slot): the link's handler of its notification.
+  void UnitSelectsPreset(int slot) {
+    void (*saved)() = g_LoadMergeRowTableHook;
+    g_LoadMergeRowTableHook = LoadMergeRowTable;
+    const std::vector<uint8_t> frame = MakeFrame({0x0E, static_cast<uint8_t>(slot)});
+    OnPresetChanged(frame.data(), 0);
+    g_LoadMergeRowTableHook = saved;
+  }
+  // True when the sender would send a MERGE cell now.
+  bool CellToSend() {
+    StoreMergeRowFlags();
+    int row = -1;
+    int column = -1;
+    MergeCell sent{};
+    return g_MergeStore.FindChangedCell(&row, &column, &sent);
+  }
 };
 
 TEST_F(MergeSubPageTest, FrameModelLineAndModuleButtons) {
@@ -221,10 +242,18 @@ TEST_F(MergeSubPageTest, StoreButtonsWriteTheirValueFlagAndKnobSlot) {
     EXPECT_EQ(sent.value[c.value], 50);
     EXPECT_EQ(sent.flags & 0xF, 1 << c.value);
     EXPECT_FALSE(g_MergeStore.FindChangedCell(&row, &column, &sent));
-    // Repeated frames store the same again: nothing new to send.
+    // The press is used up: later frames store nothing, not even a new
+    // value of the word.
+    EXPECT_EQ(g_ClickedControlId, 0);
+    Word(ModuleComp, 2) = 77;
     Frame();
+    EXPECT_EQ(Cell(1, 2).value[c.value], 50);
     StoreMergeRowFlags();
     EXPECT_FALSE(g_MergeStore.FindChangedCell(&row, &column, &sent));
+    // The next press of the button stores again.
+    g_ClickedControlId = c.id;
+    Frame();
+    EXPECT_EQ(Cell(1, 2).value[c.value], 77);
   }
 }
 
@@ -302,17 +331,139 @@ TEST_F(MergeSubPageTest, StoreRefusals) {
   }
 }
 
-TEST_F(MergeSubPageTest, FxLoopMixThroughVolSetsTheFlagButNotTheValue) {
+// A store whose parameter has no cell to take the value stores nothing:
+// no flag, no marker, and the pedal keeps its mode.
+TEST_F(MergeSubPageTest, StoreWithoutACellChangesNothing) {
+  struct Case {
+    const char* name;
+    int module;
+    int index;
+  };
+  const Case cases[] = {
+      {"fx loop mix through vol, serial loop", ModuleVol, 154},
+      {"tone cap's spare index", ModuleComp, 87},
+      {"index between cab and ns", ModuleComp, 77},
+      {"index after reverb", ModuleComp, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    g_SelectedModule = c.module;
+    g_MergeModuleArea.fxLoop.dryWet = 40;
+    g_SelectedMergeParam = c.index;
+    g_MergeKnobX = 300.0f;
+    g_ClickedControlId = 366;
+    Frame();
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_EQ(g_MergeRowTable.enabled[v][c.index], 0) << v;
+      EXPECT_EQ(g_MergeRowTable.knobX[c.index][v], 0) << v;
+    }
+    EXPECT_EQ(g_EditPreset.expAssign.mode[0], 0);
+    EXPECT_EQ(g_EditPreset.expAssign.mode[1], 0);
+    EXPECT_FALSE(CellToSend());
+  }
+  // With the loop parallel the mix has its cell: the next press stores it.
+  SetUp();
   g_SelectedModule = ModuleVol;
   g_MergeModuleArea.fxLoop.dryWet = 40;
   g_SelectedMergeParam = 154;
+  g_EditPreset.fxLoop.loopMode = 1;
   g_ClickedControlId = 366;
   Frame();
-  EXPECT_EQ(g_MergeRowTable.enabled[0][154], 1);
-  EXPECT_EQ(Cell(13, 2).value[0], 0);
-  g_EditPreset.fxLoop.loopMode = 1;
-  Frame();
   EXPECT_EQ(Cell(13, 2).value[0], 40);
+  EXPECT_EQ(g_MergeRowTable.enabled[0][154], 1);
+  EXPECT_EQ(g_EditPreset.expAssign.mode[0], 1);
+}
+
+// A store or clear press acts on the preset of its press only: when the
+// unit then switches presets with the sub-page open, the frames that follow
+// write nothing into the new preset's cells, its markers or its modes.
+TEST_F(MergeSubPageTest, PresetChangeFromTheUnitAfterAPressWritesNothing) {
+  struct Case {
+    const char* name;
+    int clickedId;
+    int changedValue;  // the value of COMP cell 0 the press changes in the first preset
+  };
+  const Case cases[] = {
+      {"exp1 store", 365, 1},
+      {"exp2 store", 368, 2},
+      {"exp1 clear", 666, 0},  // COMP's index 23 stands at position 10
+      {"exp2 clear", 681, 2},
+  };
+  constexpr int kSlot = 7;
+  const MergeCell first{{1, 2, 3, 4}, 0xF};
+  const MergeCell stored{{5, 9, 7, 8}, 0xF};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    g_PresetBank[kSlot] = PresetRecord();
+    g_MergeStore.stored[kSlot] = MergeRecord();
+    *g_MergeStore.stored[kSlot].Cell(1, 0) = stored;
+    // The first preset: both pairs of COMP's word 0 stored, COMP selected.
+    *g_MergeCurrent->Cell(1, 0) = first;
+    g_MergeStore.shadow = g_MergeStore.current;
+    LoadMergeRowTable();
+    g_SelectedModule = ModuleComp;
+    Word(ModuleComp, 0) = 50;
+    g_SelectedMergeParam = 23;
+    g_MergeKnobX = 450.0f;
+    g_ClickedControlId = c.clickedId;
+    Frame();
+    ASSERT_NE(Cell(1, 0).value[c.changedValue], first.value[c.changedValue]);
+    ASSERT_TRUE(CellToSend());
+
+    UnitSelectsPreset(kSlot);
+    for (int frame = 0; frame < 3; ++frame) Frame();
+    for (int v = 0; v < 4; ++v) {
+      EXPECT_EQ(Cell(1, 0).value[v], stored.value[v]) << v;
+      EXPECT_EQ(g_MergeRowTable.enabled[v][23], 1) << v;
+    }
+    EXPECT_EQ(g_EditPreset.expAssign.mode[0], 0);
+    EXPECT_EQ(g_EditPreset.expAssign.mode[1], 0);
+    EXPECT_FALSE(CellToSend());
+  }
+  g_PresetBank[kSlot] = PresetRecord();
+  g_MergeStore.stored[kSlot] = MergeRecord();
+}
+
+// The EQ merge panel shows the EQ pairs of the preset as they are: opening
+// it, on any EQ model, or a preset change from the unit that brings another
+// EQ model, clears nothing and sends nothing.
+TEST_F(MergeSubPageTest, OpeningTheEqPanelKeepsTheEqPairs) {
+  constexpr int kSlot = 9;
+  g_PresetBank[kSlot] = PresetRecord();
+  g_PresetBank[kSlot].modules[ModuleEq - 1].model = 4;  // stored from 1: model 3
+  g_MergeStore.stored[kSlot] = MergeRecord();
+  for (int c = 0; c < 18; ++c) {
+    *g_MergeStore.stored[kSlot].Cell(9, c) = MergeCell{{uint16_t(c), 2, 3, 4}, 0xF};
+  }
+  // The current preset: EQ model 1 with both pairs of every EQ cell.
+  Record(ModuleEq).model = 1;
+  for (int c = 0; c < 18; ++c) *g_MergeCurrent->Cell(9, c) = MergeCell{{1, 2, 3, uint16_t(c)}, 0xF};
+  g_MergeStore.shadow = g_MergeStore.current;
+  LoadMergeRowTable();
+  const MergeRowTable rowsBefore = g_MergeRowTable;
+  g_SelectedModule = ModuleEq;
+  Frame();
+  Frame();
+  for (int c = 0; c < 18; ++c) {
+    const MergeCell want{{1, 2, 3, uint16_t(c)}, 0xF};
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(Cell(9, c).value[v], want.value[v]) << c;
+  }
+  EXPECT_EQ(std::memcmp(&g_MergeRowTable, &rowsBefore, sizeof rowsBefore), 0);
+  EXPECT_FALSE(CellToSend());
+
+  UnitSelectsPreset(kSlot);
+  ASSERT_EQ(Record(ModuleEq).model, 3);
+  Frame();
+  for (int c = 0; c < 18; ++c) {
+    EXPECT_EQ(Cell(9, c).value[0], c);
+    EXPECT_EQ(Cell(9, c).value[3], 4);
+    for (int v = 0; v < 4; ++v) EXPECT_EQ(g_MergeRowTable.enabled[v][88 + c], 1) << c;
+  }
+  EXPECT_FALSE(CellToSend());
+  g_PresetBank[kSlot] = PresetRecord();
+  g_MergeStore.stored[kSlot] = MergeRecord();
 }
 
 TEST_F(MergeSubPageTest, StoreActsOnTheSelectedParameterWhateverModuleIsShown) {

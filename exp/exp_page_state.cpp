@@ -3,13 +3,11 @@
 int g_SelectedMergeParam = 0;
 float g_MergeKnobX = 203.0f;
 int g_MergeModuleButtonId = 352;
-int g_MergeLastEqModel = 0;
 
 void ResetExpPageState() {
   g_SelectedMergeParam = 0;
   g_MergeKnobX = 203.0f;
   g_MergeModuleButtonId = 352;
-  g_MergeLastEqModel = 0;
 }
 
 float* MergeKnobXRef() { return &g_MergeKnobX; }

@@ -10,8 +10,6 @@ extern int g_SelectedMergeParam;
 extern float g_MergeKnobX;
 // Control id of the highlighted module button of the MERGE sub-page (352).
 extern int g_MergeModuleButtonId;
-// EQ model seen by the last marker pass with EQ selected (0 at start).
-extern int g_MergeLastEqModel;
 
 // Everything above back to its start.
 void ResetExpPageState();

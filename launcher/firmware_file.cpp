@@ -97,6 +97,7 @@ int FirmwareFile::Load(const std::u16string& path) {
   buffer_.clear();
   in.seekg(0, std::ios::end);
   std::streamoff size = in.tellg();
+  // Nothing is allocated or read for a file too large to be firmware.
   if (size < 0 || size > kMaxFirmwareFileSize) return 0;
   in.seekg(0, std::ios::beg);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
@@ -156,11 +157,20 @@ bool FirmwareFile::Locate(int n, size_t* headerAt, size_t* dataAt, size_t* dataL
 bool FirmwareFile::LayoutValid() const {
   if (buffer_.size() < static_cast<size_t>(kFirmwareHeaderSize)) return false;
   int count = static_cast<int8_t>(buffer_[kSectionCountAt]);
-  if (count < 0) return false;
+  // A file without sections holds no firmware; an update with it would
+  // only tell the unit to start and end.
+  if (count < 1) return false;
+  size_t headers[kMaxSectionCount];
   for (int n = 1; n <= count; ++n) {
     size_t headerAt, dataAt, length;
     if (!Locate(n, &headerAt, &dataAt, &length)) return false;
     if (length % kFirmwareBlockSize != 0) return false;
+    // A chain that comes back to a header it has passed would send that
+    // section again in place of the ones the count promises.
+    for (int k = 0; k < n - 1; ++k) {
+      if (headers[k] == headerAt) return false;
+    }
+    headers[n - 1] = headerAt;
   }
   return true;
 }

@@ -13,6 +13,13 @@ constexpr int kSectionHeaderSize = 512;
 constexpr int kFirmwareBlockSize = 512;
 constexpr int kFirstSectionHeaderAt = 128;
 constexpr int kFirstSectionDataAt = 640;
+constexpr int kMaxSectionCount = 127;
+// The largest file the reader takes in. A block frame numbers its block
+// with 16 bits, so the blocks a unit can be sent are at most 65536 of 512
+// bytes, 32 MiB; with the file header and 127 section headers a valid file
+// stays below 32 MiB + 64 KiB. Twice that is a wide margin for any real
+// file (a few hundred KiB) and keeps a larger one out of memory: its size
+// alone refuses it before a byte of it is read.
 constexpr int kMaxFirmwareFileSize = 64 * 1024 * 1024;
 
 // The file tag, compared byte for byte.
@@ -75,7 +82,10 @@ bool FindFirmwareFile(const uint8_t* deviceName, std::u16string* fileName);
 class FirmwareFile {
  public:
   // Reads the file whole and checks it; returns its size, or 0 when it
-  // can't be opened, lacks the tag, or its sections don't lie inside it.
+  // can't be opened, is larger than kMaxFirmwareFileSize (found from its
+  // size, before it is read), lacks the tag, has no sections, or when its
+  // sections don't lie inside it or their chain comes back to a section
+  // it has passed.
   int Load(const std::u16string& path);
   // Checks bytes already in memory the same way (Load without the file).
   int LoadBytes(std::vector<uint8_t> bytes);

@@ -94,6 +94,24 @@ TEST(FirmwareFile, RefusesBadTagsCountsAndLengths) {
          size_t second = 640 + 1024;
          std::memset(&b[second + 9], 0, 4);
        }},
+      {"NoSections", [](SimFirmwareImage& i) { i.sections.clear(); }, nullptr},
+      // Section 2 leads back to section 1's header, so "section 3" would
+      // be section 1 again.
+      {"ChainBackToAnEarlierSection", nullptr,
+       [](std::vector<uint8_t>& b) {
+         const uint32_t first = 128;
+         std::memcpy(&b[640 + 1024 + 13], &first, 4);
+       }},
+      // One section whose chain points at itself, counted 127 times.
+      {"ChainBackToItself",
+       [](SimFirmwareImage& i) {
+         i.sections.resize(1);
+         i.sectionCount = 127;
+       },
+       [](std::vector<uint8_t>& b) {
+         const uint32_t first = 128;
+         std::memcpy(&b[128 + 13], &first, 4);
+       }},
   };
   for (const Case& c : cases) {
     SimFirmwareImage image = ThreeSections();
@@ -120,9 +138,10 @@ TEST(FirmwareFile, SectionLookupRefusesOutsideTheCountAndBeforeLoading) {
   EXPECT_EQ(file.GetSectionData(-1, buf), 0);
   EXPECT_EQ(file.GetSectionData(2, buf), 512);
 
+  // A file without sections is refused, and nothing is found in it.
   FirmwareFile empty;
   SimFirmwareImage image;
-  ASSERT_EQ(empty.LoadBytes(BuildSimFirmware(image)), 128);
+  EXPECT_EQ(empty.LoadBytes(BuildSimFirmware(image)), 0);
   EXPECT_EQ(empty.GetSectionHeader(1, buf), 0);
 }
 
@@ -189,6 +208,32 @@ TEST(FirmwareFile, FindsTheNewestFileOfTheDeviceAndLoadsIt) {
 
   uint8_t other[32] = "KV999";
   EXPECT_FALSE(FindFirmwareFile(other, &found));
+}
+
+// The size decides before anything is read: a file of the largest size
+// is read whole, one byte more is refused, and a file of 2 TiB (sparse, so
+// nothing of it is written) is refused at once without a buffer for it.
+TEST(FirmwareFile, RefusesAFileFarLargerThanFirmwareFromItsSize) {
+  ScratchDir dir("kv_firmware_size");
+  const std::vector<uint8_t> bytes = BuildSimFirmware(MakeSimFirmwareImage({1}));
+  struct Case {
+    const char* name;
+    uintmax_t size;
+    int loaded;
+  };
+  const Case cases[] = {
+      {"largest", static_cast<uintmax_t>(kMaxFirmwareFileSize), kMaxFirmwareFileSize},
+      {"one byte more", static_cast<uintmax_t>(kMaxFirmwareFileSize) + 1, 0},
+      {"two tebibytes", uintmax_t{2} << 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("Firmware/big.mr", bytes);
+    std::filesystem::resize_file(dir.Path() / "Firmware/big.mr", c.size);
+    FirmwareFile file;
+    EXPECT_EQ(file.Load(u"./Firmware/big.mr"), c.loaded);
+    EXPECT_EQ(file.CheckTag(), c.loaded != 0);
+  }
 }
 
 TEST(FirmwareFile, NoFolderFindsNothing) {

@@ -26,7 +26,7 @@ TEST(FuzzCorpus, FirmwareSeeds) {
   auto corpus = ReadCorpus("firmware");
   ASSERT_GE(corpus.size(), 4u);
   const std::map<std::string, int> loads = {
-      {"one_section", 1152}, {"two_sections", 2688}, {"no_sections", 128}, {"cut_header", 0}};
+      {"one_section", 1152}, {"two_sections", 2688}, {"no_sections", 0}, {"cut_header", 0}};
   for (const auto& [name, bytes] : corpus) {
     FuzzFirmwareFile(bytes.data(), bytes.size());
     auto it = loads.find(name);

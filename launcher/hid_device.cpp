@@ -72,6 +72,7 @@ int HidDevice::OpenReadWrite(int pathIndex) {
   if (!port) return 0;
   std::lock_guard<std::mutex> lock(portMu_);
   port_ = std::move(port);
+  gone.store(0);
   return 1;
 }
 
@@ -79,6 +80,7 @@ int HidDevice::ReadReport(uint8_t* dest, int* count) {
   std::shared_ptr<hid::HidPort> port = Port();
   if (!port) return 0;
   int r = port->Read(inputReport_ + 1, kReportSize - 1, hid::kWaitForever);
+  if (r == hid::kReadGone) gone.store(1);
   if (r <= 0) return 0;  // closed or gone
   int n = std::min<int>({inputReport_[1], hid::kReportDataSize, r - 1});
   if (n < 0) n = 0;

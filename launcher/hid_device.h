@@ -34,11 +34,12 @@ class HidDevice {
   // The identification exchange on g_DevicePaths[pathIndex], on a handle of
   // its own; true when the reply names the unit.
   bool QueryIdentity(int pathIndex);
-  // Opens the device for the update; 1, or 0 with nothing left open.
+  // Opens the device for the update (clearing gone); 1, or 0 with nothing
+  // left open.
   int OpenReadWrite(int pathIndex);
   // Reads one input report and copies its data bytes (at most 63) into
   // dest; blocks until a report comes or the device is closed. 1 with
-  // *count set, or 0 (not open, closed, gone).
+  // *count set, or 0 (not open, closed, gone; gone also sets gone).
   int ReadReport(uint8_t* dest, int* count);
   // Writes a byte run as consecutive output reports of up to 63 bytes; 1,
   // or 0 at the first report that was not written.
@@ -51,6 +52,9 @@ class HidDevice {
   // 1 while the update may use the device (set by the entry point after
   // opening, cleared by the update sequence before it closes the device).
   std::atomic<int> connected{0};
+  // 1 once a read has reported the device gone (unplugged, or its handle
+  // failed); the update's waits end at once on it.
+  std::atomic<int> gone{0};
   std::string devicePath;  // the interface being examined by the search
   uint32_t vendorId = kUnitVendorId;
   uint32_t productId = kUnitProductId;

@@ -18,6 +18,7 @@
 #include "launcher/launcher_state.h"
 #include "launcher/update_link.h"
 #include "launcher/update_status.h"
+#include "platform/window/tick.h"
 #include "sim/sim_bootloader.h"
 
 // The HID interfaces the fake enumeration reports, and the units behind
@@ -67,17 +68,20 @@ class FakeHidScope {
   }
 };
 
-// Status messages of the update thread, recorded in order.
+// Status messages of the update thread, recorded in order with the tick
+// at which each was posted (not compared).
 struct StatusRecord {
   int code;
   intptr_t value;
+  uint32_t tick = 0;
   bool operator==(const StatusRecord& o) const { return code == o.code && value == o.value; }
 };
 inline std::mutex g_StatusMu;
 inline std::vector<StatusRecord> g_StatusLog;
 inline void RecordStatus(int code, intptr_t value) {
+  const uint32_t tick = platform::TickCount();
   std::lock_guard<std::mutex> lock(g_StatusMu);
-  g_StatusLog.push_back({code, value});
+  g_StatusLog.push_back({code, value, tick});
 }
 inline std::vector<StatusRecord> TakeStatusLog() {
   std::lock_guard<std::mutex> lock(g_StatusMu);

@@ -63,12 +63,16 @@ bool TakeUpTo(int want) {
   return true;
 }
 
+// Drops every byte ahead of the next 0xAA, not one per run: padding the
+// unit sends behind a reply must not hold back the reply that follows it.
 void ParseWaitSync() {
   ReplyParser& p = g_ReplyParser;
-  if (!g_ReceiveFifo.Pop(1, p.frame)) return;
-  if (p.frame[0] == kFrameStart0) {
-    p.fill = 1;
-    p.state = 1;
+  while (g_ReceiveFifo.Pop(1, p.frame)) {
+    if (p.frame[0] == kFrameStart0) {
+      p.fill = 1;
+      p.state = 1;
+      return;
+    }
   }
 }
 

@@ -79,6 +79,8 @@ struct ParserCase {
   std::vector<int> deliveredAfterEach;
 };
 
+void PrintTo(const ParserCase& c, std::ostream* os) { *os << c.name; }
+
 class ReplyParserTest : public ::testing::TestWithParam<ParserCase> {};
 
 TEST_P(ReplyParserTest, DeliversGoodFramesOnly) {
@@ -116,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
         ParserCase{"TooLongThenGood", {Cat({kTooLong, kA})}, {1}},
         ParserCase{"BadCrcThenGood", {Cat({BadCrc(kB), kA})}, {1}},
         ParserCase{"BadCrcHidingAFrame", {Cat({{0xAA, 0x55, 0x08, 0x00}, kA, {0, 0}})}, {1}},
-        ParserCase{"StrayBytesOnePerRun", {Cat({{1, 2, 3}, kA}), {}, {}, {}}, {0, 0, 0, 1}},
+        ParserCase{"StrayBytesAllDroppedInOneRun", {Cat({{1, 2, 3}, kA}), {}}, {1, 1}},
+        // Padding behind a reply, then the next reply in a report of its own.
+        ParserCase{"PaddingBehindAFrame", {Cat({kA, {0, 0}}), kB}, {1, 2}},
+        ParserCase{"PaddingSplitOverReports", {Cat({kA, {0}}), Cat({{0}, kB})}, {1, 2}},
         ParserCase{"LoneSyncThenFrame", {Cat({{0xAA, 0x00}, kA})}, {1}}),
     [](const ::testing::TestParamInfo<ParserCase>& info) { return std::string(info.param.name); });
 

@@ -1,7 +1,9 @@
 #include "launcher/update_sequence.h"
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "launcher/firmware_file.h"
 #include "launcher/hid_device.h"
@@ -9,6 +11,7 @@
 #include "launcher/update_link.h"
 #include "launcher/update_status.h"
 #include "platform/window/main_window.h"
+#include "platform/window/tick.h"
 
 int g_TotalBlocks = 0;
 int g_BlocksSent = 0;
@@ -27,11 +30,24 @@ void SetPayload(std::initializer_list<uint8_t> payload) {
   std::memcpy(g_UpdateFrame + 4, payload.begin(), n);
 }
 
-// Tests the flag up to `tests` times, 1 ms apart; true when one found it.
-bool WaitForFlag(const std::atomic<int>& flag, int64_t tests) {
-  for (int64_t i = 0; i < tests; ++i) {
+// The real time a wait of `counts` lasts: counts x 16 ms, at most ten
+// minutes.
+uint32_t WaitLimitMs(uint32_t counts) {
+  const uint64_t ms = static_cast<uint64_t>(counts) * kUpdateWaitCountMs;
+  return ms < kLongestUpdateWaitMs ? static_cast<uint32_t>(ms) : kLongestUpdateWaitMs;
+}
+
+// Every wait of the update: tests the flag until it is found set (true),
+// the wait's time has passed on the steady tick, however often the loop
+// got to run, or a read has found the device gone (both false). A wait of
+// no counts never succeeds.
+bool WaitForFlag(const std::atomic<int>& flag, uint32_t counts) {
+  const uint32_t limitMs = WaitLimitMs(counts);
+  const uint32_t start = platform::TickCount();
+  while (static_cast<uint32_t>(platform::TickCount() - start) < limitMs) {
     if (flag.load() == 1) return true;
-    DelayMs(1);
+    if (g_HidDevice.gone.load() == 1) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
 }
@@ -125,15 +141,16 @@ int UpdateThread() {
   g_IdentityReceived.store(0);
   SetPayload({0x00, 0x00});
   if (!SendUpdateFrame(g_UpdateFrame)) return Fail(StatusSendFail, 0);
-  if (!WaitForFlag(g_IdentityReceived, kIdentityWaitTests)) return Fail(StatusMcuTimeout, 0);
+  if (!WaitForFlag(g_IdentityReceived, kIdentityWaitCounts)) return Fail(StatusMcuTimeout, 0);
   PostUpdateStatus(StatusProgress, kProgressIdentified);
 
   const uint8_t* p = g_FirmwareHeader.ApplyParameter;
   g_ApplyAccepted.store(0);
   SetPayload({g_FirmwareHeader.ApplyCommand, p[0], p[1], p[2], p[3]});
   if (!SendUpdateFrame(g_UpdateFrame)) return Fail(StatusSendFail, 0);
-  int64_t applyTests = applyWait > 0 ? static_cast<int64_t>(applyWait) - 1 : 0;
-  if (!WaitForFlag(g_ApplyAccepted, applyTests)) return Fail(StatusMcuTimeout, 0);
+  // The apply reply counts only within the first ApplyWait - 1 counts.
+  uint32_t applyCounts = applyWait > 0 ? applyWait - 1 : 0;
+  if (!WaitForFlag(g_ApplyAccepted, applyCounts)) return Fail(StatusMcuTimeout, 0);
   if (g_ApplyStatus.load() == 0) return Fail(StatusApplyError, 0);
   PostUpdateStatus(StatusProgress, kStageApplyAccepted);
 

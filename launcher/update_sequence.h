@@ -6,7 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int kIdentityWaitTests = 499;
+// The update's waits (identity, apply, each block) are given in counts, as
+// the firmware files give them: the unit's tools counted 1-ms waits on a
+// system tick of about 16 ms, so the counts in real files are sized for
+// 16-ms steps. Each wait lasts counts x 16 ms of real time, and no wait
+// longer than ten minutes, whatever a file says.
+constexpr uint32_t kUpdateWaitCountMs = 16;
+constexpr uint32_t kLongestUpdateWaitMs = 10 * 60 * 1000;
+constexpr uint32_t kIdentityWaitCounts = 499;
 constexpr uint16_t kBlockPayloadLength = 515;  // code, block number, 512 bytes
 
 // Blocks in the file, from its size; the progress's whole.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "launcher/launcher_test_support.h"
@@ -29,6 +32,7 @@ class UpdateSequence : public ::testing::Test {
     std::memcpy(g_IdentityName, "TAVEL_KV710LITE", 15);
   }
   void TearDown() override {
+    platform::RealTick();
     g_PostUpdateStatus = saved_;
     scope_.reset();
     dir_.reset();
@@ -107,7 +111,12 @@ TEST_F(UpdateSequence, WritesEveryBlockOfEverySectionWithProgress) {
             (std::vector<int>{63, 63, 63, 63, 63, 63, 63, 63, 17}));
 }
 
-struct FailCase {
+// One update against the simulated unit, by how it ends. Waits that run
+// out run on a fake clock that moves 16 ms with every read, so they pass
+// in a fraction of their time; the rows about a unit that vanishes run on
+// the real clock and check that the notice follows within a second, though
+// the wait they end would last seconds.
+struct RunCase {
   const char* name;
   std::vector<int> blocks;                    // per section
   void (*image)(SimFirmwareImage&);           // changes to the file
@@ -119,31 +128,42 @@ struct FailCase {
   int blocksReceived;
   bool applySent;
   int endFrames;
+  void (*file)(const std::filesystem::path&) = nullptr;  // changes to the written file
+  int noticeWithinMs = 0;  // > 0: real clock, the last status that soon after the one before
 };
 
-class UpdateFailure : public UpdateSequence, public ::testing::WithParamInterface<FailCase> {};
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(UpdateFailure, EndsWithItsStatusAndTheDeviceClosed) {
-  const FailCase& c = GetParam();
+class UpdateOutcome : public UpdateSequence, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(UpdateOutcome, EndsWithItsStatusAndTheDeviceClosed) {
+  const RunCase& c = GetParam();
   SimFirmwareImage image = MakeSimFirmwareImage(c.blocks);
   image.applyWait = 400;
   for (SimFirmwareSection& s : image.sections) s.blockWait = 300;
   if (c.image) c.image(image);
   if (c.writeFile) {
     Install(image);
+    if (c.file) c.file(dir_->Path() / kFileName);
   } else {
     sim_.FollowFirmware(image);
   }
   if (c.unit) c.unit(sim_);
+  if (c.noticeWithinMs == 0) platform::FakeTickAdvancing(0, 16);
   EXPECT_EQ(Run(c.afterOpen), c.result);
+  platform::RealTick();
   std::vector<StatusRecord> log = TakeStatusLog();
-  ASSERT_FALSE(log.empty());
+  ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log.back(), c.last);
+  if (c.noticeWithinMs > 0) {
+    EXPECT_LT(static_cast<uint32_t>(log.back().tick - log[log.size() - 2].tick),
+              static_cast<uint32_t>(c.noticeWithinMs));
+  }
   // The unit may still be reading the last reports when the update ends.
   sim_.Unit()->WaitUntil(
       [&](const SimUnit&) {
         return static_cast<int>(sim_.Blocks().size()) >= c.blocksReceived &&
-               sim_.EndFrames() >= c.endFrames;
+               sim_.EndFrames() >= c.endFrames && (!c.applySent || !sim_.ApplyPayload().empty());
       },
       3000);
   EXPECT_EQ(log.front(), (StatusRecord{11, 101}));
@@ -155,45 +175,136 @@ TEST_P(UpdateFailure, EndsWithItsStatusAndTheDeviceClosed) {
   }
 }
 
+void PutU32At(const std::filesystem::path& path, std::streamoff at, uint32_t value) {
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(at);
+  const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                         static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+  f.write(bytes, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Faults, UpdateFailure,
+    Runs, UpdateOutcome,
     ::testing::Values(
-        FailCase{"NoFile", {1}, nullptr, nullptr, nullptr, false, 0, {6, 0}, 0, false, 0},
-        FailCase{"FileForAnotherDevice", {1},
-                 [](SimFirmwareImage& i) { i.deviceName = "KV999"; }, nullptr, nullptr, true, 0,
-                 {6, 0}, 0, false, 0},
-        FailCase{"FileWithoutTag", {1}, [](SimFirmwareImage& i) { i.tag = "TAVEL_TAG"; }, nullptr,
-                 nullptr, true, 0, {6, 0}, 0, false, 0},
-        FailCase{"UnitDoesNotIdentify", {1}, nullptr,
-                 [](SimBootloader& s) { s.SetIdentitySilent(true); }, nullptr, true, 0, {9, 0}, 0,
-                 false, 0},
-        FailCase{"UnitNamesAnotherDevice", {1}, nullptr,
-                 [](SimBootloader& s) { s.SetIdentity("KV999", "B1.0.0", "B"); }, nullptr, true, 0,
-                 {9, 0}, 0, false, 0},
-        FailCase{"ApplyRefused", {1}, nullptr, [](SimBootloader& s) { s.SetApplyReply(true, 0); },
-                 nullptr, true, 0, {9, 0}, 0, true, 0},
-        FailCase{"ApplyWaitOfOne", {1}, [](SimFirmwareImage& i) { i.applyWait = 1; }, nullptr,
-                 nullptr, true, 0, {9, 0}, 0, true, 0},
-        FailCase{"NoAcknowledgementInTheThirdSection", {2, 2, 2}, nullptr,
-                 [](SimBootloader& s) { s.StopAckingAfterBlocks(4); }, nullptr, true, 0, {12, 2},
-                 5, true, 0},
-        FailCase{"BlockRejected", {3}, nullptr, [](SimBootloader& s) { s.NackBlocksAfter(1); },
-                 nullptr, true, 0, {12, 0}, 2, true, 0},
-        FailCase{"BlockWaitOfZero", {1, 1},
-                 [](SimFirmwareImage& i) { i.sections[1].blockWait = 0; }, nullptr, nullptr, true,
-                 0, {12, 1}, 2, true, 0},
-        FailCase{"UnitDisappearsMidUpdate", {2, 2}, nullptr,
-                 [](SimBootloader& s) { s.DisappearAfterBlocks(3); }, nullptr, true, 0, {12, 1}, 3,
-                 true, 0},
-        FailCase{"QueryNotSent", {1}, nullptr, nullptr,
-                 [](SimBootloader& s) { s.FailHostWrite(2); }, true, 0, {8, 0}, 0, false, 0},
-        FailCase{"ApplyNotSent", {1}, nullptr, nullptr,
-                 [](SimBootloader& s) { s.FailHostWrite(3); }, true, 0, {8, 0}, 0, false, 0},
-        FailCase{"BlockNotSent", {1}, nullptr, nullptr,
-                 [](SimBootloader& s) { s.FailHostWrite(4); }, true, 0, {12, 0}, 0, true, 0},
-        FailCase{"NoSectionsIsAFinishedUpdate", {}, nullptr, nullptr, nullptr, true, 1, {10, 0}, 0,
-                 true, 1}),
-    [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+        RunCase{"NoFile", {1}, nullptr, nullptr, nullptr, false, 0, {6, 0}, 0, false, 0},
+        RunCase{"FileForAnotherDevice", {1},
+                [](SimFirmwareImage& i) { i.deviceName = "KV999"; }, nullptr, nullptr, true, 0,
+                {6, 0}, 0, false, 0},
+        RunCase{"FileWithoutTag", {1}, [](SimFirmwareImage& i) { i.tag = "TAVEL_TAG"; }, nullptr,
+                nullptr, true, 0, {6, 0}, 0, false, 0},
+        RunCase{"FileWithoutSections", {}, nullptr, nullptr, nullptr, true, 0, {6, 0}, 0, false, 0},
+        // One section whose chain leads back to itself, counted 127 times.
+        RunCase{"SectionChainBackToItself", {1}, [](SimFirmwareImage& i) { i.sectionCount = 127; },
+                nullptr, nullptr, true, 0, {6, 0}, 0, false, 0,
+                [](const std::filesystem::path& f) { PutU32At(f, 128 + 13, 128); }},
+        // 2 TiB, sparse: refused from its size, nothing of it read.
+        RunCase{"FileFarTooLarge", {1}, nullptr, nullptr, nullptr, true, 0, {6, 0}, 0, false, 0,
+                [](const std::filesystem::path& f) { std::filesystem::resize_file(f, uintmax_t{2} << 40); }},
+        RunCase{"UnitDoesNotIdentify", {1}, nullptr,
+                [](SimBootloader& s) { s.SetIdentitySilent(true); }, nullptr, true, 0, {9, 0}, 0,
+                false, 0},
+        RunCase{"UnitNamesAnotherDevice", {1}, nullptr,
+                [](SimBootloader& s) { s.SetIdentity("KV999", "B1.0.0", "B"); }, nullptr, true, 0,
+                {9, 0}, 0, false, 0},
+        RunCase{"ApplyRefused", {1}, nullptr, [](SimBootloader& s) { s.SetApplyReply(true, 0); },
+                nullptr, true, 0, {9, 0}, 0, true, 0},
+        RunCase{"ApplyWaitOfOne", {1}, [](SimFirmwareImage& i) { i.applyWait = 1; }, nullptr,
+                nullptr, true, 0, {9, 0}, 0, true, 0},
+        RunCase{"NoAcknowledgementInTheThirdSection", {2, 2, 2}, nullptr,
+                [](SimBootloader& s) { s.StopAckingAfterBlocks(4); }, nullptr, true, 0, {12, 2},
+                5, true, 0},
+        RunCase{"BlockRejected", {3}, nullptr, [](SimBootloader& s) { s.NackBlocksAfter(1); },
+                nullptr, true, 0, {12, 0}, 2, true, 0},
+        RunCase{"BlockWaitOfZero", {1, 1},
+                [](SimFirmwareImage& i) { i.sections[1].blockWait = 0; }, nullptr, nullptr, true,
+                0, {12, 1}, 2, true, 0},
+        RunCase{"QueryNotSent", {1}, nullptr, nullptr,
+                [](SimBootloader& s) { s.FailHostWrite(2); }, true, 0, {8, 0}, 0, false, 0},
+        RunCase{"ApplyNotSent", {1}, nullptr, nullptr,
+                [](SimBootloader& s) { s.FailHostWrite(3); }, true, 0, {8, 0}, 0, false, 0},
+        RunCase{"BlockNotSent", {1}, nullptr, nullptr,
+                [](SimBootloader& s) { s.FailHostWrite(4); }, true, 0, {12, 0}, 0, true, 0},
+        // Two zero bytes behind every reply, the apply reply's among them.
+        RunCase{"PaddingBehindEveryReply", {2, 2}, nullptr, nullptr,
+                [](SimBootloader& s) { s.Unit()->PadReplies(2); }, true, 1, {10, 0}, 4, true, 1},
+        RunCase{"UnitGoneBeforeTheUpdate", {1}, nullptr, nullptr,
+                [](SimBootloader& s) { s.Unit()->Disappear(); }, true, 0, {8, 0}, 0, false, 0,
+                nullptr, 1000},
+        RunCase{"UnitGoneAtTheApply", {1}, nullptr, [](SimBootloader& s) { s.DisappearAtApply(true); },
+                nullptr, true, 0, {9, 0}, 0, true, 0, nullptr, 1000},
+        RunCase{"UnitGoneMidUpdate", {2, 2}, nullptr,
+                [](SimBootloader& s) { s.DisappearAfterBlocks(3); }, nullptr, true, 0, {12, 1}, 3,
+                true, 0, nullptr, 1000}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// A unit that stays silent: every wait lasts its counts x 16 ms, from the
+// status posted just before it to the failure that ends it; a wait from the
+// file stops at ten minutes. Up to that status the update runs on the real
+// clock; from it on, on a fake clock that moves `step` ms with every read,
+// so the wait must keep to the clock however often it looks. The tolerance
+// covers the reads of the other threads.
+struct WaitCase {
+  const char* name;
+  void (*image)(SimFirmwareImage&);
+  void (*unit)(SimBootloader&);
+  StatusRecord from;
+  StatusRecord last;
+  uint32_t waitMs;
+  uint32_t step;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
+const WaitCase* g_waitCase = nullptr;
+
+// Records the status; the one before the measured wait starts the fake clock.
+void RecordStatusStartingTheClock(int code, intptr_t value) {
+  if (g_waitCase && StatusRecord{code, value} == g_waitCase->from) {
+    platform::FakeTickAdvancing(0x7FFFFFF0u, g_waitCase->step);
+  }
+  RecordStatus(code, value);
+}
+
+class UpdateWait : public UpdateSequence, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(UpdateWait, LastsItsCountsInRealTime) {
+  const WaitCase& c = GetParam();
+  SimFirmwareImage image = MakeSimFirmwareImage({1});
+  if (c.image) c.image(image);
+  Install(image);
+  if (c.unit) c.unit(sim_);
+  g_waitCase = &c;
+  g_PostUpdateStatus = RecordStatusStartingTheClock;
+  EXPECT_EQ(Run(), 0);
+  g_waitCase = nullptr;
+  platform::RealTick();
+  std::vector<StatusRecord> log = TakeStatusLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), c.last);
+  auto from = std::find(log.begin(), log.end(), c.from);
+  ASSERT_NE(from, log.end());
+  const uint32_t lasted = log.back().tick - from->tick;
+  EXPECT_GE(lasted, c.waitMs);
+  EXPECT_LE(lasted, c.waitMs + c.waitMs / 10 + 10 * c.step);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SilentUnit, UpdateWait,
+    ::testing::Values(
+        WaitCase{"Identity", nullptr, [](SimBootloader& s) { s.SetIdentitySilent(true); },
+                 {11, 103}, {9, 0}, 499 * 16, 16},
+        WaitCase{"Apply", [](SimFirmwareImage& i) { i.applyWait = 300; },
+                 [](SimBootloader& s) { s.SetApplyReply(false, 0); }, {11, 2}, {9, 0}, 299 * 16, 16},
+        WaitCase{"Block", [](SimFirmwareImage& i) { i.sections[0].blockWait = 200; },
+                 [](SimBootloader& s) { s.StopAckingAfterBlocks(0); }, {11, 100}, {12, 0}, 200 * 16,
+                 16},
+        WaitCase{"ApplyWaitOfAHostileFile", [](SimFirmwareImage& i) { i.applyWait = 0xFFFFFFFFu; },
+                 [](SimBootloader& s) { s.SetApplyReply(false, 0); }, {11, 2}, {9, 0}, 600000, 1000},
+        WaitCase{"BlockWaitOfAHostileFile",
+                 [](SimFirmwareImage& i) { i.sections[0].blockWait = 0xFFFFFFFFu; },
+                 [](SimBootloader& s) { s.StopAckingAfterBlocks(0); }, {11, 100}, {12, 0}, 600000,
+                 1000}),
+    [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 
 // An accepting apply reply followed by one with status 0 before the update
 // looks again: the apply is taken back.

@@ -97,6 +97,11 @@ void SimBootloader::DisappearAfterBlocks(int blocks) {
   disappearAfter_ = blocks;
 }
 
+void SimBootloader::DisappearAtApply(bool vanish) {
+  std::lock_guard<std::mutex> lock(mu_);
+  disappearAtApply_ = vanish;
+}
+
 void SimBootloader::FailHostWrite(int n) {
   std::lock_guard<std::mutex> lock(mu_);
   if (!ports_.empty()) ports_.back()->FailWrite(n);
@@ -175,7 +180,8 @@ void SimBootloader::Dispatch(SimUnit& unit, const uint8_t* frame) {
       ++endFrames_;
     } else if (static_cast<int>(code) == applyCommand_) {
       applyPayload_.assign(payload, payload + n);
-      if (sendApplyReply_) reply = {applyReplyCode_, applyStatus_};
+      vanish = disappearAtApply_;
+      if (sendApplyReply_ && !vanish) reply = {applyReplyCode_, applyStatus_};
       if (sendFollowUp_) followUp = {applyReplyCode_, followUpStatus_};
     } else {
       for (const auto& [command, ack] : blockCodes_) {

@@ -43,6 +43,7 @@ class SimBootloader {
   void StopAckingAfterBlocks(int blocks);    // -1: acknowledge every block
   void NackBlocksAfter(int blocks);          // acknowledge with status 0 from then on; -1 never
   void DisappearAfterBlocks(int blocks);     // -1: never
+  void DisappearAtApply(bool vanish);        // the apply frame gets no reply: the unit is gone
   void FailHostWrite(int n);                 // the n-th host write from now fails
 
   // A fresh connection: the host end as a HidPort; the previous one stays
@@ -78,6 +79,7 @@ class SimBootloader {
   int stopAckAfter_ = -1;
   int nackAfter_ = -1;
   int disappearAfter_ = -1;
+  bool disappearAtApply_ = false;
   std::vector<SimReceivedBlock> blocks_;
   int handshakes_ = 0;
   int identityQueries_ = 0;

@@ -68,6 +68,7 @@ void SimUnit::Reply(const SimBytes& payload) {
       --corruptReplies_;
       frame.back() ^= 0xFF;
     }
+    frame.insert(frame.end(), static_cast<size_t>(padReplies_), 0);
   }
   SendFrameBytes(frame);
 }
@@ -122,6 +123,11 @@ void SimUnit::CorruptReplies(int count) {
 void SimUnit::SetSilent(bool silent) {
   std::lock_guard<std::mutex> lock(mu_);
   silent_ = silent;
+}
+
+void SimUnit::PadReplies(int bytes) {
+  std::lock_guard<std::mutex> lock(mu_);
+  padReplies_ = bytes > 0 ? bytes : 0;
 }
 
 void SimUnit::Disappear() { port_->Disappear(); }

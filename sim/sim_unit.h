@@ -63,6 +63,7 @@ class SimUnit {
   void DropReplies(int count);     // the next count replies are not sent
   void CorruptReplies(int count);  // the next count replies carry a bad CRC
   void SetSilent(bool silent);     // no replies at all while set
+  void PadReplies(int bytes);      // every reply is followed by that many zero bytes
   void Disappear();                // the editor's reads report the device gone
 
   // What the editor sent.
@@ -96,6 +97,7 @@ class SimUnit {
   int dropReplies_ = 0;
   int corruptReplies_ = 0;
   bool silent_ = false;
+  int padReplies_ = 0;
   bool paced_ = false;
   SimBytes queue_;  // unit thread only
   std::chrono::steady_clock::time_point nextSendSlot_{};  // guarded by sendMu_

@@ -505,4 +505,15 @@ TEST(TickTest, FakeTickWrapsAsUnsigned) {
   EXPECT_LT(b - a, 1000u);
 }
 
+TEST(TickTest, AdvancingFakeMovesOnWithEveryRead) {
+  platform::FakeTickAdvancing(0xFFFFFFF0u, 16);
+  EXPECT_EQ(platform::TickCount(), 0xFFFFFFF0u);
+  EXPECT_EQ(platform::TickCount(), 0x00000000u);
+  EXPECT_EQ(platform::TickCount(), 0x00000010u);
+  platform::FakeTick(7);  // a plain fake stands still again
+  EXPECT_EQ(platform::TickCount(), 7u);
+  EXPECT_EQ(platform::TickCount(), 7u);
+  platform::RealTick();
+}
+
 }  // namespace
