@@ -15,11 +15,11 @@ constexpr int kFirstSectionHeaderAt = 128;
 constexpr int kFirstSectionDataAt = 640;
 constexpr int kMaxSectionCount = 127;
 // The largest file the reader takes in. A block frame numbers its block
-// with 16 bits, so the blocks a unit can be sent are at most 65536 of 512
-// bytes, 32 MiB; with the file header and 127 section headers a valid file
-// stays below 32 MiB + 64 KiB. Twice that is a wide margin for any real
-// file (a few hundred KiB) and keeps a larger one out of memory: its size
-// alone refuses it before a byte of it is read.
+// with 16 bits from its section's first block, so one section addresses at
+// most 65536 blocks of 512 bytes, 32 MiB, far more than the unit's whole
+// firmware. Twice that is a wide margin for any real file and keeps a
+// larger one out of memory: its size alone refuses it before a byte of it
+// is read.
 constexpr int kMaxFirmwareFileSize = 64 * 1024 * 1024;
 
 // The file tag, compared byte for byte.
