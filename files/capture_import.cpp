@@ -55,7 +55,7 @@ void CaptureKindFixUp(PresetRecord* record) {
 }
 
 void BeginCaptureImport(CaptureImportState* state) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   state->decision = DecisionNone;
   for (int c = 0; c < kToneCaptureSlots; ++c) state->markedAtStart[c] = SlotMarked(c);
 }
@@ -64,7 +64,7 @@ int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry
                         PresetRecord* record) {
   const int c = CaptureSlotOf(*record);
   if (c < 0) return PlacementDone;
-  std::unique_lock<std::mutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   if (entry == kNoEntry) {
     KeepCapture(c, state->markedAtStart[c], record);
     return PlacementDone;
@@ -109,7 +109,7 @@ int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* o
   const int c = CaptureSlotOf(*record);
   g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
   if (c < 0) return PlacementDone;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   if (entry == kNoEntry) {
     g_ToneCaptureRecords[c].state = ToneCaptureEmpty;
     CaptureKindFixUp(record);

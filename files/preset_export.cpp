@@ -57,7 +57,7 @@ bool CaptureStep(PresetRecord* record) {
   int c = 0;
   bool fetch = false;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     c = CaptureSlotOf(*record);
     if (c < 0) return true;
     CaptureKindFixUp(record);
@@ -100,7 +100,7 @@ bool SavePresetContainer(const std::string& path, const PresetRecord& record,
   }
   const int c = CaptureSlotOf(record);
   if (c >= 0) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     const ToneCaptureRecord& capture = g_ToneCaptureRecords[c];
     if (capture.state != 0) {
       char label[kToneCaptureNameSize + 1] = {};
@@ -125,7 +125,7 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
   if (count == 1) {
     std::u16string path;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       path = PresetFileName(last, bank[last]);
     }
     const int chosen = ChoosePresetSaveFile(&path);
@@ -136,14 +136,14 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
     }
     PresetRecord record;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       record = g_EditPreset;
     }
     RaiseModelPageBytes(&record);
     if (!CaptureStep(&record)) return false;
     uint8_t merge[kMergeFlatSize];
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       std::memcpy(merge, store->FlattenCurrent(nullptr), kMergeFlatSize);
     }
     if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {
@@ -159,7 +159,7 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
     if (selection[s] != 1) continue;
     PresetRecord record;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       record = bank[s];
     }
     const std::u16string path = folder + u"/" + PresetFileName(s, record);
@@ -170,7 +170,7 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
     const bool fetched = CaptureStep(&record);
     uint8_t merge[kMergeFlatSize];
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       // The kind fix-up belongs to the bank record itself, also when the
       // capture fetch that follows it failed.
       bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord] =

@@ -100,7 +100,7 @@ void WriteBulkChunk(int) {
   if (s >= kPresetSlotCount) return;
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     const PresetRecord* r = SourcePreset(count, s);
     const int n = CaptureSlotOf(*r);
     const bool captureSlot = n >= 1 && n <= kToneCaptureSlots;
@@ -147,7 +147,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
 
   if (c == kLastPresetChunk) {
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       if (onePreset || s == g_CurrentPresetIndex) {
         g_EditPreset = *SourcePreset(count, s);
         g_DevicePreset = g_EditPreset;
@@ -158,7 +158,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   } else if (c == kLastMergeChunk) {
     bool capture;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       capture = CaptureToSend(CaptureSlotOf(*SourcePreset(count, s)));
       if (onePreset) {
         g_PresetModified = 1;
@@ -181,7 +181,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
     }
   } else if (c == kCaptureNameChunk) {
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       const int n = CaptureSlotOf(*SourcePreset(count, s));
       if (n >= 1 && n <= kToneCaptureSlots) {
         ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];

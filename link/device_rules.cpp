@@ -51,7 +51,7 @@ void SetTempo(uint16_t value, uint8_t kind, uint8_t alsoDevice) {
 }
 
 void StoreOutputEqBlock(const uint8_t* bytes) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::memcpy(g_OutputSettings.eqGroups, bytes, sizeof g_OutputSettings.eqGroups);
   std::memcpy(g_DeviceOutputSettings.eqGroups, g_OutputSettings.eqGroups,
               sizeof g_DeviceOutputSettings.eqGroups);
@@ -109,7 +109,7 @@ void ApplyPageChange(int s, int c, int d, int e, int f, int fromNotification) {
       hide();
       ShowView(ControlGlobalEqPage);
       {
-        std::lock_guard<std::mutex> lock(g_StateMutex);
+        std::lock_guard<StateMutex> lock(g_StateMutex);
         g_OutputSettings.eqOutput = static_cast<uint8_t>(c);
         g_DeviceOutputSettings.eqOutput = static_cast<uint8_t>(c);
       }
@@ -161,7 +161,7 @@ void ApplyPageCode(int code, int value) {
     case 1: SetRegister(26); break;
     case 2: {
       {
-        std::lock_guard<std::mutex> lock(g_StateMutex);
+        std::lock_guard<StateMutex> lock(g_StateMutex);
         g_SystemSettings.systemOutput = static_cast<uint8_t>(value);
         g_DeviceSystemSettings.systemOutput = static_cast<uint8_t>(value);
       }
@@ -183,7 +183,7 @@ void ApplyPageCode(int code, int value) {
     case 6: {
       g_OpenPopup = 2000;
       {
-        std::lock_guard<std::mutex> lock(g_StateMutex);
+        std::lock_guard<StateMutex> lock(g_StateMutex);
         g_CtrlSettings.systemSelector = static_cast<uint8_t>(value);
         g_DeviceCtrlSettings.systemSelector = static_cast<uint8_t>(value);
       }
@@ -200,7 +200,7 @@ void ApplyPageToggle(int kind, int a, int b, int c) {
   std::atomic<int>& clicked = *g_LinkUiRefs.clickedControlId;
   // The edited pedal lives in a shared record: stored under the lock.
   auto setPedal = [](int p) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_AssignViewState.editedPedal = static_cast<uint8_t>(p);
   };
   auto expView = [&] {

@@ -64,6 +64,6 @@ void ComposeFrame() {
 }
 
 void ComposeMainWindow() {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ComposeFrame();
 }
