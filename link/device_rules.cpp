@@ -59,7 +59,7 @@ void StoreOutputEqBlock(const uint8_t* bytes) {
 
 void ApplyPageChange(int s, int c, int d, int e, int f, int fromNotification) {
   const bool note = fromNotification != 0;
-  std::atomic<int>& clicked = *g_LinkUiRefs.clickedControlId;
+  ShownValue<int>& clicked = *g_LinkUiRefs.clickedControlId;
   auto closeSave = [&] {
     if (note && clicked == ControlSave) g_LinkHooks.postToSaveWindow(0x0010);  // WM_CLOSE
   };
@@ -148,7 +148,7 @@ void ApplyPageChange(int s, int c, int d, int e, int f, int fromNotification) {
 }
 
 void ApplyPageCode(int code, int value) {
-  std::atomic<int>& clicked = *g_LinkUiRefs.clickedControlId;
+  ShownValue<int>& clicked = *g_LinkUiRefs.clickedControlId;
   clicked = g_OpenView = g_OpenPopup = ControlSystemPage;
   auto midi = [&](int click, int popup, int reg) {
     clicked = click;
@@ -197,7 +197,7 @@ void ApplyPageCode(int code, int value) {
 }
 
 void ApplyPageToggle(int kind, int a, int b, int c) {
-  std::atomic<int>& clicked = *g_LinkUiRefs.clickedControlId;
+  ShownValue<int>& clicked = *g_LinkUiRefs.clickedControlId;
   // The edited pedal lives in a shared record: stored under the lock.
   auto setPedal = [](int p) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -315,7 +315,7 @@ void ClearSlotState9() {
 }
 
 void DropUiFocusOnDeviceChange() {
-  std::atomic<int>& hover = *g_LinkUiRefs.hoverControlId;
+  ShownValue<int>& hover = *g_LinkUiRefs.hoverControlId;
   if (IsPanelControl(hover)) hover = 0;
   g_OpenView = 0;
   g_OpenPopup = 0;

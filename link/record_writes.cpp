@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "catalogue/change_signals.h"
 #include "catalogue/merge_store.h"
 #include "catalogue/model_catalogue.h"
 #include "catalogue/preset_record.h"
@@ -385,6 +386,9 @@ void WritePageChange(int) {
   const int v = GetPageRegister();
   std::lock_guard<StateMutex> lock(g_StateMutex);
   if (v != kToneCapPage) ClearSlotState9();
+  // The sender's releases give no signal, and a value the unit is not told
+  // sends no frame: the TONE CAP block switched off shows through this.
+  NoteShownChange();
   SetPageRegister(v, 1);
   if (PageChangeBytes(v, Payload())) SetSendPayloadLength(6);
 }
