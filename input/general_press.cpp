@@ -125,18 +125,22 @@ void PressPresetRow(int i, int k) {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       SelectOnly(i);
     } else {
-      RaisePendingRequest(13, 1);
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      g_PresetModified = 0;
-      g_LoadedPresetIndex = i;
-      SelectOnly(i);
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_PresetModified = 0;
+        g_LoadedPresetIndex = i;
+        SelectOnly(i);
+      }
+      RaisePendingRequest(13, 1);  // after the index its request reads
     }
     return;
   }
-  RaisePendingRequest(13, 1);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
-  g_LoadedPresetIndex = i;
-  SelectOnly(i);
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_LoadedPresetIndex = i;
+    SelectOnly(i);
+  }
+  RaisePendingRequest(13, 1);  // after the index its request reads
 }
 
 void PressPresetList(uint16_t x, uint16_t y) {
