@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "editor/main_window_proc.h"
@@ -99,15 +101,30 @@ TEST_F(EditorMainTest, SyncCompleteShowsTheWindowAndClosingEndsTheProgram) {
   std::thread link([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     g_SyncComplete.store(1);
-    // After the start-up timer's next tick the window is shown; close it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
-    platform::PostToUi([] {
-      int w = 0, h = 0;
-      platform::GetClientSize(&w, &h);
-      sawVisible = platform::MainWindowVisible() && !platform::LoadingDialogExists() &&
-                   w == 1232 && h == 778;
-      OnMainClose();
-    });
+    // After the start-up timer's next tick the window is shown (however
+    // late a loaded machine runs the timer); then it is closed.
+    static std::atomic<int> checked;
+    checked = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (checked.load() == 0 && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      auto done = std::make_shared<std::atomic<int>>(0);
+      platform::PostToUi([done] {
+        if (platform::MainWindowVisible() || g_StartupTicks >= 3) {
+          int w = 0, h = 0;
+          platform::GetClientSize(&w, &h);
+          sawVisible = platform::MainWindowVisible() && !platform::LoadingDialogExists() &&
+                       w == 1232 && h == 778;
+          checked = 1;
+          OnMainClose();
+        }
+        done->store(1);
+      });
+      while (done->load() == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    if (checked.load() == 0) platform::PostToUi([] { OnMainClose(); });
   });
   EXPECT_EQ(RunEditor("", port), 0);
   link.join();
