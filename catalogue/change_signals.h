@@ -6,8 +6,7 @@
 // The work signal wakes the sender when there may be something to send. It
 // is given in three places only: the release of g_StateMutex (a record may
 // have changed), RaisePendingRequest (a flag was raised) and SetPageRegister
-// (the page register moved); WakeSender, which a reply and the link's stop
-// call, gives it as well.
+// (the page register moved); the link's stop gives it as well.
 //
 // The shown generation counts the changes that may alter the main window's
 // picture: the release of g_StateMutex bumps it, and so does every store

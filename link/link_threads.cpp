@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "catalogue/change_signals.h"
 #include "link/device_link.h"
 #include "link/link_state.h"
 #include "link/receiver.h"
@@ -22,6 +23,7 @@ void StopLink() {
   g_SendPaused.store(0);
   g_DeviceLink.Close();
   WakeSender();
+  SignalWork();  // ends a wait for work
 }
 
 void JoinLinkThreads() {

@@ -116,11 +116,8 @@ void RunNextBuilder() {
 }  // namespace
 
 void WakeSender() {
-  {
-    std::lock_guard<std::mutex> lock(g_WakeMutex);
-    g_WakeSignal.notify_all();
-  }
-  SignalWork();
+  std::lock_guard<std::mutex> lock(g_WakeMutex);
+  g_WakeSignal.notify_all();
 }
 
 int SenderThreadProc() {

@@ -38,6 +38,7 @@ int SenderThreadProc();
 // mark or an edit value). SenderThreadProc runs it while g_LinkRunning is
 // set.
 void SenderTurn();
-// Wakes a sender waiting for a reply, sleeping or waiting for work, so that
-// it looks at the flags again (called by EndReplyWait and on stop).
+// Wakes a sender waiting for a reply or sleeping, so that it looks at the
+// flags again (called by EndReplyWait and on stop; a sender waiting for
+// work wakes on the work signal).
 void WakeSender();
