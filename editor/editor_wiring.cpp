@@ -42,6 +42,7 @@
 #include "ui/page_hooks.h"
 #include "ui/page_looper_midi.h"
 #include "ui/param_slider.h"
+#include "ui/repaint.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
 
@@ -214,6 +215,9 @@ void WireEditor() {
 
   // The LOOPER page's download mark.
   g_LooperPageHooks.looperDownloadActive = LooperDownloadActive;
+
+  // The running tone-capture steps repaint on every tick.
+  g_FrameAnimationRunning = AnyToneCaptureStepRunning;
 }
 
 void UnwireEditor() {
@@ -227,4 +231,5 @@ void UnwireEditor() {
   ResetLooperPageHooks();
   ResetUserFileServices();
   ResetValueEditState();
+  g_FrameAnimationRunning = nullptr;
 }

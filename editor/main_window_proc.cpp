@@ -14,6 +14,7 @@
 #include "ui/back_buffer.h"
 #include "ui/edit_placement.h"
 #include "ui/image_table.h"
+#include "ui/repaint.h"
 #include "ui/scale.h"
 #include "ui/text_styles.h"
 #include "ui/ui_state.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr int kPresetListControl = 11;
 
 void TimerStartupTick() {
+  UiEventScope scope;
   g_StartupTicks += 1;
   if (g_StartupTicks >= kStartupTickLimit) {
     platform::KillTimer(TimerStartup);
@@ -40,14 +42,16 @@ void TimerStartupTick() {
   }
 }
 
+// The watchdog first, so that a frame composed now shows what it did.
 void TimerRepaintTick() {
-  platform::InvalidateMainWindow();
   if (g_LooperDownloadActive.load() &&
       platform::TickCount() - g_LooperDownloadStart.load() > kLooperDownloadLimitMs) {
+    UiEventScope scope;
     g_LooperDownloadActive.store(0);
     g_EditorHooks.abandonLooperDownload();
     platform::PostToMainWindow(MsgLooperNotice, 0, 0x7FFF);
   }
+  RepaintOnChange();
 }
 
 }  // namespace
@@ -97,6 +101,7 @@ void OnMainDestroy(intptr_t notice) {
 }
 
 void OnMainResize(int clientWidth, int clientHeight) {
+  UiEventScope scope;
   if (clientHeight != g_LastClientHeight) {
     g_ScaleY = static_cast<float>(clientHeight) / 778.0f;
     g_LastClientHeight = clientHeight;
@@ -116,6 +121,7 @@ void OnMainResize(int clientWidth, int clientHeight) {
 }
 
 void OnMainKeyDown(int virtualKey, bool ctrl) {
+  UiEventScope scope;
   if (virtualKey == 0x41) {
     if (ctrl && g_HoverControlId == kPresetListControl) {
       for (auto& f : g_PresetSelectionFlags) f = 1;
@@ -132,6 +138,7 @@ void OnMainKeyDown(int virtualKey, bool ctrl) {
 }
 
 void OnMainKillFocus() {
+  UiEventScope scope;
   g_EditorHooks.endSliderDrags();
   g_ButtonDown = 0;
 }
@@ -142,24 +149,29 @@ void OnMainTimer(int id) {
 }
 
 void MainWndLButtonDown(int x, int y) {
+  UiEventScope scope;
   // The busy lock: presses are dropped while the wait cursor is up.
   if (platform::IsBusy()) return;
   g_EditorHooks.lButtonDown(ClientToDesignX(x), ClientToDesignY(y));
 }
 
 void MainWndLButtonUp(int x, int y) {
+  UiEventScope scope;
   g_EditorHooks.lButtonUp(ClientToDesignX(x), ClientToDesignY(y));
 }
 
 void MainWndMouseMove(int x, int y) {
+  UiEventScope scope;
   g_EditorHooks.mouseMove(ClientToDesignX(x), ClientToDesignY(y));
 }
 
 void MainWndMouseWheel(int x, int y, int delta) {
+  UiEventScope scope;
   g_EditorHooks.mouseWheel(ClientToDesignX(x), ClientToDesignY(y), delta);
 }
 
 void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
+  UiEventScope scope;
   switch (msg) {
     case WmDestroy: OnMainDestroy(l); break;
     case MsgExportPresets: OnExportPresets(w, l); break;
@@ -177,11 +189,13 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
 }
 
 void OnMainClose() {
+  UiEventScope scope;
   platform::ShowMainWindow(false);
   OnMainDestroy(0);
 }
 
 void OnSplashClose(intptr_t code) {
+  UiEventScope scope;
   if (code == 1) {
     platform::ShowMessage(
         u"Device could not be identified!\r\nPlease check the connection of the KV710 to your "

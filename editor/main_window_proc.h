@@ -1,6 +1,8 @@
 #pragma once
 // The editor's main window procedure: what the window does with each event
-// and message. Everything here runs on the UI thread.
+// and message. Everything here runs on the UI thread; each handler holds a
+// UiEventScope, so that what it changes is painted. Timer 1 paints on
+// change (RepaintOnChange).
 #include <cstdint>
 
 // Registers the handlers below with the window layer.

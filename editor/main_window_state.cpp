@@ -5,7 +5,7 @@ double g_TapTempoTicks[2] = {0.0, 0.0};
 int g_LastClientWidth = 0;
 int g_LastClientHeight = 0;
 int g_FirstResizeDone = 0;
-std::atomic<uint8_t> g_LooperDownloadActive{0};
+ShownValue<uint8_t> g_LooperDownloadActive{0};
 std::atomic<uint32_t> g_LooperDownloadStart{0};
 int g_StopSequenceDone = 0;
 

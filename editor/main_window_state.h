@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "catalogue/change_signals.h"
+
 // Messages (Windows numbering).
 constexpr uint32_t WmDestroy = 0x0002;
 constexpr uint32_t WmUser = 0x0400;
@@ -37,7 +39,7 @@ extern int g_FirstResizeDone;
 // (through the link's setLooperDownload hook) stores g_LooperDownloadStart
 // before it sets g_LooperDownloadActive. Ticks are steady milliseconds
 // (platform::TickCount, the link's TickCountMs).
-extern std::atomic<uint8_t> g_LooperDownloadActive;
+extern ShownValue<uint8_t> g_LooperDownloadActive;
 extern std::atomic<uint32_t> g_LooperDownloadStart;
 // Set once the stop sequence has run.
 extern int g_StopSequenceDone;

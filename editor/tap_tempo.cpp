@@ -24,7 +24,7 @@ int TapTempo(double now) {
   if (ms == 0) return 0;
   int value = static_cast<int>(600000 / ms);
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_EditorHooks.setTempo(value, g_SystemSettings.general[16]);
   }
   g_TapTempoTicks[0] = now;

@@ -56,7 +56,7 @@ bool SavePresetName(const std::u16string& fieldText) {
     return false;
   }
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memset(g_EditPreset.name, 0, kPresetNameSize);
     std::string stored = WideToAnsi(trimmed);
     std::memcpy(g_EditPreset.name, stored.data(), stored.size());
@@ -70,7 +70,7 @@ bool SavePresetName(const std::u16string& fieldText) {
 int ShowSavePresetDialog() {
   std::u16string name;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     name = PresetName(g_EditPreset);
   }
   std::vector<std::u16string> slots;

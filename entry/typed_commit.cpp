@@ -55,7 +55,7 @@ bool ToneCapSlotHoldsCurrentKind(int slot) {
 bool CommitTempoField(const TypedText& t) {
   if (!t.valid || !(40.0 <= t.number && t.number <= 260.0)) return false;
   const uint16_t value = static_cast<uint16_t>(static_cast<int>(t.number * 10.0));
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   switch (g_SystemSettings.general[16]) {
     case 0: g_EditPreset.tempo = value; return true;
     case 1: g_CtrlSettings.globalTempo = value; return true;
@@ -66,7 +66,7 @@ bool CommitTempoField(const TypedText& t) {
 bool CommitToneCapSlotName(int rowId, const TypedText& t) {
   const int slot = ToneCapSlotOfRow(rowId);
   if (slot < 0) return false;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   if (!ToneCapSlotHoldsCurrentKind(slot)) return false;
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "%.2d:", slot + 1);

@@ -74,7 +74,7 @@ bool MergeLabelCase(int id, const ModuleRecord* record, int eqPage, LabelCase* o
 }
 
 bool CommitMergeLabel(int id, const TypedText& text) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   const int module = ModuleOfMergeLabel(id);
   LabelCase c;
   if (!MergeLabelCase(id, ModuleRecordOf(&g_EditPreset, module), g_PanelPages[kEqModel5PageEntry],

@@ -383,7 +383,7 @@ bool ModulePanelLabelCase(int id, const ModuleRecord& r, LabelCase* out) {
 }
 
 bool CommitModulePanelLabel(int id, const TypedText& text) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord* record = ModuleRecordOf(&g_EditPreset, ModuleOfPanelLabel(id));
   LabelCase c;
   if (!record || !ModulePanelLabelCase(id, *record, &c)) return false;

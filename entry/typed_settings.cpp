@@ -28,7 +28,7 @@ int SystemLevelIndex(double db) {
 }
 
 bool CommitSystemLabel(int id, const TypedText& t) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   uint8_t* general = g_SystemSettings.general;
   const int output = g_SystemSettings.systemOutput;
   switch (id) {
@@ -66,14 +66,14 @@ bool CommitGlobalEqLabel(int id, const TypedText& t) {
     case 7: rule = kLowCut; break;
     default: rule = kHighCutRule; break;
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   const int group = g_OutputSettings.eqOutput;
   if (group < 0 || group >= kEqGroupCount) return false;  // no such group
   return ApplyTypedRule(rule, t, &g_OutputSettings.eqGroups[group][w]);
 }
 
 bool CommitFxLoopLabel(int id, const TypedText& t) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   FxLoopRecord& loop = g_EditPreset.fxLoop;
   switch (id) {
     case 318: return ApplyTypedRule(kOutputDb6, t, &loop.sendLevel);
@@ -90,7 +90,7 @@ bool CommitMidiTableRow(int id, const TypedText& t) {
     const int entry = g_PresetProgramTop + (id - kProgramTableFirstRow);
     const int program = TextToInt(t.text);
     if (program < 0 || program > 127 || entry < 0 || entry >= kMidiTableSize) return false;
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_SystemSettings.midiProgramTable[entry] = static_cast<uint8_t>(program);
     return true;
   }
@@ -99,7 +99,7 @@ bool CommitMidiTableRow(int id, const TypedText& t) {
     const int entry = g_ProgramMapTop + (id - kProgramMapFirstRow);
     const int slot = ParsePresetSlotText(t.length, t.text);
     if (slot < 0 || slot >= kPresetSlotCount || entry < 0 || entry >= kMidiTableSize) return false;
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_SystemSettings.midiProgramMap[entry] = static_cast<uint8_t>(slot);
     return true;
   }

@@ -83,7 +83,7 @@ void OnValueEditBoxEnter() {
   if (committed && clicked >= kFirstToneCapRow && clicked <= kLastToneCapRow) {
     bool holds = false;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       holds = ToneCapSlotHoldsCurrentKind(ToneCapSlotOfRow(clicked));
     }
     if (holds) RaisePendingRequest(kToneCapRenameRequest, 1);

@@ -58,7 +58,7 @@ void CaptureKindFixUp(PresetRecord* record) {
 }
 
 void BeginCaptureImport(CaptureImportState* state) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   state->decision = DecisionNone;
   for (int c = 0; c < kToneCaptureSlots; ++c) state->markedAtStart[c] = SlotMarked(c);
 }
@@ -77,7 +77,7 @@ void NoteCaptureSlot(CaptureImportState* state, int c) {
 }
 
 void RollBackCaptureImport(CaptureImportState* state) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (const CaptureSlotBefore& before : state->before) {
     const int c = before.slot;
     g_ToneCaptureRecords[c] = before.record;
@@ -94,7 +94,7 @@ int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry
                         PresetRecord* record) {
   const int c = CaptureSlotOf(*record);
   if (c < 0) return PlacementDone;
-  std::unique_lock<std::mutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   if (entry == kNoEntry) {
     KeepCapture(state, c, record);
     return PlacementDone;
@@ -139,7 +139,7 @@ int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* o
   const int c = CaptureSlotOf(*record);
   g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
   if (c < 0) return PlacementDone;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   if (entry == kNoEntry) {
     g_ToneCaptureRecords[c].state = ToneCaptureEmpty;
     CaptureKindFixUp(record);

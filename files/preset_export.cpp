@@ -54,7 +54,7 @@ bool CaptureStep(PresetRecord* record) {
   int c = 0;
   bool fetch = false;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     c = CaptureSlotOf(*record);
     if (c < 0) return true;
     CaptureKindFixUp(record);
@@ -72,13 +72,13 @@ bool CaptureStep(PresetRecord* record) {
 bool ExportSlot(PresetRecord* bank, MergeStore* store, int s, const std::u16string& path) {
   PresetRecord record;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     record = bank[s];
   }
   const bool fetched = CaptureStep(&record);
   uint8_t merge[kMergeFlatSize];
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord] =
         record.modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
     if (!fetched) return false;
@@ -125,7 +125,7 @@ bool SavePresetContainer(const std::string& path, const PresetRecord& record,
   }
   const int c = CaptureSlotOf(record);
   if (c >= 0) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     const ToneCaptureRecord& capture = g_ToneCaptureRecords[c];
     if (capture.state != 0) {
       char label[kToneCaptureNameSize + 1] = {};
@@ -150,7 +150,7 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
   if (count == 1) {
     std::u16string path;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       path = PresetFileName(last, bank[last]);
     }
     const int chosen = ChoosePresetSaveFile(&path);
@@ -168,7 +168,7 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
     if (selection[s] != 1) continue;
     std::u16string path;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       path = folder + u"/" + PresetFileName(s, bank[s]);
     }
     if (path.size() > kMaxPathChars) {

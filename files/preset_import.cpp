@@ -105,7 +105,7 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
 
   bool overlay = false;
   if (parsed->single) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     const int c = CaptureSlotOf(parsed->record);
     if (c >= 0) g_ToneCaptureRecords[c].state = ToneCaptureEmpty;
     NormalizeImportedPreset(&parsed->record, parsed->merge, true);
@@ -119,7 +119,7 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
   }
   StoreName(&parsed->record, name);
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     *staging = parsed->record;
     std::memcpy(store->flat, parsed->merge, kMergeFlatSize);
     if (!parsed->single) KindFixUpWholeBank(bank);
@@ -152,7 +152,7 @@ bool ParseSeveral(int n, const std::u16string& folder, const std::u16string (&na
     if (parsed->hasRecord) records[l] = parsed->record;
     PresetRecord& record = records[l];
     if (parsed->single) {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       const int c = CaptureSlotOf(record);
       if (c >= 0) {
         NoteCaptureSlot(captures, c);
@@ -192,7 +192,7 @@ int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&na
     return result;
   }
 
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int l = 0; l < n; ++l) {
     const int s = slots[l];
     bank[s] = records[l];

@@ -99,7 +99,7 @@ void ReleaseMergeSlider(uint16_t x) {
 
 void ReleaseChain(uint16_t x, uint16_t y) {
   if (!HitRow(x, y, 15)) return;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ChainOrder& chain = g_EditPreset.chain;
   for (int i = 0; i < kChainPositions; ++i) {
     if (!HitRect(x, y, g_ButtonRects[i])) continue;
@@ -125,7 +125,7 @@ void ReleaseChain(uint16_t x, uint16_t y) {
 void DropChainMarker(uint16_t x, uint16_t y) {
   for (int i = 0; i < kChainGapCount; ++i) {
     if (!HitRectOpenBottom(x, y, g_ChainGapRects[i])) continue;
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     uint8_t* marker = g_EditPreset.chain.marker;
     switch (g_HoverControlId) {
       case 29:
@@ -159,7 +159,7 @@ void OnMainLButtonUp(int px, int py) {
   ReleaseChain(x, y);
   DropChainMarker(x, y);
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     for (int k = 0; k < kInitialisedSliderCount; ++k) g_ParamSliders[k].EndDrag();
   }
   g_ChainMarkerHover[2] = 0;

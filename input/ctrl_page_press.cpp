@@ -67,7 +67,7 @@ void PressCtrlPage(uint16_t x, uint16_t y) {
     g_ClickedControlId = 2016;
     if (g_ColourListState[14] == kListStateClosed) g_ColourListState[14] = 0;
   }
-  std::unique_lock<std::mutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   if (FunctionOf(s) == 2) {
     for (int l = 0; l < kCtrlModuleListCount; ++l) {
       if (InCtrlRow(x, y, 54 + l)) {

@@ -44,7 +44,7 @@ void PressMainView(uint16_t x, uint16_t y) {
   }
   int p = Pedal();
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     if (HitRect(x, y, 404, 219, 515, 256)) {
       g_AssignViewState.editedPedal = 0;
       g_ClickedControlId = 60;
@@ -168,7 +168,7 @@ void PressFunctionPage(uint16_t x, uint16_t y) {
     return;
   }
   const int p = Pedal();
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   const int t = Assign().target[p];
   const bool known = t >= 0 && t < kAssignTargetCount;
   if (HitRect(x, y, 333, 389, 350, 402) || HitRect(x, y, 762, 389, 779, 402)) {
@@ -259,7 +259,7 @@ void PressMergePage(uint16_t x, uint16_t y) {
   const int module = g_SelectedModule;
   const uint8_t model = ModelByteOf(module);
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     if (module >= 1 && module <= kModuleCount) g_InputHooks.mergePanelPress(module, x, y, model);
   }
   if (HitRect(x, y, 538, 699, 615, 722)) {
@@ -279,7 +279,7 @@ void PressMergePage(uint16_t x, uint16_t y) {
   if (HitRect(x, y, 170, 248, 190, 269) || HitRect(x, y, 960, 248, 980, 269)) {
     const bool forward = x >= 960;
     g_ClickedControlId = forward ? 370 : 369;
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     StepMergePage(module, model, forward);
   }
 }

@@ -36,7 +36,7 @@ void PressToolbar(uint16_t x, uint16_t y, bool* ends) {
   if (x >= 502 && x <= 642) {
     g_ClickedControlId = 1;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       g_InputHooks.syncToneCapState(0);
     }
     g_InputHooks.showSavePresetDialog();
@@ -55,7 +55,7 @@ void PressToolbar(uint16_t x, uint16_t y, bool* ends) {
   } else if (x >= 876 && x <= 1011) {
     g_ClickedControlId = 3;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       g_InputHooks.syncToneCapState(0);
     }
     BeginPresetExport();
@@ -87,7 +87,7 @@ void SelectOnly(int i) {
 void PressPresetRow(int i, int k) {
   if (g_InputHooks.keyHeld(kVirtualKeyControl)) {
     if (i != g_CurrentPresetIndex) {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       g_PresetSelectionFlags[i] = g_PresetSelectionFlags[i] ? 0 : 1;
     }
     return;
@@ -102,7 +102,7 @@ void PressPresetRow(int i, int k) {
     if (a > kLastPreset) a = kLastPreset;
     const int from = a < h ? a : h;
     const int to = a < h ? h : a;
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memset(g_PresetSelectionFlags, 0, sizeof g_PresetSelectionFlags);
     for (int n = from; n <= to; ++n) g_PresetSelectionFlags[n] = 1;
     return;
@@ -110,7 +110,7 @@ void PressPresetRow(int i, int k) {
   g_CurrentPresetIndex = i;
   g_PresetSelectionAnchor = i;
   if (i == g_LoadedPresetIndex) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     SelectOnly(i);
     return;
   }
@@ -121,21 +121,25 @@ void PressPresetRow(int i, int k) {
     if (answer == platform::AnswerYes) {
       g_SaveTargetSlot = g_LoadedPresetIndex.load();
       RaisePendingRequest(16, 1);
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       SelectOnly(i);
     } else {
-      RaisePendingRequest(13, 1);
-      std::lock_guard<std::mutex> lock(g_StateMutex);
-      g_PresetModified = 0;
-      g_LoadedPresetIndex = i;
-      SelectOnly(i);
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_PresetModified = 0;
+        g_LoadedPresetIndex = i;
+        SelectOnly(i);
+      }
+      RaisePendingRequest(13, 1);  // after the index its request reads
     }
     return;
   }
-  RaisePendingRequest(13, 1);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
-  g_LoadedPresetIndex = i;
-  SelectOnly(i);
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_LoadedPresetIndex = i;
+    SelectOnly(i);
+  }
+  RaisePendingRequest(13, 1);  // after the index its request reads
 }
 
 void PressPresetList(uint16_t x, uint16_t y) {
@@ -223,7 +227,7 @@ bool PressGeneral(uint16_t x, uint16_t y) {
   if (HitRect(x, y, 84, 119, 205, 156)) {
     g_ClickedControlId = ControlFxLoopView;
     SetPageRegister(16, 0);
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     if (g_SelectedModule != ModuleFxLoop) {
       g_SelectedModule = ModuleFxLoop;
       g_EditPreset.fxLoop.enabled = 1;

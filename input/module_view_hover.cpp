@@ -72,7 +72,7 @@ bool HoverHitTestMainView(uint16_t x, uint16_t y) {
     g_HoverControlId = 14;
   }
   if (module >= 1 && module <= kModuleCount) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_InputHooks.panelDrag(module, x, y, ModelByteOf(module));
   }
   if (module == ModuleCab) {

@@ -44,7 +44,7 @@ void StepPage(bool forward) {
   const uint8_t model = ModelByteOf(module);
   const int slot = PagedSlot(module, model);
   if (slot == -1) return;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord* record = SelectedModuleRecord();
   int p;
   if (slot == -2) {
@@ -69,7 +69,7 @@ void StepSynthPageByArrow(uint16_t x, uint16_t y) {
   } else {
     return;
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   g_PanelPages[kSynthPageSlot] = p;
   if (ModuleRecord* r = ModuleRecordOf(&g_EditPreset, ModuleSynth)) r->page = static_cast<uint8_t>(p);
 }
@@ -89,7 +89,7 @@ bool ClickHitTestMainView(uint16_t x, uint16_t y) {
     StepPage(true);
   }
   if (x >= 196 && x <= 886 && y >= 327 && y <= 500 && module >= 1 && module <= kModuleCount) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_InputHooks.panelPress(module, x, y, ModelByteOf(module));
   }
   PressListButtonsStep4(x, y);

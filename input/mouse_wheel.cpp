@@ -30,13 +30,13 @@ void OnMainMouseWheel(int, int, int delta) {
   if (g_OpenView == 12) {
     const int module = g_SelectedModule;
     if (ListTableOf(module - 1) != nullptr) {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       g_DropDownLists[module - 1].Scroll(delta);
     }
     if (module == ModuleToneCap) Step(&g_ModelListTop, up, 25);
   }
   if (g_ClickedControlId == 692) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_DropDownLists[g_MidiListMode == 0 ? 83 : 101].Scroll(delta);
   }
   if (g_OpenPopup == 693 && g_MidiListEditFlags[0] == 0) Step(&g_PresetProgramTop, up, 243);

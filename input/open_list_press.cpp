@@ -42,7 +42,7 @@ uint8_t* StagingSlotByte() { return &g_StagingPreset.modules[ModuleToneCap - 1].
 void CopyImportedCapture(int slot) {
   ToneCaptureRecord* source = g_InputHooks.importCaptureSource();
   if (source == nullptr || slot < 0 || slot >= kToneCaptureSlots) return;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   if (source != &g_ToneCaptureRecords[slot]) {
     std::memcpy(&g_ToneCaptureRecords[slot], source, sizeof(ToneCaptureRecord));
   }
@@ -57,18 +57,18 @@ void PressSlotList(uint16_t x, uint16_t y) {
   uint8_t* target = StagingSlotByte();
   uint8_t before;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     before = *target;
   }
   // A pick stores the row counted from 0; mark the byte so that a press
   // that picks nothing is told apart from a pick.
   uint8_t marked = 0xFF;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     *target = marked;
   }
   const bool inside = g_DropDownLists[125].OnClickByte(x, y, target);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   const bool picked = *target != marked;
   if (!picked) *target = before;
   if (!inside) {
@@ -89,7 +89,7 @@ void PressSlotList(uint16_t x, uint16_t y) {
 void ConfirmSlot() {
   int slot;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     slot = *StagingSlotByte() - 1;
   }
   if (slot < 0 || slot >= kToneCaptureSlots) return;  // no slot chosen yet
@@ -120,7 +120,7 @@ bool PressModelList(uint16_t x, uint16_t y) {
   uint8_t oldModel;
   uint16_t oldWords[kModuleWordCount];
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     oldModel = record->model;
     std::memcpy(oldWords, record->words, sizeof oldWords);
   }
@@ -147,20 +147,20 @@ bool PressModelList(uint16_t x, uint16_t y) {
   }
   uint8_t newModel;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     newModel = record->model;
   }
   if (newModel != oldModel) {
     // The carry-over rewrites the edit copy, the pedal assignment and the
     // MERGE row; the sender must not see them half done.
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     CarryParamsToNewModel(module, newModel, oldModel, oldWords);
     CarryExpAssignmentToNewModel(module, newModel, oldModel);
     CarryMergeCellsToNewModel(module, newModel, oldModel);
   }
   if (newModel != g_SyncedModel) {
     g_SyncedModel = newModel;
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     CallPanelSync(module, newModel);
   }
   return true;
@@ -173,19 +173,19 @@ bool PressListButtonList(int view, uint16_t x, uint16_t y) {
   const int list = ListOfButton(view);
   if (list < 0 || list >= kDropDownListCount) return false;
   if (view == 116) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     if (ModuleRecord* fx = ModuleRecordOf(&g_EditPreset, ModuleFxA)) {
       if (fx->words[3] > 1) fx->words[3] = 1;
     }
   }
   uint16_t* target;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     target = ListWordTarget(list);
   }
   if (!g_DropDownLists[list].OnClick(x, y, target)) return false;
   if (view == 101) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     const int v = g_PanelPages[10];
     ModuleRecord* synth = ModuleRecordOf(&g_EditPreset, ModuleSynth);
     if (synth && v >= 0 && v <= 2) {
@@ -224,7 +224,7 @@ void PressImportOverlay(int view, uint16_t x, uint16_t y) {
         LeaveOverlays();
         int slot;
         {
-          std::lock_guard<std::mutex> lock(g_StateMutex);
+          std::lock_guard<StateMutex> lock(g_StateMutex);
           slot = *StagingSlotByte() - 1;
         }
         CopyImportedCapture(slot);

@@ -62,12 +62,12 @@ bool PressSystemPopup(uint16_t x, uint16_t y) {
     }
   }
   if (HitRect(x, y, 278, 75, 509, 111)) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_CtrlSettings.systemSelector = 0;
     SetPageRegister(35, 0);
   }
   if (HitRect(x, y, 531, 74, 764, 111)) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_CtrlSettings.systemSelector = 1;
     SetPageRegister(36, 0);
   }
@@ -93,7 +93,7 @@ void PressSystemElements(uint16_t x, uint16_t y) {
     g_ClickedControlId = 431 + hit;
   }
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     switch (g_OpenPopup) {
       case 436: *SystemSettingsByte(7) = 1; break;
       case 437:
@@ -162,7 +162,7 @@ void PressSystemPage(uint16_t x, uint16_t y) {
   if (HitRect(x, y, 382, 649, 401, 666) || HitRect(x, y, 581, 649, 600, 666)) {
     const bool global = x >= 581;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       *SystemSettingsByte(16) = global ? 1 : 0;
     }
     g_ClickedControlId = global ? 2018 : 2017;
@@ -185,7 +185,7 @@ void PressSystemPage(uint16_t x, uint16_t y) {
   const int s = SystemOutput();
   const int targets[6] = {0, 1 + 3 * s, 3 + 3 * s, 10, 11, 12};
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     for (int k = 0; k < 6; ++k) {
       if (g_ParamSliders[kSystemSliderFirst + k].PressByte(x, y, SystemSettingsByte(targets[k]))) return;
     }
@@ -212,7 +212,7 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
   for (int k = 0; k < 8; ++k) {
     if (HitValueLabel(x, y, kGlobalEqSliderFirst + k)) {
       {
-        std::lock_guard<std::mutex> lock(g_StateMutex);
+        std::lock_guard<StateMutex> lock(g_StateMutex);
         g_OutputSettings.eqScratch = k <= 3 ? 1 : 2;
       }
       g_OpenPopup = 306 + k;
@@ -230,7 +230,7 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
     g_OpenPopup = 470 + row;
     g_ClickedControlId = 470 + row;
     if ((row == 1 || row == 2) && group) {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       g_OutputSettings.eqGroups[s][0] = row == 1 ? 0 : 1;
     } else if (row == 3) {
       g_OpenView = 0;
@@ -239,7 +239,7 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
     return;
   }
   if (group) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     for (int k = 0; k < 8; ++k) {
       if (g_ParamSliders[kGlobalEqSliderFirst + k].Press(x, y, &g_OutputSettings.eqGroups[s][1 + k])) {
         g_OutputSettings.eqScratch = k <= 3 ? 1 : 2;
@@ -335,7 +335,7 @@ void PressMidiPage(uint16_t x, uint16_t y) {
     g_ClickedControlId = tab689 ? 689 : 690;
     g_MidiPageTab = tab689 ? 689 : 690;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       *SystemSettingsByte(15) = tab689 ? 1 : 0;
     }
     SetPageRegister(tab689 ? 41 : 38, 0);

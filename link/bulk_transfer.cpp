@@ -106,7 +106,7 @@ void WriteBulkChunk(int) {
   }
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     const PresetRecord* r = SourcePreset(count, s);
     const int n = CaptureSlotOf(*r);
     const bool captureSlot = n >= 1 && n <= kToneCaptureSlots;
@@ -153,7 +153,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
 
   if (c == kLastPresetChunk) {
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       if (onePreset || s == g_CurrentPresetIndex) {
         g_EditPreset = *SourcePreset(count, s);
         g_DevicePreset = g_EditPreset;
@@ -164,7 +164,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   } else if (c == kLastMergeChunk) {
     bool capture;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       capture = CaptureToSend(CaptureSlotOf(*SourcePreset(count, s)));
       if (onePreset) {
         g_PresetModified = 1;
@@ -187,7 +187,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
     }
   } else if (c == kCaptureNameChunk) {
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       const int n = CaptureSlotOf(*SourcePreset(count, s));
       if (n >= 1 && n <= kToneCaptureSlots) {
         ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];

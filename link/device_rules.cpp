@@ -51,7 +51,7 @@ void SetTempo(uint16_t value, uint8_t kind, uint8_t alsoDevice) {
 }
 
 void StoreOutputEqBlock(const uint8_t* bytes) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::memcpy(g_OutputSettings.eqGroups, bytes, sizeof g_OutputSettings.eqGroups);
   std::memcpy(g_DeviceOutputSettings.eqGroups, g_OutputSettings.eqGroups,
               sizeof g_DeviceOutputSettings.eqGroups);
@@ -59,7 +59,7 @@ void StoreOutputEqBlock(const uint8_t* bytes) {
 
 void ApplyPageChange(int s, int c, int d, int e, int f, int fromNotification) {
   const bool note = fromNotification != 0;
-  std::atomic<int>& clicked = *g_LinkUiRefs.clickedControlId;
+  ShownValue<int>& clicked = *g_LinkUiRefs.clickedControlId;
   auto closeSave = [&] {
     if (note && clicked == ControlSave) g_LinkHooks.postToSaveWindow(0x0010);  // WM_CLOSE
   };
@@ -109,7 +109,7 @@ void ApplyPageChange(int s, int c, int d, int e, int f, int fromNotification) {
       hide();
       ShowView(ControlGlobalEqPage);
       {
-        std::lock_guard<std::mutex> lock(g_StateMutex);
+        std::lock_guard<StateMutex> lock(g_StateMutex);
         g_OutputSettings.eqOutput = static_cast<uint8_t>(c);
         g_DeviceOutputSettings.eqOutput = static_cast<uint8_t>(c);
       }
@@ -148,7 +148,7 @@ void ApplyPageChange(int s, int c, int d, int e, int f, int fromNotification) {
 }
 
 void ApplyPageCode(int code, int value) {
-  std::atomic<int>& clicked = *g_LinkUiRefs.clickedControlId;
+  ShownValue<int>& clicked = *g_LinkUiRefs.clickedControlId;
   clicked = g_OpenView = g_OpenPopup = ControlSystemPage;
   auto midi = [&](int click, int popup, int reg) {
     clicked = click;
@@ -161,7 +161,7 @@ void ApplyPageCode(int code, int value) {
     case 1: SetRegister(26); break;
     case 2: {
       {
-        std::lock_guard<std::mutex> lock(g_StateMutex);
+        std::lock_guard<StateMutex> lock(g_StateMutex);
         g_SystemSettings.systemOutput = static_cast<uint8_t>(value);
         g_DeviceSystemSettings.systemOutput = static_cast<uint8_t>(value);
       }
@@ -183,7 +183,7 @@ void ApplyPageCode(int code, int value) {
     case 6: {
       g_OpenPopup = 2000;
       {
-        std::lock_guard<std::mutex> lock(g_StateMutex);
+        std::lock_guard<StateMutex> lock(g_StateMutex);
         g_CtrlSettings.systemSelector = static_cast<uint8_t>(value);
         g_DeviceCtrlSettings.systemSelector = static_cast<uint8_t>(value);
       }
@@ -197,10 +197,10 @@ void ApplyPageCode(int code, int value) {
 }
 
 void ApplyPageToggle(int kind, int a, int b, int c) {
-  std::atomic<int>& clicked = *g_LinkUiRefs.clickedControlId;
+  ShownValue<int>& clicked = *g_LinkUiRefs.clickedControlId;
   // The edited pedal lives in a shared record: stored under the lock.
   auto setPedal = [](int p) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_AssignViewState.editedPedal = static_cast<uint8_t>(p);
   };
   auto expView = [&] {
@@ -315,7 +315,7 @@ void ClearSlotState9() {
 }
 
 void DropUiFocusOnDeviceChange() {
-  std::atomic<int>& hover = *g_LinkUiRefs.hoverControlId;
+  ShownValue<int>& hover = *g_LinkUiRefs.hoverControlId;
   if (IsPanelControl(hover)) hover = 0;
   g_OpenView = 0;
   g_OpenPopup = 0;

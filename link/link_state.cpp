@@ -10,10 +10,10 @@ int g_SendLength = 0;
 int g_NextRequestCode = 0x80;
 std::atomic<uint8_t> g_AwaitingReply{0};
 uint8_t g_SendRetries = 1;
-std::atomic<uint8_t> g_SendPaused{0};
+ShownValue<uint8_t> g_SendPaused{0};
 uint32_t g_LastSendTick = 0;
 std::atomic<uint8_t> g_PendingRequests[kPendingRequestCount];
-std::atomic<int> g_PageRegister{-1};
+ShownValue<int> g_PageRegister{-1};
 std::atomic<int> g_PageRegisterSent{-1};
 std::atomic<uint16_t> g_TransferCursor[3] = {0, 1, 1};
 std::atomic<int> g_SyncComplete{0};
@@ -41,6 +41,7 @@ void ResetLinkState() {
 int RaisePendingRequest(int index, int value) {
   if (index >= 0 && index < kPendingRequestCount) {
     g_PendingRequests[index].store(static_cast<uint8_t>(value), std::memory_order_release);
+    if (value != 0) SignalWork();  // a raised flag is work for the sender
   }
   return index;
 }
@@ -68,6 +69,7 @@ void MarkReplyReceived(int next) {
 void SetPageRegister(int value, int markSent) {
   g_PageRegister.store(value);
   if (markSent != 0) g_PageRegisterSent.store(value);
+  SignalWork();  // the register moved: request 0x8F may be due
 }
 
 int GetPageRegister() { return g_PageRegister.load(); }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogue/change_signals.h"
+
 constexpr int kPendingRequestCount = 25;
 constexpr int kSendFrameSize = 2100;
 
@@ -24,13 +26,13 @@ extern std::atomic<uint8_t> g_AwaitingReply;
 // Sends of the current request. Sender thread only.
 extern uint8_t g_SendRetries;
 // While set the sender sends nothing.
-extern std::atomic<uint8_t> g_SendPaused;
+extern ShownValue<uint8_t> g_SendPaused;
 // Tick at the start of the current reply wait. Sender thread only.
 extern uint32_t g_LastSendTick;
 // One flag per request number 0 .. 24.
 extern std::atomic<uint8_t> g_PendingRequests[kPendingRequestCount];
 // The page the editor wants the unit to show, and the one last agreed.
-extern std::atomic<int> g_PageRegister;
+extern ShownValue<int> g_PageRegister;
 extern std::atomic<int> g_PageRegisterSent;
 // Position of the running multi-part read or transfer: slot or list, part
 // or chunk (from 1), sub-part.
@@ -44,7 +46,7 @@ extern std::vector<uint8_t> g_SlotFlagList;
 void ResetLinkState();
 
 // Stores value (1 raise, 0 lower) in flag index (0 .. 24; others ignored),
-// with release order. Returns index.
+// with release order; a raise gives the work signal. Returns index.
 int RaisePendingRequest(int index, int value);
 // Flag index with acquire order (0 for other indexes).
 int GetPendingRequest(int index);
@@ -56,7 +58,8 @@ void EndReplyWait();
 // Start-up reply handlers: while g_SyncComplete is 0 raises flag next; in
 // every case ends the reply wait.
 void MarkReplyReceived(int next);
-// g_PageRegister = value; with markSent also g_PageRegisterSent.
+// g_PageRegister = value; with markSent also g_PageRegisterSent. Gives the
+// work signal.
 void SetPageRegister(int value, int markSent);
 int GetPageRegister();
 // True when the register differs from the value last agreed (request 0x8F).

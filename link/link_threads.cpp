@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "catalogue/change_signals.h"
 #include "link/device_link.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
@@ -24,6 +25,7 @@ void StopLink() {
   g_DeviceLink.Close();
   WakeSender();
   StopLooperDownload();  // a download cut short keeps a header that fits its file
+  SignalWork();  // ends a wait for work
 }
 
 void JoinLinkThreads() {

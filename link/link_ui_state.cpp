@@ -1,23 +1,23 @@
 #include "link/link_ui_state.h"
 
-std::atomic<int> g_OpenView{0};
-std::atomic<int> g_OpenPopup{0};
-std::atomic<int> g_SelectedModule{0};
+ShownValue<int> g_OpenView{0};
+ShownValue<int> g_OpenPopup{0};
+ShownValue<int> g_SelectedModule{0};
 int g_PanelPages[kPanelPageCount] = {};
 int g_CabPanelPages[kCabPanelPageCount] = {};
-std::atomic<int> g_MidiPageTab{689};  // the MIDI page opens on tab 689, as the list mode does
-std::atomic<int> g_SelectedCtrlSwitch{0};
-std::atomic<int> g_CurrentPresetIndex{0};
-std::atomic<int> g_LoadedPresetIndex{0};
-std::atomic<int> g_PresetSelectionAnchor{0};
-std::atomic<int> g_PresetListTop{0};
-std::atomic<int> g_PresetModified{0};
+ShownValue<int> g_MidiPageTab{689};  // the MIDI page opens on tab 689, as the list mode does
+ShownValue<int> g_SelectedCtrlSwitch{0};
+ShownValue<int> g_CurrentPresetIndex{0};
+ShownValue<int> g_LoadedPresetIndex{0};
+ShownValue<int> g_PresetSelectionAnchor{0};
+ShownValue<int> g_PresetListTop{0};
+ShownValue<int> g_PresetModified{0};
 std::atomic<uint32_t> g_EditPresetLoads{0};
 
 namespace {
-std::atomic<int> g_OwnClickedControlId{0};
-std::atomic<int> g_OwnHoverControlId{0};
-std::atomic<int> g_OwnButtonDown{0};
+ShownValue<int> g_OwnClickedControlId{0};
+ShownValue<int> g_OwnHoverControlId{0};
+ShownValue<int> g_OwnButtonDown{0};
 uint8_t g_OwnSelectionFlags[kSelectionFlagCount] = {};
 }  // namespace
 

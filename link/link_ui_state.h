@@ -2,7 +2,8 @@
 // The state of the user interface that the link's reply and notification
 // handlers write: the open view and popup, the selected module, the panel
 // pages, the preset selection and the modified mark. The single values are
-// atomic, since the receiver thread and the UI thread both write them.
+// ShownValues (atomics whose changes mark the picture changed), since the
+// receiver thread and the UI thread both write them.
 //
 // Four values belong to the main window's pointer input, which defines them
 // (g_ClickedControlId, g_HoverControlId, g_ButtonDown,
@@ -12,6 +13,8 @@
 
 #include <atomic>
 #include <cstdint>
+
+#include "catalogue/change_signals.h"
 
 constexpr int kPanelPageCount = 13;
 constexpr int kCabPanelPageCount = 63;
@@ -29,35 +32,35 @@ constexpr int ControlFxLoopView = 110;
 constexpr int kModuleViewBase = 14;  // module view control id = ModuleId + 14
 
 // Open page (control id of the page or module view, 0 none) and popup.
-extern std::atomic<int> g_OpenView;
-extern std::atomic<int> g_OpenPopup;
+extern ShownValue<int> g_OpenView;
+extern ShownValue<int> g_OpenPopup;
 // ModuleId of the module whose panel is shown (1 .. 15).
-extern std::atomic<int> g_SelectedModule;
+extern ShownValue<int> g_SelectedModule;
 // Shown page of each paged panel: 0 FX A, 1 and 2 EQ, 3 FX B, 4 and 5
 // DELAY, 6 .. 9 and 12 REVERB, 10 SYNTH, 11 CAB; and CAB's page per model.
 extern int g_PanelPages[kPanelPageCount];
 extern int g_CabPanelPages[kCabPanelPageCount];
 // Tab of the MIDI page (689 or 690).
-extern std::atomic<int> g_MidiPageTab;
+extern ShownValue<int> g_MidiPageTab;
 // The CTRL switch whose module list the CTRL page shows.
-extern std::atomic<int> g_SelectedCtrlSwitch;
+extern ShownValue<int> g_SelectedCtrlSwitch;
 // The unit's current preset, the preset in g_EditPreset, the anchor of the
 // preset list's selection and the first row the list shows (0 .. 254).
-extern std::atomic<int> g_CurrentPresetIndex;
-extern std::atomic<int> g_LoadedPresetIndex;
-extern std::atomic<int> g_PresetSelectionAnchor;
-extern std::atomic<int> g_PresetListTop;
+extern ShownValue<int> g_CurrentPresetIndex;
+extern ShownValue<int> g_LoadedPresetIndex;
+extern ShownValue<int> g_PresetSelectionAnchor;
+extern ShownValue<int> g_PresetListTop;
 // 1 while the current preset differs from its stored slot.
-extern std::atomic<int> g_PresetModified;
+extern ShownValue<int> g_PresetModified;
 // Goes up by one whenever a whole preset has been taken into the edit copy
 // (RefreshDerivedState): the window sees from it that the current preset
 // was replaced.
 extern std::atomic<uint32_t> g_EditPresetLoads;
 
 struct LinkUiRefs {
-  std::atomic<int>* clickedControlId;  // g_ClickedControlId: id of the last press
-  std::atomic<int>* hoverControlId;    // g_HoverControlId: id under the mouse
-  std::atomic<int>* buttonDown;        // g_ButtonDown: 1 while the left button is held
+  ShownValue<int>* clickedControlId;  // g_ClickedControlId: id of the last press
+  ShownValue<int>* hoverControlId;     // g_HoverControlId: id under the mouse
+  ShownValue<int>* buttonDown;         // g_ButtonDown: 1 while the left button is held
   uint8_t* presetSelectionFlags;  // g_PresetSelectionFlags[255]
 };
 extern LinkUiRefs g_LinkUiRefs;

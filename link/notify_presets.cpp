@@ -94,7 +94,7 @@ void OnPresetChanged(const uint8_t* frame, int) {
   g_CurrentPresetIndex = index;
   g_LoadedPresetIndex = index;
   g_PresetListTop = PresetListTopFor(index);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   g_EditPreset = g_PresetBank[index];
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(0);
@@ -109,7 +109,7 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
   if (!NotificationLengthOk(frame)) return;
   if (moduleIndex < 0 || moduleIndex >= kModuleRecordCount) return;
   const uint8_t* p = Payload(frame);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& edit = g_EditPreset.modules[moduleIndex];
   ModuleRecord& device = g_DevicePreset.modules[moduleIndex];
   // A report that only turns the page does not mark the preset.
@@ -136,7 +136,7 @@ void OnToneCapRecord(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   int slotNumber = p[25];
   if (slotNumber < 1 || slotNumber > kToneCapSlotCount) return;  // no answer
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   SetUserSlotLabel(ModuleToneCap, slotNumber - 1, ReadFixedName(p + 1, kToneCapNameBytes));
   ModuleRecord& edit = g_EditPreset.modules[ModuleToneCap - 1];
   ModuleRecord& device = g_DevicePreset.modules[ModuleToneCap - 1];
@@ -165,7 +165,7 @@ void OnVolumeValues(const uint8_t* frame, int) {
   g_LinkHooks.hideValueEditBox();
   if (!NotificationLengthOk(frame)) return;
   const uint8_t* p = Payload(frame);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
     ModuleRecord& vol = preset->modules[ModuleVol - 1];
     vol.enabled = p[1];
@@ -180,7 +180,7 @@ void OnVolumeValues(const uint8_t* frame, int) {
 }
 
 void OnFxLoopRecord(const uint8_t* frame, int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::memcpy(&g_EditPreset.fxLoop, Payload(frame) + 1, sizeof(FxLoopRecord));
   g_DevicePreset.fxLoop = g_EditPreset.fxLoop;
   g_PresetModified = 1;
@@ -190,7 +190,7 @@ void OnFxLoopRecord(const uint8_t* frame, int) {
 void OnChainOrder(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   SetPageRegister(1, 1);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ChainOrder& chain = g_EditPreset.chain;
   std::memcpy(chain.positionState, p + 1, kChainPositions);
   std::memcpy(chain.moduleAt, p + 1 + kChainPositions, kChainPositions);
@@ -209,7 +209,7 @@ void OnPresetPart(const uint8_t* frame, int) {
     return;
   }
   g_CurrentPresetIndex = p[1] == 255 ? kLastSlot : p[1];
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   uint8_t* staging = reinterpret_cast<uint8_t*>(&g_StagingPreset);
   std::memcpy(staging + (part - 1) * kPresetPartSize, p + 4, kPresetPartSize);
   if (part == kPresetPartCount) {
@@ -225,7 +225,7 @@ void OnPresetPart(const uint8_t* frame, int) {
 
 void OnAssignTargets(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int pedal = 0; pedal < 2; ++pedal) {
     const uint8_t* v = p + 1 + 3 * pedal;  // target, param, list row
     // A target beyond VOL means none.
@@ -249,7 +249,7 @@ void OnAssignTargets(const uint8_t* frame, int) {
 
 void OnPresetTable(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
     for (int i = 0; i < kCtrlSwitchCount; ++i) {
       uint8_t* list = preset->ctrl.moduleList[i];
@@ -269,7 +269,7 @@ void OnMergeCell(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   MergeCell cell;
   std::memcpy(&cell, p + 3, sizeof cell);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   g_MergeStore.SetCell(p[1], p[2], cell);
   LoadMergeRows();
   g_PresetModified = 1;

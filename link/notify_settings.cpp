@@ -35,7 +35,7 @@ void OnPageChanged(const uint8_t* frame, int) {
 
 void OnToneCapSlotKinds(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int s = 0; s < kToneCaptureSlots; ++s) SetToneCapSlotKind(s, p[1 + s]);
   RefreshToneCapStates(0);
   SendAck(frame);
@@ -43,7 +43,7 @@ void OnToneCapSlotKinds(const uint8_t* frame, int) {
 
 void OnTempoChanged(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   SetTempo(Word(p + 1), 1, 1);
   SetTempo(Word(p + 3), 0, 1);
   SendAck(frame);
@@ -51,14 +51,14 @@ void OnTempoChanged(const uint8_t* frame, int) {
 
 void OnOutputEqBlock(const uint8_t* frame, int) {
   StoreOutputEqBlock(Payload(frame) + 1);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   g_PresetModified = 1;
   SendAck(frame);
 }
 
 void OnCtrlSwitchBlock(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int i = 0; i < kCtrlSwitchCount; ++i) {
     uint8_t flags = p[1 + i];
     uint8_t globalColour = std::min<uint8_t>(p[9 + i], 7);
@@ -82,7 +82,7 @@ void OnCtrlSwitchBlock(const uint8_t* frame, int) {
 }
 
 void OnSystemSettings(const uint8_t* frame, int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::memcpy(g_SystemSettings.general, Payload(frame) + 1, kSystemGeneralSize);
   std::memcpy(g_DeviceSystemSettings.general, Payload(frame) + 1, kSystemGeneralSize);
   SendAck(frame);
@@ -90,7 +90,7 @@ void OnSystemSettings(const uint8_t* frame, int) {
 
 void OnSettingsTables(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   g_PresetModified = 1;
   int table = p[1];
   int index = p[2];
@@ -105,7 +105,7 @@ void OnSettingsTables(const uint8_t* frame, int) {
 void OnKeepAlive(const uint8_t* frame, int) { SendAck(frame); }
 
 void OnToneCapWords(const uint8_t* frame, int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::memcpy(g_ToneCaptureCrcs, Payload(frame) + 1, sizeof g_ToneCaptureCrcs);
   SendAck(frame);
 }

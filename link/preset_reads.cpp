@@ -62,7 +62,7 @@ void OnBankPartReply(const uint8_t* frame, int) {
   const uint8_t* data = p + 8;
   int next = 9;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     uint8_t* record = reinterpret_cast<uint8_t*>(&g_PresetBank[s]);
     if (part <= kPresetPartCount) {
       std::memcpy(record + (part - 1) * kPresetPartSize, data, kPresetPartSize);
@@ -107,7 +107,7 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   g_TransferCursor[0].store(static_cast<uint16_t>(idx));
   int next = 8;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     if (part <= kPresetPartCount) {
       uint8_t* staging = reinterpret_cast<uint8_t*>(&g_StagingPreset);
       std::memcpy(staging + (part - 1) * kPresetPartSize, data, kPresetPartSize);
@@ -144,7 +144,7 @@ void OnEditPresetReply(const uint8_t* frame, int) {
 
 void OnCurrentPresetReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   int idx = g_CurrentPresetIndex;
   if (idx >= 0 && idx <= kLastSlot) {
     g_EditPreset = g_PresetBank[idx];

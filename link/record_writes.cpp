@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "catalogue/change_signals.h"
 #include "catalogue/merge_store.h"
 #include "catalogue/model_catalogue.h"
 #include "catalogue/preset_record.h"
@@ -63,7 +64,7 @@ void WriteModuleRecord(int index) {
   if (index < 0 || index >= kModuleRecordCount || index == kToneCapIndex || index == kVolIndex) {
     return;
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& e = g_EditPreset.modules[index];
   ModuleRecord& d = g_DevicePreset.modules[index];
   bool changed = e.enabled != d.enabled || e.model != d.model || e.page != d.page;
@@ -82,7 +83,7 @@ void WriteModuleRecord(int index) {
 
 void WriteToneCapRecord(int) {
   bool changed = TakePendingRequest(19);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& e = g_EditPreset.modules[kToneCapIndex];
   ModuleRecord& d = g_DevicePreset.modules[kToneCapIndex];
   if (CopyByte(e.model, d.model)) changed = true;
@@ -102,7 +103,7 @@ void WriteToneCapRecord(int) {
 }
 
 void WriteVolumeValues(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& e = g_EditPreset.modules[kVolIndex];
   ModuleRecord& d = g_DevicePreset.modules[kVolIndex];
   bool changed = CopyByte(e.enabled, d.enabled);
@@ -129,7 +130,7 @@ void WriteVolumeValues(int) {
 }
 
 void WriteFxLoopRecord(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   FxLoopRecord& e = g_EditPreset.fxLoop;
   FxLoopRecord& d = g_DevicePreset.fxLoop;
   bool changed = CopyByte(e.enabled, d.enabled);
@@ -146,7 +147,7 @@ void WriteFxLoopRecord(int) {
 }
 
 void WriteTempo(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   bool changed = false;
   if (g_EditPreset.tempo != g_DevicePreset.tempo) {
     g_DevicePreset.tempo = g_EditPreset.tempo;
@@ -163,7 +164,7 @@ void WriteTempo(int) {
 }
 
 void WriteChainOrder(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ChainOrder& e = g_EditPreset.chain;
   ChainOrder& d = g_DevicePreset.chain;
   bool changed = CopyBlock(e.positionState, d.positionState, sizeof e.positionState);
@@ -183,7 +184,7 @@ void WriteChainOrder(int) {
 }
 
 void WriteOutputEqBlock(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   bool changed = false;
   for (int g = 0; g < kEqGroupCount; ++g) {
     if (CopyBlock(g_OutputSettings.eqGroups[g], g_DeviceOutputSettings.eqGroups[g],
@@ -197,7 +198,7 @@ void WriteOutputEqBlock(int) {
 }
 
 void WriteCtrlSwitchBlock(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   CtrlSettings& ge = g_CtrlSettings;
   CtrlSettings& gd = g_DeviceCtrlSettings;
   PresetCtrlBlock& pe = g_EditPreset.ctrl;
@@ -226,7 +227,7 @@ void WriteCtrlSwitchBlock(int) {
 }
 
 void WriteSystemSettings(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   if (!CopyBlock(g_SystemSettings.general, g_DeviceSystemSettings.general, kSystemGeneralSize)) {
     return;
   }
@@ -235,7 +236,7 @@ void WriteSystemSettings(int) {
 }
 
 void WriteAssignTargets(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ExpAssignment& e = g_EditPreset.expAssign;
   ExpAssignment& d = g_DevicePreset.expAssign;
   bool changed = CopyBlock(&e, &d, sizeof e);
@@ -260,7 +261,7 @@ void WriteAssignTargets(int) {
 }
 
 void WritePresetTable(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   PresetCtrlBlock& e = g_EditPreset.ctrl;
   PresetCtrlBlock& d = g_DevicePreset.ctrl;
   if (!CopyBlock(e.moduleList, d.moduleList, sizeof e.moduleList)) return;
@@ -276,7 +277,7 @@ void WritePresetTable(int) {
 }
 
 void WriteSettingsTables(int) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   SystemSettings& e = g_SystemSettings;
   SystemSettings& d = g_DeviceSystemSettings;
   for (int i = 0; i < kMidiTableSize; ++i) {
@@ -302,7 +303,7 @@ void WriteSettingsTables(int) {
 
 void WriteMergeCell(int) {
   if (g_SyncComplete.load() != 1) return;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   g_StoreMergeRowFlagsHook();
   int row = 0;
   int column = 0;
@@ -383,8 +384,11 @@ bool PageChangeBytes(int v, uint8_t* p) {
 void WritePageChange(int) {
   if (!PageRegisterChanged()) return;
   const int v = GetPageRegister();
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   if (v != kToneCapPage) ClearSlotState9();
+  // The sender's releases give no signal, and a value the unit is not told
+  // sends no frame: the TONE CAP block switched off shows through this.
+  NoteShownChange();
   SetPageRegister(v, 1);
   if (PageChangeBytes(v, Payload())) SetSendPayloadLength(6);
 }

@@ -36,7 +36,7 @@ void SavePresetToSlot(int) {
   p[2] = 0;
   p[3] = static_cast<uint8_t>(g_TransferCursor[1].load());
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memcpy(p + 4, g_EditPreset.name, 15);
   }
   SetSendPayloadLength(kSaveRequestLength);
@@ -53,7 +53,7 @@ void OnSavePresetReply(const uint8_t* frame, int) {
   PresetRecord& stored = g_PresetBank[slot];
   if (part < kPresetPartCount) {
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       std::memcpy(reinterpret_cast<uint8_t*>(&stored) + (part - 1) * kPresetPartSize,
                   p + kSaveReplyData, kPresetPartSize);
     }
@@ -64,7 +64,7 @@ void OnSavePresetReply(const uint8_t* frame, int) {
     return;
   }
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memcpy(reinterpret_cast<uint8_t*>(&stored) + (part - 1) * kPresetPartSize,
                 p + kSaveReplyData, kPresetPartSize);
     stored.name[15] = 0;

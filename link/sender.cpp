@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "catalogue/change_signals.h"
+#include "catalogue/state_mutex.h"
 #include "link/device_link.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
@@ -13,11 +15,19 @@
 #include "link/tick.h"
 
 std::atomic<int> g_ReplyWaitMs{kReplyWaitMs};
+std::atomic<int> g_IdleWaitMs{kIdleWaitMs};
+std::atomic<bool> g_SenderWaitsForWork{true};
+std::atomic<uint32_t> g_IdleWaits{0};
 
 namespace {
 
 std::mutex g_WakeMutex;
 std::condition_variable g_WakeSignal;
+
+// The current turn of the cycle (sender thread only): the work signals
+// given before it began and whether it has sent a frame.
+uint32_t g_CycleWorkSeen = 0;
+bool g_CycleSent = true;
 
 // Sleeps up to ms, less when the link stops.
 void SleepWhileRunning(int ms) {
@@ -47,7 +57,20 @@ void WaitForReply() {
   }
 }
 
+// Where the cycle wraps: after a turn that sent something the 1 ms sleep;
+// after one that sent nothing, the wait for a signal given since the turn
+// began (a change made before it was seen by its builders).
+void SleepAtTheWrap() {
+  if (!g_CycleSent) g_IdleWaits.fetch_add(1);
+  if (g_CycleSent || !g_SenderWaitsForWork.load()) {
+    SleepUntilWoken(1);
+    return;
+  }
+  WaitForWork(g_CycleWorkSeen, g_IdleWaitMs.load());
+}
+
 void ResendAwaitedRequest() {
+  g_CycleSent = true;
   SendFrame(g_SendFrame);
   ++g_SendRetries;
   if (g_SendRetries >= kSendsPerRequest) {
@@ -60,6 +83,10 @@ void ResendAwaitedRequest() {
 
 void RunNextBuilder() {
   int code = g_NextRequestCode;
+  if (code == g_RequestTable[0].code) {
+    g_CycleWorkSeen = WorkSignalCount();
+    g_CycleSent = false;
+  }
   const RequestEntry* entry = FindRequestEntry(code);
   if (entry == nullptr) {  // not a code of the cycle: start it again
     g_NextRequestCode = NextRequestCode(code);
@@ -70,6 +97,8 @@ void RunNextBuilder() {
   g_NextRequestCode = NextRequestCode(code);
 
   if (g_SendLength != 0) {
+    g_CycleSent = true;
+    NoteShownChange();
     g_SendRetries = 1;
     g_AwaitingReply.store(1);  // before the frame leaves: a fast reply ends the wait
     SendFrame(g_SendFrame);
@@ -80,7 +109,7 @@ void RunNextBuilder() {
       WaitForReply();
     }
   } else if (g_NextRequestCode == g_RequestTable[0].code) {
-    SleepUntilWoken(1);
+    SleepAtTheWrap();
   }
 }
 
@@ -92,6 +121,7 @@ void WakeSender() {
 }
 
 int SenderThreadProc() {
+  QuietStateReleases(true);
   std::memset(g_SendFrame, 0, sizeof g_SendFrame);
   SleepWhileRunning(100);
   g_SendFrame[0] = 0xAA;
@@ -99,6 +129,7 @@ int SenderThreadProc() {
   RaisePendingRequest(1, 1);
 
   while (g_LinkRunning.load() != 0) SenderTurn();
+  QuietStateReleases(false);
   return 0;
 }
 

@@ -4,21 +4,41 @@
 // of an awaited request, resending up to two times.
 
 #include <atomic>
+#include <cstdint>
 
 constexpr int kReplyWaitMs = 500;
 constexpr int kSendsPerRequest = 3;
+constexpr int kIdleWaitMs = 20;
 
 // How long the sender waits for a reply before it resends: kReplyWaitMs.
 // Tests on a loaded machine lengthen it so that a slow reply still counts.
 extern std::atomic<int> g_ReplyWaitMs;
+// How long a turn of the cycle that sent nothing waits for the work signal
+// before the sender walks the cycle again anyway: kIdleWaitMs. The bound
+// finds a change that somehow gave no signal. Tests set it long to show
+// that the signal, not the bound, ends the wait.
+extern std::atomic<int> g_IdleWaitMs;
+// Cleared, a turn that sent nothing ends with the bare 1 ms sleep of the
+// earlier loop instead (the benchmark's reference); set in the program.
+extern std::atomic<bool> g_SenderWaitsForWork;
+// Turns of the cycle that sent nothing, so far (the benchmark counts the
+// sender's wake-ups with it; tests wait for the sender to be idle).
+extern std::atomic<uint32_t> g_IdleWaits;
 
 // Thread entry: after 100 ms raises the identification request, then runs
-// the cycle until g_LinkRunning is cleared. Returns 0.
+// the cycle until g_LinkRunning is cleared. Its releases of g_StateMutex
+// give no signal. Returns 0.
 int SenderThreadProc();
 // One turn of the sender loop: a paused pause, a resend of an unanswered
 // request, or the next builder of the cycle (with its send and reply wait).
-// SenderThreadProc runs it while g_LinkRunning is set.
+// When the cycle wraps without the 0xFF request going out, it sleeps 1 ms
+// after a turn of the cycle that sent something, and after one that sent
+// nothing waits for the work signal (at most g_IdleWaitMs). A builder that
+// prepared a frame marks the picture changed (it may have set the modified
+// mark or an edit value). SenderThreadProc runs it while g_LinkRunning is
+// set.
 void SenderTurn();
 // Wakes a sender waiting for a reply or sleeping, so that it looks at the
-// flags again (called by EndReplyWait and on stop).
+// flags again (called by EndReplyWait and on stop; a sender waiting for
+// work wakes on the work signal).
 void WakeSender();

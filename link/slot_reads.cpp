@@ -34,7 +34,7 @@ void SetCursor(int list, int part) {
 
 // Names of a DS, NR or IR list: count entries of 25 bytes from firstModel.
 void StoreSlotNames(const uint8_t* entries, int moduleId, int firstModel, int count) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int k = 0; k < count; ++k) {
     SetUserSlotLabel(moduleId, firstModel + k,
                      ReadFixedName(entries + k * kSlotNameSize, kSlotNameSize));
@@ -43,7 +43,7 @@ void StoreSlotNames(const uint8_t* entries, int moduleId, int firstModel, int co
 
 // Names and kinds of 25 tone-capture slots from firstSlot.
 void StoreToneCapNames(const uint8_t* entries, int firstSlot) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int k = 0; k < kToneCapEntriesPerPart; ++k) {
     const uint8_t* e = entries + k * kToneCapEntrySize;
     int s = firstSlot + k;
@@ -137,7 +137,7 @@ void OnToneCapDataReply(const uint8_t* frame, int) {
   }
   record.state = ToneCapturePending;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     SetToneCaptureNameFromLabel(&record, g_ToneCapSlotNames[s]);
   }
   g_CaptureFetchBusy.store(0);
@@ -148,6 +148,6 @@ void OnToneCapDataReply(const uint8_t* frame, int) {
 void OnToneCapWordsReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   EndReplyWait();
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::memcpy(g_ToneCaptureCrcs, Payload(frame) + 2, sizeof g_ToneCaptureCrcs);
 }

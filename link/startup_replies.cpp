@@ -92,7 +92,7 @@ void OnCtrlSwitchReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   const uint8_t* p = Payload(frame);
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     for (CtrlSettings* s : {&g_CtrlSettings, &g_DeviceCtrlSettings}) {
       for (int i = 0; i < kCtrlSwitchCount; ++i) {
         s->switchSource[i] = std::min<uint8_t>(p[2 + i], 1);
@@ -109,7 +109,7 @@ void OnCtrlSwitchReply(const uint8_t* frame, int) {
 void OnSystemSettingsReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memcpy(g_SystemSettings.general, Payload(frame) + 2, kSystemGeneralSize);
     std::memcpy(g_DeviceSystemSettings.general, Payload(frame) + 2, kSystemGeneralSize);
   }
@@ -121,7 +121,7 @@ void OnSettingsTablesReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   const uint8_t* p = Payload(frame);
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     for (SystemSettings* s : {&g_SystemSettings, &g_DeviceSystemSettings}) {
       std::memcpy(s->midiProgramMap, p + 2, kMidiTableSize);
       std::memcpy(s->midiProgramTable, p + 2 + kMidiTableSize, kMidiTableSize);
@@ -135,7 +135,7 @@ void OnTempoReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   const uint8_t* p = Payload(frame);
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     SetTempo(static_cast<uint16_t>(p[2] | (p[3] << 8)), 1, 1);
     for (CtrlSettings* s : {&g_CtrlSettings, &g_DeviceCtrlSettings}) {
       s->volPosition = p[4];

@@ -239,7 +239,7 @@ TEST_F(SyncHandlersTest, RefreshDerivedStateCountsFromZeroAndCorrectsTheUnitsByt
   p.ctrl.switchFunction[1] = 8;
   p.ctrl.switchFunction[2] = 255;
   g_CurrentPresetIndex = 200;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   g_EditPreset = p;
   g_DevicePreset = p;
   const uint32_t loads = g_EditPresetLoads.load();
@@ -278,7 +278,7 @@ class ToneStateTest : public SyncHandlersTest, public ::testing::WithParamInterf
 
 TEST_P(ToneStateTest, RefreshFromTheSlotKind) {
   const ToneStateCase& c = GetParam();
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& tc = g_EditPreset.modules[ModuleToneCap - 1];
   tc.model = 12;
   tc.words[5] = static_cast<uint16_t>(c.kindWord);
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ToneStateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SyncHandlersTest, ToneStatesFromTheRecordDuringStartup) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& tc = g_EditPreset.modules[ModuleToneCap - 1];
   tc.words[5] = 1;
   tc.words[6] = 1;
@@ -324,7 +324,7 @@ TEST_F(SyncHandlersTest, ToneStatesFromTheRecordDuringStartup) {
 }
 
 TEST_F(SyncHandlersTest, ToneCapSlotOfFiftyOrMoreHoldsNoCapture) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& tc = g_EditPreset.modules[ModuleToneCap - 1];
   tc.model = 200;
   tc.words[5] = 0;
@@ -334,7 +334,7 @@ TEST_F(SyncHandlersTest, ToneCapSlotOfFiftyOrMoreHoldsNoCapture) {
 }
 
 TEST_F(SyncHandlersTest, ClearSlotState9SwitchesToneCapOffOnlyWhenInactive) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (PresetRecord* p : {&g_EditPreset, &g_DevicePreset}) {
     p->chain.moduleAt[5] = ModuleToneCap;
     p->chain.positionState[5] = 1;

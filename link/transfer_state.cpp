@@ -8,7 +8,7 @@ std::atomic<int> g_SaveTargetSlot{255};
 std::atomic<uint8_t> g_SaveContinues{0};
 int g_TransferSlotList[kTransferSlotListSize];
 std::atomic<int> g_TransferSlotCount{0};
-std::atomic<uint8_t> g_TransferPercent{0};
+ShownValue<uint8_t> g_TransferPercent{0};
 std::atomic<uint8_t> g_UploadKind{0};
 std::atomic<uint8_t> g_UploadFileCount{0};
 std::atomic<int> g_UserSlotNumber{0};

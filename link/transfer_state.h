@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/change_signals.h"
+
 constexpr int kUploadNameCount = 21;       // [0] folder, [1 .. 20] file names
 constexpr int kUploadTitleSize = 25;
 constexpr int kDsUploadBytes = 1296;       // four parts of 324
@@ -37,7 +39,7 @@ extern std::atomic<uint8_t> g_SaveContinues;
 extern int g_TransferSlotList[kTransferSlotListSize];
 extern std::atomic<int> g_TransferSlotCount;
 // Progress 0 .. 100 of the running transfer.
-extern std::atomic<uint8_t> g_TransferPercent;
+extern ShownValue<uint8_t> g_TransferPercent;
 
 // User-file upload batch.
 extern std::atomic<uint8_t> g_UploadKind;       // UploadKind

@@ -124,7 +124,7 @@ void OnUploadAck(const uint8_t* frame, int) {
     g_UploadFileTitle[15] = 0;
     if (s >= info.firstSlot && s <= info.lastSlot) {
       std::u16string title = AnsiToWide(std::string_view(g_UploadFileTitle, std::strlen(g_UploadFileTitle)));
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       SetUserSlotLabel(info.moduleId, s - 1, title);
     }
     if (i + 1 == count || s >= info.lastSlot || (kind == UploadIr && s < info.firstSlot)) {
@@ -144,7 +144,7 @@ void ClearUserSlot(int) {
   if (!TakePendingRequest(kClearSlotFlag)) return;
   int module;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     module = g_SelectedModule;
   }
   uint8_t* d = g_SendFrame + kFrameHeaderSize;
@@ -157,7 +157,7 @@ void OnClearUserSlotReply(const uint8_t* frame, int) {
   const uint8_t* r = frame + kFrameHeaderSize;
   const int slot = g_UserSlotNumber.load();
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     const int module = g_SelectedModule;
     if (FramePayloadLength(frame) != 4 || r[1] != StatusAck || r[2] != ((module - 1) & 0xFF) ||
         r[3] != slot) {
@@ -174,7 +174,7 @@ void WriteSlotFlags(int) {
   if (!TakePendingRequest(kSlotFlagsFlag)) return;
   uint8_t* d = g_SendFrame + kFrameHeaderSize;
   const size_t room = (kSendFrameSize - kFrameOverhead - 1) / 2;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   size_t k = 0;
   for (uint8_t slot : g_SlotFlagList) {
     if (k >= room) break;

@@ -61,7 +61,7 @@ void Reply(const Bytes& payload) {
 }
 
 void ResetRecords() {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ResetRecordsToStart();
 }
 

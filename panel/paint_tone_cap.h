@@ -38,6 +38,9 @@ bool ToneCaptureModeBusy(int mode, int (*stateAt)(int index));
 // The busy rule: true while a timed step of the current learning mode (word
 // 5 of the edit copy's TONE CAP record) runs. Read without the lock.
 bool IsToneCaptureStepRunning();
+// True while any timed step runs, of whichever learning mode: the frames
+// must keep coming until AdvanceToneCaptureSteps has counted it out.
+bool AnyToneCaptureStepRunning();
 // The count of the timed steps, once per frame whatever the window shows:
 // every running timed step (entries 0, 1, 6, 8, of every learning mode)
 // counts one frame and is done after 300; the capture of learning mode 1

@@ -42,6 +42,13 @@ bool IsToneCaptureStepRunning() {
                              ToneCaptureStateAt);
 }
 
+bool AnyToneCaptureStepRunning() {
+  for (int entry : kTimedSteps) {
+    if (ToneCaptureStateAt(entry) == ToneStepRunning) return true;
+  }
+  return false;
+}
+
 void AdvanceToneCaptureSteps() {
   for (int entry : kTimedSteps) {
     int& f = g_ToneCaptureFrames[entry];

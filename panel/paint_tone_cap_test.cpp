@@ -58,7 +58,8 @@ TEST_F(ToneCapPaintTest, SetterTakesOnlyKnownEntriesAndStates) {
 }
 
 // Busy only while a timed step of the current learning mode runs: a step
-// left running under another mode refuses no click.
+// left running under another mode refuses no click, but still keeps the
+// frames coming.
 TEST_F(ToneCapPaintTest, BusyWhileATimedStepOfTheCurrentModeRuns) {
   const int modeOfEntry[kToneCaptureStateCount] = {0, 0, -1, -1, -1, -1, 1, -1, 2, -1};
   for (int mode = 0; mode <= 3; ++mode) {
@@ -69,6 +70,9 @@ TEST_F(ToneCapPaintTest, BusyWhileATimedStepOfTheCurrentModeRuns) {
         SetToneCaptureState(entry, state);
         const bool busy = modeOfEntry[entry] == mode && state == 1;
         EXPECT_EQ(IsToneCaptureStepRunning(), busy) << mode << " " << entry << " " << state;
+        // The frames that count it down keep coming whatever the mode.
+        const bool counting = modeOfEntry[entry] >= 0 && state == 1;
+        EXPECT_EQ(AnyToneCaptureStepRunning(), counting) << mode << " " << entry << " " << state;
       }
     }
   }

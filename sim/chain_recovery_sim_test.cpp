@@ -53,7 +53,7 @@ class ChainRecoverySimTest : public WritesFixture {
     ASSERT_TRUE(unit_.WaitForFrames(0x8E, before + 1));
     const PresetRecord& chosen = device_.Data().presets[index];
     ASSERT_TRUE(WaitFor([&] {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       return std::memcmp(g_EditPreset.name, chosen.name, kPresetNameSize) == 0 &&
              g_AwaitingReply.load() == 0;
     }));
@@ -82,7 +82,7 @@ class ChainRecoverySimTest : public WritesFixture {
     PresetRecord expected;
     std::memcpy(&expected, &device_.Data().presets[index], sizeof expected);
     LowerModelPageBytes(&expected);
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     // The learning mode follows the slot's kinds (RefreshDerivedState).
     expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
     return expected;
@@ -107,7 +107,7 @@ TEST_F(ChainRecoverySimTest, ChainsAfterAStalledSaveStartAtTheirFirstPart) {
          for (const SimBytes& p : PayloadsOf(unit_, 0x87)) parts.push_back(p[1]);
          EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4}));
          const PresetRecord expected = EditCopyOf(kChosenPreset);
-         std::lock_guard<std::mutex> lock(g_StateMutex);
+         std::lock_guard<StateMutex> lock(g_StateMutex);
          EXPECT_EQ(std::memcmp(&g_EditPreset, &expected, sizeof expected), 0);
          EXPECT_EQ(g_ExportRequested.load(), 0);
        }},
@@ -130,7 +130,7 @@ TEST_F(ChainRecoverySimTest, ChainsAfterAStalledSaveStartAtTheirFirstPart) {
          std::vector<int> all;
          for (int i = 1; i <= 16; ++i) all.push_back(i);
          EXPECT_EQ(parts, all);
-         std::lock_guard<std::mutex> lock(g_StateMutex);
+         std::lock_guard<StateMutex> lock(g_StateMutex);
          EXPECT_EQ(g_CabModelNames[43], u"44:Room");
        }},
   };
@@ -163,7 +163,7 @@ TEST_F(ChainRecoverySimTest, AnExportWhoseReplyIsLostEndsWithTheNotice) {
   // The preset list follows the unit's preset changes again.
   unit_.Notify(SimPresetChanged(12));
   ASSERT_TRUE(WaitFor([] {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     return g_LinkUiRefs.presetSelectionFlags[12] == 1;
   }));
   // The next export is whole.
@@ -175,7 +175,7 @@ TEST_F(ChainRecoverySimTest, AnExportWhoseReplyIsLostEndsWithTheNotice) {
   for (const SimBytes& p : PayloadsOf(unit_, 0x87)) parts.push_back(p[1]);
   EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4}));
   const PresetRecord expected = EditCopyOf(device_.Data().currentPreset);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   EXPECT_EQ(std::memcmp(&g_EditPreset, &expected, sizeof expected), 0);
 }
 
@@ -194,7 +194,7 @@ TEST_F(ChainRecoverySimTest, TheUnitsAbortEndsARunningLooperUploadOnce) {
   unit_.Notify(SimLooperImportAborted());
   ASSERT_TRUE(WaitFor([] { return !LooperUploadRunning() && g_SendPaused.load() == 0; }));
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_EditPreset.tempo = static_cast<uint16_t>(g_EditPreset.tempo + 10);
   }
   ASSERT_TRUE(unit_.WaitForFrames(0xA0, 1));

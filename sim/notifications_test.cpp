@@ -184,7 +184,7 @@ TEST_F(NotificationTest, EveryCodeIsAnsweredAppliedToBothCopiesAndNotSentBack) {
        }},
       {"0x16 CAB record",
        [&] {
-         std::lock_guard<std::mutex> lock(g_StateMutex);
+         std::lock_guard<StateMutex> lock(g_StateMutex);
          g_PresetModified = 0;
          cabModified = cabRecord.page == g_EditPreset.modules[ModuleCab - 1].page + 1;
          return std::vector<SimBytes>{SimModuleRecord(ModuleCab - 1, cabRecord)};
@@ -347,7 +347,7 @@ TEST_F(NotificationTest, EveryCodeIsAnsweredAppliedToBothCopiesAndNotSentBack) {
       {"0x26 pedal assignment, target above VOL",
        [&] {
          {
-           std::lock_guard<std::mutex> lock(g_StateMutex);
+           std::lock_guard<StateMutex> lock(g_StateMutex);
            g_AssignViewState.listPage[0][0] = 9;
          }
          return std::vector<SimBytes>{SimAssignTargets(assign)};
@@ -432,7 +432,7 @@ TEST_F(NotificationTest, EveryCodeIsAnsweredAppliedToBothCopiesAndNotSentBack) {
     }
     EXPECT_EQ(answers, c.answers);
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       c.check();
     }
     FullCycle();

@@ -38,7 +38,7 @@ void Mix(uint64_t* h, const void* bytes, size_t n) {
 // user interface's values, the raised requests and the received bytes.
 uint64_t StateDigest() {
   uint64_t h = 0xCBF29CE484222325ull;
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   Mix(&h, &g_EditPreset, sizeof g_EditPreset);
   Mix(&h, &g_DevicePreset, sizeof g_DevicePreset);
   Mix(&h, &g_StagingPreset, sizeof g_StagingPreset);

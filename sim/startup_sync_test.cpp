@@ -60,7 +60,7 @@ TEST_F(StartupSyncTest, ReachesSyncCompleteWithExactlyTheCountedSteps) {
 TEST_F(StartupSyncTest, BankEqualsTheUnitsPresetsByteForByte) {
   RunStartup();
   const SimDeviceData& d = device_.Data();
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int s = 0; s < kSimPresetCount; ++s) {
     ASSERT_EQ(std::memcmp(&g_PresetBank[s], &d.presets[s], sizeof(PresetRecord)), 0) << s;
     const uint8_t* stored = g_MergeStore.stored[s].Bytes();
@@ -82,7 +82,7 @@ TEST_F(StartupSyncTest, CurrentPresetIsInTheEditAndDeviceCopies) {
   const int idx = d.currentPreset;
   PresetRecord expected = d.presets[idx];
   LowerModelPageBytes(&expected);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   EXPECT_EQ(std::memcmp(&g_EditPreset, &expected, sizeof expected), 0);
   EXPECT_EQ(std::memcmp(&g_DevicePreset, &g_EditPreset, sizeof expected), 0);
   EXPECT_EQ(g_EditPreset.modules[ModuleAmp - 1].model + 1, d.presets[idx].modules[ModuleAmp - 1].model);
@@ -106,10 +106,10 @@ TEST_F(StartupSyncTest, GlobalStateAndSlotNamesAreStored) {
   RunStartup();
   const SimDeviceData& d = device_.Data();
   ASSERT_TRUE(WaitFor([&] {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     return g_ToneCaptureCrcs[49] == d.toneCapCrcs[49];
   }));
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (const CtrlSettings* s : {&g_CtrlSettings, &g_DeviceCtrlSettings}) {
     for (int i = 0; i < 8; ++i) {
       EXPECT_EQ(s->switchSource[i], d.ctrlArrays[i]);
@@ -203,7 +203,7 @@ TEST_F(StartupSyncTest, CorruptedReplyIsRefusedAndSyncCompletesWhenResent) {
     if (p.size() == 2 && p[1] == StatusCrcError) ++naks;
   }
   EXPECT_EQ(naks, 1);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int s = 0; s < kSimPresetCount; ++s) {
     ASSERT_EQ(std::memcmp(&g_PresetBank[s], &device_.Data().presets[s], sizeof(PresetRecord)), 0);
   }
@@ -217,11 +217,11 @@ TEST_F(StartupSyncTest, AfterStartupSelectionExportAndCaptureFetchReuseTheReads)
   RaisePendingRequest(13, 1);
   ASSERT_TRUE(unit_.WaitForFrames(0x8E, 1));
   ASSERT_TRUE(WaitFor([&] {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     return std::memcmp(g_EditPreset.name, d.presets[9].name, kPresetNameSize) == 0;
   }));
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     PresetRecord expected = g_PresetBank[9];
     LowerModelPageBytes(&expected);
     expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
@@ -285,7 +285,7 @@ TEST_F(StartupSyncTest, ReplyForAnotherSlotStopsTheChain) {
   ASSERT_TRUE(unit_.WaitForFrames(0x80, ids + 2));
   EXPECT_EQ(unit_.CountFrames(0x88), 1);
   EXPECT_EQ(g_SyncHookCounts.steps.load(), 6);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   PresetRecord empty;
   EXPECT_EQ(std::memcmp(&g_PresetBank[1], &empty, sizeof empty), 0);
 }

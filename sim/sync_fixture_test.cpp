@@ -7,7 +7,7 @@
 SyncHookCounts g_SyncHookCounts;
 
 void ResetSharedRecords() {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   ResetRecordsToStart();
 }
 

@@ -66,7 +66,7 @@ class TransferSimTest : public WritesFixture {
   // The staging preset of a one-preset import into slot s, using capture
   // slot n (from 1) whose record holds state.
   void StageOnePreset(int s, int n, uint8_t state) {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_StagingPreset = g_PresetBank[(s + 1) % kPresetSlotCount];
     SetPresetName(&g_StagingPreset, u"Imported");
     ModuleRecord& tc = g_StagingPreset.modules[ModuleToneCap - 1];
@@ -99,7 +99,7 @@ TEST_F(TransferSimTest, OnePresetWithoutCaptureSendsEightChunks) {
     EXPECT_EQ(p[6], 85);  // no capture
     EXPECT_EQ(p[7], 3);
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::unique_lock<std::mutex> unitLock = writes_.Lock();
   EXPECT_EQ(std::memcmp(&writes_.Memory().presets[20], &g_StagingPreset, sizeof(PresetRecord)), 0);
   EXPECT_EQ(std::memcmp(writes_.Memory().merge[20], g_MergeStore.flat, kMergeFlatSize), 0);
@@ -126,7 +126,7 @@ TEST_F(TransferSimTest, OnePresetWithCaptureSendsSeventeenChunksAndNamesTheSlot)
       EXPECT_EQ(p[6], 2);  // the capture kind, word 5
     }
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::unique_lock<std::mutex> unitLock = writes_.Lock();
   EXPECT_EQ(std::memcmp(writes_.Memory().captureData[2], g_ToneCaptureRecords[2].data, kToneCaptureDataSize), 0);
   EXPECT_EQ(std::memcmp(writes_.Memory().captureName[2], g_ToneCaptureRecords[2].name, kToneCaptureNameSize), 0);
@@ -137,7 +137,7 @@ TEST_F(TransferSimTest, OnePresetWithCaptureSendsSeventeenChunksAndNamesTheSlot)
 TEST_F(TransferSimTest, ThreePresetsSharingACaptureSendItOnce) {
   RunStartup();
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     for (int s : {30, 31, 32}) {
       g_PresetBank[s].modules[ModuleToneCap - 1].model = 5;
       g_PresetBank[s].modules[ModuleToneCap - 1].words[5] = 1;
@@ -160,7 +160,7 @@ TEST_F(TransferSimTest, ThreePresetsSharingACaptureSendItOnce) {
     EXPECT_EQ(p[4], 1);  // from the bank
     EXPECT_EQ(p[6], p[1] == 30 ? 1 : 85) << int(p[1]);
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::unique_lock<std::mutex> unitLock = writes_.Lock();
   for (int s : {30, 31, 32}) {
     EXPECT_EQ(std::memcmp(&writes_.Memory().presets[s], &g_PresetBank[s], sizeof(PresetRecord)), 0) << s;
@@ -172,7 +172,7 @@ TEST_F(TransferSimTest, TheCurrentSlotRewrittenBecomesTheEditPreset) {
   RunStartup();
   int current = 0;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     current = g_CurrentPresetIndex;
     const int other = (current + 7) % kPresetSlotCount;
     g_PresetBank[current] = g_PresetBank[other];
@@ -187,7 +187,7 @@ TEST_F(TransferSimTest, TheCurrentSlotRewrittenBecomesTheEditPreset) {
   }
   BeginBulkTransfer();
   ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 1, 0}));
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   EXPECT_EQ(PresetName(g_EditPreset), u"Rewritten");
   EXPECT_EQ(g_EditPreset.modules[ModuleComp - 1].model + 1, g_PresetBank[current].modules[ModuleComp - 1].model);
   EXPECT_EQ(g_MergeStore.current.cells[3].value[0], 4321);
@@ -226,7 +226,7 @@ TEST_F(TransferSimTest, NrBatchFromSlot127UploadsTwoFiles) {
     std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
     EXPECT_EQ(g_FakeFiles.loadedPaths, (std::vector<std::u16string>{u"/tmp/nr/a.amp", u"/tmp/nr/b.amp"}));
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   EXPECT_EQ(g_AmpModelNames[126], u"127:a.amp");
   EXPECT_EQ(g_AmpModelNames[127], u"128:b.amp");
   EXPECT_EQ(g_TransferCursor[0].load(), 0);
@@ -258,7 +258,7 @@ TEST_F(TransferSimTest, IrUploadSendsSixteenPartsOfItsSamples) {
     EXPECT_EQ(parts[1][32 + 3 * k], (v >> 8) & 0xFF);
     EXPECT_EQ(parts[1][33 + 3 * k], (v >> 16) & 0xFF);
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   EXPECT_EQ(g_CabModelNames[43], u"44:Room");
 }
 
@@ -276,7 +276,7 @@ TEST_F(TransferSimTest, AFileThatFailsToLoadEndsTheBatch) {
   ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 2, 3}));
   EXPECT_EQ(writes_.UploadedFile(UploadDs, 32).size(), static_cast<size_t>(kDsUploadBytes));
   EXPECT_TRUE(writes_.UploadedFile(UploadDs, 33).empty());
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   EXPECT_EQ(g_DriveModelNames[31], u"32:good.ds");
   EXPECT_EQ(g_TransferCursor[0].load(), 0);
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
@@ -287,7 +287,7 @@ TEST_F(TransferSimTest, BulkChainWithoutReplyEndsAfterFiveSeconds) {
   StageOnePreset(50, 4, ToneCaptureEmpty);
   PresetRecord before;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     before = g_EditPreset;
   }
   writes_.SetUnanswered(0xB0, true);
@@ -303,7 +303,7 @@ TEST_F(TransferSimTest, BulkChainWithoutReplyEndsAfterFiveSeconds) {
   unit_.Notify({0xB0, 0x80, 50, 0, 1});
   LetCyclesPass();
   EXPECT_EQ(unit_.CountFrames(0xB0), 1);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   EXPECT_EQ(std::memcmp(&before, &g_EditPreset, sizeof before), 0);
 }
 
@@ -322,7 +322,7 @@ TEST_F(TransferSimTest, UploadChainWithoutReplyEnds) {
   g_ChainReplyLimitMs.store(1000);
   std::u16string label;
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     label = g_CabModelNames[44];
   }
   writes_.SetUnanswered(0xB1, true);
@@ -332,7 +332,7 @@ TEST_F(TransferSimTest, UploadChainWithoutReplyEnds) {
   RaisePendingRequest(18, 1);
   ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 0, kChainTimedOut}, 60000));
   EXPECT_EQ(unit_.CountFrames(0xB1), 1);
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   EXPECT_EQ(g_CabModelNames[44], label);
 }
 
@@ -355,7 +355,7 @@ TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
   EXPECT_EQ(g_LooperUploadSequence.load(), 1);
   // The sender runs again: an edit goes out.
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_EditPreset.tempo = static_cast<uint16_t>(g_EditPreset.tempo + 10);
   }
   EXPECT_TRUE(unit_.WaitForFrames(0xA0, 1));
@@ -391,7 +391,7 @@ TEST_F(TransferSimTest, LooperUploadToAUnitThatStopsAnsweringFailsAndEndsThePaus
   EXPECT_FALSE(LooperUploadRunning());
   EXPECT_EQ(writes_.LooperUploaded().size(), 2u * kLooperChunkBytes);
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_EditPreset.tempo = static_cast<uint16_t>(g_EditPreset.tempo + 10);
   }
   EXPECT_TRUE(unit_.WaitForFrames(0xA0, 1));

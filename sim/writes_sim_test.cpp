@@ -211,7 +211,7 @@ TEST_F(WritesSimTest, EachEditReachesTheUnitOnceAsItsExactFrames) {
     unit_.ClearRecords();
     std::vector<SimBytes> expected;
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       g_SelectedModule = c.selectedModule;
       g_PresetModified = 0;
       SetPageRegister(kNeutralPage, 1);
@@ -220,7 +220,7 @@ TEST_F(WritesSimTest, EachEditReachesTheUnitOnceAsItsExactFrames) {
     ASSERT_TRUE(unit_.WaitUntil([&](const SimUnit&) { return WritePayloads().size() >= expected.size(); }, 30000));
     LetCyclesPass();
     EXPECT_EQ(WritePayloads(), expected);
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     EXPECT_EQ(std::memcmp(&g_EditPreset, &g_DevicePreset, sizeof g_EditPreset), 0);
     EXPECT_EQ(std::memcmp(&g_CtrlSettings, &g_DeviceCtrlSettings, sizeof g_CtrlSettings), 0);
     EXPECT_EQ(std::memcmp(&g_SystemSettings, &g_DeviceSystemSettings, sizeof g_SystemSettings), 0);
@@ -237,7 +237,7 @@ TEST_F(WritesSimTest, EachEditReachesTheUnitOnceAsItsExactFrames) {
   EXPECT_TRUE(WritePayloads().empty());
 
   // The unit's edit buffer holds what the module writes carried.
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::unique_lock<std::mutex> unitLock = writes_.Lock();
   for (int m : {ModuleComp, ModuleDelay, ModuleReverb}) {
     ModuleRecord wire = g_EditPreset.modules[m - 1];
@@ -251,7 +251,7 @@ TEST_F(WritesSimTest, SaveIntoASlotTakesTheStoredPresetBack) {
   RunStartup();
   LetCyclesPass();  // the page change after start-up has switched TONE CAP off
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     std::unique_lock<std::mutex> unitLock = writes_.Lock();
     // TONE CAP held on (word 6), so that no page change switches it off.
     g_EditPreset.modules[ModuleToneCap - 1].words[6] = 1;
@@ -267,7 +267,7 @@ TEST_F(WritesSimTest, SaveIntoASlotTakesTheStoredPresetBack) {
   g_SaveTargetSlot.store(7);
   RaisePendingRequest(16, 1);
   ASSERT_TRUE(WaitFor([] {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     return g_PresetModified == 0;
   }));
   std::vector<SimBytes> saves;
@@ -282,7 +282,7 @@ TEST_F(WritesSimTest, SaveIntoASlotTakesTheStoredPresetBack) {
     expected.resize(19, 0);
     EXPECT_EQ(saves[part - 1], expected) << part;
   }
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   std::unique_lock<std::mutex> unitLock = writes_.Lock();
   const PresetRecord& stored = writes_.Memory().presets[7];
   EXPECT_EQ(std::memcmp(&g_PresetBank[7], &stored, sizeof stored), 0);
@@ -306,7 +306,7 @@ TEST_F(WritesSimTest, FactoryResetAndClearSlotGoOutOnce) {
   g_UserSlotNumber.store(50);
   RaisePendingRequest(17, 1);
   ASSERT_TRUE(WaitFor([] {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     return g_CabModelNames[49] == u"50:Empty";
   }));
   int resets = 0;

@@ -1,20 +1,24 @@
 #include "ui/back_buffer.h"
 
-#include "ui/compose.h"
+#include "ui/repaint.h"
 #include "ui/scale.h"
 
 platform::Canvas* g_BackBufferDC = nullptr;
 std::unique_ptr<platform::ImageCanvas> g_BackBufferBitmap;
+std::unique_ptr<platform::ImageCanvas> g_ShownPicture;
 
 void CreateBackBuffer() {
   if (g_BackBufferBitmap) return;
   g_BackBufferBitmap = std::make_unique<platform::ImageCanvas>(kDesignWidth, kDesignHeight);
+  g_ShownPicture = std::make_unique<platform::ImageCanvas>(kDesignWidth, kDesignHeight);
   g_BackBufferDC = g_BackBufferBitmap.get();
+  ResetRepaintState();
 }
 
 void DeleteBackBuffer() {
   g_BackBufferDC = nullptr;
   g_BackBufferBitmap.reset();
+  g_ShownPicture.reset();
 }
 
 void StretchedFrameSize(int* width, int* height) {
@@ -24,7 +28,7 @@ void StretchedFrameSize(int* width, int* height) {
 
 void PaintMainWindow() {
   if (!g_BackBufferBitmap) return;
-  ComposeMainWindow();
+  if (!TakeComposedFrame()) ComposeForPaint();
   int width = 0, height = 0;
   StretchedFrameSize(&width, &height);
   platform::PresentCanvas(*g_BackBufferBitmap, width, height);

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "catalogue/change_signals.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
@@ -64,7 +65,12 @@ void ComposeFrame() {
   DrawFirmwareVersion();
 }
 
-void ComposeMainWindow() {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+uint32_t ComposeMainWindow() {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  // Other releases bump the generation before they let the lock go, so
+  // none can come between this reading and the frame; ShownValue stores
+  // can, and then the generation moves past the one returned.
+  const uint32_t shown = ShownGeneration() + 1;
   ComposeFrame();
+  return shown;
 }

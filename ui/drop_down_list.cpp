@@ -256,7 +256,7 @@ bool StartIrUpload(int slotNumber) {
 // Stores a byte under the state lock, then hides the edit box.
 void StoreByte(uint8_t* target, int value) {
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     if (target) *target = static_cast<uint8_t>(value);
   }
   HideEditBox();
@@ -434,7 +434,7 @@ bool DropDownList::OnClick(uint16_t x, uint16_t y, uint16_t* target) {
     if (!(rowTop + 3 < y && y < rowTop + kListRowHeight)) continue;
     lastRow = static_cast<uint16_t>(r);
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       int oldKind = -1;
       ModuleRecord* tc = Record(ModuleToneCap);
       if (g_OpenView == kToneCapKindView && tc) oldKind = tc->words[kToneCapKindWord];
@@ -479,7 +479,7 @@ bool DropDownList::OnClickByte(uint16_t x, uint16_t y, uint8_t* target) {
     int n = i + offset;
     if (i >= 0 && n < itemCount) {
       {
-        std::lock_guard<std::mutex> lock(g_StateMutex);
+        std::lock_guard<StateMutex> lock(g_StateMutex);
         ModuleRecord* tc = Record(ModuleToneCap);
         if (tc && n != tc->model) {
           ChangeToneCapSlot(n);
@@ -508,7 +508,7 @@ bool DropDownList::OnClickByte(uint16_t x, uint16_t y, uint8_t* target) {
         lastRow = static_cast<uint16_t>(r);
         int n = r + offset;
         {
-          std::lock_guard<std::mutex> lock(g_StateMutex);
+          std::lock_guard<StateMutex> lock(g_StateMutex);
           ModuleRecord* tc = Record(ModuleToneCap);
           if (kind == ModelList && module == ModuleToneCap && tc && n != tc->model) {
             ChangeToneCapSlot(n);

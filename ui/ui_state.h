@@ -4,13 +4,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "catalogue/change_signals.h"
 #include "catalogue/preset_record.h"  // kPresetSlotCount
 
 // 1 = preset selected in the preset list's multi-selection.
 extern uint8_t g_PresetSelectionFlags[kPresetSlotCount];
 // Control id under the mouse (11: the preset list).
-extern std::atomic<int> g_HoverControlId;
+extern ShownValue<int> g_HoverControlId;
 // Control id of the last press.
-extern std::atomic<int> g_ClickedControlId;
+extern ShownValue<int> g_ClickedControlId;
 // 1 from a left-button press to its release.
-extern std::atomic<int> g_ButtonDown;
+extern ShownValue<int> g_ButtonDown;

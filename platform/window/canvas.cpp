@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <cstring>
+
 #include "platform/window/qt_internal.h"
 
 namespace platform {
@@ -139,6 +141,29 @@ void ImageCanvas::DrawText(const TextStyle& style, int x, int y, const std::u16s
 void StretchCanvas(const ImageCanvas& source, ImageCanvas& target, int width, int height) {
   QPainter p(&target.Data()->image);
   Stretch(p, source.Data()->image, width, height);
+}
+
+bool SamePixels(const ImageCanvas& a, const ImageCanvas& b) {
+  const QImage& x = a.Data()->image;
+  const QImage& y = b.Data()->image;
+  if (x.size() != y.size() || x.format() != y.format()) return false;
+  const size_t row = static_cast<size_t>(x.width()) * 4;
+  for (int line = 0; line < x.height(); ++line) {
+    if (std::memcmp(x.constScanLine(line), y.constScanLine(line), row) != 0) return false;
+  }
+  return true;
+}
+
+void CopyPixels(const ImageCanvas& source, ImageCanvas& target) {
+  const QImage& from = source.Data()->image;
+  QImage& to = target.Data()->image;
+  if (to.size() != from.size() || to.format() != from.format()) {
+    to = QImage(from.size(), from.format());
+  }
+  const size_t row = static_cast<size_t>(from.width()) * 4;
+  for (int line = 0; line < from.height(); ++line) {
+    std::memcpy(to.scanLine(line), from.constScanLine(line), row);
+  }
 }
 
 void PresentCanvas(const ImageCanvas& source, int width, int height) {

@@ -68,6 +68,10 @@ class ImageCanvas : public Canvas {
 // Copies source onto target's top-left corner at width x height: pixel for
 // pixel when that is the source's own size, smoothly scaled otherwise.
 void StretchCanvas(const ImageCanvas& source, ImageCanvas& target, int width, int height);
+// Whether two canvases hold the same pixels (false when their sizes differ).
+bool SamePixels(const ImageCanvas& a, const ImageCanvas& b);
+// Copies source's pixels into target, which takes source's size.
+void CopyPixels(const ImageCanvas& source, ImageCanvas& target);
 // The same onto the main window; only inside the paint handler.
 void PresentCanvas(const ImageCanvas& source, int width, int height);
 // Paints the main window's client area into target (its top-left corner),

@@ -245,4 +245,17 @@ TEST(DrawTextTest, EmptyTextDrawsNothing) {
   EXPECT_LT(Ink(c, 0xFF000000u).right, 0);
 }
 
+TEST(ImageCanvasTest, SamePixelsAndCopyPixels) {
+  ImageCanvas a(8, 4), b(8, 4), c(4, 8);
+  EXPECT_TRUE(SamePixels(a, b));
+  EXPECT_FALSE(SamePixels(a, c));
+  b.FillRect(7, 3, 8, 4, 0x0000FF);  // the last pixel
+  EXPECT_FALSE(SamePixels(a, b));
+  CopyPixels(b, a);
+  EXPECT_TRUE(SamePixels(a, b));
+  CopyPixels(b, c);
+  EXPECT_EQ(c.Width(), 8);
+  EXPECT_TRUE(SamePixels(b, c));
+}
+
 }  // namespace

@@ -209,7 +209,7 @@ void PairStartState(ReceiverStartState& s, Pair&& pair) {
 }
 
 inline void KeepStartState(ReceiverStartState* s) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   PairStartState(*s, [](auto& live, auto& kept) { CopyStartValue(kept, live); });
   std::memcpy(s->mergeFlat, g_MergeStore.flat, kMergeFlatSize);
   std::memcpy(s->selection, g_LinkUiRefs.presetSelectionFlags, sizeof s->selection);
@@ -233,7 +233,7 @@ inline void RestoreStartState(ReceiverStartState& s) {
   ChainEnded();
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_ReceiveQueue.clear();
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   PairStartState(s, [](auto& live, auto& kept) { CopyStartValue(live, kept); });
   std::memcpy(g_MergeStore.flat, s.mergeFlat, kMergeFlatSize);
   g_MergeStore.flatLength = kMergeFlatSize;
@@ -252,7 +252,7 @@ inline bool StartReceiverSession() {
   ResetLinkUiRefs();
   ResetLinkUiState();
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     ResetRecordsToStart();
   }
   g_ReceiveQueue.clear();
@@ -308,7 +308,7 @@ inline void EndReceiverSession() {
   ResetLinkUiState();
   g_ReceiveQueue.clear();
   {
-    std::lock_guard<std::mutex> lock(g_StateMutex);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     ResetRecordsToStart();
   }
   r.port.reset();
@@ -450,7 +450,7 @@ inline const char* ReceiverStateFault() {
   }
   if (g_LooperDataBuffer.size() > kLooperChunkBytes) return "looper chunk buffer past one chunk";
 
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (const PresetRecord* p : {&g_EditPreset, &g_DevicePreset}) {
     for (int pedal = 0; pedal < 2; ++pedal) {
       if (p->expAssign.target[pedal] > kMaxAssignTarget) return "pedal target past the modules";

@@ -71,7 +71,7 @@ bool OnUi(std::function<void()> fn) {
 
 template <typename T>
 T Locked(const std::function<T()>& read) {
-  std::lock_guard<std::mutex> lock(g_StateMutex);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   return read();
 }
 

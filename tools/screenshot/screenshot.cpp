@@ -102,7 +102,7 @@ bool ShootOnUiThread(const ScreenshotOptions& options) {
   bool ok = true;
   for (const Shot& shot : ShotsOf(options)) {
     {
-      std::lock_guard<std::mutex> lock(g_StateMutex);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       if (shot.module > 0) g_SelectedModule = shot.module;
       if (shot.view >= 0) g_OpenView = shot.view;
       if (shot.popup >= 0) g_OpenPopup = shot.popup;

@@ -1,0 +1,156 @@
+// The sender at rest: after a turn of the cycle that sent nothing it waits
+// for the work signal. Here the wait's bound is ten minutes, so a frame that
+// goes out at all was woken by the signal of the change that asked for it.
+// And the sender's own releases of the state lock give no signal, so what
+// its builders change marks the picture changed in their own way.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "catalogue/change_signals.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/records_reset.h"
+#include "catalogue/state_mutex.h"
+#include "link/device_link.h"
+#include "link/link_hooks.h"
+#include "link/link_state.h"
+#include "link/link_threads.h"
+#include "link/receiver.h"
+#include "link/sender.h"
+#include "platform/hid/memory_port.h"
+
+namespace {
+
+constexpr int kTenMinutesMs = 600000;
+constexpr int kGenerousMs = 10000;  // only a failure waits this long
+
+struct WakeCase {
+  const char* name;
+  std::function<void()> change;  // made on this thread, as the UI or the receiver would
+  int code;                      // the request it must send
+};
+
+class IdleWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLinkState();
+    ResetRecordsToStart();  // every edit copy equals its device copy
+    g_ReceiveQueue.clear();
+    g_IdleWaitMs.store(kTenMinutesMs);
+  }
+  void TearDown() override {
+    StopLink();
+    JoinLinkThreads();
+    g_DeviceLink.Attach(nullptr);
+    g_IdleWaitMs.store(kIdleWaitMs);
+    ResetLinkState();
+    ResetRecordsToStart();
+  }
+
+  // The request code of the next frame on the port; -1 when none comes.
+  int NextCode() {
+    uint8_t r[hid::kOutputReportSize];
+    if (port_->DeviceRead(r, kGenerousMs) != 1) return -1;
+    return r[2 + 4];
+  }
+
+  // Until the sender has walked a turn of the cycle that sent nothing and
+  // waits for work.
+  bool SenderIdle(uint32_t waitsBefore) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
+    while (g_IdleWaits.load() == waitsBefore) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  std::shared_ptr<hid::MemoryPort> port_;
+};
+
+TEST_F(IdleWaitTest, EachKindOfChangeWakesTheWaitingSender) {
+  const WakeCase cases[] = {
+      {"a record changed under the lock",
+       [] {
+         std::lock_guard<StateMutex> lock(g_StateMutex);
+         g_EditPreset.modules[0].words[0] = static_cast<uint16_t>(g_EditPreset.modules[0].words[0] + 1);
+       },
+       0x90},
+      {"a pending request raised", [] { RaisePendingRequest(13, 1); }, 0x8E},
+      {"the page register moved", [] { SetPageRegister(30, 0); }, 0x8F},
+  };
+  for (const WakeCase& c : cases) {
+    SetUp();
+    port_ = std::make_shared<hid::MemoryPort>();
+    ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
+    const uint32_t waits = g_IdleWaits.load();
+    StartLinkThreads();
+    ASSERT_EQ(NextCode(), 0x80) << c.name;  // the identification request at start
+    ASSERT_TRUE(SenderIdle(waits)) << c.name;
+    c.change();
+    EXPECT_EQ(NextCode(), c.code) << c.name;
+    TearDown();
+  }
+}
+
+TEST_F(IdleWaitTest, StopEndsTheWait) {
+  port_ = std::make_shared<hid::MemoryPort>();
+  ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
+  const uint32_t waits = g_IdleWaits.load();
+  StartLinkThreads();
+  ASSERT_EQ(NextCode(), 0x80);
+  ASSERT_TRUE(SenderIdle(waits));
+  StopLink();
+  JoinLinkThreads();  // would take ten minutes without the signal
+  EXPECT_EQ(g_LinkRunning.load(), 0);
+}
+
+struct BuilderCase {
+  const char* name;
+  std::function<void()> before;  // on this thread
+  int code;                      // the builder that runs on the sender's thread
+  bool marks;
+};
+
+TEST(SenderShownChangeTest, WhatTheSendersBuildersChangeMarksThePicture) {
+  auto port = std::make_shared<hid::MemoryPort>();
+  const BuilderCase cases[] = {
+      {"a record write (the modified mark)",
+       [] {
+         std::lock_guard<StateMutex> lock(g_StateMutex);
+         g_EditPreset.modules[1].words[2] = static_cast<uint16_t>(g_EditPreset.modules[1].words[2] + 1);
+       },
+       0x91, true},
+      {"a page value the unit is not told (no frame)", [] { SetPageRegister(22, 0); }, 0x8F, true},
+      {"a record that does not differ", [] {}, 0x92, false},
+  };
+  for (const BuilderCase& c : cases) {
+    ResetLinkState();
+    ResetRecordsToStart();
+    g_SendFrame[0] = 0xAA;
+    g_SendFrame[1] = 0x55;
+    g_ReplyWaitMs.store(0);
+    ASSERT_EQ(g_DeviceLink.Attach(port), 1);
+    c.before();
+    const uint32_t shown = ShownGeneration();
+    std::thread([&] {
+      QuietStateReleases(true);  // as the sender's thread
+      g_NextRequestCode = c.code;
+      SenderTurn();
+      QuietStateReleases(false);
+    }).join();
+    EXPECT_EQ(ShownGeneration() != shown, c.marks) << c.name;
+    g_DeviceLink.Attach(nullptr);
+  }
+  g_ReplyWaitMs.store(kReplyWaitMs);
+  ResetLinkState();
+  ResetRecordsToStart();
+}
+
+}  // namespace

@@ -1,0 +1,351 @@
+// Painting on change, in the whole editor against the simulated unit: after
+// every notification of the unit and every pointer event (and key) of a
+// table, the
+// picture the window shows after the next tick of the repaint timer is the
+// one that painting on every tick gives (a frame composed right then); and
+// an editor at rest composes nothing, however often the sender walks its
+// cycle. The editor runs its message loop on this thread; the scenario
+// drives it from a second thread.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/module_ids.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/text_codec.h"
+#include "editor/editor_main.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
+#include "link/link_state.h"
+#include "link/sender.h"
+#include "platform/hid/memory_port.h"
+#include "platform/window/app.h"
+#include "platform/window/canvas.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "sim/sim_device.h"
+#include "sim/sim_notify.h"
+#include "sim/sim_unit.h"
+#include "sim/sim_writes.h"
+#include "ui/back_buffer.h"
+#include "ui/compose.h"
+#include "ui/layout_tables.h"
+#include "ui/repaint.h"
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kWaitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return pred();
+}
+
+// Runs fn on the UI thread and waits for it.
+bool OnUi(std::function<void()> fn) {
+  auto done = std::make_shared<std::atomic<int>>(0);
+  platform::PostToUi([fn = std::move(fn), done] {
+    fn();
+    done->store(1);
+  });
+  return WaitFor([&] { return done->load() != 0; });
+}
+
+// A pointer event of the table, in design coordinates, or a key (the
+// pointer stays where the step before left it).
+enum PointerKind { Move, Click, WheelDown, KeyCtrlA, KeyEscape };
+struct PointerCase {
+  const char* name;
+  PointerKind kind;
+  int x;
+  int y;
+};
+
+int Mid(int a, int b) { return (a + b) / 2; }
+
+class RepaintE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ScriptMessageAnswers({});
+    platform::ScriptChooserAnswers({});
+    device_.InstallStartupReplies();
+    writes_.Install();
+    unit_.Start();
+  }
+  void TearDown() override {
+    writes_.Stop();
+    unit_.Stop();
+    platform::StopChooserScript();
+    platform::StopMessageScript();
+  }
+
+  // Ticks until the picture is at rest; false when it never is.
+  bool Settle() {
+    bool settled = false;
+    OnUi([&] {
+      for (int i = 0; i < 20 && FrameMayHaveChanged(); ++i) OnMainTimer(TimerRepaint);
+      settled = !FrameMayHaveChanged();
+    });
+    return settled;
+  }
+
+  // Until the sender has walked n turns of its cycle that sent nothing:
+  // whatever the last step asked of it has gone out and been answered.
+  bool SenderIdle(int n = 2) {
+    const uint32_t seen = g_IdleWaits.load();
+    return WaitFor([&] { return g_IdleWaits.load() - seen >= static_cast<uint32_t>(n); });
+  }
+
+  // Sends the notifications and waits until the editor has handled them: a
+  // keep-alive sent after them has been answered.
+  bool Notify(const std::vector<SimBytes>& payloads) {
+    for (const SimBytes& p : payloads) unit_.Notify(p);
+    const int before = KeepAliveAnswers();
+    unit_.Notify(SimKeepAlive());
+    return unit_.WaitUntil([&](const SimUnit&) { return KeepAliveAnswers() > before; }, kWaitMs);
+  }
+  int KeepAliveAnswers() const {
+    int n = 0;
+    for (const SimBytes& p : unit_.Payloads()) n += p == SimBytes{0x2F, 0x80};
+    return n;
+  }
+
+  bool Pointer(const PointerCase& c) {
+    int cx = 0, cy = 0;
+    bool ok = OnUi([&] {
+      int w = 0, h = 0;
+      platform::GetClientSize(&w, &h);
+      cx = c.x * w / platform::kDesignWidth;
+      cy = c.y * h / platform::kDesignHeight;
+    });
+    if (c.kind == Move || c.kind == Click || c.kind == WheelDown) {
+      ok = ok && OnUi([&] { MainWndMouseMove(cx, cy); });
+    }
+    if (c.kind == Click) {
+      ok = ok && OnUi([&] { MainWndLButtonDown(cx, cy); });
+      ok = ok && OnUi([&] { MainWndLButtonUp(cx, cy); });
+    } else if (c.kind == WheelDown) {
+      ok = ok && OnUi([&] { MainWndMouseWheel(cx, cy, -120); });
+    } else if (c.kind == KeyCtrlA) {
+      ok = ok && OnUi([&] { OnMainKeyDown(0x41, true); });
+    } else if (c.kind == KeyEscape) {
+      ok = ok && OnUi([&] { OnMainKeyDown(platform::VkEscape, false); });
+    }
+    return ok;
+  }
+
+  // The next tick, then the frame painting on every tick would show now:
+  // true when the window shows that frame. *changed: whether the tick's
+  // picture differs from the one shown before the step.
+  bool NextPictureIsTheEveryTickOne(const platform::ImageCanvas& before, bool* changed) {
+    bool same = false;
+    OnUi([&] {
+      OnMainTimer(TimerRepaint);
+      *changed = !platform::SamePixels(before, *g_ShownPicture);
+      ComposeMainWindow();
+      same = platform::SamePixels(*g_ShownPicture, *g_BackBufferBitmap);
+    });
+    return same;
+  }
+
+  // Runs one step between a picture at rest and the check of the next one.
+  void Step(const std::string& name, const std::function<bool()>& step, std::ostringstream& fail,
+            int* changedPictures) {
+    if (!Settle()) {
+      fail << "the picture never came to rest before: " << name << "; ";
+      return;
+    }
+    platform::ImageCanvas before(platform::kDesignWidth, platform::kDesignHeight);
+    OnUi([&] { platform::CopyPixels(*g_ShownPicture, before); });
+    if (!step()) {
+      fail << "the editor stalled at: " << name << "; ";
+      return;
+    }
+    if (!SenderIdle()) fail << "the sender never came to rest after: " << name << "; ";
+    bool changed = false;
+    if (!NextPictureIsTheEveryTickOne(before, &changed)) {
+      fail << "missed change after: " << name << "; ";
+    }
+    *changedPictures += changed ? 1 : 0;
+  }
+
+  std::string Scenario();
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+  SimUnit unit_{port_};
+  SimDevice device_{unit_};
+  SimWrites writes_{unit_};
+};
+
+std::string RepaintE2eTest::Scenario() {
+  std::ostringstream fail;
+  if (!WaitFor([] { return g_SyncComplete.load() == 1; })) return "start-up sync never completed";
+  bool visible = false;
+  if (!WaitFor([&] {
+        OnUi([&] { visible = platform::MainWindowVisible(); });
+        return visible;
+      })) {
+    return "the main window was never shown";
+  }
+
+  // ---- at rest: the sender's turns of its cycle compose nothing ----
+  if (!Settle()) return "the picture never came to rest after start-up";
+  if (!SenderIdle(3)) return "the sender never came to rest after start-up";
+  bool moved = true;
+  OnUi([&] { moved = FrameMayHaveChanged(); });
+  if (moved) fail << "an editor at rest would compose a frame; ";
+
+  // ---- every notification of the unit ----
+  const SimDeviceData& d = device_.Data();
+  ModuleRecord delay = d.presets[7].modules[ModuleDelay - 1];
+  delay.words[0] = 321;
+  ModuleRecord cab = d.presets[7].modules[ModuleCab - 1];
+  cab.words[1] = static_cast<uint16_t>(cab.words[1] + 3);
+  cab.page = 2;
+  const uint16_t capWords[16] = {5, 4, 3, 2, 1, 2, 0, 0, 9, 8, 7, 6, 5, 4, 3, 2};
+  const uint8_t capStates[3] = {2, 0, 2};  // none running
+  FxLoopRecord loop;
+  loop.enabled = 1;
+  loop.sendLevel = 100;
+  loop.returnLevel = 12;
+  loop.dryWet = 50;
+  uint8_t kinds[50];
+  for (int s = 0; s < 50; ++s) kinds[s] = static_cast<uint8_t>(s % 3);
+  ChainOrder chain = d.presets[7].chain;
+  std::swap(chain.moduleAt[2], chain.moduleAt[5]);
+  std::swap(chain.positionState[2], chain.positionState[5]);
+  uint8_t eq[54];
+  for (int i = 0; i < 54; ++i) eq[i] = static_cast<uint8_t>(100 + i);
+  uint8_t ctrl[40];
+  for (int i = 0; i < 8; ++i) {
+    ctrl[i] = static_cast<uint8_t>(i % 8);
+    ctrl[8 + i] = static_cast<uint8_t>(i % 8);
+    ctrl[16 + i] = static_cast<uint8_t>(7 - i);
+    ctrl[24 + i] = static_cast<uint8_t>(i % 8);
+    ctrl[32 + i] = static_cast<uint8_t>((i + 3) % 8);
+  }
+  uint8_t general[36];
+  for (int i = 0; i < 36; ++i) general[i] = static_cast<uint8_t>(i % 3);
+  PresetRecord stored = d.presets[100];
+  SetPresetName(&stored, u"Stored Here");
+  const uint8_t assign[10] = {2, 1, 3, 3, 1, 2, 1, 0, 5, 6};
+  uint8_t table[32];
+  for (int i = 0; i < 32; ++i) table[i] = static_cast<uint8_t>(i * 7 + 0x21);
+  const MergeCell cell{{11, 22, 33, 44}, 0x000F};
+  uint16_t crcs[50];
+  for (int i = 0; i < 50; ++i) crcs[i] = static_cast<uint16_t>(0xBEEF - i);
+
+  struct NotificationCase {
+    const char* name;
+    std::vector<SimBytes> payloads;
+  };
+  const NotificationCase notifications[] = {
+      {"0x0E preset 7", {SimPresetChanged(7)}},
+      {"0x0F module DELAY", {SimPageChanged(ModuleDelay - 1)}},
+      {"0x1B DELAY record", {SimModuleRecord(ModuleDelay - 1, delay)}},
+      {"0x0F module CAB", {SimPageChanged(ModuleCab - 1)}},
+      {"0x16 CAB record, another page", {SimModuleRecord(ModuleCab - 1, cab)}},
+      {"0x0F module TONE CAP", {SimPageChanged(ModuleToneCap - 1)}},
+      {"0x18 TONE CAP record", {SimToneCapRecord("New Cap", capStates, 1, 5, capWords)}},
+      {"0x1F tone-capture slot kinds", {SimToneCapSlotKinds(kinds)}},
+      {"0x30 tone-capture CRCs", {SimToneCapWords(crcs)}},
+      {"0x1D VOL values", {SimVolumeValues(1, 77, 10, 20, 30)}},
+      {"0x1E FX LOOP record", {SimFxLoopRecord(loop)}},
+      {"0x20 tempo", {SimTempoChanged(1500, 1333)}},
+      {"0x21 chain", {SimChainOrder(chain)}},
+      {"0x0F GLOBAL EQ output 2", {SimPageChanged(19, 2)}},
+      {"0x22 output equaliser", {SimOutputEqBlock(eq)}},
+      {"0x0F CTRL page", {SimPageChanged(20)}},
+      {"0x23 CTRL switches", {SimCtrlSwitchBlock(ctrl)}},
+      {"0x27 CTRL module lists", {SimPresetTable(table)}},
+      {"0x0F SYSTEM page", {SimPageChanged(21)}},
+      {"0x24 system settings", {SimSystemSettings(general)}},
+      {"0x0F MIDI page popup", {SimPageChanged(21, 4, 3)}},
+      {"0x28 MIDI tables", {SimSettingsTable(0, 10, 99), SimSettingsTable(1, 3, 7)}},
+      {"0x0F EXP MERGE panel of EXP2", {SimPageChanged(23, 3, 1, 0, 3)}},
+      {"0x26 pedal assignment", {SimAssignTargets(assign)}},
+      {"0x29 MERGE cell", {SimMergeCell(1, 0, cell)}},
+      {"0x0F module AMP", {SimPageChanged(ModuleAmp - 1)}},
+      {"0x25 preset stored in slot 3", SimPresetParts(3, stored)},
+      {"0x2F keep-alive", {SimKeepAlive()}},
+      {"0x72 looper import aborted", {SimLooperImportAborted()}},
+  };
+  int changed = 0;
+  for (const NotificationCase& c : notifications) {
+    Step(c.name, [&] { return Notify(c.payloads); }, fail, &changed);
+  }
+  if (changed < 15) fail << "only " << changed << " notifications changed the picture; ";
+
+  // ---- pointer events ----
+  const ControlRect& systemTab = g_ControlRects[8];
+  const ControlRect& ctrlTab = g_ControlRects[9];
+  const ControlRect& eqTab = g_ControlRects[10];
+  const ControlRect& expTab = g_ControlRects[11];
+  const ControlRect& midiTab = g_ControlRects[89];
+  const LayoutRect& gap = g_ChainGapRects[4];
+  const LayoutRect& block2 = g_ButtonRects[2];
+  const LayoutRect& block7 = g_ButtonRects[7];
+  const PointerCase pointers[] = {
+      {"move onto a chain gap", Move, Mid(gap.left, gap.right), Mid(gap.top, gap.bottom)},
+      {"move onto the SYSTEM tab", Move, Mid(systemTab.left, systemTab.right),
+       Mid(systemTab.top, systemTab.bottom)},
+      {"click the SYSTEM tab", Click, Mid(systemTab.left, systemTab.right),
+       Mid(systemTab.top, systemTab.bottom)},
+      {"click the CTRL tab", Click, Mid(ctrlTab.left, ctrlTab.right),
+       Mid(ctrlTab.top, ctrlTab.bottom)},
+      {"click the GLOBAL EQ tab", Click, Mid(eqTab.left, eqTab.right),
+       Mid(eqTab.top, eqTab.bottom)},
+      {"click the MIDI tab", Click, Mid(midiTab.left, midiTab.right),
+       Mid(midiTab.top, midiTab.bottom)},
+      {"click the EXP tab", Click, Mid(expTab.left, expTab.right), Mid(expTab.top, expTab.bottom)},
+      {"click chain block 2", Click, Mid(block2.left, block2.right), Mid(block2.top, block2.bottom)},
+      {"click chain block 7", Click, Mid(block7.left, block7.right), Mid(block7.top, block7.bottom)},
+      {"click in the module panel", Click, 540, 420},
+      {"move onto preset row 5", Move, 1080, 170 + 23 * 5 + 10},
+      {"wheel over the preset list", WheelDown, 1080, 300},
+      {"click preset row 3", Click, 1080, 170 + 23 * 3 + 10},
+      {"move onto the preset list", Move, 1080, 300},
+      {"Ctrl+A over the preset list", KeyCtrlA, 0, 0},
+      {"Escape", KeyEscape, 0, 0},
+      {"move onto toolbar button 1", Move, 560, 55},
+      {"move off every control", Move, 20, 700},
+  };
+  changed = 0;
+  for (const PointerCase& c : pointers) {
+    Step(c.name, [&] { return Pointer(c); }, fail, &changed);
+  }
+  if (changed < 8) fail << "only " << changed << " pointer events changed the picture; ";
+  return fail.str();
+}
+
+TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
+  // The editor loads its artwork from ./img: the background covers the
+  // whole picture, as in the program.
+  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  std::string result = "scenario did not run";
+  std::thread scenario([&] {
+    result = Scenario();
+    platform::PostToUi([] { OnMainClose(); });
+  });
+  RunEditor("", port_);
+  scenario.join();
+  EXPECT_EQ(result, "");
+}
+
+}  // namespace

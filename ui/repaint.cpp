@@ -1,0 +1,69 @@
+#include "ui/repaint.h"
+
+#include "catalogue/change_signals.h"
+#include "platform/window/main_window.h"
+#include "ui/back_buffer.h"
+#include "ui/compose.h"
+
+bool (*g_FrameAnimationRunning)() = nullptr;
+bool g_RepaintEveryTick = false;
+
+namespace {
+
+uint32_t g_FrameGeneration = 0;  // the shown generation the last frame shows
+int g_UiEventDepth = 0;
+bool g_ComposeAgain = true;      // the last frame came after a change or changed the picture
+bool g_FrameWaiting = false;     // the tick composed the frame the next paint shows
+
+bool Animating() { return g_FrameAnimationRunning != nullptr && g_FrameAnimationRunning(); }
+
+bool StateMoved() { return ShownGeneration() != g_FrameGeneration || g_UiEventDepth > 0; }
+
+}  // namespace
+
+UiEventScope::UiEventScope() { ++g_UiEventDepth; }
+
+UiEventScope::~UiEventScope() {
+  --g_UiEventDepth;
+  NoteShownChange();
+}
+
+bool FrameMayHaveChanged() { return StateMoved() || g_ComposeAgain || Animating(); }
+
+bool RepaintOnChange() {
+  if (!g_BackBufferBitmap) return false;
+  if (g_RepaintEveryTick) {
+    platform::InvalidateMainWindow();
+    return true;
+  }
+  // A hidden window shows nothing; showing it paints.
+  if (!platform::MainWindowVisible()) return false;
+  const bool moved = StateMoved();
+  if (!moved && !g_ComposeAgain && !Animating()) return false;
+  g_FrameGeneration = ComposeMainWindow();
+  const bool changed = !platform::SamePixels(*g_BackBufferBitmap, *g_ShownPicture);
+  g_ComposeAgain = changed || moved;
+  if (!changed) return false;
+  platform::CopyPixels(*g_BackBufferBitmap, *g_ShownPicture);
+  g_FrameWaiting = true;
+  platform::InvalidateMainWindow();
+  return true;
+}
+
+bool TakeComposedFrame() {
+  const bool waiting = g_FrameWaiting && !g_RepaintEveryTick && !StateMoved();
+  g_FrameWaiting = false;
+  return waiting;
+}
+
+void ComposeForPaint() {
+  g_FrameGeneration = ComposeMainWindow();
+  g_ComposeAgain = true;
+  if (!g_RepaintEveryTick) platform::CopyPixels(*g_BackBufferBitmap, *g_ShownPicture);
+}
+
+void ResetRepaintState() {
+  g_FrameGeneration = 0;
+  g_ComposeAgain = true;
+  g_FrameWaiting = false;
+}

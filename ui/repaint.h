@@ -1,0 +1,58 @@
+#pragma once
+// Painting on change. The repaint timer's tick composes a frame only when
+// the picture may have changed since the last frame, and hands it to the
+// window only when it differs from the picture the window shows: the
+// stretch to the window's size and the flush follow only then.
+//
+// The picture may have changed when
+// - the shown generation has moved since the last frame was composed: a
+//   release of g_StateMutex by any thread but the sender, a store that
+//   changed a ShownValue, a frame the sender prepared (change_signals.h);
+// - a handler of a window event or message runs, or has ended since
+//   (UiEventScope): the pointer input's own state changes only there;
+// - an animation that runs by frame count is running (the tone-capture
+//   steps and their progress bars);
+// - the last frame composed after a change has not yet been followed by
+//   one composed without a change: a frame may change what the next one
+//   draws (the lists' value corrections, the chain's arrangement), so frames
+//   are composed until one comes out the same as the one before.
+#include <cstdint>
+
+// Held by every handler of a window event or message: while one runs (the
+// modal loop of a message box or dialog inside it included) every tick
+// composes; when it ends the picture counts as changed.
+class UiEventScope {
+ public:
+  UiEventScope();
+  ~UiEventScope();
+  UiEventScope(const UiEventScope&) = delete;
+  UiEventScope& operator=(const UiEventScope&) = delete;
+};
+
+// True while an animation that runs by frame count is running; set by the
+// editor (null: none).
+extern bool (*g_FrameAnimationRunning)();
+
+// Paints on every tick as the window did before (the tick only invalidates
+// and every paint composes), to measure against; false in the program.
+extern bool g_RepaintEveryTick;
+
+// Whether the picture may have changed since the last frame (above).
+bool FrameMayHaveChanged();
+// The repaint timer's paint step: when the picture may have changed and
+// the window is shown, composes a frame into the back buffer; when it
+// differs from g_ShownPicture, makes it the shown picture and invalidates
+// the window. Returns whether it invalidated. With g_RepaintEveryTick it
+// only invalidates.
+bool RepaintOnChange();
+
+// For the paint handler: true (once) when the tick composed the frame the
+// paint is to show and nothing has changed since; otherwise the paint
+// composes with ComposeForPaint.
+bool TakeComposedFrame();
+// A paint that the window system asked for (exposure, resize, grab): composes
+// a frame as every paint did, and makes it the shown picture.
+void ComposeForPaint();
+
+// Back to the start: nothing composed yet (a new back buffer).
+void ResetRepaintState();
