@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "files/whole_file.h"
+#include "files/file_bounds.h"
+#include "platform/fs/whole_file.h"
 
 namespace {
 
@@ -51,10 +52,10 @@ bool DSFile::Load(const std::string& path, int* error) {
   loaded_ = 0;
   if (path.empty()) return SetError(error, DsNoPath);
   std::vector<uint8_t> image;
-  switch (ReadWholeFile(path, kMaxDsFileBytes, &image)) {
-    case WholeFileOk: break;
-    case WholeFileCannotOpen: return SetError(error, DsCannotOpen);
-    case WholeFileTooLarge: return SetError(error, DsBadSize);
+  switch (platform::ReadWholeFile(path, kMaxDsFileBytes, &image)) {
+    case platform::WholeFileOk: break;
+    case platform::WholeFileCannotOpen: return SetError(error, DsCannotOpen);
+    case platform::WholeFileTooLarge: return SetError(error, DsBadSize);
     default: return SetError(error, DsReadFailed);
   }
   if (image.size() <= static_cast<size_t>(kDsHeaderSize)) return SetError(error, DsBadSize);
@@ -92,9 +93,9 @@ bool DSFile::Save(const std::string& path, const uint8_t* data, int length, int*
   std::vector<uint8_t> image(kDsFileSize, 0);
   std::memcpy(image.data(), &h, sizeof h);
   if (used) std::memcpy(image.data() + kDsHeaderSize, data, used);
-  switch (SaveWholeFile(path, image.data(), image.size())) {
-    case FileSaved: return SetError(error, DsOk);
-    case FileNotCreated: return SetError(error, DsCannotOpen);
+  switch (platform::SaveWholeFile(path, image.data(), image.size())) {
+    case platform::FileSaved: return SetError(error, DsOk);
+    case platform::FileNotCreated: return SetError(error, DsCannotOpen);
     default: return SetError(error, DsWriteFailed);
   }
 }

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "files/ds_file.h"
-#include "files/file_test_support.h"
 #include "files/wav_test_support.h"
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "files/file_test_support.h"
 #include "files/preset_file.h"
+#include "tests/support/file_test_support.h"
 
 // A valid single-preset file: type 3, variant 1, data bytes a pattern,
 // the sum at 508.

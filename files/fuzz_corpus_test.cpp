@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "files/file_test_support.h"
 #include "files/fuzz/fuzz_entries.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

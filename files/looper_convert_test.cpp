@@ -10,13 +10,13 @@
 #include <sstream>
 
 #include "files/file_messages.h"
-#include "files/file_test_support.h"
 #include "files/wav_file.h"
 #include "files/wav_test_support.h"
 #include "link/link_state.h"
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

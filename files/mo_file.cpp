@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-#include "files/whole_file.h"
+#include "files/file_bounds.h"
+#include "platform/fs/whole_file.h"
 
 namespace {
 
@@ -110,15 +111,15 @@ bool MoFile::Save(const std::string& path) {
     append(&e.descriptor, sizeof e.descriptor);
     append(e.payload.data(), e.payload.size());
   }
-  const int saved = SaveWholeFile(path, image.data(), image.size());
-  if (saved == FileNotCreated) return false;
+  const int saved = platform::SaveWholeFile(path, image.data(), image.size());
+  if (saved == platform::FileNotCreated) return false;
   ResetHeader();
-  return saved == FileSaved;
+  return saved == platform::FileSaved;
 }
 
 bool MoFile::Load(const std::string& path) {
   std::vector<uint8_t> image;
-  if (ReadWholeFile(path, kMaxContainerFileBytes, &image) != WholeFileOk) {
+  if (platform::ReadWholeFile(path, kMaxContainerFileBytes, &image) != platform::WholeFileOk) {
     ResetHeader();
     return false;
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "files/file_test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "catalogue/text_codec.h"
-#include "files/whole_file.h"
+#include "files/file_bounds.h"
+#include "platform/fs/whole_file.h"
 
 int32_t g_NrPackedWords[kNrPackedCount];
 
@@ -37,7 +38,7 @@ int NrFile::Load(const std::u16string& path, int32_t* packedOut) {
   raw.clear();
   loaded = 0;
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(Utf16ToUtf8(path), kMaxNrFileBytes, &bytes) != WholeFileOk) return 0;
+  if (platform::ReadWholeFile(Utf16ToUtf8(path), kMaxNrFileBytes, &bytes) != platform::WholeFileOk) return 0;
   return LoadBytes(bytes.data(), bytes.size(), SplitFileName(path), packedOut);
 }
 

@@ -7,12 +7,12 @@
 
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
-#include "files/file_test_support.h"
 #include "files/mo_file.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

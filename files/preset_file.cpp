@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "catalogue/text_codec.h"
-#include "files/whole_file.h"
+#include "platform/fs/whole_file.h"
 
 namespace {
 
@@ -24,9 +24,9 @@ CPresetFile::CPresetFile() { std::memset(image_, 0, sizeof image_); }
 
 int32_t CPresetFile::LoadFile(const std::u16string& path, int32_t* error) {
   std::vector<uint8_t> buffer;
-  const int read = ReadWholeFile(Utf16ToUtf8(path), kPresetFileSize, &buffer);
-  if (read == WholeFileCannotOpen) return Fail(error, PresetFileCannotOpen);
-  if (read != WholeFileOk) return Fail(error, PresetFileBadSize);
+  const int read = platform::ReadWholeFile(Utf16ToUtf8(path), kPresetFileSize, &buffer);
+  if (read == platform::WholeFileCannotOpen) return Fail(error, PresetFileCannotOpen);
+  if (read != platform::WholeFileOk) return Fail(error, PresetFileBadSize);
   return LoadImage(buffer.data(), buffer.size(), error);
 }
 

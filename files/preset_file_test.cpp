@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "files/file_test_support.h"
 #include "files/format_test_images.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
-#include "files/file_test_support.h"
 #include "files/mo_file.h"
 #include "files/preset_file.h"
 #include "files/preset_normalize.h"
@@ -16,6 +15,7 @@
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

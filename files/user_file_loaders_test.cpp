@@ -7,12 +7,12 @@
 #include "catalogue/text_codec.h"
 
 #include "files/ds_file.h"
-#include "files/file_test_support.h"
 #include "files/nr_file.h"
 #include "files/wav_file.h"
 #include "files/wav_test_support.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

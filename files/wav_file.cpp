@@ -4,8 +4,9 @@
 #include <cstring>
 
 #include "catalogue/text_codec.h"
+#include "files/file_bounds.h"
 #include "files/nr_file.h"
-#include "files/whole_file.h"
+#include "platform/fs/whole_file.h"
 
 WavFile g_WavFile;
 
@@ -108,7 +109,7 @@ int WavFile::Load(const std::u16string& path) {
   raw_.clear();
   loaded_ = 0;
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(Utf16ToUtf8(path), kMaxIrWavFileBytes, &bytes) != WholeFileOk) return 0;
+  if (platform::ReadWholeFile(Utf16ToUtf8(path), kMaxIrWavFileBytes, &bytes) != platform::WholeFileOk) return 0;
   return LoadBytes(bytes.data(), bytes.size(), SplitFileName(path));
 }
 

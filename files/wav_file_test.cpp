@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "files/file_test_support.h"
 #include "files/wav_test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 

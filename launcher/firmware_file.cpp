@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "catalogue/text_codec.h"
+#include "platform/fs/whole_file.h"
 
 const char g_FirmwareTag[10] = "Tavel_TAG";
 
@@ -91,17 +91,14 @@ bool FindFirmwareFile(const uint8_t* deviceName, std::u16string* fileName) {
 }
 
 int FirmwareFile::Load(const std::u16string& path) {
-  std::ifstream in(std::filesystem::path(Utf16ToUtf8(path)), std::ios::binary);
-  if (!in) return 0;
+  std::vector<uint8_t> bytes;
+  // Nothing is allocated or read for a file too large to be firmware, and
+  // nothing waits on a name that is no regular file.
+  const int read = platform::ReadWholeFile(Utf16ToUtf8(path), kMaxFirmwareFileSize, &bytes);
+  if (read == platform::WholeFileCannotOpen) return 0;
   loaded_ = true;
   buffer_.clear();
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  // Nothing is allocated or read for a file too large to be firmware.
-  if (size < 0 || size > kMaxFirmwareFileSize) return 0;
-  in.seekg(0, std::ios::beg);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return 0;
+  if (read != platform::WholeFileOk) return 0;
   return LoadBytes(std::move(bytes));
 }
 

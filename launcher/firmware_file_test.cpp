@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "launcher/launcher_test_support.h"
@@ -233,6 +235,19 @@ TEST(FirmwareFile, RefusesAFileFarLargerThanFirmwareFromItsSize) {
     FirmwareFile file;
     EXPECT_EQ(file.Load(u"./Firmware/big.mr"), c.loaded);
     EXPECT_EQ(file.CheckTag(), c.loaded != 0);
+  }
+}
+
+// A name that is no regular file is refused at once: a named pipe with no
+// writer would hold the update window forever if the reader waited on it.
+TEST(FirmwareFile, RefusesWhatIsNoRegularFile) {
+  ScratchDir dir("kv_firmware_kind");
+  std::filesystem::create_directories(dir.Path() / "Firmware/folder.mr");
+  ASSERT_EQ(::mkfifo((dir.Path() / "Firmware/pipe.mr").c_str(), 0644), 0);
+  for (const char16_t* path : {u"./Firmware/folder.mr", u"./Firmware/pipe.mr"}) {
+    FirmwareFile file;
+    EXPECT_EQ(file.Load(path), 0);
+    EXPECT_FALSE(file.CheckTag());
   }
 }
 

@@ -1,4 +1,4 @@
-#include "files/whole_file.h"
+#include "platform/fs/whole_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+
+namespace platform {
 
 namespace {
 
@@ -111,3 +113,5 @@ int SaveWholeFile(const std::string& givenPath, const uint8_t* bytes, size_t cou
   }
   return FileSaved;
 }
+
+}  // namespace platform

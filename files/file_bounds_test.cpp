@@ -1,5 +1,5 @@
-#include "files/whole_file.h"
-
+// The bound of every reader of a preset or user file, and the writers of
+// whole files when a save fails part-way.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "files/ds_file.h"
-#include "files/file_test_support.h"
+#include "files/file_bounds.h"
 #include "files/format_test_images.h"
 #include "files/mo_file.h"
 #include "files/nr_file.h"
 #include "files/preset_file.h"
 #include "files/wav_file.h"
 #include "files/wav_test_support.h"
+#include "tests/support/file_test_support.h"
 
 namespace {
 
@@ -142,85 +143,10 @@ TEST(FileReaders, FilesBeyondTheBoundAreRefused) {
   }
 }
 
-// ---- the shared read --------------------------------------------------
-
-TEST(ReadWholeFile, SizesAndKindsOfFile) {
-  ScratchFolder dir;
-  ASSERT_TRUE(WriteBytes(dir.Path("small"), Pattern(100, 9)));
-  ASSERT_TRUE(WriteBytes(dir.Path("empty"), {}));
-  ASSERT_TRUE(WriteSparse(dir.Path("sparse"), {1, 2}, kTwoTiB));
-  ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);  // no writer: an open that waits would hang
-  struct Case {
-    std::string path;
-    uint64_t bound;
-    int result;
-    size_t size;
-  } cases[] = {
-      {dir.Path("small"), 100, WholeFileOk, 100},
-      {dir.Path("small"), 99, WholeFileTooLarge, 0},
-      {dir.Path("empty"), 0, WholeFileOk, 0},
-      {dir.Path("sparse"), kMaxContainerFileBytes, WholeFileTooLarge, 0},
-      {dir.Path("missing"), 100, WholeFileCannotOpen, 0},
-      {dir.Path("folder"), 100, WholeFileCannotOpen, 0},
-      {dir.Path("pipe"), 100, WholeFileCannotOpen, 0},
-      {"/dev/zero", 100, WholeFileCannotOpen, 0},
-  };
-  for (const Case& c : cases) {
-    std::vector<uint8_t> bytes(7, 7);
-    EXPECT_EQ(ReadWholeFile(c.path, c.bound, &bytes), c.result) << c.path << " " << c.bound;
-    EXPECT_EQ(bytes.size(), c.size) << c.path;
-  }
-  std::vector<uint8_t> bytes;
-  ASSERT_EQ(ReadWholeFile(dir.Path("small"), 1000, &bytes), WholeFileOk);
-  EXPECT_EQ(bytes, Pattern(100, 9));
-}
-
-// ---- the shared save --------------------------------------------------
-
-TEST(SaveWholeFile, NewAndReplacedFiles) {
-  ScratchFolder dir;
-  const auto first = Pattern(3000, 1), second = Pattern(10, 2);
-  ASSERT_EQ(SaveWholeFile(dir.Path("t.mo"), first.data(), first.size()), FileSaved);
-  EXPECT_EQ(ReadBytes(dir.Path("t.mo")), first);
-  ASSERT_EQ(::chmod(dir.Path("t.mo").c_str(), 0640), 0);
-  ASSERT_EQ(SaveWholeFile(dir.Path("t.mo"), second.data(), second.size()), FileSaved);
-  EXPECT_EQ(ReadBytes(dir.Path("t.mo")), second);
-  struct stat info {};
-  ASSERT_EQ(::stat(dir.Path("t.mo").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0640u);  // the replaced file's permissions stay
-  EXPECT_EQ(FolderNames(dir.Folder()), std::vector<std::string>{"t.mo"});
-}
-
-// Saving through a link replaces the file the link names; the link stays.
-TEST(SaveWholeFile, ThroughALinkTheLinkStays) {
-  ScratchFolder dir;
-  ASSERT_EQ(::mkdir(dir.Path("real").c_str(), 0755), 0);
-  const auto first = Pattern(300, 1), second = Pattern(20, 2);
-  ASSERT_TRUE(WriteBytes(dir.Path("real/t.mo"), first));
-  ASSERT_EQ(::symlink("real/t.mo", dir.Path("link.mo").c_str()), 0);
-  ASSERT_EQ(SaveWholeFile(dir.Path("link.mo"), second.data(), second.size()), FileSaved);
-  struct stat info {};
-  ASSERT_EQ(::lstat(dir.Path("link.mo").c_str(), &info), 0);
-  EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(ReadBytes(dir.Path("real/t.mo")), second);
-  EXPECT_EQ(FolderNames(dir.Path("real")), std::vector<std::string>{"t.mo"});
-}
-
-TEST(SaveWholeFile, TargetsThatCannotBeWritten) {
-  ScratchFolder dir;
-  ASSERT_EQ(::mkdir(dir.Path("sub.mo").c_str(), 0755), 0);
-  const auto bytes = Pattern(64, 3);
-  EXPECT_EQ(SaveWholeFile(dir.Path("sub.mo"), bytes.data(), bytes.size()), FileNotCreated);
-  EXPECT_EQ(SaveWholeFile(dir.Path("none/x.mo"), bytes.data(), bytes.size()), FileNotCreated);
-  EXPECT_EQ(SaveWholeFile("", bytes.data(), bytes.size()), FileNotCreated);
-  EXPECT_EQ(FolderNames(dir.Folder()), std::vector<std::string>{"sub.mo"});
-}
-
 // The writers of whole files: a save that fails part-way (here at a file
 // size limit, as a full disk would) leaves the old file as it was and no
 // temporary file behind.
-TEST(SaveWholeFile, SaveFailingPartWayKeepsTheOldFile) {
+TEST(FileWriters, SaveFailingPartWayKeepsTheOldFile) {
   struct Writer {
     const char* name;
     bool (*save)(const std::string& path);

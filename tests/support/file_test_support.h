@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the files tests: a scratch folder per test, whole-file reads
+// Helpers of the tests that work on files: a scratch folder per test, whole-file reads
 // and writes, large sparse files, read-only access and a file-size limit.
 
 #include <fcntl.h>

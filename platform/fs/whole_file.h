@@ -1,0 +1,39 @@
+#pragma once
+// Whole-file reads and saves. A read opens the file for reading only and
+// checks its size against the caller's bound before it allocates anything;
+// a save writes a temporary file beside the target, flushes it to the disk
+// and only then renames it over the target, so that a save that fails
+// part-way leaves the old file as it was. Paths are UTF-8.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum WholeFileResult : int {
+  WholeFileOk = 0,
+  WholeFileCannotOpen = 1,  // missing, not readable, or not a regular file
+  WholeFileTooLarge = 2,    // larger than the bound: nothing was read
+  WholeFileReadFailed = 3,  // the file could not be read to its end
+};
+
+// Reads the whole regular file at path into *bytes (emptied first).
+int ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes);
+
+enum FileSaveResult : int {
+  FileSaved = 0,
+  // Nothing was written: the temporary file could not be created, or the
+  // target is not a regular file or may not be written.
+  FileNotCreated = 1,
+  // A write, the flush or the rename failed: the temporary file is removed
+  // and the target is as it was.
+  FileSaveFailed = 2,
+};
+
+// Replaces the file at path with count bytes. A target that exists keeps
+// its permissions; a link to it stays a link and the file it names is replaced.
+int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count);
+
+}  // namespace platform
