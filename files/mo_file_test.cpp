@@ -9,12 +9,6 @@
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7);
-  return v;
-}
-
 // Saves a container of the given payload sizes and returns its bytes.
 std::vector<uint8_t> BuildContainer(const ScratchFolder& dir, const std::vector<size_t>& sizes) {
   MoFile mo;

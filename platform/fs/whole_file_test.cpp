@@ -14,12 +14,6 @@ namespace {
 
 constexpr uint64_t kTwoTiB = uint64_t{2} << 40;
 
-std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7);
-  return v;
-}
-
 // ---- the shared read --------------------------------------------------
 
 TEST(ReadWholeFile, SizesAndKindsOfFile) {

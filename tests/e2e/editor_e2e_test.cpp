@@ -25,6 +25,7 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
+#include "tests/e2e/e2e_support.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
 #include "link/link_state.h"
@@ -45,35 +46,10 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+constexpr int kWaitMs = kE2eWaitMs;
 constexpr int kTempoRequestFlag = 7;  // request 0x86, answered with the tempo
 constexpr int kTempoRequestCode = 0x86;
 constexpr int kChainPositions = 14;
-
-bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kWaitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return pred();
-}
-
-// Runs fn on the UI thread and waits for it.
-bool OnUi(std::function<void()> fn) {
-  auto done = std::make_shared<std::atomic<int>>(0);
-  platform::PostToUi([fn = std::move(fn), done] {
-    fn();
-    done->store(1);
-  });
-  return WaitFor([&] { return done->load() != 0; });
-}
-
-template <typename T>
-T Locked(const std::function<T()>& read) {
-  std::lock_guard<StateMutex> lock(g_StateMutex);
-  return read();
-}
 
 // The module-record write the unit receives for a record of the edit copy:
 // code, then the record with model and page counted from 1.
@@ -94,45 +70,8 @@ std::vector<SimBytes> PayloadsWithCode(const SimUnit& unit, int code) {
   return out;
 }
 
-class EditorE2eTest : public ::testing::Test {
+class EditorE2eTest : public EditorAgainstSimTest {
  protected:
-  void SetUp() override {
-    platform::ScriptMessageAnswers({});
-    platform::ScriptChooserAnswers({});
-    device_.InstallStartupReplies();
-    writes_.Install();
-    unit_.Start();
-  }
-  void TearDown() override {
-    writes_.Stop();
-    unit_.Stop();
-    platform::StopChooserScript();
-    platform::StopMessageScript();
-  }
-
-  // Client point of a design point.
-  void ToClient(int x, int y, int* cx, int* cy) {
-    int w = 0, h = 0;
-    platform::GetClientSize(&w, &h);
-    if (w <= 0 || h <= 0) {
-      w = platform::kDesignWidth;
-      h = platform::kDesignHeight;
-    }
-    *cx = x * w / platform::kDesignWidth;
-    *cy = y * h / platform::kDesignHeight;
-  }
-
-  // A move onto the point, a press and a release, as the window delivers
-  // them (client coordinates), each in its own UI-thread turn.
-  bool Click(int x, int y) {
-    int cx = 0, cy = 0;
-    bool ok = OnUi([&] { ToClient(x, y, &cx, &cy); });
-    ok = ok && OnUi([&] { MainWndMouseMove(cx, cy); });
-    ok = ok && OnUi([&] { MainWndLButtonDown(cx, cy); });
-    ok = ok && OnUi([&] { MainWndLButtonUp(cx, cy); });
-    return ok;
-  }
-
   // Two full turns of the sender's cycle: a tempo read raised and answered
   // twice, so every write raised before has gone out.
   bool LetCyclesPass() {
@@ -149,34 +88,13 @@ class EditorE2eTest : public ::testing::Test {
   // A tone-capture step started by the unit while another module is shown.
   std::string CaptureStepScenario();
 
-  // Runs the editor's message loop on this thread and the scenario on a
-  // second one, which ends the editor whatever happened. The scenario must
-  // report nothing and no message box may have been shown.
-  void RunScenario(const std::function<std::string()>& run) {
-    std::string result = "scenario did not run";
-    std::thread scenario([&] {
-      result = run();
-      platform::PostToUi([] { OnMainClose(); });
-    });
-    RunEditor("", port_);
-    scenario.join();
-    EXPECT_EQ(result, "");
+  // The scenario must report nothing and no message box may have been
+  // shown.
+  void RunChecked(const std::function<std::string()>& run) {
+    RunScenario(run);
     for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
       ADD_FAILURE() << "unexpected message box: " << Utf16ToUtf8(m.text);
     }
-  }
-
-  // Start-up done and the main window shown; empty when so.
-  std::string WaitUntilShown() {
-    if (!WaitFor([] { return g_SyncComplete.load() == 1; })) return "start-up sync never completed";
-    bool visible = false;
-    if (!WaitFor([&] {
-          OnUi([&] { visible = platform::MainWindowVisible(); });
-          return visible;
-        })) {
-      return "the main window was never shown";
-    }
-    return "";
   }
 
   // A press on the chain block of moduleId; false when it is not drawn or
@@ -192,11 +110,6 @@ class EditorE2eTest : public ::testing::Test {
     const LayoutRect block = g_ButtonRects[position];
     return Click((block.left + block.right) / 2, (block.top + block.bottom) / 2);
   }
-
-  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
-  SimUnit unit_{port_};
-  SimDevice device_{unit_};
-  SimWrites writes_{unit_};
 };
 
 std::string EditorE2eTest::Scenario() {
@@ -353,13 +266,13 @@ std::string EditorE2eTest::CaptureStepScenario() {
 }
 
 TEST_F(EditorE2eTest, WiredEditorAgainstTheSimulatedUnit) {
-  RunScenario([this] { return Scenario(); });
+  RunChecked([this] { return Scenario(); });
 }
 
 // A capture step the unit starts while another module is shown ends after
 // its frames, and clicks work again.
 TEST_F(EditorE2eTest, ACaptureStepStartedUnderAnotherModuleEnds) {
-  RunScenario([this] { return CaptureStepScenario(); });
+  RunChecked([this] { return CaptureStepScenario(); });
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
+#include "tests/e2e/e2e_support.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
@@ -46,30 +47,11 @@
 
 namespace {
 
-constexpr int kWaitMs = 60000;
-
-bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kWaitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return pred();
-}
-
-// Runs fn on the UI thread and waits for it.
-bool OnUi(std::function<void()> fn) {
-  auto done = std::make_shared<std::atomic<int>>(0);
-  platform::PostToUi([fn = std::move(fn), done] {
-    fn();
-    done->store(1);
-  });
-  return WaitFor([&] { return done->load() != 0; });
-}
+constexpr int kWaitMs = kE2eWaitMs;
 
 // A pointer event of the table, in design coordinates, or a key (the
 // pointer stays where the step before left it).
-enum PointerKind { Move, Click, WheelDown, KeyCtrlA, KeyEscape };
+enum PointerKind { PointerMove, PointerClick, PointerWheelDown, PointerCtrlA, PointerEscape };
 struct PointerCase {
   const char* name;
   PointerKind kind;
@@ -79,22 +61,8 @@ struct PointerCase {
 
 int Mid(int a, int b) { return (a + b) / 2; }
 
-class RepaintE2eTest : public ::testing::Test {
+class RepaintE2eTest : public EditorAgainstSimTest {
  protected:
-  void SetUp() override {
-    platform::ScriptMessageAnswers({});
-    platform::ScriptChooserAnswers({});
-    device_.InstallStartupReplies();
-    writes_.Install();
-    unit_.Start();
-  }
-  void TearDown() override {
-    writes_.Stop();
-    unit_.Stop();
-    platform::StopChooserScript();
-    platform::StopMessageScript();
-  }
-
   // Ticks until the picture is at rest; false when it never is.
   bool Settle() {
     bool settled = false;
@@ -128,23 +96,20 @@ class RepaintE2eTest : public ::testing::Test {
 
   bool Pointer(const PointerCase& c) {
     int cx = 0, cy = 0;
-    bool ok = OnUi([&] {
-      int w = 0, h = 0;
-      platform::GetClientSize(&w, &h);
-      cx = c.x * w / platform::kDesignWidth;
-      cy = c.y * h / platform::kDesignHeight;
-    });
-    if (c.kind == Move || c.kind == Click || c.kind == WheelDown) {
-      ok = ok && OnUi([&] { MainWndMouseMove(cx, cy); });
+    bool ok = true;
+    if (c.kind == PointerMove || c.kind == PointerClick || c.kind == PointerWheelDown) {
+      ok = MoveTo(c.x, c.y, &cx, &cy);
+    } else {
+      ok = OnUi([&] { ToClient(c.x, c.y, &cx, &cy); });
     }
-    if (c.kind == Click) {
+    if (c.kind == PointerClick) {
       ok = ok && OnUi([&] { MainWndLButtonDown(cx, cy); });
       ok = ok && OnUi([&] { MainWndLButtonUp(cx, cy); });
-    } else if (c.kind == WheelDown) {
+    } else if (c.kind == PointerWheelDown) {
       ok = ok && OnUi([&] { MainWndMouseWheel(cx, cy, -120); });
-    } else if (c.kind == KeyCtrlA) {
+    } else if (c.kind == PointerCtrlA) {
       ok = ok && OnUi([&] { OnMainKeyDown(0x41, true); });
-    } else if (c.kind == KeyEscape) {
+    } else if (c.kind == PointerEscape) {
       ok = ok && OnUi([&] { OnMainKeyDown(platform::VkEscape, false); });
     }
     return ok;
@@ -186,23 +151,12 @@ class RepaintE2eTest : public ::testing::Test {
   }
 
   std::string Scenario();
-
-  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
-  SimUnit unit_{port_};
-  SimDevice device_{unit_};
-  SimWrites writes_{unit_};
 };
 
 std::string RepaintE2eTest::Scenario() {
   std::ostringstream fail;
-  if (!WaitFor([] { return g_SyncComplete.load() == 1; })) return "start-up sync never completed";
-  bool visible = false;
-  if (!WaitFor([&] {
-        OnUi([&] { visible = platform::MainWindowVisible(); });
-        return visible;
-      })) {
-    return "the main window was never shown";
-  }
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
 
   // ---- at rest: the sender's turns of its cycle compose nothing ----
   if (!Settle()) return "the picture never came to rest after start-up";
@@ -302,29 +256,29 @@ std::string RepaintE2eTest::Scenario() {
   const LayoutRect& block2 = g_ButtonRects[2];
   const LayoutRect& block7 = g_ButtonRects[7];
   const PointerCase pointers[] = {
-      {"move onto a chain gap", Move, Mid(gap.left, gap.right), Mid(gap.top, gap.bottom)},
-      {"move onto the SYSTEM tab", Move, Mid(systemTab.left, systemTab.right),
+      {"move onto a chain gap", PointerMove, Mid(gap.left, gap.right), Mid(gap.top, gap.bottom)},
+      {"move onto the SYSTEM tab", PointerMove, Mid(systemTab.left, systemTab.right),
        Mid(systemTab.top, systemTab.bottom)},
-      {"click the SYSTEM tab", Click, Mid(systemTab.left, systemTab.right),
+      {"click the SYSTEM tab", PointerClick, Mid(systemTab.left, systemTab.right),
        Mid(systemTab.top, systemTab.bottom)},
-      {"click the CTRL tab", Click, Mid(ctrlTab.left, ctrlTab.right),
+      {"click the CTRL tab", PointerClick, Mid(ctrlTab.left, ctrlTab.right),
        Mid(ctrlTab.top, ctrlTab.bottom)},
-      {"click the GLOBAL EQ tab", Click, Mid(eqTab.left, eqTab.right),
+      {"click the GLOBAL EQ tab", PointerClick, Mid(eqTab.left, eqTab.right),
        Mid(eqTab.top, eqTab.bottom)},
-      {"click the MIDI tab", Click, Mid(midiTab.left, midiTab.right),
+      {"click the MIDI tab", PointerClick, Mid(midiTab.left, midiTab.right),
        Mid(midiTab.top, midiTab.bottom)},
-      {"click the EXP tab", Click, Mid(expTab.left, expTab.right), Mid(expTab.top, expTab.bottom)},
-      {"click chain block 2", Click, Mid(block2.left, block2.right), Mid(block2.top, block2.bottom)},
-      {"click chain block 7", Click, Mid(block7.left, block7.right), Mid(block7.top, block7.bottom)},
-      {"click in the module panel", Click, 540, 420},
-      {"move onto preset row 5", Move, 1080, 170 + 23 * 5 + 10},
-      {"wheel over the preset list", WheelDown, 1080, 300},
-      {"click preset row 3", Click, 1080, 170 + 23 * 3 + 10},
-      {"move onto the preset list", Move, 1080, 300},
-      {"Ctrl+A over the preset list", KeyCtrlA, 0, 0},
-      {"Escape", KeyEscape, 0, 0},
-      {"move onto toolbar button 1", Move, 560, 55},
-      {"move off every control", Move, 20, 700},
+      {"click the EXP tab", PointerClick, Mid(expTab.left, expTab.right), Mid(expTab.top, expTab.bottom)},
+      {"click chain block 2", PointerClick, Mid(block2.left, block2.right), Mid(block2.top, block2.bottom)},
+      {"click chain block 7", PointerClick, Mid(block7.left, block7.right), Mid(block7.top, block7.bottom)},
+      {"click in the module panel", PointerClick, 540, 420},
+      {"move onto preset row 5", PointerMove, 1080, 170 + 23 * 5 + 10},
+      {"wheel over the preset list", PointerWheelDown, 1080, 300},
+      {"click preset row 3", PointerClick, 1080, 170 + 23 * 3 + 10},
+      {"move onto the preset list", PointerMove, 1080, 300},
+      {"Ctrl+A over the preset list", PointerCtrlA, 0, 0},
+      {"Escape", PointerEscape, 0, 0},
+      {"move onto toolbar button 1", PointerMove, 560, 55},
+      {"move off every control", PointerMove, 20, 700},
   };
   changed = 0;
   for (const PointerCase& c : pointers) {
@@ -338,14 +292,7 @@ TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
   // The editor loads its artwork from ./img: the background covers the
   // whole picture, as in the program.
   ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
-  std::string result = "scenario did not run";
-  std::thread scenario([&] {
-    result = Scenario();
-    platform::PostToUi([] { OnMainClose(); });
-  });
-  RunEditor("", port_);
-  scenario.join();
-  EXPECT_EQ(result, "");
+  RunScenario([this] { return Scenario(); });
 }
 
 }  // namespace

@@ -56,6 +56,13 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   return out;
 }
 
+// n bytes of a pattern that differs from seed to seed.
+inline std::vector<uint8_t> Pattern(size_t n, uint8_t seed) {
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(seed + i * 7);
+  return v;
+}
+
 inline void PutU16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   b[at] = static_cast<uint8_t>(v);
   b[at + 1] = static_cast<uint8_t>(v >> 8);

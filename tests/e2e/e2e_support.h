@@ -1,0 +1,135 @@
+#pragma once
+// Shared by the end-to-end tests: the editor wired as the program wires it,
+// against the simulated unit over the in-memory port, with the window
+// layer's scripted message boxes and file choosers. The editor runs its
+// message loop on the test's thread; a scenario drives it from a second
+// thread through the window's own handlers, posted to the UI thread.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "catalogue/state_mutex.h"
+#include "editor/editor_main.h"
+#include "editor/main_window_proc.h"
+#include "link/link_state.h"
+#include "platform/hid/memory_port.h"
+#include "platform/window/app.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "sim/sim_device.h"
+#include "sim/sim_unit.h"
+#include "sim/sim_writes.h"
+
+constexpr int kE2eWaitMs = 60000;
+
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kE2eWaitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return pred();
+}
+
+// Runs fn on the UI thread and waits for it.
+inline bool OnUi(std::function<void()> fn) {
+  auto done = std::make_shared<std::atomic<int>>(0);
+  platform::PostToUi([fn = std::move(fn), done] {
+    fn();
+    done->store(1);
+  });
+  return WaitFor([&] { return done->load() != 0; });
+}
+
+// What read returns, read under the state lock.
+template <typename T>
+T Locked(const std::function<T()>& read) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  return read();
+}
+
+class EditorAgainstSimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::ScriptMessageAnswers({});
+    platform::ScriptChooserAnswers({});
+    device_.InstallStartupReplies();
+    writes_.Install();
+    unit_.Start();
+  }
+  void TearDown() override {
+    writes_.Stop();
+    unit_.Stop();
+    platform::StopChooserScript();
+    platform::StopMessageScript();
+  }
+
+  // Runs the editor's message loop on this thread and run on a second one,
+  // which ends the editor whatever happened; run reports what went wrong,
+  // nothing when nothing did.
+  void RunScenario(const std::function<std::string()>& run) {
+    std::string result = "scenario did not run";
+    std::thread scenario([&] {
+      result = run();
+      platform::PostToUi([] { OnMainClose(); });
+    });
+    RunEditor("", port_);
+    scenario.join();
+    EXPECT_EQ(result, "");
+  }
+
+  // Start-up done and the main window shown; empty when so.
+  std::string WaitUntilShown() {
+    if (!WaitFor([] { return g_SyncComplete.load() == 1; })) return "start-up sync never completed";
+    bool visible = false;
+    if (!WaitFor([&] {
+          OnUi([&] { visible = platform::MainWindowVisible(); });
+          return visible;
+        })) {
+      return "the main window was never shown";
+    }
+    return "";
+  }
+
+  // Client point of a design point (UI thread).
+  static void ToClient(int x, int y, int* cx, int* cy) {
+    int w = 0, h = 0;
+    platform::GetClientSize(&w, &h);
+    if (w <= 0 || h <= 0) {
+      w = platform::kDesignWidth;
+      h = platform::kDesignHeight;
+    }
+    *cx = x * w / platform::kDesignWidth;
+    *cy = y * h / platform::kDesignHeight;
+  }
+
+  // A move onto the design point, each in its own UI-thread turn; the
+  // client point in *cx, *cy.
+  static bool MoveTo(int x, int y, int* cx, int* cy) {
+    bool ok = OnUi([&] { ToClient(x, y, cx, cy); });
+    return ok && OnUi([&] { MainWndMouseMove(*cx, *cy); });
+  }
+
+  // A move onto the point, a press and a release, as the window delivers
+  // them (client coordinates), each in its own UI-thread turn.
+  static bool Click(int x, int y) {
+    int cx = 0, cy = 0;
+    bool ok = MoveTo(x, y, &cx, &cy);
+    ok = ok && OnUi([&] { MainWndLButtonDown(cx, cy); });
+    ok = ok && OnUi([&] { MainWndLButtonUp(cx, cy); });
+    return ok;
+  }
+
+  std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+  SimUnit unit_{port_};
+  SimDevice device_{unit_};
+  SimWrites writes_{unit_};
+};
