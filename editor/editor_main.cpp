@@ -3,24 +3,18 @@
 #include <chrono>
 #include <thread>
 
-#include "editor/editor_hooks.h"
 #include "editor/editor_wiring.h"
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
-#include "entry/value_edit_box.h"
 #include "link/device_link.h"
-#include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
-#include "link/link_ui_state.h"
 #include "platform/hid/hid_port.h"
 #include "platform/window/app.h"
-#include "platform/window/file_dialogs.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "ui/ui_state.h"
-#include "ui/widgets.h"
 
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port) {
   for (auto& f : g_PresetSelectionFlags) f = 0;

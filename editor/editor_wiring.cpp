@@ -111,9 +111,7 @@ void ShowWarning(const std::u16string& text, const std::u16string& caption) {
 
 int LooperDownloadActive() { return g_LooperDownloadActive.load() != 0 ? 1 : 0; }
 
-}  // namespace
-
-namespace {
+// ---- the link's calls into the window ----
 
 void DeviceGone() { platform::SendToMainWindow(WmDestroy, 0, 1); }
 void CloseOwnDialogs() { platform::CloseOpenDialogs(); }
