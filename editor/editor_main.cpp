@@ -35,6 +35,10 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   g_DeviceLink.Send(WakeUpBytes, static_cast<int>(sizeof(WakeUpBytes)));
   g_LinkRunning.store(1);
+  // The link threads start before the window exists: whatever they post or
+  // send to it meanwhile (the device-gone call, the loading steps, the
+  // not-identified close) is kept for it.
+  platform::ExpectMainWindow();
   StartLinkThreads();
 
   InstallMainWindowHandlers();

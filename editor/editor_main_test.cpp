@@ -5,8 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include "editor/main_window_proc.h"
@@ -55,21 +59,68 @@ TEST_F(EditorMainTest, PathThatCannotBeOpenedEndsWithTheNotice) {
   unlink(file);
 }
 
-TEST_F(EditorMainTest, UnitVanishingEndsWithTheDisconnectedNotice) {
+// The unit vanishes at some moment of the start-up: gone before the editor
+// starts (its receiver finds it gone before the window exists), as the
+// editor starts, a few ms after, or once the window exists. Each ends with
+// the disconnect notice and the program's end, whatever existed then.
+struct VanishCase {
+  const char* name;
+  int afterMs;  // -1: gone before the start
+};
+
+void PrintTo(const VanishCase& c, std::ostream* os) { *os << c.name; }
+
+class UnitVanishing : public EditorMainTest, public ::testing::WithParamInterface<VanishCase> {};
+
+// Far beyond any start-up on a loaded machine, far below the loading
+// dialog's own time-out of 120 s: an editor still running then has lost
+// the device-gone call, and is closed so that the test ends.
+constexpr auto kVanishBound = std::chrono::seconds(30);
+
+TEST_P(UnitVanishing, EndsWithTheDisconnectedNotice) {
+  const VanishCase& c = GetParam();
   auto port = std::make_shared<hid::MemoryPort>();
-  std::thread unit([port] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    port->Disappear();
+  if (c.afterMs < 0) port->Disappear();
+  std::thread unit;
+  if (c.afterMs >= 0) {
+    unit = std::thread([port, ms = c.afterMs] {
+      if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      port->Disappear();
+    });
+  }
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  std::mutex mutex;
+  std::condition_variable endedCv;
+  std::thread bound([&, ended] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (endedCv.wait_for(lock, kVanishBound, [&] { return ended->load(); })) return;
+    platform::PostToUi([ended] {
+      if (!ended->load()) OnMainClose();
+    });
   });
   EXPECT_EQ(RunEditor("", port), 0);
-  unit.join();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    ended->store(true);
+  }
+  endedCv.notify_all();
+  bound.join();
+  if (unit.joinable()) unit.join();
   auto shown = platform::TakeShownMessages();
-  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 1u) << "no notice within the bound: the device-gone call was lost";
   EXPECT_EQ(shown[0].text, u"Device disconnected!\r\nPlease check your device and try again.");
   EXPECT_EQ(shown[0].caption, u"Notice");
   EXPECT_FALSE(platform::MainWindowExists());
+  EXPECT_FALSE(platform::LoadingDialogExists());
   EXPECT_EQ(g_LinkRunning.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    AtStart, UnitVanishing,
+    ::testing::Values(VanishCase{"GoneBeforeTheStart", -1}, VanishCase{"GoneAtTheStart", 0},
+                      VanishCase{"Gone1msAfterTheStart", 1}, VanishCase{"Gone5msAfterTheStart", 5},
+                      VanishCase{"Gone200msAfterTheStart", 200}),
+    [](const ::testing::TestParamInfo<VanishCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EditorMainTest, LinkPostsReachTheWindowInOrder) {
   auto port = std::make_shared<hid::MemoryPort>();

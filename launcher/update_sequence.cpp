@@ -136,8 +136,10 @@ int UpdateThread() {
   if (g_TotalBlocks < sectionBlocks) g_TotalBlocks = sectionBlocks;
   g_ApplyReplyCode.store(g_FirmwareHeader.ApplyReplyCode);
 
+  // Every frame of the greeting, the apply and the end must have gone out:
+  // a unit gone at any of them ends the update as not sent.
   SetPayload({0xAA, 0x00});
-  SendUpdateFrame(g_UpdateFrame);
+  if (!SendUpdateFrame(g_UpdateFrame)) return Fail(StatusSendFail, 0);
   g_IdentityReceived.store(0);
   SetPayload({0x00, 0x00});
   if (!SendUpdateFrame(g_UpdateFrame)) return Fail(StatusSendFail, 0);
@@ -167,8 +169,9 @@ int UpdateThread() {
   }
   PostUpdateStatus(StatusProgress, kStageSectionsSent);
 
+  // Successful only once the end frame has been written.
   SetPayload({0xFF, 0x00});
-  SendUpdateFrame(g_UpdateFrame);
+  if (!SendUpdateFrame(g_UpdateFrame)) return Fail(StatusSendFail, 0);
   PostUpdateStatus(StatusUpdateSuccessful, 0);
   DelayMs(100);
   g_HidDevice.connected.store(0);

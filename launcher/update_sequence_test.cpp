@@ -167,6 +167,12 @@ TEST_P(UpdateOutcome, EndsWithItsStatusAndTheDeviceClosed) {
       },
       3000);
   EXPECT_EQ(log.front(), (StatusRecord{11, 101}));
+  if (c.result == 0) {
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const StatusRecord& r) { return r.code == 10; }),
+              0)
+        << "a failed update is never reported successful";
+  }
   EXPECT_EQ(static_cast<int>(sim_.Blocks().size()), c.blocksReceived);
   EXPECT_EQ(!sim_.ApplyPayload().empty(), c.applySent);
   EXPECT_EQ(sim_.EndFrames(), c.endFrames);
@@ -218,12 +224,18 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"BlockWaitOfZero", {1, 1},
                 [](SimFirmwareImage& i) { i.sections[1].blockWait = 0; }, nullptr, nullptr, true,
                 0, {12, 1}, 2, true, 0},
+        // Host writes of a one-block update: 1 the first handshake frame,
+        // 2 the query, 3 the apply, 4 to 12 the block's reports, 13 the end.
+        RunCase{"HandshakeNotSent", {1}, nullptr, nullptr,
+                [](SimBootloader& s) { s.FailHostWrite(1); }, true, 0, {8, 0}, 0, false, 0},
         RunCase{"QueryNotSent", {1}, nullptr, nullptr,
                 [](SimBootloader& s) { s.FailHostWrite(2); }, true, 0, {8, 0}, 0, false, 0},
         RunCase{"ApplyNotSent", {1}, nullptr, nullptr,
                 [](SimBootloader& s) { s.FailHostWrite(3); }, true, 0, {8, 0}, 0, false, 0},
         RunCase{"BlockNotSent", {1}, nullptr, nullptr,
                 [](SimBootloader& s) { s.FailHostWrite(4); }, true, 0, {12, 0}, 0, true, 0},
+        RunCase{"EndFrameNotSent", {1}, nullptr, nullptr,
+                [](SimBootloader& s) { s.FailHostWrite(13); }, true, 0, {8, 0}, 1, true, 0},
         // Two zero bytes behind every reply, the apply reply's among them.
         RunCase{"PaddingBehindEveryReply", {2, 2}, nullptr, nullptr,
                 [](SimBootloader& s) { s.Unit()->PadReplies(2); }, true, 1, {10, 0}, 4, true, 1},

@@ -30,6 +30,13 @@ int g_argc = 0;
 std::atomic<bool> g_quitPending{false};
 std::atomic<int> g_quitCode{0};
 
+// The queue is held while the main window is expected but not made yet:
+// what is posted meanwhile waits here, in order, instead of reaching a
+// window that does not exist.
+std::mutex g_holdMutex;
+bool g_holding = false;
+std::vector<std::function<void()>> g_held;
+
 std::mutex g_callMutex;
 std::condition_variable g_callDone;
 bool g_callsOpen = false;
@@ -84,7 +91,28 @@ bool IsUiThread() {
 void PostToUi(std::function<void()> fn) {
   QObject* r = g_receiver.load();
   if (!r || !fn) return;
+  std::lock_guard<std::mutex> lock(g_holdMutex);
+  if (g_holding) {
+    g_held.push_back(std::move(fn));
+    return;
+  }
   QMetaObject::invokeMethod(r, std::move(fn), Qt::QueuedConnection);
+}
+
+void HoldUiQueue() {
+  std::lock_guard<std::mutex> lock(g_holdMutex);
+  g_holding = true;
+}
+
+void ReleaseUiQueue() {
+  std::lock_guard<std::mutex> lock(g_holdMutex);
+  g_holding = false;
+  // Under the lock, so that nothing posted from now on overtakes them.
+  QObject* r = g_receiver.load();
+  for (auto& fn : g_held) {
+    if (r) QMetaObject::invokeMethod(r, std::move(fn), Qt::QueuedConnection);
+  }
+  g_held.clear();
 }
 
 int RunMessageLoop() {

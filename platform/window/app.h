@@ -26,7 +26,9 @@ void PumpMessages();
 // True on the thread that created the application.
 bool IsUiThread();
 // Runs fn on the UI thread, after everything posted before it (any thread):
-// one first-in first-out queue for every kind of post.
+// one first-in first-out queue for every kind of post. While the main window
+// is expected and not made yet (ExpectMainWindow), what is posted is kept
+// and runs, in order, once the window exists.
 void PostToUi(std::function<void()> fn);
 
 }  // namespace platform

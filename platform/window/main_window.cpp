@@ -128,17 +128,27 @@ void SetCurrentWindowPainter(QPainter* painter) { g_windowPainter = painter; }
 
 void SetWindowHandlers(const WindowHandlers& handlers) { g_handlers = handlers; }
 
+void ExpectMainWindow() {
+  if (!ApplicationExists() || g_window) return;
+  HoldUiQueue();
+  OpenUiCalls();
+}
+
 bool CreateMainWindow(const std::u16string& title) {
   if (!ApplicationExists() || g_window) return false;
   g_window = new MainWidget();
   g_window->setWindowTitle(QString::fromStdU16String(title));
   g_window->resize(kDesignWidth, kDesignHeight);
   OpenUiCalls();
+  ReleaseUiQueue();
   return true;
 }
 
 void DestroyMainWindow() {
   CloseUiCalls();
+  // What was kept for a window that never came goes on; what it held for
+  // the window finds none and is dropped, its senders already released.
+  ReleaseUiQueue();
   for (auto& [id, timer] : g_timers) {
     timer->stop();
     timer->deleteLater();

@@ -40,7 +40,15 @@ struct WindowHandlers {
 
 void SetWindowHandlers(const WindowHandlers& handlers);  // UI thread
 
-// Creates the main window, hidden, with a client area of the design size.
+// Announces the main window before other threads may reach it (UI thread,
+// before CreateMainWindow): from now on what they post or send to the
+// window, the loading dialog's steps and closes with it, is kept in order
+// and delivered once the window exists; a sender waits for that meanwhile.
+// DestroyMainWindow ends the wait whether or not the window was made.
+void ExpectMainWindow();
+// Creates the main window, hidden, with a client area of the design size;
+// what was kept for it since ExpectMainWindow is then delivered, in order,
+// by the message loop.
 bool CreateMainWindow(const std::u16string& title);
 // Destroys the main window with its edit box and stops every timer.
 // Idempotent. Senders waiting in SendToMainWindow return at once.
@@ -70,11 +78,15 @@ void InvalidateMainWindow();
 
 // Posts a message to the main window (any thread). Posts of every kind,
 // loading-dialog steps included, arrive in the order they were posted.
-// A message that arrives when the window is gone is dropped.
+// A message posted while the window is expected and not made yet is kept
+// for it (ExpectMainWindow); one that arrives when the window is gone is
+// dropped.
 void PostToMainWindow(uint32_t msg, uintptr_t w, intptr_t l);
 // Calls the message handler on the UI thread and waits for it (directly on
-// the UI thread). Returns false at once when the window is gone or the
-// message loop has ended, so a thread that the UI thread joins never hangs.
+// the UI thread). While the window is expected and not made yet the call
+// waits for it and is then handled in its turn. Returns false at once when
+// the window is gone or the message loop has ended, so a thread that the
+// UI thread joins never hangs.
 bool SendToMainWindow(uint32_t msg, uintptr_t w, intptr_t l);
 
 // Timers by id (any thread): SetTimer replaces a running timer of that id.

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/window/app.h"
@@ -356,6 +357,104 @@ TEST_F(MainWindowTest, KeysOfTheEditBoxDoNotReachTheMainWindow) {
 TEST_F(MainWindowTest, PostQuitBeforeTheLoopEndsItAtOnce) {
   platform::PostQuit(3);
   EXPECT_EQ(platform::RunMessageLoop(), 3);
+}
+
+// Other threads may post and send to the main window before it exists, as
+// the editor's link does while the program starts: once the window is
+// expected, nothing of it is lost, and it all arrives in the order it was
+// sent once the window exists, the loading dialog's steps and close among it.
+// Each close of the loading dialog: its code and the bar's progress then.
+std::vector<std::pair<intptr_t, int>> g_dialogCloses;
+
+class ExpectedWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_received.clear();
+    g_dialogCloses.clear();
+    platform::WindowHandlers h;
+    h.onMessage = OnMessage;
+    platform::SetWindowHandlers(h);
+    platform::SetLoadingDialogCloseHandler([](intptr_t code) {
+      g_dialogCloses.emplace_back(code, platform::LoadingDialogProgress());
+    });
+  }
+  void TearDown() override {
+    platform::DestroyMainWindow();
+    platform::DestroyLoadingDialog();
+    platform::PumpMessages();
+    platform::SetWindowHandlers({});
+    platform::SetLoadingDialogCloseHandler(nullptr);
+  }
+  // Bounded wait for a condition, the queue running meanwhile.
+  template <typename Pred>
+  static bool WaitWhilePumping(Pred done) {
+    for (int i = 0; i < 10000 && !done(); ++i) {
+      platform::PumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    platform::PumpMessages();
+    return done();
+  }
+  static size_t ReceivedCount() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_received.size();
+  }
+};
+
+TEST_F(ExpectedWindowTest, WhatComesBeforeTheWindowArrivesOnceItExists) {
+  platform::ExpectMainWindow();
+  std::atomic<bool> posted{false};
+  std::atomic<int> delivered{-1};
+  std::thread link([&] {
+    platform::StepLoadingDialog();
+    platform::StepLoadingDialog();
+    platform::PostToMainWindow(0x401, 1, 0);
+    platform::PostLoadingDialogClose(1);
+    posted = true;
+    delivered = platform::SendToMainWindow(0x2, 0, 1) ? 1 : 0;
+    platform::PostToMainWindow(0x403, 0, 0);
+  });
+  // The queue runs while neither the dialog nor the window exists.
+  ASSERT_TRUE(WaitWhilePumping([&] { return posted.load(); }));
+  EXPECT_TRUE(g_received.empty());
+  ASSERT_TRUE(platform::CreateLoadingDialog(u"Waiting", 10));
+  platform::PumpMessages();
+  EXPECT_EQ(platform::LoadingDialogProgress(), 0) << "kept until the main window exists";
+  EXPECT_TRUE(g_dialogCloses.empty());
+  ASSERT_TRUE(platform::CreateMainWindow(u"KV710 LITE"));
+  EXPECT_TRUE(WaitWhilePumping([] { return ReceivedCount() >= 3; }));
+  link.join();
+  EXPECT_EQ(delivered.load(), 1);
+  ASSERT_EQ(g_received.size(), 3u);
+  EXPECT_EQ(g_received[0].msg, 0x401u);
+  EXPECT_EQ(g_received[1].msg, 0x2u);
+  EXPECT_EQ(g_received[1].l, 1);
+  EXPECT_EQ(g_received[2].msg, 0x403u);
+  // The close came after both steps.
+  EXPECT_EQ(g_dialogCloses, (std::vector<std::pair<intptr_t, int>>{{1, 2}}));
+}
+
+// A window expected and never made: DestroyMainWindow lets a waiting sender
+// go (it reports the call undelivered), and what else was posted meanwhile
+// still runs.
+TEST_F(ExpectedWindowTest, NoWindowAfterAllReleasesTheSender) {
+  platform::ExpectMainWindow();
+  std::atomic<bool> calling{false};
+  std::atomic<int> delivered{-1};
+  std::atomic<int> ran{0};
+  platform::PostToUi([&] { ran.fetch_add(1); });
+  std::thread link([&] {
+    calling = true;
+    delivered = platform::SendToMainWindow(0x2, 0, 1) ? 1 : 0;
+  });
+  ASSERT_TRUE(WaitWhilePumping([&] { return calling.load(); }));
+  EXPECT_EQ(ran.load(), 0);
+  platform::DestroyMainWindow();
+  link.join();  // must not hang
+  EXPECT_EQ(delivered.load(), 0);
+  platform::PumpMessages();
+  EXPECT_EQ(ran.load(), 1);
+  EXPECT_TRUE(g_received.empty());
 }
 
 TEST(LoadingDialogTest, StepsAndCloseCodesArriveQueued) {

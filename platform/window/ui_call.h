@@ -11,5 +11,10 @@ bool CallOnUi(std::function<void()> fn);
 // Opens and closes blocking calls; closing wakes every waiting caller.
 void OpenUiCalls();
 void CloseUiCalls();
+// Holds the UI thread's queue: what PostToUi gets (blocking calls
+// included) is kept in order until ReleaseUiQueue hands it on, in that
+// order, ahead of anything posted later.
+void HoldUiQueue();
+void ReleaseUiQueue();
 
 }  // namespace platform
