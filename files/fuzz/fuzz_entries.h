@@ -134,7 +134,13 @@ inline void FuzzWavFile(const uint8_t* data, size_t size) {
     WavFile ir;
     if (ir.LoadBytes(data, size, u"fuzz")) {
       std::vector<int32_t> out(2048);
-      (void)ir.ConvertIr(out.data(), 4);
+      if (ir.ConvertIr(out.data(), 4)) {
+        // A converted file had a sample frame; every sample is a 24-bit pattern.
+        if (ir.FrameCount() == 0) __builtin_trap();
+        for (int32_t v : out) {
+          if (v & ~0xFFFFFF) __builtin_trap();
+        }
+      }
     }
   }
   static const std::string path = "/tmp/kv_wav_fuzz_" + std::to_string(::getpid()) + ".wav";
@@ -145,6 +151,7 @@ inline void FuzzWavFile(const uint8_t* data, size_t size) {
   WavFile looper;
   looper.SetPath(path);
   if (looper.OpenForRead() == WavOpenOk) {
+    if (looper.GetDataSize() < 6) __builtin_trap();  // at least one frame to send
     std::vector<uint8_t> chunk(4096);
     (void)looper.ReadData(chunk.data(), static_cast<int32_t>(chunk.size()));
     (void)looper.SeekAudio(looper.GetDataSize());
