@@ -110,7 +110,6 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
     if (c >= 0) g_ToneCaptureRecords[c].state = ToneCaptureEmpty;
     NormalizeImportedPreset(&parsed->record, parsed->merge, true);
     CaptureKindFixUp(&parsed->record);
-    g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
   } else {
     NormalizeImportedPreset(&parsed->record, parsed->hasMerge ? parsed->merge : nullptr, false);
     r = PlaceCaptureOne(container, parsed->captureEntry, &parsed->record, &overlay);
@@ -123,6 +122,9 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
     *staging = parsed->record;
     std::memcpy(store->flat, parsed->merge, kMergeFlatSize);
     if (!parsed->single) KindFixUpWholeBank(bank);
+    // Remembered only now that the import has succeeded.
+    const int c = CaptureSlotOf(parsed->record);
+    g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
   }
   slots[0] = 0;
   return overlay ? ImportNothing : 1;
