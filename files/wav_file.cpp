@@ -197,9 +197,8 @@ int WavFile::ConvertIr(int32_t* dst, uint32_t blocksArg) {
   // Integer PCM of 8 (unsigned), 16, 24 or 32 bits, or 32-bit float; the
   // format tag decides, never the depth alone.
   const SampleCoding coding = CodingOf(fmt + 8, raw_.size() - fmtChunk_ - 8, GetU32(fmt + 4));
-  const bool readable = coding == CodingFloat ? bits == 32
-                        : coding == CodingPcm ? bits == 8 || bits == 16 || bits == 24 || bits == 32
-                                              : false;
+  const bool readable = (coding == CodingPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+                        (coding == CodingFloat && bits == 32);
   if (!readable) return 0;
   // A file without a whole sample frame holds no impulse response.
   if (frameCount_ == 0) return 0;
