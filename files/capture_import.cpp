@@ -137,7 +137,6 @@ int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry
 int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* overlayOpened) {
   *overlayOpened = false;
   const int c = CaptureSlotOf(*record);
-  g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
   if (c < 0) return PlacementDone;
   std::lock_guard<StateMutex> lock(g_StateMutex);
   if (entry == kNoEntry) {

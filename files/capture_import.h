@@ -43,7 +43,8 @@ struct CaptureImportState {
   std::vector<CaptureSlotBefore> before;
 };
 
-// After a one-file import: the capture slot of the imported preset.
+// After a one-file import: the capture slot of the imported preset (0xFF
+// when it has none). An import that fails leaves it as it was.
 extern uint8_t g_ImportCaptureSlot;
 
 // The capture slot of a record in file form (TONE CAP model byte - 1);

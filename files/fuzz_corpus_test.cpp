@@ -62,12 +62,13 @@ TEST(FuzzCorpus, SeedsAreWhatTheyClaim) {
   NrFile n;
   int32_t packed[kNrPackedCount];
   EXPECT_EQ(n.LoadBytes(nr.data(), nr.size(), u"x", packed), 1);
-  for (const char* name : {"pcm16_mono_44k", "pcm24_stereo_48k", "float_96k", "fmt18_list"}) {
+  for (const char* name : {"pcm16_mono_44k", "pcm24_stereo_48k", "float_96k", "fmt18_list", "s32_mono_44k",
+                           "ext_s24_stereo_44k", "ext_f32_mono_44k", "alaw_mono_44k"}) {
     auto wav = Seed("corpus_wav_file", name);
     WavFile w;
     ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << name;
     std::vector<int32_t> out(2048);
-    EXPECT_EQ(w.ConvertIr(out.data(), 4), 1) << name;
+    EXPECT_EQ(w.ConvertIr(out.data(), 4), std::string(name) == "alaw_mono_44k" ? 0 : 1) << name;
   }
 }
 

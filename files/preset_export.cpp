@@ -13,6 +13,7 @@
 #include "files/file_choosers.h"
 #include "files/file_messages.h"
 #include "files/mo_file.h"
+#include "files/preset_file_name.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
 #include "platform/window/app.h"
@@ -107,9 +108,7 @@ std::u16string PresetFileName(int slot, const PresetRecord& record) {
   std::u16string name = Utf8ToUtf16(head);
   name += g_SlotLetters[slot % 3];
   name += u'-';
-  for (char16_t c : ReadFixedName(record.name, kPresetNameSize)) {
-    name += c == u'/' || c == u'\0' ? u'_' : c;  // characters a file name cannot hold
-  }
+  name += FileNamePartOf(ReadFixedName(record.name, kPresetNameSize));  // as the import reads it
   name += u".mo";
   return name;
 }

@@ -25,8 +25,8 @@ void PumpMessagesFor(uint32_t ms);
 // The wait step of the capture fetch (tests replace it).
 extern void (*g_CaptureFetchPump)(uint32_t ms);
 
-// "NNL-" + name + ".mo" for slot s, the name taken from the bank record,
-// each '/' or NUL in it (characters a file name cannot hold) written as '_'.
+// "NNL-" + name + ".mo" for slot s, the name part made from the bank
+// record's name by FileNamePartOf, so that the import accepts the file.
 std::u16string PresetFileName(int slot, const PresetRecord& record);
 
 // The container of one preset in file form: its record, its MERGE flat form

@@ -8,8 +8,10 @@
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
 #include "files/mo_file.h"
+#include "files/preset_import.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
+#include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "tests/support/file_test_support.h"
@@ -76,24 +78,53 @@ class Export : public ::testing::Test {
   ScratchFolder dir_;
 };
 
+// The name part holds only what the import accepts: accented letters lose
+// their accent, every other refused character becomes a blank, and a name
+// left without a letter or digit is written "Preset".
 TEST_F(Export, FileNames) {
   struct Case {
     int slot;
-    const char* name;  // the 16-byte field, up to its first NUL
+    const char* name;  // the 16-byte field (Windows-1252), up to its first NUL
     std::u16string file;
   } cases[] = {
       {7, "Lead", u"03B-Lead.mo"},
       {0, "Lead", u"01A-Lead.mo"},
       {254, "ABCDEFGHIJKLMNOP", u"85C-ABCDEFGHIJKLMNOP.mo"},  // a name filling the field
-      {0, "AC/DC", u"01A-AC_DC.mo"},                          // '/' cannot stand in a file name
-      {3, "//", u"02A-__.mo"},
-      {4, "", u"02B-.mo"},
-      {5, "Caf\xe9", u"02C-Caf\u00e9.mo"},
+      {0, "AC/DC", u"01A-AC DC.mo"},
+      {1, "Lo-Fi 50", u"01B-Lo Fi 50.mo"},
+      {2, "My_Tone", u"01C-My Tone.mo"},
+      {5, "Caf\xe9", u"02C-Cafe.mo"},
+      {5, "Caf\xe9 Tone", u"02C-Cafe Tone.mo"},
+      {6, "\xdc", u"03A-U.mo"},
+      {6, "\xc0\xe7\xf1\xd8\xff\x8a\x9e\x9f", u"03A-AcnOySzY.mo"},  // the other accented letters
+      {6, "\xc6\xdf\x8c\x80x", u"03A-    x.mo"},                    // letters without an accent, symbols
+      {6, "Vol. 2", u"03A-Vol  2.mo"},                             // no second '.' before the extension
+      {3, "//", u"02A-Preset.mo"},
+      {3, "!?*-_ ", u"02A-Preset.mo"},
+      {4, "", u"02B-Preset.mo"},
+      {4, "!!!!!!!!!!!!!!!X", u"02B-Preset.mo"},  // the import reads no letter in the first 15
+      {4, "!!!!!!!!!!!!!!7X", u"02B-              7X.mo"},
   };
   for (const Case& c : cases) {
     PresetRecord p;
     std::memcpy(p.name, c.name, std::strlen(c.name) < 16 ? std::strlen(c.name) + 1 : 16);
     EXPECT_EQ(PresetFileName(c.slot, p), c.file) << c.name;
+  }
+}
+
+// Whatever bytes a preset's name field holds, the import accepts the file
+// name its export writes, for the same slot.
+TEST_F(Export, EveryNameExportsUnderAFileNameTheImportAccepts) {
+  for (int b = 1; b < 256; ++b) {
+    for (size_t length : {1, 15, 16}) {
+      PresetRecord p;
+      std::memset(p.name, b, length);
+      const std::u16string file = PresetFileName(200, p);
+      int slot = -1;
+      std::string name;
+      ASSERT_TRUE(ParsePresetFileName(file, &slot, &name)) << b << " x " << length;
+      EXPECT_EQ(slot, 200);
+    }
   }
 }
 
@@ -104,9 +135,9 @@ TEST_F(Export, NameWithASlashKeepsTheBatchGoing) {
   platform::ScriptChooserAnswers({{Utf8ToUtf16(dir_.Folder())}});
   ASSERT_TRUE(Run());
   EXPECT_TRUE(platform::TakeShownMessages().empty());
-  EXPECT_EQ(FolderNames(dir_.Folder()), (std::vector<std::string>{"01A-AC_DC.mo", "01B-Next.mo"}));
+  EXPECT_EQ(FolderNames(dir_.Folder()), (std::vector<std::string>{"01A-AC DC.mo", "01B-Next.mo"}));
   MoFile mo;
-  ASSERT_TRUE(mo.Load(dir_.Path("01A-AC_DC.mo")));
+  ASSERT_TRUE(mo.Load(dir_.Path("01A-AC DC.mo")));
   PresetRecord back;
   ASSERT_TRUE(mo.CopyPayload(0, reinterpret_cast<uint8_t*>(&back), 2048));
   EXPECT_STREQ(reinterpret_cast<const char*>(back.name), "AC/DC");  // the preset's own name
@@ -291,6 +322,67 @@ TEST_F(Export, ExportedPresetImportsBack) {
   std::vector<uint8_t> merge(2048);
   ASSERT_TRUE(mo.CopyPayload(1, merge.data(), 2048));
   EXPECT_EQ(merge[508], 0x0F);
+}
+
+// An export of all 255 presets, imported back as one folder, imports all
+// 255, each into its own slot, whatever its name holds. The name comes back
+// as the file name carries it; names that differ only in refused characters
+// ("Lo-Fi", "Lo/Fi", "Lo_Fi") come back alike, each in its own slot.
+TEST_F(Export, AllPresetsImportBackFromTheirFolder) {
+  struct Name {
+    const char* field;     // Windows-1252
+    const char* filePart;  // UTF-8, the name part on disk
+    const char* imported;
+  } names[] = {
+      {"Lead", "Lead", "Lead"},
+      {"Lo-Fi 50", "Lo Fi 50", "Lo Fi 50"},
+      {"Lo/Fi", "Lo Fi", "Lo Fi"},
+      {"Lo_Fi", "Lo Fi", "Lo Fi"},
+      {"AC/DC", "AC DC", "AC DC"},
+      {"Caf\xe9 Tone", "Cafe Tone", "Cafe Tone"},
+      {"\xdc", "U", "U"},
+      {"\xdc" "ber-Drive", "Uber Drive", "Uber Drive"},
+      {"\xc5ngstr\xf6m", "Angstrom", "Angstrom"},
+      {"!?*", "Preset", "Preset"},
+      {"---", "Preset", "Preset"},
+      {"", "Preset", "Preset"},
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"},
+      {" Lead ", " Lead ", " Lead"},
+      {"Vol. 2", "Vol  2", "Vol  2"},
+      {"\x80 Boost", "  Boost", "  Boost"},
+      {"Caf\xe9-\xdc_/", "Cafe U  ", "Cafe U"},
+      {"!!!!!!!!!!!!!!!X", "Preset", "Preset"},
+  };
+  constexpr int kNames = sizeof names / sizeof names[0];
+  for (int s = 0; s < kPresetSlotCount; ++s) {
+    g_PresetBank[s].tempo = static_cast<uint16_t>(s + 1);
+    std::memset(g_PresetBank[s].name, 0, sizeof g_PresetBank[s].name);
+    std::memcpy(g_PresetBank[s].name, names[s % kNames].field, std::strlen(names[s % kNames].field));
+    selection_[s] = 1;
+  }
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(dir_.Folder())}});
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  const std::vector<std::string> files = FolderNames(dir_.Folder());
+  ASSERT_EQ(files.size(), static_cast<size_t>(kPresetSlotCount));
+  for (int s = 0; s < kPresetSlotCount; ++s) {
+    char head[16];
+    std::snprintf(head, sizeof head, "%.2d%c-", s / 3 + 1, "ABC"[s % 3]);
+    EXPECT_EQ(files[s], std::string(head) + names[s % kNames].filePart + ".mo") << s;
+  }
+
+  for (auto& p : g_PresetBank) p = PresetRecord();
+  std::vector<std::u16string> chosen;
+  for (const std::string& f : files) chosen.push_back(dir_.WidePath(f));
+  platform::ScriptChooserAnswers({chosen});
+  ASSERT_EQ(ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList),
+            kPresetSlotCount);
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  for (int s = 0; s < kPresetSlotCount; ++s) {
+    EXPECT_EQ(g_TransferSlotList[s], s);  // the files in name order are the slots in order
+    EXPECT_EQ(g_PresetBank[s].tempo, s + 1) << s;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_PresetBank[s].name)), names[s % kNames].imported) << s;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "files/file_messages.h"
 #include "files/mo_file.h"
 #include "files/preset_file.h"
+#include "files/preset_file_name.h"
 #include "files/preset_normalize.h"
 
 namespace {
@@ -35,10 +36,6 @@ long LeadingNumber(const std::u16string& text) {
   long v = 0;
   while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') v = v * 10 + (text[i++] - u'0');
   return negative ? -v : v;
-}
-
-bool NameCharAllowed(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
 }
 
 void StoreName(PresetRecord* record, const std::string& name) {
@@ -110,7 +107,6 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
     if (c >= 0) g_ToneCaptureRecords[c].state = ToneCaptureEmpty;
     NormalizeImportedPreset(&parsed->record, parsed->merge, true);
     CaptureKindFixUp(&parsed->record);
-    g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
   } else {
     NormalizeImportedPreset(&parsed->record, parsed->hasMerge ? parsed->merge : nullptr, false);
     r = PlaceCaptureOne(container, parsed->captureEntry, &parsed->record, &overlay);
@@ -123,6 +119,9 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
     *staging = parsed->record;
     std::memcpy(store->flat, parsed->merge, kMergeFlatSize);
     if (!parsed->single) KindFixUpWholeBank(bank);
+    // Remembered only now that the import has succeeded.
+    const int c = CaptureSlotOf(parsed->record);
+    g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
   }
   slots[0] = 0;
   return overlay ? ImportNothing : 1;
@@ -227,11 +226,11 @@ bool ParsePresetFileName(const std::u16string& title, int* slot, std::string* na
   const long s = (bankNumber - 1) * 3 + letter;
   if (s < 0 || s >= kPresetSlotCount) return false;
   std::u16string namePart = base.substr(p + 1);
-  if (namePart.size() > 15) namePart = Trim(namePart.substr(0, 15));
+  if (namePart.size() > kFileNamePartChars) namePart = Trim(namePart.substr(0, kFileNamePartChars));
   const std::string bytes = WideToAnsi(namePart);
   if (bytes.empty()) return false;
   for (char c : bytes) {
-    if (!NameCharAllowed(c)) return false;
+    if (!FileNamePartCharAccepted(static_cast<unsigned char>(c))) return false;
   }
   *slot = static_cast<int>(s);
   *name = bytes;

@@ -7,6 +7,7 @@
 
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
+#include "files/files_entry.h"
 #include "files/mo_file.h"
 #include "files/preset_file.h"
 #include "files/preset_normalize.h"
@@ -227,6 +228,50 @@ TEST_F(Import, OneContainerWithoutAReadablePresetIsRefused) {
     EXPECT_EQ(g_TransferSlotList[0], -7) << c.file;
     for (const auto& record : g_ToneCaptureRecords) ASSERT_EQ(record.state, 0) << c.file;
   }
+}
+
+// The TONE CAP overlay works on the capture slot the last one-file import
+// remembered: an import that fails leaves that slot, its capture record and
+// the staging record as they were.
+TEST_F(Import, FailedOneFileImportKeepsTheRememberedCaptureSlot) {
+  PresetRecord p = FilePreset(5, 2, 0);
+  auto shortCapture = CaptureData(3);
+  shortCapture.resize(100);
+  auto cap = CaptureData(4);
+  WriteContainer(dir_.Path("02B-ShortCapture.mo"), {.record = &p, .capture = &shortCapture});
+  WriteContainer(dir_.Path("02B-ShortRecord.mo"), {.record = &p, .capture = &cap, .recordBytes = 100});
+  WriteContainer(dir_.Path("02b-BadName.mo"), {.record = &p, .capture = &cap});
+  ASSERT_TRUE(WriteBytes(dir_.Path("02B-Junk.mo"), std::vector<uint8_t>(300, 9)));
+  struct Case {
+    const char* file;
+    int result;
+  } cases[] = {
+      {"02B-ShortCapture.mo", ImportShortEntry},
+      {"02B-ShortRecord.mo", ImportShortEntry},
+      {"02b-BadName.mo", ImportBadName},
+      {"02B-Junk.mo", ImportBadFile},
+  };
+  for (const Case& c : cases) {
+    g_ImportCaptureSlot = 9;
+    g_StagingPreset = FilePreset(4321);
+    for (int slot : {2, 9}) {
+      std::memset(&g_ToneCaptureRecords[slot], 0x3C, sizeof g_ToneCaptureRecords[slot]);
+    }
+    const ToneCaptureRecord before = g_ToneCaptureRecords[2];
+    platform::ScriptChooserAnswers({{dir_.WidePath(c.file)}});
+    EXPECT_EQ(RunImport(), c.result) << c.file;
+    EXPECT_EQ(g_ImportCaptureSlot, 9) << c.file;
+    EXPECT_EQ(ImportCaptureSource(), &g_ToneCaptureRecords[9]) << c.file;
+    EXPECT_EQ(std::memcmp(&g_ToneCaptureRecords[2], &before, sizeof before), 0) << c.file;
+    EXPECT_EQ(g_StagingPreset.tempo, 4321) << c.file;
+    EXPECT_EQ(g_OpenView, 0) << c.file;
+  }
+  // A one-file import that succeeds remembers its preset's slot.
+  WriteContainer(dir_.Path("02B-Good.mo"), {.record = &p, .capture = &cap});
+  platform::ScriptChooserAnswers({{dir_.WidePath("02B-Good.mo")}});
+  EXPECT_EQ(RunImport(), 1);
+  EXPECT_EQ(g_ImportCaptureSlot, 2);
+  EXPECT_EQ(ImportCaptureSource(), &g_ToneCaptureRecords[2]);
 }
 
 TEST_F(Import, ContainerWithAHugeEntryCountImports) {

@@ -38,6 +38,50 @@ bool ReadFileHeader(void* source, uint64_t offset, uint8_t* header) {
   return std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(header, 1, 8, f) == 8;
 }
 
+// Format tags, and the bytes of a format chunk (after its 8-byte header)
+// that each needs: 16 up to the bits per sample, 40 for an extensible
+// chunk, whose sub-format GUID stands at 24.
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatFloat = 3;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+constexpr size_t kPlainFormatBytes = 16;
+constexpr size_t kExtensibleFormatBytes = 40;
+constexpr size_t kSubFormatAt = 24;
+// A sub-format GUID after its two-byte format code:
+// {0000cccc-0000-0010-8000-00AA00389B71} as the file stores it.
+constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+enum SampleCoding { CodingUnknown, CodingPcm, CodingFloat };
+
+// How the samples of a format chunk are coded: tag 1 integer PCM, 3 IEEE
+// float, 0xFFFE the one of those its sub-format names. CodingUnknown for
+// any other tag or sub-format and for a chunk shorter than its tag needs.
+// format: the chunk's bytes after its header, of which present lie in the
+// file; size: the size the chunk's header gives.
+SampleCoding CodingOf(const uint8_t* format, size_t present, uint32_t size) {
+  if (size < kPlainFormatBytes || present < kPlainFormatBytes) return CodingUnknown;
+  uint16_t tag = GetU16(format);
+  if (tag == kFormatExtensible) {
+    if (size < kExtensibleFormatBytes || present < kExtensibleFormatBytes ||
+        std::memcmp(format + kSubFormatAt + 2, kSubFormatTail, sizeof kSubFormatTail) != 0) {
+      return CodingUnknown;
+    }
+    tag = GetU16(format + kSubFormatAt);
+  }
+  if (tag == kFormatPcm) return CodingPcm;
+  if (tag == kFormatFloat) return CodingFloat;
+  return CodingUnknown;
+}
+
+// The looper's audio as the unit takes it: integer PCM, 2 channels,
+// 44.1 kHz, 24 bits (6-byte frames).
+constexpr uint32_t kLooperFrameBytes = 6;
+bool IsLooperFormat(const uint8_t* format, size_t present, uint32_t size) {
+  return CodingOf(format, present, size) == CodingPcm && GetU16(format + 2) == 2 &&
+         GetU32(format + 4) == 44100 && GetU16(format + 14) == 24;
+}
+
 constexpr float kFullScale = 8388608.0f;
 constexpr float kNearOne = 0.999999f;
 
@@ -150,7 +194,14 @@ int WavFile::ConvertIr(int32_t* dst, uint32_t blocksArg) {
   const uint32_t channels = GetU16(fmt + 10);
   const uint32_t bits = GetU16(fmt + 22);
   if (channels != 1 && channels != 2) return 0;
-  if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return 0;
+  // Integer PCM of 8 (unsigned), 16, 24 or 32 bits, or 32-bit float; the
+  // format tag decides, never the depth alone.
+  const SampleCoding coding = CodingOf(fmt + 8, raw_.size() - fmtChunk_ - 8, GetU32(fmt + 4));
+  const bool readable = (coding == CodingPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
+                        (coding == CodingFloat && bits == 32);
+  if (!readable) return 0;
+  // A file without a whole sample frame holds no impulse response.
+  if (frameCount_ == 0) return 0;
   const uint32_t sampleBytes = bits / 8;
   const uint32_t stride = sampleBytes * channels;
 
@@ -165,12 +216,15 @@ int WavFile::ConvertIr(int32_t* dst, uint32_t blocksArg) {
       case 8: v = static_cast<int32_t>((static_cast<uint32_t>(p[0] - 128) * 65536u) & 0xFFFFFFu); break;
       case 16: v = p[1] * 65536 + p[0] * 256; break;
       case 24: v = p[0] + p[1] * 256 + p[2] * 65536; break;
-      case 32: {
-        float x;
-        std::memcpy(&x, p, 4);
-        v = FloatToInt24(x);
+      case 32:
+        if (coding == CodingFloat) {
+          float x;
+          std::memcpy(&x, p, 4);
+          v = FloatToInt24(x);
+        } else {
+          v = static_cast<int32_t>(GetU32(p) >> 8);  // the top 24 bits
+        }
         break;
-      }
     }
     stage[i] = v;
   }
@@ -252,16 +306,22 @@ int WavFile::OpenForRead() {
     return bad();
   }
   // The header image: the format chunk's header and its 16 format bytes,
-  // then the data chunk's header.
+  // then the data chunk's header. The audio goes to the unit as it stands,
+  // so it must be the unit's own format.
   const size_t formatPart = offsetof(WavHeader, dataTag) - offsetof(WavHeader, fmtTag);
+  uint8_t format[8 + kExtensibleFormatBytes];
+  size_t present = 0;
   if (std::fseek(readFile_, static_cast<long>(chunks.fmt), SEEK_SET) != 0 ||
-      std::fread(image + offsetof(WavHeader, fmtTag), 1, formatPart, readFile_) != formatPart ||
+      (present = std::fread(format, 1, sizeof format, readFile_)) < formatPart ||
+      !IsLooperFormat(format + 8, present - 8, GetU32(format + 4)) ||
       !ReadFileHeader(readFile_, chunks.data, image + offsetof(WavHeader, dataTag))) {
     return bad();
   }
+  std::memcpy(image + offsetof(WavHeader, fmtTag), format, formatPart);
   dataOffset_ = static_cast<uint32_t>(chunks.data + 8);
   const uint64_t available = static_cast<uint64_t>(fileSize) - dataOffset_;
   if (header_.dataSize > available) header_.dataSize = static_cast<uint32_t>(available);
+  if (header_.dataSize < kLooperFrameBytes) return bad();  // no audio to send
   if (std::fseek(readFile_, static_cast<long>(dataOffset_), SEEK_SET) != 0) return bad();
   return WavOpenOk;
 }

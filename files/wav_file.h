@@ -90,7 +90,10 @@ class WavFile {
   // UserFileTitle becomes Title()).
   int LoadBytes(const uint8_t* bytes, size_t size, const std::u16string& title);
   // blocks x 512 samples (low 24 bits, top 8 zero) into dst; 0 when not
-  // loaded or the format is not supported (dst untouched).
+  // loaded or the format is not supported (dst untouched). The format tag
+  // decides the coding: integer PCM (8-bit unsigned, 16, 24, 32-bit signed)
+  // or 32-bit IEEE float, plain or WAVE_FORMAT_EXTENSIBLE; a file without a
+  // whole sample frame is not supported either.
   int ConvertIr(int32_t* dst, uint32_t blocks);
   const char* Title() const { return title_; }
   uint32_t FrameCount() const { return frameCount_; }
@@ -105,7 +108,9 @@ class WavFile {
   void CloseFiles();
   bool OpenForWrite();
   // Opens the path for reading only. WavOpenResult; on success the read
-  // file stands at the first sample of the data chunk.
+  // file stands at the first sample of the data chunk. Only the unit's
+  // looper format (integer PCM, 2 channels, 44.1 kHz, 24 bits) with at
+  // least one frame opens; anything else is WavOpenBadFormat.
   int OpenForRead();
   // Writes the header of a 16-byte format chunk (formatSize above 16 is
   // refused) at the start of the write file, opening it when needed.

@@ -118,6 +118,82 @@ TEST(WavIr, Resampling) {
   }
 }
 
+std::vector<uint8_t> Words32(const std::vector<uint32_t>& words) {
+  std::vector<uint8_t> d;
+  for (uint32_t w : words) WavPut(d, w, 4);
+  return d;
+}
+
+uint32_t FloatBits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return u;
+}
+
+// The format tag decides how samples are read: 1 integer PCM (8-bit
+// unsigned, 16, 24, 32-bit signed, of which 32-bit keeps its top 24 bits),
+// 3 IEEE float of 32 bits, 0xFFFE the one its sub-format names. Every other
+// tag or combination, and a file without a whole sample frame, is refused
+// by the conversion, which then leaves the output as it was.
+TEST(WavIr, FormatTagDecidesHowSamplesAreRead) {
+  auto tagged = [](uint16_t tag, uint16_t bits) {
+    WavShape s;
+    s.formatTag = tag;
+    s.bits = bits;
+    return s;
+  };
+  const std::vector<uint8_t> ints32 = Words32({0x7FFFFFFFu, 0x80000000u, 0x00000100u, 0x000000FFu, 0x40000000u});
+  const std::vector<int32_t> ints32Out = {0x7FFFFF, 0x800000, 1, 0, 0x400000};
+  const std::vector<uint8_t> floats = Words32({FloatBits(0.5f), FloatBits(-0.25f), FloatBits(1.0f)});
+  const std::vector<int32_t> floatsOut = {0x400000, 0xE00000, 8388599};
+  WavShape shortFmt = ExtensibleShape(1, 16);
+  shortFmt.fmtSize = 18;  // an extensible tag without its sub-format
+  WavShape badGuid = ExtensibleShape(1, 16);
+  badGuid.formatExtension.back() ^= 1;
+  std::vector<uint8_t> pcm16 = Pcm16({1000, -2000}, 1);
+  struct Case {
+    const char* what;
+    WavShape shape;
+    std::vector<uint8_t> data;
+    std::vector<int32_t> out;  // empty: refused
+  } cases[] = {
+      {"PCM 32-bit integer", tagged(1, 32), ints32, ints32Out},
+      {"extensible PCM 32-bit", ExtensibleShape(1, 32), ints32, ints32Out},
+      {"IEEE float 32-bit", tagged(3, 32), floats, floatsOut},
+      {"extensible float 32-bit", ExtensibleShape(3, 32), floats, floatsOut},
+      {"extensible PCM 8-bit", ExtensibleShape(1, 8), {128, 192, 0}, {0, 0x400000, 0x800000}},
+      {"extensible PCM 16-bit", ExtensibleShape(1, 16), pcm16, {1000 * 256, 0x1000000 - 2000 * 256}},
+      {"extensible PCM 24-bit", ExtensibleShape(1, 24), {1, 2, 3, 0xFF, 0xFF, 0xFF}, {0x030201, 0xFFFFFF}},
+      {"extensible stereo", ExtensibleShape(1, 16, 2), Pcm16({300}, 2), {300 * 256}},
+      {"float of 16 bits", tagged(3, 16), pcm16, {}},
+      {"float of 64 bits", tagged(3, 64), std::vector<uint8_t>(64, 1), {}},
+      {"a-law", tagged(6, 8), std::vector<uint8_t>(64, 0xD5), {}},
+      {"mu-law", tagged(7, 8), std::vector<uint8_t>(64, 0xFF), {}},
+      {"ADPCM", tagged(2, 16), pcm16, {}},
+      {"unknown tag 0xFFFF", tagged(0xFFFF, 16), pcm16, {}},
+      {"extensible a-law", ExtensibleShape(6, 8), std::vector<uint8_t>(64, 0xD5), {}},
+      {"extensible float of 24 bits", ExtensibleShape(3, 24), std::vector<uint8_t>(60, 1), {}},
+      {"extensible without its sub-format", shortFmt, pcm16, {}},
+      {"extensible of another GUID", badGuid, pcm16, {}},
+      {"empty data chunk", WavShape{}, {}, {}},
+      {"less than one frame", ExtensibleShape(1, 24), {1, 2}, {}},
+  };
+  for (const Case& c : cases) {
+    WavFile w;
+    auto wav = MakeWav(c.shape, c.data);
+    ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << c.what;
+    std::vector<int32_t> out(kIrSamples, 42);
+    if (c.out.empty()) {
+      EXPECT_EQ(w.ConvertIr(out.data(), 4), 0) << c.what;
+      EXPECT_EQ(out, std::vector<int32_t>(kIrSamples, 42)) << c.what;
+      continue;
+    }
+    ASSERT_EQ(w.ConvertIr(out.data(), 4), 1) << c.what;
+    for (size_t i = 0; i < c.out.size(); ++i) EXPECT_EQ(out[i], c.out[i]) << c.what << " " << i;
+    for (size_t i = c.out.size(); i < kIrSamples; ++i) ASSERT_EQ(out[i], 0) << c.what << " " << i;
+  }
+}
+
 TEST(WavIr, UnsupportedFormatsRefusedByConversion) {
   struct Case {
     const char* what;
@@ -264,7 +340,8 @@ TEST(WavIr, EveryTruncationIsHandled) {
     ASSERT_EQ(loaded, 1) << n;
     EXPECT_EQ(w.FrameCount(), (n - 44) / 2) << n;
     std::vector<int32_t> out(kIrSamples);
-    ASSERT_EQ(w.ConvertIr(out.data(), 4), 1);
+    // Without a whole sample frame there is no impulse response to convert.
+    ASSERT_EQ(w.ConvertIr(out.data(), 4), n >= 46 ? 1 : 0) << n;
   }
 }
 
@@ -334,12 +411,61 @@ TEST(WavLooper, OpenForReadTable) {
 TEST(WavLooper, DataSizeCutToFile) {
   ScratchFolder dir;
   WavShape s;
+  s.channels = 2;
+  s.bits = 24;
   s.dataSizeDelta = 1000;
   ASSERT_TRUE(WriteBytes(dir.Path("c.wav"), MakeWav(s, std::vector<uint8_t>(10, 1))));
   WavFile w;
   w.SetPath(dir.Path("c.wav"));
   ASSERT_EQ(w.OpenForRead(), WavOpenOk);
   EXPECT_EQ(w.GetDataSize(), 10u);
+}
+
+// The looper's audio goes to the unit byte for byte: only the unit's own
+// format (integer PCM, two channels, 44.1 kHz, 24 bits; plain or
+// extensible, as the converter writes it) with at least one frame is opened.
+TEST(WavLooper, OnlyTheUnitsFormatIsOpened) {
+  auto stereo24 = [](WavShape s) {
+    s.channels = 2;
+    s.bits = 24;
+    return s;
+  };
+  WavShape floatTag = stereo24({});
+  floatTag.formatTag = 3;
+  WavShape rate48 = stereo24({});
+  rate48.rate = 48000;
+  WavShape guidFloat = ExtensibleShape(3, 24, 2);
+  WavShape shortExtensible = ExtensibleShape(1, 24, 2);
+  shortExtensible.fmtSize = 18;
+  struct Case {
+    const char* what;
+    WavShape shape;
+    size_t dataBytes;
+    int result;
+  } cases[] = {
+      {"PCM 24-bit stereo", stereo24({}), 60, WavOpenOk},
+      {"extensible PCM 24-bit stereo", ExtensibleShape(1, 24, 2), 60, WavOpenOk},
+      {"one frame", stereo24({}), 6, WavOpenOk},
+      {"16-bit mono", WavShape{}, 60, WavOpenBadFormat},
+      {"float tag", floatTag, 60, WavOpenBadFormat},
+      {"48 kHz", rate48, 60, WavOpenBadFormat},
+      {"extensible float", guidFloat, 60, WavOpenBadFormat},
+      {"extensible without its sub-format", shortExtensible, 60, WavOpenBadFormat},
+      {"a-law", [] { WavShape s; s.formatTag = 6; s.bits = 8; return s; }(), 60, WavOpenBadFormat},
+      {"empty data chunk", stereo24({}), 0, WavOpenBadFormat},
+      {"less than one frame", stereo24({}), 5, WavOpenBadFormat},
+  };
+  ScratchFolder dir;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteBytes(dir.Path("l.wav"), MakeWav(c.shape, std::vector<uint8_t>(c.dataBytes, 9))));
+    WavFile w;
+    w.SetPath(dir.Path("l.wav"));
+    EXPECT_EQ(w.OpenForRead(), c.result) << c.what;
+    EXPECT_EQ(w.ReadFileOpen(), c.result == WavOpenOk) << c.what;
+    if (c.result == WavOpenOk) {
+      EXPECT_EQ(w.GetDataSize(), c.dataBytes) << c.what;
+    }
+  }
 }
 
 TEST(WavLooper, OpenFailures) {

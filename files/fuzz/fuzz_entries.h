@@ -21,6 +21,7 @@
 #include "files/mo_file.h"
 #include "files/nr_file.h"
 #include "files/preset_file.h"
+#include "files/preset_file_name.h"
 #include "files/preset_import.h"
 #include "files/preset_normalize.h"
 #include "files/wav_file.h"
@@ -134,7 +135,13 @@ inline void FuzzWavFile(const uint8_t* data, size_t size) {
     WavFile ir;
     if (ir.LoadBytes(data, size, u"fuzz")) {
       std::vector<int32_t> out(2048);
-      (void)ir.ConvertIr(out.data(), 4);
+      if (ir.ConvertIr(out.data(), 4)) {
+        // A converted file had a sample frame; every sample is a 24-bit pattern.
+        if (ir.FrameCount() == 0) __builtin_trap();
+        for (int32_t v : out) {
+          if (v & ~0xFFFFFF) __builtin_trap();
+        }
+      }
     }
   }
   static const std::string path = "/tmp/kv_wav_fuzz_" + std::to_string(::getpid()) + ".wav";
@@ -145,6 +152,7 @@ inline void FuzzWavFile(const uint8_t* data, size_t size) {
   WavFile looper;
   looper.SetPath(path);
   if (looper.OpenForRead() == WavOpenOk) {
+    if (looper.GetDataSize() < 6) __builtin_trap();  // at least one frame to send
     std::vector<uint8_t> chunk(4096);
     (void)looper.ReadData(chunk.data(), static_cast<int32_t>(chunk.size()));
     (void)looper.SeekAudio(looper.GetDataSize());
@@ -160,10 +168,14 @@ inline void FuzzConverterOutput(const uint8_t* data, size_t size) {
   if (verdict != 0 && verdict != 1 && verdict != -2) __builtin_trap();
 }
 
-// A preset file name (UTF-8 bytes) through the import's file-name rule.
+// A preset file name (UTF-8 bytes) through the import's file-name rule;
+// the first 16 bytes as a preset's name field: the name part the export
+// writes for it passes the same rule.
 inline void FuzzPresetFileName(const uint8_t* data, size_t size) {
   int slot = -1;
   std::string name;
+  std::u16string exported = u"01A-" + FileNamePartOf(ReadFixedName(data, size < 16 ? size : 16)) + u".mo";
+  if (!ParsePresetFileName(exported, &slot, &name) || slot != 0) __builtin_trap();
   std::u16string title = Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
   if (!ParsePresetFileName(title, &slot, &name)) return;
   if (slot < 0 || slot > 254 || name.empty() || name.size() > 15) __builtin_trap();
