@@ -235,6 +235,7 @@ TEST_F(LooperImport, ExportSetsPathAndRaisesDownload) {
   EXPECT_EQ(GetPendingRequest(21), 1);
   EXPECT_EQ(g_WavFile.Path(), dir_.Path("take.wav"));
   ASSERT_TRUE(g_WavFile.WriteHeader(16, 2, 44100, 24, 12));
+  ASSERT_TRUE(g_WavFile.FinishWrite());
   EXPECT_EQ(ReadBytes(dir_.Path("take.wav")).size(), 44u);
 }
 

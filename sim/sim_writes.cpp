@@ -313,6 +313,7 @@ void SimWrites::OnLooperData(SimUnit& unit, const uint8_t* p, int length) {
     uploaded_.insert(uploaded_.end(), uploadPartial_.begin(), uploadPartial_.end());
     ++uploadChunk_;
     ack(chunk);
+    if (static_cast<int>(chunk) == repeatAcceptAfter_) unit.Reply({0xFD, kAck});
   }
   uploadPartial_.clear();
   uploadFrame_ = 0;
@@ -331,6 +332,11 @@ bool SimWrites::LooperUploadComplete() const {
 int SimWrites::RepeatedUploadChunks() const {
   std::lock_guard<std::mutex> lock(mu_);
   return repeatedChunks_;
+}
+
+void SimWrites::RepeatAcceptAfterChunk(int chunk) {
+  std::lock_guard<std::mutex> lock(mu_);
+  repeatAcceptAfter_ = chunk;
 }
 
 // ---- looper download ----------------------------------------------------------
@@ -384,6 +390,7 @@ void SimWrites::OnDownloadRequest(SimUnit& unit) {
   downloadSends_ = 0;
   downloadAcked_ = 0;
   downloadFinished_ = false;
+  downloadAccept_ = reply;
   unit.Reply(reply);
   downloadThread_ = std::thread([this] { RunDownload(); });
 }
@@ -424,6 +431,7 @@ void SimWrites::RunDownload() {
               !stopping_;
     }
     if (!acked) return;
+    if (static_cast<int>(k) == repeatAcceptAfter_) unit_.Notify(downloadAccept_);
   }
   downloadFinished_ = true;
 }

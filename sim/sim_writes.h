@@ -82,6 +82,10 @@ class SimWrites {
   bool LooperUploadComplete() const;
   // Chunks the unit saw more than once (resends).
   int RepeatedUploadChunks() const;
+  // The unit sends its accepting reply to an upload announcement or a
+  // download request once more, after chunk k of the transfer has been
+  // acknowledged (0: never).
+  void RepeatAcceptAfterChunk(int chunk);
 
   // The audio a download sends, and the reply status (0x80 sends it).
   void SetLooperDownload(SimBytes audio, uint8_t status = 0x80);
@@ -131,8 +135,10 @@ class SimWrites {
   SimBytes uploaded_;
   int dropUploadAcks_ = 0;
   int repeatedChunks_ = 0;
+  int repeatAcceptAfter_ = 0;
 
   SimBytes downloadAudio_;
+  SimBytes downloadAccept_;  // the reply that started the download
   uint8_t downloadStatus_ = 0x80;
   int loseChunk_ = 0;
   int loseFrame_ = -1;
