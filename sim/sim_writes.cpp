@@ -81,6 +81,11 @@ void SimWrites::Install() {
   }
 }
 
+void SimWrites::BeforeAnswer(int code, int nth, std::function<void(SimUnit&)> action) {
+  std::lock_guard<std::mutex> lock(mu_);
+  beforeAnswer_.push_back({code, nth, std::move(action)});
+}
+
 void SimWrites::SetUnanswered(int code, bool unanswered) {
   std::lock_guard<std::mutex> lock(mu_);
   unanswered_[static_cast<size_t>(code & 0xFF)] = unanswered;
@@ -117,6 +122,9 @@ void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
   bool vanish = false;
   {
     std::unique_lock<std::mutex> lock(mu_);
+    for (PendingAction& a : beforeAnswer_) {
+      if (a.code == code && a.left > 0 && --a.left == 0) a.action(unit);
+    }
     const bool wasFailed = failed_;
     if (Failing(code)) {
       vanish = !wasFailed && failDisappear_;

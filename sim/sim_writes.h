@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -64,6 +65,10 @@ class SimWrites {
   // Save requests (0xA5) of this part and later are received but not
   // answered; every other request still is (0: every part answered).
   void StopSaveAtPart(int part);
+  // Runs action on the unit's thread when the nth frame of code from now
+  // arrives, before the unit answers it: a notification sent there reaches
+  // the editor ahead of the answer. The action must not call this object.
+  void BeforeAnswer(int code, int nth, std::function<void(SimUnit&)> action);
 
   // ---- user files ----
   // The data of each completed upload, by (kind, slot): parts in order.
@@ -121,6 +126,12 @@ class SimWrites {
   int failAfter_ = -1;
   bool failDisappear_ = false;
   bool failed_ = false;
+  struct PendingAction {
+    int code;
+    int left;
+    std::function<void(SimUnit&)> action;
+  };
+  std::vector<PendingAction> beforeAnswer_;
 
   std::map<int, SimBytes> uploads_;      // key kind * 256 + slot
   std::map<int, SimBytes> uploadParts_;  // file being received

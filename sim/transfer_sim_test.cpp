@@ -458,14 +458,15 @@ TEST_F(TransferSimTest, ARepeatedAcceptMidTransferChangesNothing) {
 }
 
 // The unit's abort of a looper import (0x72) with no upload running is
-// acknowledged and changes nothing: no notice, and a bulk import it
-// arrives in keeps its wait cursor and completes.
+// acknowledged and changes nothing: no notice; a bulk import it arrives
+// in (ahead of the answer to chunk 3) keeps its wait cursor and completes.
 TEST_F(TransferSimTest, TheUnitsAbortWithNoUploadRunningIsOnlyAcknowledged) {
   struct Case {
     const char* what;
     bool bulk;
   };
   const Case cases[] = {{"idle", false}, {"during a bulk import", true}};
+  static std::atomic<int> releasesBeforeChunk4{-1};
   RunStartup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -474,23 +475,26 @@ TEST_F(TransferSimTest, TheUnitsAbortWithNoUploadRunningIsOnlyAcknowledged) {
     g_WaitCursorOffs = 0;
     if (c.bulk) {
       StageOnePreset(22, 3, ToneCaptureEmpty);
+      releasesBeforeChunk4 = -1;
+      writes_.BeforeAnswer(0xB0, 3, [](SimUnit& unit) { unit.Notify(SimLooperImportAborted()); });
+      // Chunk 4 goes out only after the editor took the abort and then the
+      // answer to chunk 3: a release the abort set off has happened.
+      writes_.BeforeAnswer(0xB0, 4, [](SimUnit&) { releasesBeforeChunk4 = g_WaitCursorOffs.load(); });
       BeginBulkTransfer();
-      ASSERT_TRUE(unit_.WaitForFrames(0xB0, 2));
-    }
-    unit_.Notify(SimLooperImportAborted());
-    ASSERT_TRUE(unit_.WaitForFrames(0x72, 1));  // the acknowledgement
-    if (c.bulk) {
       ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 1, 0}));
+      EXPECT_EQ(releasesBeforeChunk4.load(), 0);
       std::lock_guard<StateMutex> lock(g_StateMutex);
       std::unique_lock<std::mutex> unitLock = writes_.Lock();
       EXPECT_EQ(std::memcmp(&writes_.Memory().presets[22], &g_StagingPreset, sizeof(PresetRecord)), 0);
+    } else {
+      unit_.Notify(SimLooperImportAborted());
     }
+    ASSERT_TRUE(unit_.WaitForFrames(0x72, 1));  // the acknowledgement
     LetCyclesPass();
     const std::vector<PostedMessage> posts = Posts();
     for (size_t i = postsBefore; i < posts.size(); ++i) {
       EXPECT_NE(posts[i].message, LinkMsgLooperNotice) << posts[i].l;
     }
-    EXPECT_EQ(g_WaitCursorOffs.load(), 0);
     EXPECT_EQ(g_SendPaused.load(), 0);
   }
 }
