@@ -26,6 +26,7 @@ constexpr const char* kDurationLine = "  Duration: ";
 constexpr const char* kInvalidText = "Invalid data found when processing input";
 constexpr int kLooperUploadRequest = 20;
 constexpr int kLooperDownloadRequest = 21;
+constexpr uint32_t kLooperFrameBytes = 6;  // two channels of 24 bits
 
 // Reads the decimal digits at text[*pos] (at least one, at most maxDigits)
 // and moves *pos past them.
@@ -60,6 +61,28 @@ bool DurationAt(const std::string& text, size_t pos, uint64_t* ms) {
   }
   *ms = h * 3600000u + m * 60000u + sec * 1000u + cs;
   return true;
+}
+
+// A control character in the path (C0, DEL, C1): the converter echoes the
+// path in its output, where a line break could fake its duration line.
+bool HoldsControlCharacter(const std::u16string& path) {
+  for (char16_t c : path) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  }
+  return false;
+}
+
+// The notice that refuses the chosen input before the converter runs, or
+// null when it may be converted: a path with a control character, anything
+// but a regular file (a named pipe would block the converter, a device
+// never ends), and the converted file itself (its own input, deleted
+// before the run).
+const char16_t* RefusalOfInput(const std::string& chosen, const std::string& converted) {
+  if (HoldsControlCharacter(Utf8ToUtf16(chosen))) return kMsgWrongFileName;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(chosen, ec)) return kMsgWrongLooperFile;
+  if (std::filesystem::equivalent(chosen, converted, ec) && !ec) return kMsgWrongLooperFile;
+  return nullptr;
 }
 
 void LooperNotice(const char16_t* text) {
@@ -130,6 +153,10 @@ void RunLooperImport() {
   if (folder.back() != u'/') folder += u'/';
   const std::u16string converted = folder + u"LooperTemp.wav";
   const std::string convertedPath = Utf16ToUtf8(converted);
+  if (const char16_t* refusal = RefusalOfInput(chosen, convertedPath)) {
+    LooperNotice(refusal);
+    return;
+  }
   // The previous run's output goes first, so that only this run's output
   // can be announced to the unit.
   std::error_code ec;
@@ -153,7 +180,9 @@ void RunLooperImport() {
     LooperNotice(kMsgFileOccupied);
     return;
   }
-  if (opened != WavOpenOk) {
+  // A conversion with no audio frame (a 0 s input) has nothing to import.
+  if (opened != WavOpenOk || g_WavFile.GetDataSize() < kLooperFrameBytes) {
+    g_WavFile.CloseFiles();
     LooperNotice(kMsgWrongLooperFile);
     return;
   }

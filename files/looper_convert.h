@@ -43,8 +43,11 @@ std::vector<std::u16string> ConverterArguments(const std::u16string& input,
 
 // The LOOPER page's import button: choose, delete the previous converted
 // file, convert, open the converted file on g_WavFile and raise the upload
-// announcement (pending request 20). A run that writes no file is refused
-// with the looper notice.
+// announcement (pending request 20). Refused before anything is deleted or
+// run: a path holding a control character (the file-name notice), an input
+// that is not a regular file or is the converted file itself (the looper
+// notice). A run that writes no file, or one without an audio frame, is
+// refused with the looper notice.
 void RunLooperImport();
 // The LOOPER page's export button: choose the file to write and raise the
 // download announcement (pending request 21).

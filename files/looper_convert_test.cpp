@@ -208,6 +208,76 @@ TEST_F(LooperImport, RunThatWritesNothingIsRefused) {
   EXPECT_FALSE(g_WavFile.ReadFileOpen());
 }
 
+// Inputs refused before the converter runs: a path holding a control
+// character (the converter echoes it, where a line break could fake its
+// duration line), anything but a regular file (a named pipe would block
+// the converter), and the converted file itself, reached by its name or a
+// link. Each is refused at once with its notice; the converter does not
+// run, the converted file stays, nothing is announced.
+TEST_F(LooperImport, InputsRefusedBeforeTheConverterRuns) {
+  const std::string script = "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n";
+  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
+  ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
+  ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (dir_.Folder() + ":" + oldPath).c_str(), 1);
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  const std::vector<uint8_t> converted = MakeWav(shape, std::vector<uint8_t>(600, 7));
+  ASSERT_TRUE(WriteBytes(dir_.Path("LooperTemp.wav"), converted));
+  const std::vector<uint8_t> audio = MakeWav(shape, std::vector<uint8_t>(60, 1));
+  ASSERT_EQ(::mkfifo(dir_.Path("pipe.wav").c_str(), 0644), 0);  // no writer: opening it would wait
+  ASSERT_EQ(::symlink("LooperTemp.wav", dir_.Path("link.wav").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir_.Path("folder.wav").c_str(), 0755), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    const char16_t* notice;
+  } const cases[] = {
+      {"named pipe", dir_.Path("pipe.wav"), kMsgWrongLooperFile},
+      {"device", "/dev/zero", kMsgWrongLooperFile},
+      {"folder", dir_.Path("folder.wav"), kMsgWrongLooperFile},
+      {"the converted file", dir_.Path("LooperTemp.wav"), kMsgWrongLooperFile},
+      {"a link to the converted file", dir_.Path("link.wav"), kMsgWrongLooperFile},
+      {"newline in the name", dir_.Path("take\n  Duration: 00:00:01.00.wav"), kMsgWrongFileName},
+      {"carriage return in the name", dir_.Path("take\r.wav"), kMsgWrongFileName},
+      {"tab in the name", dir_.Path("take\t.wav"), kMsgWrongFileName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.notice == kMsgWrongFileName) {
+      ASSERT_TRUE(WriteBytes(c.path, audio));
+    }
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(c.path)}});
+    RunLooperImport();
+    auto shown = platform::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.notice);
+    EXPECT_EQ(shown[0].caption, u"Warning");
+    EXPECT_EQ(GetPendingRequest(20), 0);
+    EXPECT_FALSE(g_WavFile.ReadFileOpen());
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path("ffmpeg.ran")));
+    EXPECT_EQ(ReadBytes(dir_.Path("LooperTemp.wav")), converted);
+  }
+  ::setenv("PATH", oldPath.c_str(), 1);
+}
+
+// An input the converter turns into no audio frame (0 s of audio) has
+// nothing to import: the looper notice, nothing announced.
+TEST_F(LooperImport, RealConverterWithoutAudioFramesIsRefused) {
+  if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  ASSERT_TRUE(WriteBytes(dir_.Path("empty.wav"), MakeWav(WavShape{}, {})));
+  platform::ScriptChooserAnswers({{dir_.WidePath("empty.wav")}});
+  RunLooperImport();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
+  EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(g_WavFile.ReadFileOpen());
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));  // the converter did run
+}
+
 TEST_F(LooperImport, UnreadableInputGivesNotice) {
   if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
   ASSERT_TRUE(WriteBytes(dir_.Path("bad.wav"), std::vector<uint8_t>(500, 'z')));
@@ -235,6 +305,7 @@ TEST_F(LooperImport, ExportSetsPathAndRaisesDownload) {
   EXPECT_EQ(GetPendingRequest(21), 1);
   EXPECT_EQ(g_WavFile.Path(), dir_.Path("take.wav"));
   ASSERT_TRUE(g_WavFile.WriteHeader(16, 2, 44100, 24, 12));
+  ASSERT_TRUE(g_WavFile.FinishWrite());
   EXPECT_EQ(ReadBytes(dir_.Path("take.wav")).size(), 44u);
 }
 

@@ -54,5 +54,6 @@ void InstallUserFileServices() {
   g_UserFileServices.wavAppendData = [](const uint8_t* bytes, int32_t count) {
     return g_WavFile.AppendData(bytes, count);
   };
+  g_UserFileServices.wavFinishWrite = [] { return g_WavFile.FinishWrite(); };
   g_UserFileServices.wavCloseFiles = [] { g_WavFile.CloseFiles(); };
 }

@@ -153,6 +153,7 @@ TEST(Loaders, ServicesReachTheLooperFile) {
   ASSERT_TRUE(g_UserFileServices.wavWriteHeader(16, 2, 44100, 24, 6));
   const uint8_t audio[6] = {1, 2, 3, 4, 5, 6};
   ASSERT_TRUE(g_UserFileServices.wavAppendData(audio, 6));
+  ASSERT_TRUE(g_UserFileServices.wavFinishWrite());
   g_UserFileServices.wavCloseFiles();
   g_WavFile.SetPath(dir.Path("loop.wav"));
   ASSERT_EQ(g_WavFile.OpenForRead(), WavOpenOk);

@@ -263,9 +263,8 @@ int WavFile::ConvertIr(int32_t* dst, uint32_t blocksArg) {
 // ---- looper files -------------------------------------------------------
 
 void WavFile::CloseFiles() {
-  if (writeFile_) std::fclose(writeFile_);
+  writeFile_.Discard();
   if (readFile_) std::fclose(readFile_);
-  writeFile_ = nullptr;
   readFile_ = nullptr;
   path_.clear();
 }
@@ -277,9 +276,7 @@ void WavFile::SetPath(const std::string& path) {
 
 bool WavFile::OpenForWrite() {
   if (path_.empty()) return false;
-  if (writeFile_) std::fclose(writeFile_);
-  writeFile_ = std::fopen(path_.c_str(), "wb+");
-  return writeFile_ != nullptr;
+  return writeFile_.Open(path_);
 }
 
 int WavFile::OpenForRead() {
@@ -329,7 +326,7 @@ int WavFile::OpenForRead() {
 bool WavFile::WriteHeader(uint32_t formatSize, uint16_t channels, uint32_t sampleRate,
                           uint16_t bitsPerSample, uint32_t dataLength) {
   if (formatSize > 16) return false;
-  if (!writeFile_ && !OpenForWrite()) return false;
+  if (!writeFile_.IsOpen() && !OpenForWrite()) return false;
   WavHeader h = DefaultWavHeader();
   h.riffSize = dataLength + formatSize + 20;
   h.fmtSize = formatSize;
@@ -342,17 +339,13 @@ bool WavFile::WriteHeader(uint32_t formatSize, uint16_t channels, uint32_t sampl
   h.dataSize = dataLength;
   header_ = h;
   dataOffset_ = formatSize + 28;
-  if (std::fseek(writeFile_, 0, SEEK_SET) != 0) return false;
-  const size_t n = formatSize + 28;
-  bool ok = std::fwrite(&h, 1, n, writeFile_) == n;
-  std::fflush(writeFile_);
-  return ok;
+  return writeFile_.Seek(0) && writeFile_.Write(&h, formatSize + 28);
 }
 
 bool WavFile::SeekData(int which) {
-  FILE* f = which == 0 ? readFile_ : which == 1 ? writeFile_ : nullptr;
-  if (!f) return false;
-  return std::fseek(f, static_cast<long>(dataOffset_), SEEK_SET) == 0;
+  if (which == 1) return writeFile_.Seek(dataOffset_);
+  if (which != 0 || !readFile_) return false;
+  return std::fseek(readFile_, static_cast<long>(dataOffset_), SEEK_SET) == 0;
 }
 
 bool WavFile::SeekAudio(uint32_t offset) {
@@ -373,9 +366,8 @@ int32_t WavFile::ReadData(uint8_t* dst, int32_t count) {
 }
 
 bool WavFile::AppendData(const uint8_t* bytes, int32_t count) {
-  if (!writeFile_ || (!bytes && count) || count < 0) return false;
-  if (count == 0) return true;
-  bool ok = std::fwrite(bytes, 1, static_cast<size_t>(count), writeFile_) == static_cast<size_t>(count);
-  std::fflush(writeFile_);
-  return ok;
+  if (!writeFile_.IsOpen() || (!bytes && count) || count < 0) return false;
+  return writeFile_.Write(bytes, static_cast<size_t>(count));
 }
+
+bool WavFile::FinishWrite() { return writeFile_.Commit(); }

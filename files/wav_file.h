@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/streamed_file.h"
+
 constexpr int kWavHeaderSize = 44;
 constexpr int kRiffHeaderSize = 12;  // "RIFF", its size, "WAVE"
 constexpr int kWavTitleSize = 26;
@@ -104,8 +106,12 @@ class WavFile {
   const std::string& Path() const { return path_; }
   // CloseFiles, then stores the path (UTF-8).
   void SetPath(const std::string& path);
-  // Closes the write and the read file where open and clears the path.
+  // Closes the read file and the write file where open and clears the
+  // path. A write file not finished by FinishWrite is dropped: the file at
+  // the path stays as it was.
   void CloseFiles();
+  // Starts the write file: a temporary file beside the path, which
+  // FinishWrite puts in its place.
   bool OpenForWrite();
   // Opens the path for reading only. WavOpenResult; on success the read
   // file stands at the first sample of the data chunk. Only the unit's
@@ -125,8 +131,12 @@ class WavFile {
   int32_t ReadData(uint8_t* dst, int32_t count);
   // Appends bytes to the write file.
   bool AppendData(const uint8_t* bytes, int32_t count);
+  // The write file, flushed and closed, replaces the file at the path.
+  // False when that fails or a write failed before (the file at the path is
+  // then as it was); the write file is closed either way.
+  bool FinishWrite();
   bool ReadFileOpen() const { return readFile_ != nullptr; }
-  bool WriteFileOpen() const { return writeFile_ != nullptr; }
+  bool WriteFileOpen() const { return writeFile_.IsOpen(); }
 
  private:
   int loaded_ = 0;
@@ -137,7 +147,7 @@ class WavFile {
   size_t dataChunk_ = 0;
   char title_[kWavTitleSize];
   WavHeader header_;
-  FILE* writeFile_ = nullptr;
+  platform::StreamedFile writeFile_;
   FILE* readFile_ = nullptr;
   uint32_t dataOffset_ = 0;
   std::string path_;

@@ -495,8 +495,12 @@ TEST(WavLooper, WriteHeaderAndAppend) {
   ASSERT_TRUE(w.AppendData(audio.data(), 600));
   ASSERT_TRUE(w.AppendData(audio.data() + 600, 400));
   EXPECT_FALSE(w.WriteHeader(40, 2, 44100, 24, 1000));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("out.wav")));  // not before it is finished
+  ASSERT_TRUE(w.FinishWrite());
+  EXPECT_FALSE(w.WriteFileOpen());
   w.CloseFiles();
   EXPECT_TRUE(w.Path().empty());
+  EXPECT_EQ(FolderNames(dir.Folder()), std::vector<std::string>{"out.wav"});
   auto b = ReadBytes(dir.Path("out.wav"));
   ASSERT_EQ(b.size(), 1044u);
   EXPECT_EQ(std::memcmp(b.data(), "RIFF", 4), 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -18,11 +19,15 @@
 #include "catalogue/records_reset.h"
 #include "catalogue/state_mutex.h"
 #include "link/device_link.h"
+#include "link/frame.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
+#include "link/looper_transfer.h"
 #include "link/receiver.h"
 #include "link/sender.h"
+#include "link/transfer_state.h"
+#include "link/user_file_services.h"
 #include "platform/hid/memory_port.h"
 
 namespace {
@@ -109,6 +114,36 @@ TEST_F(IdleWaitTest, StopEndsTheWait) {
   StopLink();
   JoinLinkThreads();  // would take ten minutes without the signal
   EXPECT_EQ(g_LinkRunning.load(), 0);
+}
+
+// The unit accepts a looper upload while the sender waits for work: the
+// data phase starts at once. With the ten-minute bound, a frame of audio
+// that goes out at all was woken by the accept.
+TEST_F(IdleWaitTest, TheUnitsAcceptOfALooperUploadWakesTheWaitingSender) {
+  g_UserFileServices.wavSeekData = [](uint32_t) { return true; };
+  g_UserFileServices.wavReadData = [](uint8_t* dst, int32_t count) {
+    std::memset(dst, 0x5A, static_cast<size_t>(count));
+    return count;
+  };
+  g_LooperUploadSize.store(1000);
+  port_ = std::make_shared<hid::MemoryPort>();
+  ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
+  uint32_t waits = g_IdleWaits.load();
+  StartLinkThreads();
+  ASSERT_EQ(NextCode(), 0x80);
+  ASSERT_TRUE(SenderIdle(waits));
+  waits = g_IdleWaits.load();
+  RaisePendingRequest(20, 1);
+  ASSERT_EQ(NextCode(), 0xFD);
+  ASSERT_TRUE(SenderIdle(waits));
+  std::vector<uint8_t> report = MakeFrame({0xFD, 0x80});
+  report.insert(report.begin(), static_cast<uint8_t>(report.size()));
+  port_->DeviceWrite(report.data(), static_cast<int>(report.size()));
+  EXPECT_EQ(NextCode(), kLooperUploadDataCode);
+  StopLink();
+  JoinLinkThreads();
+  ResetLooperTransfer();
+  ResetUserFileServices();
 }
 
 struct BuilderCase {

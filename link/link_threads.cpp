@@ -24,7 +24,7 @@ void StopLink() {
   g_SendPaused.store(0);
   g_DeviceLink.Close();
   WakeSender();
-  StopLooperDownload();  // a download cut short keeps a header that fits its file
+  StopLooperDownload();  // a download cut short keeps no file and says so
   SignalWork();  // ends a wait for work
 }
 

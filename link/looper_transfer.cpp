@@ -4,6 +4,9 @@
 // size mod 24,576 (u16) and a sequence byte; 0xFE asks for a download and
 // 0xFF prepares one. The unit's reply says whether the data phase starts:
 // status 0x80 accepts; 0x91, 0x92 and 0x93 are notices for the main window.
+// A reply is taken only as the answer to the announcement just sent, once:
+// the unit repeating its reply, or replying while a data phase runs,
+// changes nothing.
 //
 // The data phase. Audio travels in chunks of 24,576 bytes (the last chunk
 // holds what remains); a chunk travels as frames of at most 520 payload
@@ -27,31 +30,34 @@
 // again, up to three times.
 //
 // Upload. When the unit accepts the announcement the read file is put at
-// its data, the sender is paused (it sends no other request meanwhile) and
-// the wait cursor set. The sender thread then runs LooperDataTurn in each
-// of its paused turns: it reads the next chunk from the file, sends its
-// frames and waits for the unit's acknowledgement, resending as above.
-// After the last chunk is acknowledged the pause ends and MsgLooperNotice
-// (1, 0xFFFE) reports the import done; when a chunk stays unacknowledged
-// after its fourth send, the file cannot be read, or the unit aborts the
-// import (notification 0x72), the pause ends too and MsgLooperNotice
-// (1, 0xFFFF) reports the import failed, once. Both notices restore the
-// arrow cursor; no edit made meanwhile is lost, because the writes compare
-// the edit copies with the device copies after the pause.
+// its data, the sender is paused (it sends no other request meanwhile), the
+// wait cursor set and the sender woken. The sender thread then runs
+// LooperDataTurn in each of its paused turns: it reads the next chunk from
+// the file, sends its frames and waits for the unit's acknowledgement,
+// resending as above. After the last chunk is acknowledged the pause ends
+// and MsgLooperNotice (1, 0xFFFE) reports the import done; when a chunk
+// stays unacknowledged after its fourth send, the file cannot be read, or
+// the unit aborts the import (notification 0x72), the pause ends too and
+// MsgLooperNotice (1, 0xFFFF) reports the import failed, once. Both notices
+// restore the arrow cursor; no edit made meanwhile is lost, because the
+// writes compare the edit copies with the device copies after the pause. A
+// 0x72 while no upload runs is only acknowledged.
 //
 // Download. When the unit accepts, the WAV header for the announced size is
-// written and the main window's watchdog starts. The unit then sends the
-// frames of chunk 1, and of each next chunk after the editor's
-// acknowledgement. The receiver collects a chunk's frames in
-// g_LooperDataBuffer, and every frame moves the watchdog's start to now; a
-// complete chunk is appended to the file and acknowledged. After the last
-// chunk the file is closed, the download state ends and MsgLooperNotice
-// (0, 0x7FFE) reports the export done. A unit that stops sending leaves the
-// download to the watchdog, which after 5000 ms without a frame calls
-// AbandonLooperDownload and reports the export failed (0x7FFF); a file
-// that cannot be written (its header or a chunk) ends the download the same
-// way at once. A download that ends before its last chunk (watchdog, file
-// error, the link stopping) leaves a header for the audio actually written.
+// written and the main window's watchdog starts. The file is written as a
+// temporary file beside the chosen one, which takes the chosen file's place
+// only when the download completes. The unit then sends the frames of
+// chunk 1, and of each next chunk after the editor's acknowledgement. The
+// receiver collects a chunk's frames in g_LooperDataBuffer, and every frame
+// moves the watchdog's start to now; a complete chunk is appended to the
+// file and acknowledged. After the last chunk the watchdog stops, the file
+// is flushed, closed and put in place, and MsgLooperNotice (0, 0x7FFE)
+// reports the export done. Every other end reports the export failed
+// (0x7FFF) and drops the temporary file, so the chosen file stays as it
+// was: a file that cannot be written (its header, a chunk, the flush, close
+// or rename), a unit that stops sending (the watchdog calls
+// AbandonLooperDownload after 5000 ms without a frame and posts the
+// notice itself) and the link stopping (unit gone, window closed).
 
 #include "link/looper_transfer.h"
 
@@ -62,6 +68,7 @@
 #include <mutex>
 #include <vector>
 
+#include "catalogue/change_signals.h"
 #include "link/device_link.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
@@ -143,6 +150,8 @@ struct UploadPhase {
 UploadPhase g_Upload;
 std::atomic<uint32_t> g_AnnouncedUploadSize{0};
 std::atomic<uint8_t> g_UploadRunning{0};
+// Set when an upload announcement goes out, taken by the unit's reply to it.
+std::atomic<uint8_t> g_UploadAnnounced{0};
 // Set by the receiver when the unit aborts a running upload; the sender's
 // next data turn ends the upload.
 std::atomic<uint8_t> g_UploadAbortRequested{0};
@@ -210,21 +219,18 @@ struct DownloadPhase {
   uint32_t chunks = 0;
   uint32_t announcedChunks = 0;
   uint32_t remainder = 0;
-  uint32_t chunk = 1;    // the chunk being received
-  int frame = 0;         // the frame expected next
-  uint32_t written = 0;  // audio bytes appended to the file
+  uint32_t chunk = 1;  // the chunk being received
+  int frame = 0;       // the frame expected next
 };
 
 std::mutex g_DownloadMutex;
 DownloadPhase g_Download;
+// Set when a download request goes out, taken by the unit's reply to it.
+std::atomic<uint8_t> g_DownloadRequested{0};
 
-// The download stops and its file is closed (g_DownloadMutex held). A
-// running download that stops short rewrites the header for the audio
-// actually written, so the file never announces more than it holds.
+// The download stops and its file is closed (g_DownloadMutex held); a file
+// not put in place by FinishDownload is dropped.
 void CloseDownload() {
-  if (g_Download.running && g_Download.written != g_Download.size) {
-    g_UserFileServices.wavWriteHeader(16, 2, 44100, 24, g_Download.written);
-  }
   g_Download.running = false;
   g_LooperDataBuffer.clear();
   g_UserFileServices.wavCloseFiles();
@@ -235,6 +241,18 @@ void EndDownload(intptr_t notice) {
   CloseDownload();
   g_LinkHooks.setLooperDownload(0, 0);
   g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, notice);
+}
+
+// Every chunk has been written: the file takes the chosen file's place
+// (g_DownloadMutex held). The watchdog stops first, so that a slow flush
+// is not taken for a unit that stopped sending.
+void FinishDownload() {
+  g_Download.running = false;
+  g_LinkHooks.setLooperDownload(0, 0);
+  const bool saved = g_UserFileServices.wavFinishWrite();
+  CloseDownload();
+  g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0,
+                               saved ? kLooperExportDone : kLooperExportFailed);
 }
 
 }  // namespace
@@ -253,27 +271,37 @@ void StartLooperUpload(int) {
   p[11] = sequence;
   g_LooperUploadSequence.store(static_cast<uint8_t>(sequence + 1));
   SetSendPayloadLength(kUploadAnnounceLength);
+  g_UploadAnnounced.store(1);  // before the frame leaves: the reply may be quick
 }
 
 void OnLooperUploadReply(const uint8_t* frame, int) {
   if (FramePayloadLength(frame) != 2) return;
-  switch (frame[kFrameHeaderSize + 1]) {
+  const uint8_t status = frame[kFrameHeaderSize + 1];
+  if (status != StatusAck && status != kStatusRecording && status != kStatusDataExists &&
+      status != kStatusNoData) {
+    return;
+  }
+  // A repeated reply, or one while the data phase runs, is not an answer.
+  if (g_UploadRunning.load() != 0 || g_UploadAnnounced.exchange(0) == 0) return;
+  switch (status) {
     case StatusAck:
       g_LooperUploadSequence.store(1);
-      g_UserFileServices.wavSeekData(0);
-      if (g_UploadRunning.load() == 0) {
-        g_Upload = UploadPhase{};
-        g_Upload.size = g_AnnouncedUploadSize.load();
-        g_Upload.chunks = ChunkCount(g_Upload.size);
-        g_Upload.chunk = 1;
-        g_UploadAckedChunk.store(0);
-        g_UploadAbortRequested.store(0);
-        g_TransferPercent.store(0);
-        g_UploadRunning.store(1, std::memory_order_release);
+      EndReplyWait();
+      if (!g_UserFileServices.wavSeekData(0)) {  // the read file is gone
+        g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
+        break;
       }
+      g_Upload = UploadPhase{};
+      g_Upload.size = g_AnnouncedUploadSize.load();
+      g_Upload.chunks = ChunkCount(g_Upload.size);
+      g_Upload.chunk = 1;
+      g_UploadAckedChunk.store(0);
+      g_UploadAbortRequested.store(0);
+      g_TransferPercent.store(0);
+      g_UploadRunning.store(1, std::memory_order_release);
       g_SendPaused.store(1);
       g_LinkHooks.setWaitCursor(1);
-      EndReplyWait();
+      SignalWork();  // the data phase starts now, not after the sender's idle wait
       break;
     case kStatusRecording:
       g_LooperUploadSequence.store(1);
@@ -293,35 +321,45 @@ void OnLooperUploadReply(const uint8_t* frame, int) {
 }
 
 void StartLooperDownload(int) {
-  if (TakePendingRequest(kDownloadFlag)) SetSendPayloadLength(1);
+  if (!TakePendingRequest(kDownloadFlag)) return;
+  SetSendPayloadLength(1);
+  g_DownloadRequested.store(1);  // before the frame leaves: the reply may be quick
 }
 
 void OnLooperDownloadReply(const uint8_t* frame, int) {
   const uint8_t* p = frame + kFrameHeaderSize;
   const int n = FramePayloadLength(frame);
-  switch (p[1]) {
+  const uint8_t status = p[1];
+  if ((status == StatusAck && n != kDownloadReplyLength) ||  // length 2: nothing
+      (status != StatusAck && status != kStatusRecording && status != kStatusDataExists &&
+       status != kStatusNoData)) {
+    return;
+  }
+  // A repeated reply (the download would start again over the data
+  // written) is not an answer.
+  if (g_DownloadRequested.exchange(0) == 0) return;
+  switch (status) {
     case StatusAck: {
-      if (n != kDownloadReplyLength) return;  // length 2: nothing
+      std::unique_lock<std::mutex> lock(g_DownloadMutex);
+      if (g_Download.running) return;
       const uint32_t size = GetU32(p + 2);
       g_LooperUploadSize.store(size);
-      {
-        std::lock_guard<std::mutex> lock(g_DownloadMutex);
-        g_Download = DownloadPhase{};
-        g_Download.size = size;
-        g_Download.chunks = ChunkCount(size);
-        g_Download.announcedChunks = GetU32(p + 6);
-        g_Download.remainder = GetU16(p + 10);
-        g_LooperDataBuffer.clear();
-        if (g_UserFileServices.wavWriteHeader(16, 2, 44100, 24, size)) {
-          g_TransferPercent.store(0);
-          g_LinkHooks.setLooperDownload(1, TickCountMs());
-          g_LinkHooks.setWaitCursor(1);
-          g_Download.running = true;
-          if (g_Download.chunks == 0) EndDownload(kLooperExportDone);
-        } else {
-          EndDownload(kLooperExportFailed);  // the file cannot be written
-        }
+      g_Download = DownloadPhase{};
+      g_Download.size = size;
+      g_Download.chunks = ChunkCount(size);
+      g_Download.announcedChunks = GetU32(p + 6);
+      g_Download.remainder = GetU16(p + 10);
+      g_LooperDataBuffer.clear();
+      if (g_UserFileServices.wavWriteHeader(16, 2, 44100, 24, size)) {
+        g_TransferPercent.store(0);
+        g_LinkHooks.setLooperDownload(1, TickCountMs());
+        g_LinkHooks.setWaitCursor(1);
+        g_Download.running = true;
+        if (g_Download.chunks == 0) FinishDownload();
+      } else {
+        EndDownload(kLooperExportFailed);  // the file cannot be written
       }
+      lock.unlock();
       EndReplyWait();
       break;
     }
@@ -448,13 +486,12 @@ void OnLooperDataFrame(const uint8_t* frame, int) {
     EndDownload(kLooperExportFailed);
     return;
   }
-  g_Download.written += static_cast<uint32_t>(g_LooperDataBuffer.size());
   g_LooperDataBuffer.clear();
   SendChunkAck(kLooperDownloadDataCode, g_Download.chunk);
   g_TransferPercent.store(static_cast<uint8_t>(g_Download.chunk * 100 / g_Download.chunks));
   ++g_Download.chunk;
   g_Download.frame = 0;
-  if (g_Download.chunk > g_Download.chunks) EndDownload(kLooperExportDone);
+  if (g_Download.chunk > g_Download.chunks) FinishDownload();
 }
 
 void CancelLooperUpload() {
@@ -463,10 +500,7 @@ void CancelLooperUpload() {
 }
 
 void LooperImportAborted() {
-  if (g_UploadRunning.load() == 0) {
-    g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
-    return;
-  }
+  if (g_UploadRunning.load() == 0) return;  // nothing of ours to abort
   {
     std::lock_guard<std::mutex> lock(g_UploadWakeMutex);
     g_UploadAbortRequested.store(1);
@@ -481,7 +515,7 @@ void AbandonLooperDownload() {
 
 void StopLooperDownload() {
   std::lock_guard<std::mutex> lock(g_DownloadMutex);
-  if (g_Download.running) CloseDownload();
+  if (g_Download.running) EndDownload(kLooperExportFailed);
 }
 
 bool LooperUploadRunning() { return g_UploadRunning.load() != 0; }
@@ -497,6 +531,8 @@ void ResetLooperTransfer() {
   g_UploadAckedChunk.store(0);
   g_UploadAbortRequested.store(0);
   g_AnnouncedUploadSize.store(0);
+  g_UploadAnnounced.store(0);
+  g_DownloadRequested.store(0);
   std::lock_guard<std::mutex> lock(g_DownloadMutex);
   g_Download = DownloadPhase{};
   g_LooperDataBuffer.clear();

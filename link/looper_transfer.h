@@ -38,16 +38,17 @@ void CancelLooperUpload();
 
 // The unit aborted a looper import (notification 0x72): a running upload
 // ends on the sender's next turn (pause over, MsgLooperNotice (1, 0xFFFF)
-// posted once by the data phase); with no upload running the notice is
-// posted here.
+// posted once by the data phase). With no upload running it changes
+// nothing (the notification is only acknowledged).
 void LooperImportAborted();
 
 // The main window's watchdog gave up a download that stopped receiving
-// data: the partial chunk is dropped, the header rewritten for the audio
-// written and the file closed.
+// data (it posts the failure notice itself): the partial chunk and the
+// file written so far are dropped; the chosen file stays as it was.
 void AbandonLooperDownload();
 // The link stops (device gone, window closed): a running download ends as
-// an abandoned one does, without a notice. Nothing when none runs.
+// an abandoned one does and MsgLooperNotice (0, 0x7FFF) reports the export
+// failed. Nothing when none runs.
 void StopLooperDownload();
 
 // True while an upload's or a download's data phase runs.

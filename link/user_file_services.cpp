@@ -8,10 +8,11 @@ bool NoSeek(uint32_t) { return false; }
 int32_t NoRead(uint8_t*, int32_t) { return -1; }
 bool NoHeader(int, int, int, int, uint32_t) { return false; }
 bool NoAppend(const uint8_t*, int32_t) { return false; }
+bool NoFinish() { return false; }
 void NoClose() {}
 
-constexpr UserFileServices kNoServices = {NoDs,   NoNr,     NoIr,     NoSeek,
-                                          NoRead, NoHeader, NoAppend, NoClose};
+constexpr UserFileServices kNoServices = {NoDs,   NoNr,     NoIr,     NoSeek,   NoRead,
+                                          NoHeader, NoAppend, NoFinish, NoClose};
 }  // namespace
 
 UserFileServices g_UserFileServices = kNoServices;

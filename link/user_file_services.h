@@ -23,12 +23,17 @@ struct UserFileServices {
   bool (*wavSeekData)(uint32_t offset);
   // Reads up to count audio bytes; returns the number read (-1 on error).
   int32_t (*wavReadData)(uint8_t* dst, int32_t count);
-  // Opens the chosen file for writing if needed and writes a 44-byte WAV
-  // header for dataSize data bytes. False when the file cannot be opened.
+  // Starts the written file if needed (a temporary file beside the chosen
+  // one) and writes a 44-byte WAV header for dataSize data bytes. False
+  // when it cannot be created or written.
   bool (*wavWriteHeader)(int fmtSize, int channels, int rate, int bits, uint32_t dataSize);
   // Appends audio bytes after the header. False on a write error.
   bool (*wavAppendData)(const uint8_t* bytes, int32_t count);
-  // Closes the read and write streams and forgets the path.
+  // The written file, flushed and closed, replaces the chosen file. False
+  // when any of it fails; the chosen file is then as it was.
+  bool (*wavFinishWrite)();
+  // Closes the read and write streams and forgets the path; a written file
+  // not finished is dropped and the chosen file stays as it was.
   void (*wavCloseFiles)();
 };
 

@@ -465,13 +465,56 @@ TEST_F(WritesTest, LooperUploadRepliesByStatus) {
   };
   for (const Case& c : cases) {
     g_Posts.clear();
-    g_LooperUploadSequence.store(5);
+    g_LooperUploadSequence.store(4);
+    RaisePendingRequest(20, 1);
+    ASSERT_FALSE(Build(0xFD).empty());  // the announcement the reply answers
     g_AwaitingReply.store(1);
     Reply({0xFD, c.status});
     EXPECT_EQ(g_AwaitingReply.load(), c.awaitingAfter) << int(c.status);
     EXPECT_EQ(g_LooperUploadSequence.load(), c.sequenceAfter) << int(c.status);
     EXPECT_EQ(g_Posts, c.posts) << int(c.status);
     EXPECT_EQ(g_SendPaused.load(), 0);
+    ResetLooperTransfer();
+  }
+}
+
+// A reply is taken once, as the answer to the announcement or request just
+// sent: the same reply again, or one with nothing sent, changes nothing.
+TEST_F(WritesTest, LooperRepliesWithoutTheirRequestChangeNothing) {
+  struct Case {
+    const char* what;
+    int flag;  // the request sent first (0: none)
+    int code;
+    Bytes reply;
+  } const cases[] = {
+      {"upload notice, nothing announced", 0, 0xFD, {0xFD, 0x91}},
+      {"upload notice repeated", 20, 0xFD, {0xFD, 0x92}},
+      {"upload accepted, nothing announced", 0, 0xFD, {0xFD, 0x80}},
+      {"download notice, nothing asked", 0, 0xFE, {0xFE, 0x93}},
+      {"download notice repeated", 21, 0xFE, {0xFE, 0x91}},
+      {"download accepted, nothing asked", 0, 0xFE, {0xFE, 0x80, 0x10, 0x27, 0, 0, 1, 0, 0, 0, 0x10, 0x27, 0}},
+  };
+  static int headers = 0;
+  g_UserFileServices.wavWriteHeader = [](int, int, int, int, uint32_t) { return ++headers > 0; };
+  for (const Case& c : cases) {
+    headers = 0;
+    ResetLooperTransfer();
+    if (c.flag != 0) {
+      RaisePendingRequest(c.flag, 1);
+      ASSERT_FALSE(Build(c.code).empty()) << c.what;
+      Reply(c.reply);  // the answer
+    }
+    g_Posts.clear();
+    g_LooperUploadSequence.store(5);
+    g_AwaitingReply.store(1);
+    Reply(c.reply);
+    EXPECT_TRUE(g_Posts.empty()) << c.what;
+    EXPECT_EQ(g_AwaitingReply.load(), 1) << c.what;
+    EXPECT_EQ(g_LooperUploadSequence.load(), 5) << c.what;
+    EXPECT_EQ(headers, 0) << c.what;
+    EXPECT_EQ(g_SendPaused.load(), 0) << c.what;
+    EXPECT_FALSE(LooperUploadRunning()) << c.what;
+    EXPECT_FALSE(LooperDownloadRunning()) << c.what;
   }
 }
 
@@ -486,15 +529,21 @@ TEST_F(WritesTest, DecliningAnotherImportResetsTheSequenceAndClosesTheFile) {
 }
 
 TEST_F(WritesTest, LooperDownloadRepliesByStatusAndLength) {
+  RaisePendingRequest(21, 1);
+  EXPECT_EQ(Build(0xFE), Bytes{0xFE});
   g_AwaitingReply.store(1);
   Reply({0xFE, 0x80});
   EXPECT_EQ(g_AwaitingReply.load(), 1);
   Reply({0xFE, 0x93});
   EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgLooperNotice, 0, 147}}));
-  // The header cannot be written: no download runs.
+  // The header cannot be written: no download runs, and the failure is said.
+  g_Posts.clear();
+  RaisePendingRequest(21, 1);
+  EXPECT_EQ(Build(0xFE), Bytes{0xFE});
   Reply({0xFE, 0x80, 0x10, 0x27, 0, 0, 1, 0, 0, 0, 0x10, 0x27, 0});
   EXPECT_FALSE(LooperDownloadRunning());
   EXPECT_EQ(g_LooperUploadSize.load(), 10000u);
+  EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgLooperNotice, 0, kLooperExportFailed}}));
   // The prepare request's acceptance asks for the download.
   Reply({0xFF, 0x80});
   EXPECT_EQ(GetPendingRequest(21), 1);
@@ -502,6 +551,8 @@ TEST_F(WritesTest, LooperDownloadRepliesByStatusAndLength) {
 
 TEST_F(WritesTest, DownloadDataFramesCutAtEveryLengthStoreNothing) {
   g_UserFileServices.wavWriteHeader = [](int, int, int, int, uint32_t) { return true; };
+  RaisePendingRequest(21, 1);
+  ASSERT_EQ(Build(0xFE), Bytes{0xFE});
   Reply({0xFE, 0x80, 0x00, 0x04, 0, 0, 1, 0, 0, 0, 0x00, 0x04, 0});  // 1024 bytes
   ASSERT_TRUE(LooperDownloadRunning());
   Bytes frame = {0xF1, 1, 0, 0, 2, 0x00, 0x02, 0};

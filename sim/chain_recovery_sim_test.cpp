@@ -3,7 +3,7 @@
 // part after a save the unit left unanswered, an export whose reply is lost
 // ends with its notice, the unit's abort of a looper import ends the upload
 // with one notice, and looper downloads that cannot be written or are cut
-// short end with a file that says what it holds.
+// short keep no file and end with the export's failure.
 
 #include <cstring>
 #include <functional>
@@ -208,14 +208,6 @@ TEST_F(ChainRecoverySimTest, TheUnitsAbortEndsARunningLooperUploadOnce) {
   EXPECT_EQ(notices, (std::vector<PostedMessage>{{LinkMsgLooperNotice, 1, kLooperImportFailed}}));
 }
 
-// Without an upload running, the unit's abort is reported at once.
-TEST_F(ChainRecoverySimTest, TheUnitsAbortWithoutAnUploadIsReported) {
-  RunStartup();
-  unit_.Notify(SimLooperImportAborted());
-  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportFailed}));
-  EXPECT_EQ(CountPosts(Posts(), LinkMsgLooperNotice), 1);
-}
-
 // A download whose file cannot be opened for writing ends at once with the
 // export failure notice.
 TEST_F(ChainRecoverySimTest, ADownloadWhoseFileCannotBeOpenedSaysSo) {
@@ -230,30 +222,36 @@ TEST_F(ChainRecoverySimTest, ADownloadWhoseFileCannotBeOpenedSaysSo) {
   EXPECT_FALSE(LooperDownloadRunning());
   std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
   EXPECT_TRUE(g_FakeFiles.written.empty());
+  EXPECT_EQ(g_FakeFiles.finishes, 0);
   EXPECT_GE(g_FakeFiles.closes, 1);
 }
 
 // A download cut short (the watchdog gives up, the unit vanishes and the
-// link stops) leaves a header for the audio actually written.
-TEST_F(ChainRecoverySimTest, ADownloadCutShortLeavesAHeaderForWhatWasWritten) {
+// link stops) keeps no file: what was written is dropped, never put in
+// place, and the export is reported failed (by the link when it stops; the
+// watchdog posts its own notice).
+TEST_F(ChainRecoverySimTest, ADownloadCutShortKeepsNoFileAndSaysSo) {
   struct Case {
     const char* what;
     std::function<void()> cut;
+    int linkNotices;  // export failures the link posts
   };
   // One start-up for both: the unit vanishing comes last.
   const Case cases[] = {
-      {"watchdog", [this] { AbandonLooperDownload(); }},
+      {"watchdog", [this] { AbandonLooperDownload(); }, 0},
       {"unit gone",
        [this] {
          unit_.Disappear();
          ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.gone.load() == 1; }));
          StopLink();  // what the main window does when the unit is gone
-       }},
+       },
+       1},
   };
   RunStartup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     InstallFakeUserFiles();
+    const size_t postsBefore = Posts().size();
     writes_.SetLooperDownload(Pattern(100000, 5));
     writes_.StopDownloadAfter(2);
     RaisePendingRequest(21, 1);
@@ -265,11 +263,19 @@ TEST_F(ChainRecoverySimTest, ADownloadCutShortLeavesAHeaderForWhatWasWritten) {
     EXPECT_FALSE(LooperDownloadRunning());
     {
       std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
-      EXPECT_EQ(g_FakeFiles.written.size(), 2u * kLooperChunkBytes);
-      EXPECT_EQ(g_FakeFiles.headers, 2);
-      EXPECT_EQ(g_FakeFiles.headerSize, 2u * kLooperChunkBytes);
+      EXPECT_EQ(g_FakeFiles.headers, 1);
+      EXPECT_EQ(g_FakeFiles.headerSize, 100000u);
+      EXPECT_EQ(g_FakeFiles.finishes, 0);
       EXPECT_GE(g_FakeFiles.closes, 1);
     }
+    const std::vector<PostedMessage> posts = Posts();
+    int failures = 0, others = 0;
+    for (size_t i = postsBefore; i < posts.size(); ++i) {
+      if (posts[i].message != LinkMsgLooperNotice) continue;
+      ++(posts[i].l == kLooperExportFailed ? failures : others);
+    }
+    EXPECT_EQ(failures, c.linkNotices);
+    EXPECT_EQ(others, 0);
   }
 }
 

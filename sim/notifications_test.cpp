@@ -74,6 +74,7 @@ TEST_F(NotificationTest, EveryCodeIsAnsweredAppliedToBothCopiesAndNotSentBack) {
   for (const SimBytes& f : unit_.Frames()) ASSERT_FALSE(IsWriteCode(f[4])) << "after start-up";
   const SimDeviceData& d = device_.Data();
   const PresetRecord* bank = g_PresetBank;
+  int postsBefore = 0;
 
   ModuleRecord cabRecord = d.presets[7].modules[ModuleCab - 1];
   cabRecord.words[1] = static_cast<uint16_t>(cabRecord.words[1] + 3);
@@ -408,14 +409,14 @@ TEST_F(NotificationTest, EveryCodeIsAnsweredAppliedToBothCopiesAndNotSentBack) {
        [&] { return std::vector<SimBytes>{SimToneCapWords(crcs)}; },
        {{0x30, 0x80}},
        [&] { EXPECT_TRUE(SameBytes(g_ToneCaptureCrcs, crcs, sizeof crcs)); }},
+      // With no looper upload running the abort is only acknowledged.
       {"0x72 looper import aborted",
-       [] { return std::vector<SimBytes>{SimLooperImportAborted()}; },
-       {{0x72, 0x80}},
        [&] {
-         EXPECT_EQ(g_SyncHookCounts.lastPostMessage.load(), 0x0404u);
-         EXPECT_EQ(g_SyncHookCounts.lastPostW.load(), 1u);
-         EXPECT_EQ(g_SyncHookCounts.lastPostL.load(), 0xFFFF);
-       }},
+         postsBefore = g_SyncHookCounts.posts.load();
+         return std::vector<SimBytes>{SimLooperImportAborted()};
+       },
+       {{0x72, 0x80}},
+       [&] { EXPECT_EQ(g_SyncHookCounts.posts.load(), postsBefore); }},
   };
 
   for (const NotificationCase& c : cases) {

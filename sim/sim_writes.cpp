@@ -81,6 +81,11 @@ void SimWrites::Install() {
   }
 }
 
+void SimWrites::BeforeAnswer(int code, int nth, std::function<void(SimUnit&)> action) {
+  std::lock_guard<std::mutex> lock(mu_);
+  beforeAnswer_.push_back({code, nth, std::move(action)});
+}
+
 void SimWrites::SetUnanswered(int code, bool unanswered) {
   std::lock_guard<std::mutex> lock(mu_);
   unanswered_[static_cast<size_t>(code & 0xFF)] = unanswered;
@@ -117,6 +122,9 @@ void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
   bool vanish = false;
   {
     std::unique_lock<std::mutex> lock(mu_);
+    for (PendingAction& a : beforeAnswer_) {
+      if (a.code == code && a.left > 0 && --a.left == 0) a.action(unit);
+    }
     const bool wasFailed = failed_;
     if (Failing(code)) {
       vanish = !wasFailed && failDisappear_;
@@ -313,6 +321,7 @@ void SimWrites::OnLooperData(SimUnit& unit, const uint8_t* p, int length) {
     uploaded_.insert(uploaded_.end(), uploadPartial_.begin(), uploadPartial_.end());
     ++uploadChunk_;
     ack(chunk);
+    if (static_cast<int>(chunk) == repeatAcceptAfter_) unit.Reply({0xFD, kAck});
   }
   uploadPartial_.clear();
   uploadFrame_ = 0;
@@ -331,6 +340,11 @@ bool SimWrites::LooperUploadComplete() const {
 int SimWrites::RepeatedUploadChunks() const {
   std::lock_guard<std::mutex> lock(mu_);
   return repeatedChunks_;
+}
+
+void SimWrites::RepeatAcceptAfterChunk(int chunk) {
+  std::lock_guard<std::mutex> lock(mu_);
+  repeatAcceptAfter_ = chunk;
 }
 
 // ---- looper download ----------------------------------------------------------
@@ -384,6 +398,7 @@ void SimWrites::OnDownloadRequest(SimUnit& unit) {
   downloadSends_ = 0;
   downloadAcked_ = 0;
   downloadFinished_ = false;
+  downloadAccept_ = reply;
   unit.Reply(reply);
   downloadThread_ = std::thread([this] { RunDownload(); });
 }
@@ -424,6 +439,7 @@ void SimWrites::RunDownload() {
               !stopping_;
     }
     if (!acked) return;
+    if (static_cast<int>(k) == repeatAcceptAfter_) unit_.Notify(downloadAccept_);
   }
   downloadFinished_ = true;
 }

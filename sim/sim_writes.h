@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -64,6 +65,10 @@ class SimWrites {
   // Save requests (0xA5) of this part and later are received but not
   // answered; every other request still is (0: every part answered).
   void StopSaveAtPart(int part);
+  // Runs action on the unit's thread when the nth frame of code from now
+  // arrives, before the unit answers it: a notification sent there reaches
+  // the editor ahead of the answer. The action must not call this object.
+  void BeforeAnswer(int code, int nth, std::function<void(SimUnit&)> action);
 
   // ---- user files ----
   // The data of each completed upload, by (kind, slot): parts in order.
@@ -82,6 +87,10 @@ class SimWrites {
   bool LooperUploadComplete() const;
   // Chunks the unit saw more than once (resends).
   int RepeatedUploadChunks() const;
+  // The unit sends its accepting reply to an upload announcement or a
+  // download request once more, after chunk k of the transfer has been
+  // acknowledged (0: never).
+  void RepeatAcceptAfterChunk(int chunk);
 
   // The audio a download sends, and the reply status (0x80 sends it).
   void SetLooperDownload(SimBytes audio, uint8_t status = 0x80);
@@ -117,6 +126,12 @@ class SimWrites {
   int failAfter_ = -1;
   bool failDisappear_ = false;
   bool failed_ = false;
+  struct PendingAction {
+    int code;
+    int left;
+    std::function<void(SimUnit&)> action;
+  };
+  std::vector<PendingAction> beforeAnswer_;
 
   std::map<int, SimBytes> uploads_;      // key kind * 256 + slot
   std::map<int, SimBytes> uploadParts_;  // file being received
@@ -131,8 +146,10 @@ class SimWrites {
   SimBytes uploaded_;
   int dropUploadAcks_ = 0;
   int repeatedChunks_ = 0;
+  int repeatAcceptAfter_ = 0;
 
   SimBytes downloadAudio_;
+  SimBytes downloadAccept_;  // the reply that started the download
   uint8_t downloadStatus_ = 0x80;
   int loseChunk_ = 0;
   int loseFrame_ = -1;

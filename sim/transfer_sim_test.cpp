@@ -1,8 +1,10 @@
-// Bulk preset transfers, user-file uploads, the looper data phase and the
-// time-out of a chain, against the simulated unit after a full start-up.
+// Bulk preset transfers, user-file uploads, the looper data phase (with the
+// unit repeating its accept or aborting an import that is not running) and
+// the time-out of a chain, against the simulated unit after a full start-up.
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "catalogue/merge_store.h"
@@ -12,6 +14,7 @@
 #include "link/looper_transfer.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "sim/sim_notify.h"
 #include "sim/writes_fixture.h"
 
 namespace {
@@ -397,6 +400,105 @@ TEST_F(TransferSimTest, LooperUploadToAUnitThatStopsAnsweringFailsAndEndsThePaus
   EXPECT_TRUE(unit_.WaitForFrames(0xA0, 1));
 }
 
+// The unit repeats its accepting reply in the middle of a looper transfer:
+// the transfer goes on as if it had not. The unit holds the file's bytes,
+// each chunk sent once; the downloaded file is whole under a header for
+// every byte written, put in place once.
+TEST_F(TransferSimTest, ARepeatedAcceptMidTransferChangesNothing) {
+  constexpr uint32_t kSize = 300000;  // 12 full chunks and one of 5088 bytes
+  constexpr int kFrames = 12 * kLooperFramesPerChunk + 10;
+  struct Case {
+    const char* what;
+    int request;
+    PostedMessage done;
+    std::function<void()> check;
+  };
+  const SimBytes upload = Pattern(kSize, 12), download = Pattern(kSize, 13);
+  const Case cases[] = {
+      {"upload", 20, {LinkMsgLooperNotice, 1, kLooperImportDone},
+       [&] {
+         EXPECT_EQ(writes_.LooperUploaded(), upload);
+         EXPECT_EQ(writes_.RepeatedUploadChunks(), 0);
+         EXPECT_EQ(unit_.CountFrames(0xF0), kFrames);
+       }},
+      {"download", 21, {LinkMsgLooperNotice, 0, kLooperExportDone},
+       [&] {
+         std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+         EXPECT_EQ(g_FakeFiles.headers, 1);
+         EXPECT_EQ(g_FakeFiles.headerSize, kSize);
+         EXPECT_EQ(g_FakeFiles.written, download);
+         EXPECT_EQ(g_FakeFiles.finishes, 1);
+         EXPECT_EQ(writes_.DownloadChunkSends(), 13);
+       }},
+  };
+  RunStartup();
+  writes_.RepeatAcceptAfterChunk(3);
+  writes_.SetLooperDownload(download);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallFakeUserFiles();
+    g_FakeFiles.source = upload;
+    g_LooperUploadSize.store(kSize);
+    unit_.ClearRecords();
+    const size_t postsBefore = Posts().size();
+    RaisePendingRequest(c.request, 1);
+    ASSERT_TRUE(WaitForPost(c.done, 60000));
+    c.check();
+    LetCyclesPass();  // anything the repeated reply set off has happened
+    std::vector<PostedMessage> notices;
+    const std::vector<PostedMessage> posts = Posts();
+    for (size_t i = postsBefore; i < posts.size(); ++i) {
+      if (posts[i].message == LinkMsgLooperNotice) notices.push_back(posts[i]);
+    }
+    EXPECT_EQ(notices, std::vector<PostedMessage>{c.done});
+    EXPECT_FALSE(LooperUploadRunning());
+    EXPECT_FALSE(LooperDownloadRunning());
+    EXPECT_EQ(g_SendPaused.load(), 0);
+  }
+}
+
+// The unit's abort of a looper import (0x72) with no upload running is
+// acknowledged and changes nothing: no notice; a bulk import it arrives
+// in (ahead of the answer to chunk 3) keeps its wait cursor and completes.
+TEST_F(TransferSimTest, TheUnitsAbortWithNoUploadRunningIsOnlyAcknowledged) {
+  struct Case {
+    const char* what;
+    bool bulk;
+  };
+  const Case cases[] = {{"idle", false}, {"during a bulk import", true}};
+  static std::atomic<int> releasesBeforeChunk4{-1};
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit_.ClearRecords();
+    const size_t postsBefore = Posts().size();
+    g_WaitCursorOffs = 0;
+    if (c.bulk) {
+      StageOnePreset(22, 3, ToneCaptureEmpty);
+      releasesBeforeChunk4 = -1;
+      writes_.BeforeAnswer(0xB0, 3, [](SimUnit& unit) { unit.Notify(SimLooperImportAborted()); });
+      // Chunk 4 goes out only after the editor took the abort and then the
+      // answer to chunk 3: a release the abort set off has happened.
+      writes_.BeforeAnswer(0xB0, 4, [](SimUnit&) { releasesBeforeChunk4 = g_WaitCursorOffs.load(); });
+      BeginBulkTransfer();
+      ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 1, 0}));
+      EXPECT_EQ(releasesBeforeChunk4.load(), 0);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      std::unique_lock<std::mutex> unitLock = writes_.Lock();
+      EXPECT_EQ(std::memcmp(&writes_.Memory().presets[22], &g_StagingPreset, sizeof(PresetRecord)), 0);
+    } else {
+      unit_.Notify(SimLooperImportAborted());
+    }
+    ASSERT_TRUE(unit_.WaitForFrames(0x72, 1));  // the acknowledgement
+    LetCyclesPass();
+    const std::vector<PostedMessage> posts = Posts();
+    for (size_t i = postsBefore; i < posts.size(); ++i) {
+      EXPECT_NE(posts[i].message, LinkMsgLooperNotice) << posts[i].l;
+    }
+    EXPECT_EQ(g_SendPaused.load(), 0);
+  }
+}
+
 TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
   RunStartup();
   constexpr uint32_t kSize = 280001;
@@ -409,6 +511,7 @@ TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
     std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
     EXPECT_EQ(g_FakeFiles.headerSize, kSize);
     EXPECT_EQ(g_FakeFiles.written, audio);
+    EXPECT_EQ(g_FakeFiles.finishes, 1);
     EXPECT_GE(g_FakeFiles.closes, 1);
   }
   EXPECT_EQ(g_LooperUploadSize.load(), kSize);
@@ -433,6 +536,7 @@ TEST_F(TransferSimTest, ADownloadThatStopsIsLeftToTheWatchdog) {
   EXPECT_TRUE(g_LooperDataBuffer.empty());
   std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
   EXPECT_EQ(g_FakeFiles.written.size(), 2u * kLooperChunkBytes);
+  EXPECT_EQ(g_FakeFiles.finishes, 0);  // dropped, never put in place
   EXPECT_GE(g_FakeFiles.closes, 1);
 }
 

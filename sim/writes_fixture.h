@@ -33,6 +33,10 @@ struct FakeUserFiles {
   uint32_t headerSize = 0xFFFFFFFF;
   int headers = 0;
   SimBytes written;
+  // The written file put in place of the chosen one: how often, and
+  // whether that succeeds.
+  int finishes = 0;
+  bool finishOk = true;
   int closes = 0;
 };
 extern FakeUserFiles g_FakeFiles;

@@ -51,6 +51,8 @@ void InstallFakeUserFiles() {
     g_FakeFiles.headerSize = 0xFFFFFFFF;
     g_FakeFiles.headers = 0;
     g_FakeFiles.written.clear();
+    g_FakeFiles.finishes = 0;
+    g_FakeFiles.finishOk = true;
     g_FakeFiles.closes = 0;
   }
   g_UserFileServices.loadDsFile = [](uint8_t* dst, const std::u16string& path, char* name) {
@@ -95,6 +97,11 @@ void InstallFakeUserFiles() {
     std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
     g_FakeFiles.written.insert(g_FakeFiles.written.end(), bytes, bytes + count);
     return true;
+  };
+  g_UserFileServices.wavFinishWrite = [] {
+    std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+    ++g_FakeFiles.finishes;
+    return g_FakeFiles.finishOk;
   };
   g_UserFileServices.wavCloseFiles = [] {
     std::lock_guard<std::mutex> lock(g_FakeFiles.mu);

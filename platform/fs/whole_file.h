@@ -33,7 +33,8 @@ enum FileSaveResult : int {
 };
 
 // Replaces the file at path with count bytes. A target that exists keeps
-// its permissions; a link to it stays a link and the file it names is replaced.
+// its permissions; a link stays a link: the file it names is replaced, or
+// created when the link names no file yet.
 int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count);
 
 }  // namespace platform

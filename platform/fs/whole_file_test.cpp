@@ -1,5 +1,6 @@
 // Whole-file reads and saves: sizes and kinds of file, bounds, replaced
-// files and links, targets that cannot be written.
+// files and links (also for the streamed file), targets that cannot be
+// written.
 #include "platform/fs/whole_file.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fs/streamed_file.h"
 #include "tests/support/file_test_support.h"
 
 namespace platform {
@@ -77,6 +79,69 @@ TEST(SaveWholeFile, ThroughALinkTheLinkStays) {
   EXPECT_TRUE(S_ISLNK(info.st_mode));
   EXPECT_EQ(ReadBytes(dir.Path("real/t.mo")), second);
   EXPECT_EQ(FolderNames(dir.Path("real")), std::vector<std::string>{"t.mo"});
+}
+
+// Both writers that replace a file: the whole-file save and the streamed
+// file, written in three pieces.
+struct Writer {
+  const char* name;
+  bool (*save)(const std::string& path, const std::vector<uint8_t>& bytes);
+};
+const Writer kWriters[] = {
+    {"whole file",
+     [](const std::string& path, const std::vector<uint8_t>& bytes) {
+       return SaveWholeFile(path, bytes.data(), bytes.size()) == FileSaved;
+     }},
+    {"streamed",
+     [](const std::string& path, const std::vector<uint8_t>& bytes) {
+       StreamedFile file;
+       if (!file.Open(path)) return false;
+       const size_t third = bytes.size() / 3;
+       return file.Write(bytes.data(), third) && file.Write(bytes.data() + third, third) &&
+              file.Write(bytes.data() + 2 * third, bytes.size() - 2 * third) && file.Commit();
+     }},
+};
+
+// Saving through a link that names no file yet creates the file it names
+// (following a chain of links); the link stays a link. A link into a
+// folder that does not exist saves nothing.
+TEST(FileWriters, ThroughADanglingLinkTheFileItNamesIsCreated) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, what it names
+    std::string saved;                                      // "" when the save fails
+  };
+  const auto bytes = Pattern(5000, 7);
+  for (const Writer& w : kWriters) {
+    ScratchFolder dir;
+    ASSERT_EQ(::mkdir(dir.Path("real").c_str(), 0755), 0);
+    const Case cases[] = {
+        {"relative", {{"a.mo", "real/a.mo"}}, "real/a.mo"},
+        {"absolute", {{"b.mo", dir.Path("real/b.mo")}}, "real/b.mo"},
+        {"chain of two", {{"c.mo", "c2.mo"}, {"c2.mo", "real/c.mo"}}, "real/c.mo"},
+        {"into no folder", {{"d.mo", "none/d.mo"}}, ""},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(w.name) + ", " + c.what);
+      for (const auto& [name, target] : c.links) {
+        ASSERT_EQ(::symlink(target.c_str(), dir.Path(name).c_str()), 0);
+      }
+      const std::string link = dir.Path(c.links.front().first);
+      EXPECT_EQ(w.save(link, bytes), !c.saved.empty());
+      for (const auto& [name, target] : c.links) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(dir.Path(name).c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+      }
+      if (!c.saved.empty()) {
+        EXPECT_EQ(ReadBytes(dir.Path(c.saved)), bytes);
+      }
+    }
+    // Nothing but the links and the files they name; no temporary file.
+    EXPECT_EQ(FolderNames(dir.Path("real")), (std::vector<std::string>{"a.mo", "b.mo", "c.mo"}));
+    EXPECT_EQ(FolderNames(dir.Folder()),
+              (std::vector<std::string>{"a.mo", "b.mo", "c.mo", "c2.mo", "d.mo", "real"}));
+  }
 }
 
 TEST(SaveWholeFile, TargetsThatCannotBeWritten) {

@@ -16,7 +16,9 @@
 //            waits for the edit preset read; bit 3 a tone-capture fetch
 //            runs; bit 4 the frames' CRCs are left as they come (otherwise
 //            every complete frame in the stream gets its CRC made right, so
-//            that the handlers behind the check are reached);
+//            that the handlers behind the check are reached); bit 5 a looper
+//            upload announcement and a looper download request have gone
+//            out (the unit's replies to them are taken);
 //   byte 1   a parameter of the exchange (slot, slots or upload kind);
 //   then     input reports as FeedReportStream reads them: a count byte and
 //            up to 63 data bytes.
@@ -75,6 +77,7 @@ constexpr uint8_t kExchangeMask = 0x03;
 constexpr uint8_t kExportWaitsBit = 0x04;
 constexpr uint8_t kCaptureFetchBit = 0x08;
 constexpr uint8_t kRawCrcBit = 0x10;
+constexpr uint8_t kLooperAskedBit = 0x20;
 
 // What the start-up left: every record the handlers write, the link's
 // registers and the user interface's values.
@@ -140,6 +143,7 @@ inline int32_t ReceiverWavRead(uint8_t* dst, int32_t count) {
 }
 inline bool ReceiverWavHeader(int, int, int, int, uint32_t) { return true; }
 inline bool ReceiverWavAppend(const uint8_t*, int32_t count) { return count > 0; }
+inline bool ReceiverWavFinish() { return true; }
 inline void ReceiverWavClose() {}
 
 inline void InstallReceiverServices() {
@@ -148,6 +152,7 @@ inline void InstallReceiverServices() {
   g_UserFileServices.wavReadData = ReceiverWavRead;
   g_UserFileServices.wavWriteHeader = ReceiverWavHeader;
   g_UserFileServices.wavAppendData = ReceiverWavAppend;
+  g_UserFileServices.wavFinishWrite = ReceiverWavFinish;
   g_UserFileServices.wavCloseFiles = ReceiverWavClose;
 }
 
@@ -355,6 +360,12 @@ inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
     }
     default:
       break;
+  }
+  if ((kind & kLooperAskedBit) != 0) {
+    RaiseRequestOf(0xFD);
+    StartLooperUpload(0);
+    RaiseRequestOf(0xFE);
+    StartLooperDownload(0);
   }
   g_SendLength = 0;  // the request is taken as sent
   // The export's read waits as a chain, unless a transfer chain already
