@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks run after the main test run (called by tools/test.sh):
-#   1. the HID port, link and simulated-unit tests under ThreadSanitizer;
+#   1. the HID port, link, simulated-unit and launcher tests under ThreadSanitizer;
 #   2. every fuzz target's corpus and regression inputs (tools/fuzz-targets)
 #      replayed through its libFuzzer target (only where clang is installed).
 set -euo pipefail
@@ -9,9 +9,9 @@ jobs=$(nproc)
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DKV_SANITIZE=thread -DKV_TESTS=ON >/dev/null
-cmake --build build-tsan --target hid_tests link_tests sim_tests -j "$jobs"
+cmake --build build-tsan --target hid_tests link_tests sim_tests launcher_tests -j "$jobs"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-for t in build-tsan/platform/hid/hid_tests build-tsan/link/link_tests build-tsan/sim/sim_tests; do
+for t in build-tsan/platform/hid/hid_tests build-tsan/link/link_tests build-tsan/sim/sim_tests build-tsan/launcher/launcher_tests; do
   echo "== $t (ThreadSanitizer)"
   "$t"
 done
