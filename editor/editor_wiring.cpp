@@ -207,7 +207,6 @@ void WireEditor() {
   g_ListHooks.chooseIrFile = ChooseIrFiles;
   g_ListHooks.loadIrWavFile = LoadIrFile;
   g_ListHooks.showWarning = ShowWarning;
-  g_ListHooks.setWaitCursor = g_LinkHooks.setWaitCursor;  // set by WireLinkHooks above
   g_ListHooks.toneCaptureState = ToneCaptureStateAt;
   g_ListHooks.setToneCaptureState = SetToneCaptureState;
 

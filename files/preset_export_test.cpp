@@ -10,6 +10,7 @@
 #include "files/mo_file.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "tests/support/file_test_support.h"
@@ -22,7 +23,7 @@ int g_PumpCalls = 0;
 bool g_PumpDelivers = true;
 
 // Stands in for the link: the first pass delivers the capture that the
-// cursor asks for.
+// cursor asks for, and the fetch ends as the link ends it.
 void FakePump(uint32_t) {
   ++g_PumpCalls;
   if (!g_PumpDelivers) return;
@@ -33,6 +34,7 @@ void FakePump(uint32_t) {
   for (int i = 0; i < kToneCaptureDataSize; ++i) r.data[i] = static_cast<uint8_t>(c + i);
   std::memcpy(r.name, "Fetched", 8);
   r.state = 1;
+  ChainEnded(ChainCaptureFetch);
   g_CaptureFetchBusy.store(0);
 }
 
@@ -241,6 +243,8 @@ TEST_F(Export, FetchTimeoutStopsTheBatch) {
   EXPECT_EQ(g_TransferCursor[0].load(), 0);
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
   EXPECT_EQ(g_TransferCursor[2].load(), 1);
+  EXPECT_EQ(GetPendingRequest(11), 0);
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);  // the fetch ended with the export
   EXPECT_TRUE(std::filesystem::is_empty(dir_.Folder()));
   // The kind fix-up reached the bank record whose fetch failed, not the next.
   EXPECT_EQ(g_PresetBank[0].modules[kToneCap].words[5], 0);

@@ -1,6 +1,6 @@
 // Replies that read presets: the bank in 512-byte parts with its MERGE data
-// (0x88), the unit's current preset (0x87, also for the export) and the
-// preset selection (0x8E).
+// (0x88), the unit's current preset (0x87, also for the export; assembled in
+// its own record, g_CurrentPresetParts) and the preset selection (0x8E).
 
 #include <cstring>
 #include <mutex>
@@ -15,6 +15,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_parts.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 
@@ -101,29 +102,48 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   if (g_SyncComplete.load() != 0 && !ChainWaiting(ChainExport)) return;
   const uint8_t* data = p + 5;
   const bool exporting = g_ExportRequested.load() != 0;
-  g_CurrentPresetIndex = idx;
-  g_LoadedPresetIndex = idx;
-  g_PresetSelectionAnchor = idx;
-  g_TransferCursor[0].store(static_cast<uint16_t>(idx));
   int next = 8;
+  bool samePreset;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (part <= kPresetPartCount) {
-      uint8_t* staging = reinterpret_cast<uint8_t*>(&g_StagingPreset);
-      std::memcpy(staging + (part - 1) * kPresetPartSize, data, kPresetPartSize);
-      if (part == kPresetPartCount) {
-        g_EditPreset = g_StagingPreset;
-        g_DevicePreset = g_EditPreset;
-        RefreshDerivedState(0);
-        if (exporting) {
-          ChainEnded();
-          g_ExportRequested.store(0);
-          SetCursor(0, 1);
-          g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
-          return;
-        }
-      }
+    // Every part must carry the preset of part 1: the unit's current preset
+    // may change between two parts.
+    samePreset = part <= kPresetPartCount
+                     ? TakePresetPart(&g_CurrentPresetParts, idx, part, data)
+                     : g_CurrentPresetParts.index == idx && PresetPartsComplete(g_CurrentPresetParts);
+    if (!samePreset) ClearPresetParts(&g_CurrentPresetParts);
+  }
+  if (!samePreset) {
+    if (exporting) {
+      // The export ends as when the unit does not answer: no file.
+      EndChainFailed(ChainExport);
     } else {
+      // The start-up reads the unit's preset again from its first part.
+      SetCursor(0, 1);
+      MarkReplyReceived(8);
+    }
+    return;
+  }
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_CurrentPresetIndex = idx;
+    g_LoadedPresetIndex = idx;
+    g_PresetSelectionAnchor = idx;
+    g_TransferCursor[0].store(static_cast<uint16_t>(idx));
+    if (part == kPresetPartCount) {
+      g_EditPreset = g_CurrentPresetParts.record;
+      g_DevicePreset = g_EditPreset;
+      RefreshDerivedState(0);
+      if (exporting) {
+        // The wait cursor stays up: the export goes on in the main window,
+        // which gives it back when the export ends.
+        ChainEnded(ChainExport);
+        g_ExportRequested.store(0);
+        SetCursor(0, 1);
+        g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
+        return;
+      }
+    } else if (part > kPresetPartCount) {
       g_MergeStore.ApplySegmentToCurrent(data, static_cast<uint8_t>(part - 5));
       if (part == kPartsWithMerge) {
         SetCursor(0, 0);

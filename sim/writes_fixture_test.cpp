@@ -106,7 +106,7 @@ void WritesFixture::SetUp() {
   SyncFixture::SetUp();
   ResetTransferState();
   ResetLooperTransfer();
-  ChainEnded();
+  ResetTransferChain();
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_LooperChunkAckMs.store(1000);
   InstallFakeUserFiles();
@@ -127,7 +127,7 @@ void WritesFixture::TearDown() {
   ResetUserFileServices();
   ResetLooperTransfer();
   ResetTransferState();
-  ChainEnded();
+  ResetTransferChain();
 }
 
 std::vector<PostedMessage> WritesFixture::Posts() const {
