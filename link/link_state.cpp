@@ -1,13 +1,18 @@
 #include "link/link_state.h"
 
+#include <cstring>
+#include <mutex>
+
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
 #include "link/link_hooks.h"
 #include "link/preset_parts.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
+#include "link/transfer_state.h"
 
 std::atomic<int> g_LinkRunning{1};
 uint8_t g_SendFrame[kSendFrameSize];
@@ -147,6 +152,10 @@ bool BeginUserFileUpload() {
 bool BeginPresetSave(int slot) {
   if (slot < 0 || slot >= kPresetSlotCount) return false;
   if (!Claim(ChainSave)) return false;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::memcpy(g_SavePresetName, g_EditPreset.name, kSaveNameSize);
+  }
   BeginTransferChain(kSaveFlag, slot, 1, 1);
   return true;
 }

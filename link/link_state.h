@@ -90,8 +90,8 @@ bool BeginCaptureFetch(int slotNumber);
 void AbandonCaptureFetch();
 // The upload batch the user-file lists prepared: cursor (0, 1, 1), flag 18.
 bool BeginUserFileUpload();
-// Saving the edit preset into slot (0 .. 254; another slot is refused):
-// cursor (slot, 1, 1), flag 16.
+// Saving the edit preset into slot (0 .. 254; another slot is refused)
+// under the edit preset's name as it is now: cursor (slot, 1, 1), flag 16.
 bool BeginPresetSave(int slot);
 // Clearing user slot slotNumber (1-based model number) of module (DS/OD,
 // AMP or CAB; another module is refused): cursor (module - 1, slotNumber,

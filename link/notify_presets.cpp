@@ -225,6 +225,9 @@ void OnPresetPart(const uint8_t* frame, int) {
     RefreshDerivedState(1);
     g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
     ClearPresetParts(&g_StoredPresetParts);
+    // A bank read of this slot under way started before the unit stored
+    // it: that read starts the slot again.
+    if (g_BankPresetParts.index == slot) ClearPresetParts(&g_BankPresetParts);
   }
   SendPresetPartAnswer(frame, StatusAck);
 }

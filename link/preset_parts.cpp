@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+constinit PresetParts g_BankPresetParts{PresetRecord(), -1, 0};
 constinit PresetParts g_CurrentPresetParts{PresetRecord(), -1, 0};
 constinit PresetParts g_StoredPresetParts{PresetRecord(), -1, 0};
 constinit PresetParts g_SavePresetParts{PresetRecord(), -1, 0};
@@ -36,7 +37,8 @@ void ClearPresetParts(PresetParts* parts) {
 }
 
 void ResetPresetParts() {
-  for (PresetParts* p : {&g_CurrentPresetParts, &g_StoredPresetParts, &g_SavePresetParts}) {
+  for (PresetParts* p :
+       {&g_BankPresetParts, &g_CurrentPresetParts, &g_StoredPresetParts, &g_SavePresetParts}) {
     p->record = PresetRecord();
     ClearPresetParts(p);
   }

@@ -1,8 +1,8 @@
 #pragma once
 // Presets that arrive from the unit in four 512-byte parts, each assembled
-// in the record of the one job that receives it: the current-preset read
-// (0x87, at start-up and for the export), the unit's report of a stored
-// preset (0x25) and the save exchange (0xA5). Nothing else writes these
+// in the record of the one job that receives it: the start-up's bank read
+// (0x88), the current-preset read (0x87, at start-up and for the export),
+// the unit's report of a stored preset (0x25) and the save exchange (0xA5). Nothing else writes these
 // records, so a part of one job never lands in another's preset. The
 // receiver thread writes them, under g_StateMutex; a job copies a complete
 // record into the bank or the preset copies only once all four parts of one
@@ -18,6 +18,7 @@ struct PresetParts {
   uint8_t received;     // bit p - 1 set when part p has arrived
 };
 
+extern PresetParts g_BankPresetParts;     // the bank read (0x88)
 extern PresetParts g_CurrentPresetParts;  // the current-preset read (0x87)
 extern PresetParts g_StoredPresetParts;   // the unit's stored-preset report (0x25)
 extern PresetParts g_SavePresetParts;     // the save exchange's replies (0xA5)
@@ -32,5 +33,5 @@ bool TakePresetPart(PresetParts* parts, int index, int part, const uint8_t* data
 bool PresetPartsComplete(const PresetParts& parts);
 // Drops what was assembled.
 void ClearPresetParts(PresetParts* parts);
-// All three back to their state at program start.
+// All of them back to their state at program start.
 void ResetPresetParts();

@@ -1,6 +1,6 @@
 // Replies that read presets: the bank in 512-byte parts with its MERGE data
-// (0x88), the unit's current preset (0x87, also for the export; assembled in
-// its own record, g_CurrentPresetParts) and the preset selection (0x8E).
+// (0x88) and the unit's current preset (0x87, also for the export), each
+// assembled in its own record, and the preset selection (0x8E).
 
 #include <cstring>
 #include <mutex>
@@ -62,23 +62,37 @@ void OnBankPartReply(const uint8_t* frame, int) {
   if (s > kLastSlot || part < 1 || part > kPartsWithMerge) return;
   const uint8_t* data = p + 8;
   int next = 9;
+  bool whole;
+  bool withMerge = true;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    uint8_t* record = reinterpret_cast<uint8_t*>(&g_PresetBank[s]);
+    // The slot's preset is assembled in the read's own record and goes into
+    // the bank whole; a report of this slot by the unit meanwhile (0x25)
+    // drops the assembly, and the slot is read again.
     if (part <= kPresetPartCount) {
-      std::memcpy(record + (part - 1) * kPresetPartSize, data, kPresetPartSize);
+      whole = TakePresetPart(&g_BankPresetParts, s, part, data);
     } else {
+      whole = g_BankPresetParts.index == s && PresetPartsComplete(g_BankPresetParts);
+    }
+    if (whole && part == kPresetPartCount) {
+      g_PresetBank[s] = g_BankPresetParts.record;
+      withMerge = g_PresetBank[s].expAssign.mode[0] != 0 || g_PresetBank[s].expAssign.mode[1] != 0;
+    } else if (whole && part > kPresetPartCount) {
       g_MergeStore.ApplySegmentToStored(data, static_cast<uint8_t>(part - 5),
                                         static_cast<uint16_t>(s));
     }
-    if (part == kPresetPartCount && g_PresetBank[s].expAssign.mode[0] == 0 &&
-        g_PresetBank[s].expAssign.mode[1] == 0) {
-      // No pedal in MERGE mode: the four MERGE parts are not read.
-      next = NextSlot(s);
-      MarkReplyReceived(next);
-      Steps(5);
-      return;
-    }
+  }
+  if (!whole) {
+    SetCursor(s, 1);
+    MarkReplyReceived(9);
+    return;
+  }
+  if (!withMerge) {
+    // No pedal in MERGE mode: the four MERGE parts are not read.
+    next = NextSlot(s);
+    MarkReplyReceived(next);
+    Steps(5);
+    return;
   }
   if (part == kPartsWithMerge) {
     next = NextSlot(s);

@@ -19,6 +19,7 @@
 #include "link/preset_parts.h"
 #include "link/request_builders.h"
 #include "link/transfer_chain.h"
+#include "link/transfer_state.h"
 
 namespace {
 constexpr int kSaveDoneRegister = 22;
@@ -46,10 +47,7 @@ void SavePresetToSlot(int) {
   p[1] = static_cast<uint8_t>(slot);
   p[2] = 0;
   p[3] = static_cast<uint8_t>(part);
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    std::memcpy(p + 4, g_EditPreset.name, 15);
-  }
+  std::memcpy(p + 4, g_SavePresetName, kSaveNameSize);
   ChainChunkSent(ChainSave);
   SetSendPayloadLength(kSaveRequestLength);
 }

@@ -5,6 +5,7 @@
 #include "catalogue/module_ids.h"
 
 std::atomic<int> g_SaveTargetSlot{255};
+char g_SavePresetName[kSaveNameSize];
 int g_TransferSlotList[kTransferSlotListSize];
 std::atomic<int> g_TransferSlotCount{0};
 ImportedPreset g_ImportedPresets[kTransferSlotListSize];
@@ -23,6 +24,7 @@ std::vector<uint8_t> g_LooperDataBuffer;
 
 void ResetTransferState() {
   g_SaveTargetSlot.store(255);
+  std::memset(g_SavePresetName, 0, sizeof g_SavePresetName);
   std::memset(g_TransferSlotList, 0, sizeof g_TransferSlotList);
   g_TransferSlotCount.store(0);
   for (ImportedPreset& p : g_ImportedPresets) {

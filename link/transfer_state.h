@@ -33,6 +33,11 @@ enum UploadKind : uint8_t {
 // The slot the user chose for a save, 0 .. 254 (255: none chosen); the
 // save's starter takes it over into the cursor.
 extern std::atomic<int> g_SaveTargetSlot;
+// The name every part of the running save carries: the edit preset's, as
+// the save's starter found it (a preset the unit reports meanwhile changes
+// the edit preset, not the save).
+constexpr int kSaveNameSize = 15;
+extern char g_SavePresetName[kSaveNameSize];
 
 // Bulk transfer: the slots to write and how many. A count of 1 sends the
 // preset of a one-file import, g_StagingPreset, with the MERGE data the
