@@ -66,9 +66,9 @@ void SetPageRegister(int value, int markSent);
 int GetPageRegister();
 // True when the register differs from the value last agreed (request 0x8F).
 bool PageRegisterChanged();
-// Sets the cursor to (slot, part, subPart), then raises flag. Every chain
-// starts here, so none starts from where an earlier chain the unit stopped
-// answering left the cursor.
+// Sets the cursor to (slot, part, subPart), then raises flag. Every starter
+// below goes through here, so no chain starts from where an earlier chain
+// the unit stopped answering left the cursor.
 void BeginTransferChain(int flag, int slot, int part, int subPart);
 
 // The starters of the chains the user starts (transfer_chain.h), one per

@@ -256,6 +256,22 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reads, ReadChangeSimTest, ::testing::ValuesIn(kReadCases),
                          [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.what; });
 
+// The unit stores a preset into the slot the start-up's bank read is in the
+// middle of: the slot is read again, and the bank holds the stored preset
+// whole.
+TEST_F(UnitActsSimTest, AStoredPresetReportedDuringTheBankReadIsReadWhole) {
+  constexpr int kSlot = 100;
+  unit_.BeforeReply(0x88, [](const SimBytes& p) { return p[1] == kSlot && p[3] == 3; },
+                    [this](SimUnit& u) { ChangeCurrentPreset(u, kSlot, true); });
+  RunStartup();
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  EXPECT_EQ(PresetName(g_PresetBank[kSlot]), u"Stored On Unit");
+  EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], device_.Data().presets[kSlot]));
+  for (int s = 0; s < kSimPresetCount; ++s) {
+    ASSERT_TRUE(SameRecord(g_PresetBank[s], device_.Data().presets[s])) << s;
+  }
+}
+
 // ---- saves ------------------------------------------------------------------------
 
 struct SaveCase {
