@@ -1,10 +1,12 @@
-// One chain at a time, in the whole editor against the simulated unit: the
-// user clicks Import while an export read runs and while a save runs (the
-// unit holds its answer to the chain's second part until the click has been
-// made). The click is refused under the busy lock, no import chooser opens
-// and nothing is sent to the unit's slots; the running chain ends with its
-// own result: the exported file on disk, the saved slot in the unit and the
-// bank, no notice, and the busy lock given back.
+// Chains in the whole editor against the simulated unit. One chain at a
+// time: the user clicks Import while an export read runs and while a save
+// runs (the unit holds its answer to the chain's second part until the
+// click has been made). The click is refused under the busy lock, no import
+// chooser opens and nothing is sent to the unit's slots; the running chain
+// ends with its own result: the exported file on disk, the saved slot in
+// the unit and the bank, no notice, and the busy lock given back. And an
+// export whose preset changes on the unit between two parts of its read
+// ends with its notice and no file.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "files/mo_file.h"
 #include "link/link_ui_state.h"
 #include "platform/window/save_preset_dialog.h"
+#include "sim/sim_notify.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/file_test_support.h"
 
@@ -129,6 +132,41 @@ std::string ChainE2eTest::Scenario() {
   if (!platform::TakeChooserTitles().empty()) fail << "a chooser opened during the save; ";
   if (unit_.CountFrames(0xB0) != 0) fail << "a preset chunk went to the unit; ";
   return fail.str();
+}
+
+// The unit's preset changes between two parts of the export's read: the
+// failure notice, no file, and the busy lock given back.
+TEST_F(ChainE2eTest, AnExportWhosePresetChangesWritesNoFile) {
+  const std::string exported = dir_.Path("changed-export.mo");
+  RunScenario([this, &exported]() -> std::string {
+    const std::string shown = WaitUntilShown();
+    if (!shown.empty()) return shown;
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(exported)}});
+    platform::TakeChooserTitles();
+    platform::TakeShownMessages();
+    unit_.BeforeReply(0x87, [](const SimBytes& p) { return p[1] == 3; }, [this](SimUnit& u) {
+      SimDeviceData& d = device_.Data();
+      d.currentPreset = (d.currentPreset + 5) % kSimPresetCount;
+      u.Notify(SimPresetChanged(d.currentPreset));
+    });
+    unit_.ClearRecords();
+    if (!Click(kExportX, kToolbarY)) return "the UI stalled at the Export click";
+    std::vector<platform::ShownMessage> notices;
+    if (!WaitFor([&] {
+          for (platform::ShownMessage& m : platform::TakeShownMessages()) notices.push_back(m);
+          return !notices.empty() && !Busy();
+        })) {
+      return "no notice, or the busy lock stayed";
+    }
+    std::ostringstream fail;
+    if (notices.size() != 1 || notices[0].text != u"Preset export failed.." || notices[0].caption != u"Error") {
+      fail << notices.size() << " notices, not the export's failure; ";
+    }
+    if (std::filesystem::exists(exported)) fail << "a file was written; ";
+    if (!platform::TakeChooserTitles().empty()) fail << "the export's chooser opened; ";
+    if (unit_.CountFrames(0x87) != 3) fail << unit_.CountFrames(0x87) << " parts asked for, not 3; ";
+    return fail.str();
+  });
 }
 
 TEST_F(ChainE2eTest, ImportClickedWhileAChainRunsIsRefused) {
