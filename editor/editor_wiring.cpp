@@ -113,6 +113,13 @@ int LooperDownloadActive() { return g_LooperDownloadActive.load() != 0 ? 1 : 0; 
 
 // ---- the link's calls into the window ----
 
+// The link posts its messages under its own names: the same numbers.
+static_assert(MsgExportPresets == LinkMsgExportPresets);
+static_assert(MsgLooperNotice == LinkMsgLooperNotice);
+static_assert(MsgUserFileResult == LinkMsgUserFileResult);
+static_assert(MsgBulkDone == LinkMsgBulkDone);
+static_assert(MsgChainFailed == LinkMsgChainFailed);
+
 void DeviceGone() { platform::SendToMainWindow(WmDestroy, 0, 1); }
 void CloseOwnDialogs() { platform::CloseOpenDialogs(); }
 void WaitCursor(int on) { platform::SetBusy(on != 0); }
@@ -207,7 +214,6 @@ void WireEditor() {
   g_ListHooks.chooseIrFile = ChooseIrFiles;
   g_ListHooks.loadIrWavFile = LoadIrFile;
   g_ListHooks.showWarning = ShowWarning;
-  g_ListHooks.setWaitCursor = g_LinkHooks.setWaitCursor;  // set by WireLinkHooks above
   g_ListHooks.toneCaptureState = ToneCaptureStateAt;
   g_ListHooks.setToneCaptureState = SetToneCaptureState;
 

@@ -178,6 +178,7 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
     case MsgLooperNotice: OnLooperNotice(w, l); break;
     case MsgUserFileResult: OnUserFileResult(w, l); break;
     case MsgBulkDone: OnBulkDone(w, l); break;
+    case MsgChainFailed: OnChainFailed(w, l); break;
     case WmLButtonDown:
       MainWndLButtonDown(static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>((l >> 16) & 0xFFFF));
       break;

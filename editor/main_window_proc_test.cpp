@@ -7,6 +7,7 @@
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
 #include "link/link_state.h"
+#include "link/transfer_chain.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
@@ -247,6 +248,13 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
       {MsgBulkDone, 0, 0, nullptr, nullptr},
       {MsgBulkDone, 0, 1, u"Preset import failed!\r\nThe unit did not answer. Please try again.",
        u"Warning"},
+      // The chains of one request that got no answer.
+      {MsgChainFailed, ChainSave, 1, u"Preset save failed!\r\nThe unit did not answer. Please try again.",
+       u"Warning"},
+      {MsgChainFailed, ChainClearSlot, 1,
+       u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
+      {MsgChainFailed, ChainFactoryReset, 1,
+       u"Reset failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
   };
   for (const auto& k : cases) {
     platform::SetBusy(true);
@@ -264,11 +272,17 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
 }
 
 // The unit's current preset read for an export: the export goes on, or,
-// when the unit stopped answering the read, the failure notice alone.
+// when the unit stopped answering the read, the failure notice alone. The
+// busy lock the read raised stays while the export runs and goes with its
+// end either way.
 TEST_F(EditorFixture, ExportReadGoesOnOrShowsTheFailure) {
   static int exports = 0;
+  static bool busyDuringExport = false;
   exports = 0;
-  g_EditorHooks.exportPresets = [] { ++exports; };
+  g_EditorHooks.exportPresets = [] {
+    ++exports;
+    busyDuringExport = platform::IsBusy();
+  };
   struct Case {
     intptr_t l;
     int exports;
@@ -279,8 +293,12 @@ TEST_F(EditorFixture, ExportReadGoesOnOrShowsTheFailure) {
   };
   for (const Case& k : cases) {
     exports = 0;
+    busyDuringExport = false;
+    platform::SetBusy(true);
     OnMainMessage(MsgExportPresets, 0, k.l);
     EXPECT_EQ(exports, k.exports) << k.l;
+    EXPECT_EQ(busyDuringExport, k.exports == 1) << k.l;
+    EXPECT_FALSE(platform::IsBusy()) << k.l;
     auto shown = platform::TakeShownMessages();
     if (k.text) {
       ASSERT_EQ(shown.size(), 1u);

@@ -112,9 +112,30 @@ void OnBulkDone(uintptr_t w, intptr_t l) {
 
 void OnExportPresets(uintptr_t, intptr_t l) {
   if (l == kUnitStoppedAnswering) {
+    platform::SetBusy(false);
     platform::ShowMessage(kMsgExportFailed, kCaptionError,
                           platform::MessageOk | platform::MessageIconError, MessageOwner::None);
     return;
   }
+  // The export's read raised the busy lock; its files and capture fetches
+  // run under it, and it goes once the export has ended.
   g_EditorHooks.exportPresets();
+  platform::SetBusy(false);
+}
+
+void OnChainFailed(uintptr_t w, intptr_t l) {
+  struct ChainNotice {
+    uintptr_t kind;
+    const char16_t* text;
+  };
+  static constexpr ChainNotice kNotices[] = {
+      {ChainSave, u"Preset save failed!\r\nThe unit did not answer. Please try again."},
+      {ChainClearSlot, u"Clearing the slot failed!\r\nThe unit did not answer. Please try again."},
+      {ChainFactoryReset, u"Reset failed!\r\nThe unit did not answer. Please try again."},
+  };
+  platform::SetBusy(false);
+  if (l != kUnitStoppedAnswering) return;
+  for (const ChainNotice& n : kNotices) {
+    if (n.kind == w) Show(n.text, u"Warning", platform::MessageIconWarning);
+  }
 }

@@ -12,5 +12,10 @@ void OnUserFileResult(uintptr_t w, intptr_t l);
 void OnBulkDone(uintptr_t w, intptr_t l);
 // MsgExportPresets: lParam 0 when the unit's current preset has been read
 // (the export goes on to its files); lParam 1 when the unit stopped
-// answering the read (the export failed).
+// answering the read or changed its preset during it (the export failed).
+// Either way the export ends here and gives the busy lock back.
 void OnExportPresets(uintptr_t w, intptr_t l);
+// MsgChainFailed: wParam the link's chain kind (the save to a slot, the
+// clearing of a user slot, the factory reset), lParam 1: the unit stopped
+// answering it. Says so and gives the busy lock back.
+void OnChainFailed(uintptr_t w, intptr_t l);

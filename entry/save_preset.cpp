@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kSavePresetRequest = 16;
 constexpr size_t kFieldCharacters = 16;  // the field is read with a count of 17
 constexpr size_t kNarrowBufferSize = 30;
 constexpr size_t kMaxNameCharacters = 15;
@@ -63,7 +62,7 @@ bool SavePresetName(const std::u16string& fieldText) {
     std::memset(g_DevicePreset.name, 0, kPresetNameSize);
     std::memcpy(g_DevicePreset.name, g_EditPreset.name, kPresetNameSize);
   }
-  RaisePendingRequest(kSavePresetRequest, 1);
+  BeginPresetSave(g_SaveTargetSlot.load());
   return true;
 }
 

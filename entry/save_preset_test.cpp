@@ -32,7 +32,7 @@ class SavePresetTest : public ::testing::Test {
     SetPresetName(&g_DevicePreset, u"Old Name");
     g_CurrentPresetIndex = 7;
     g_SaveTargetSlot.store(255);
-    RaisePendingRequest(16, 0);
+    ResetLinkState();  // no chain runs, no request raised
     platform::ScriptMessageAnswers({});
     platform::TakeShownMessages();
     platform::TakeSavePresetDialogRuns();
@@ -40,7 +40,7 @@ class SavePresetTest : public ::testing::Test {
   void TearDown() override {
     platform::StopSavePresetDialogScript();
     platform::StopMessageScript();
-    RaisePendingRequest(16, 0);
+    ResetLinkState();
     g_CurrentPresetIndex = 0;
   }
 };
@@ -70,6 +70,7 @@ TEST_F(SavePresetTest, NameRules) {
   };
   for (const auto& c : cases) {
     SetUp();
+    g_SaveTargetSlot.store(7);  // as the dialog chooses at its start
     bool saved = SavePresetName(c.text);
     auto shown = platform::TakeShownMessages();
     std::string label(c.text, c.text + std::char_traits<char16_t>::length(c.text));
@@ -81,6 +82,7 @@ TEST_F(SavePresetTest, NameRules) {
       EXPECT_EQ(std::memcmp(g_EditPreset.name, expected, kPresetNameSize), 0) << label;
       EXPECT_EQ(std::memcmp(g_DevicePreset.name, expected, kPresetNameSize), 0) << label;
       EXPECT_EQ(GetPendingRequest(16), 1) << label;
+      EXPECT_EQ(g_TransferCursor[0].load(), 7) << label;
     } else {
       EXPECT_FALSE(saved) << label;
       ASSERT_EQ(shown.size(), 1u) << label;
@@ -111,6 +113,7 @@ TEST_F(SavePresetTest, DialogSavesUnderTheChosenSlot) {
   EXPECT_EQ(g_SaveTargetSlot.load(), 34);
   EXPECT_EQ(PresetName(g_EditPreset), u"Good Name");
   EXPECT_EQ(GetPendingRequest(16), 1);
+  EXPECT_EQ(g_TransferCursor[0].load(), 34);  // the save starts for the chosen slot
   EXPECT_EQ(platform::TakeShownMessages().size(), 1u);  // the refused first try
 }
 

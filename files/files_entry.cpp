@@ -18,7 +18,8 @@
 static_assert(kUserFileTexts == kUploadNameCount);
 
 int ImportPresetFilesIntoUnit() {
-  return ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList);
+  return ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList,
+                           g_ImportedPresets);
 }
 
 ToneCaptureRecord* ImportCaptureSource() {

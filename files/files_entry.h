@@ -7,7 +7,8 @@
 struct ToneCaptureRecord;
 
 // The Import button: ImportPresetFiles on g_StagingPreset, g_PresetBank,
-// g_MergeStore and g_TransferSlotList (UI thread, no lock held).
+// g_MergeStore, g_TransferSlotList and g_ImportedPresets (UI thread, no lock
+// held).
 int ImportPresetFilesIntoUnit();
 // The capture record of the slot a one-file import placed its capture in;
 // null when the imported preset has no capture slot.

@@ -23,26 +23,23 @@ void (*g_CaptureFetchPump)(uint32_t ms) = PumpMessagesFor;
 
 namespace {
 
-constexpr int kCaptureList = 8;
-constexpr int kCaptureReadRequest = 11;
-
 void ExportError(const char16_t* text) {
   platform::ShowMessage(text, kCaptionError, platform::MessageOk | platform::MessageIconError,
                         platform::MessageOwner::None);
 }
 
 // Fetches the capture of slot c from the unit; false when it does not
-// arrive within the passes.
+// arrive within the passes, or the link is busy with another chain.
 bool FetchCapture(int c) {
-  g_CaptureFetchBusy.store(1);
-  BeginTransferChain(kCaptureReadRequest, kCaptureList, c + 1, 1);
+  if (!BeginCaptureFetch(c + 1)) {
+    ExportError(kMsgExportFailed);
+    return false;
+  }
   int passes = 0;
   while (g_CaptureFetchBusy.load() != 0) {
     g_CaptureFetchPump(kCaptureFetchPassMs);
     if (++passes >= kCaptureFetchPasses && g_CaptureFetchBusy.load() != 0) {
-      g_TransferCursor[0].store(0);
-      g_TransferCursor[1].store(1);
-      g_TransferCursor[2].store(1);
+      AbandonCaptureFetch();
       ExportError(kMsgExportFailed);
       return false;
     }

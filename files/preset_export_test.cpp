@@ -11,6 +11,7 @@
 #include "files/preset_import.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
@@ -24,7 +25,7 @@ int g_PumpCalls = 0;
 bool g_PumpDelivers = true;
 
 // Stands in for the link: the first pass delivers the capture that the
-// cursor asks for.
+// cursor asks for, and the fetch ends as the link ends it.
 void FakePump(uint32_t) {
   ++g_PumpCalls;
   if (!g_PumpDelivers) return;
@@ -35,6 +36,7 @@ void FakePump(uint32_t) {
   for (int i = 0; i < kToneCaptureDataSize; ++i) r.data[i] = static_cast<uint8_t>(c + i);
   std::memcpy(r.name, "Fetched", 8);
   r.state = 1;
+  ChainEnded(ChainCaptureFetch);
   g_CaptureFetchBusy.store(0);
 }
 
@@ -272,6 +274,8 @@ TEST_F(Export, FetchTimeoutStopsTheBatch) {
   EXPECT_EQ(g_TransferCursor[0].load(), 0);
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
   EXPECT_EQ(g_TransferCursor[2].load(), 1);
+  EXPECT_EQ(GetPendingRequest(11), 0);
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);  // the fetch ended with the export
   EXPECT_TRUE(std::filesystem::is_empty(dir_.Folder()));
   // The kind fix-up reached the bank record whose fetch failed, not the next.
   EXPECT_EQ(g_PresetBank[0].modules[kToneCap].words[5], 0);
@@ -375,12 +379,14 @@ TEST_F(Export, AllPresetsImportBackFromTheirFolder) {
   std::vector<std::u16string> chosen;
   for (const std::string& f : files) chosen.push_back(dir_.WidePath(f));
   platform::ScriptChooserAnswers({chosen});
-  ASSERT_EQ(ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList),
+  ASSERT_EQ(ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList,
+                              g_ImportedPresets),
             kPresetSlotCount);
   EXPECT_TRUE(platform::TakeShownMessages().empty());
   for (int s = 0; s < kPresetSlotCount; ++s) {
     EXPECT_EQ(g_TransferSlotList[s], s);  // the files in name order are the slots in order
     EXPECT_EQ(g_PresetBank[s].tempo, s + 1) << s;
+    EXPECT_EQ(g_ImportedPresets[s].record.tempo, s + 1) << s;  // what the transfer sends to slot s
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_PresetBank[s].name)), names[s % kNames].imported) << s;
   }
 }

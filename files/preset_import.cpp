@@ -178,7 +178,7 @@ bool ParseSeveral(int n, const std::u16string& folder, const std::u16string (&na
 }
 
 int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&names)[kMaxPresetFiles],
-                  PresetRecord* bank, MergeStore* store, int* slots) {
+                  PresetRecord* bank, MergeStore* store, int* slots, ImportedPreset* imported) {
   std::vector<PresetRecord> records(static_cast<size_t>(n));
   std::vector<uint8_t> mergeFlags(static_cast<size_t>(n), 0);
   auto temp = std::make_unique<MergeStore>();
@@ -203,6 +203,13 @@ int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&na
     store->ApplyAllToStored(static_cast<uint16_t>(s));
   }
   KindFixUpWholeBank(bank);
+  // What the transfer sends, taken in the same hold of the lock: a preset
+  // the unit reports afterwards changes the bank, not these.
+  for (int l = 0; l < n; ++l) {
+    const uint16_t s = static_cast<uint16_t>(slots[l]);
+    imported[l].record = bank[s];
+    std::memcpy(imported[l].merge, store->FlattenStored(nullptr, s), kMergeFlatSize);
+  }
   return n;
 }
 
@@ -237,14 +244,15 @@ bool ParsePresetFileName(const std::u16string& title, int* slot, std::string* na
   return true;
 }
 
-int ImportPresetFiles(PresetRecord* staging, PresetRecord* bank, MergeStore* store, int* slots) {
+int ImportPresetFiles(PresetRecord* staging, PresetRecord* bank, MergeStore* store, int* slots,
+                      ImportedPreset* imported) {
   static std::u16string names[kMaxPresetFiles];
   for (auto& n : names) n.clear();
   std::u16string folder;
   const int n = ChoosePresetFilesToOpen(names, &folder);
   if (n <= 0) return ImportNothing;
   if (n == 1) return ImportOne(folder, staging, bank, store, slots);
-  return ImportSeveral(n, folder, names, bank, store, slots);
+  return ImportSeveral(n, folder, names, bank, store, slots, imported);
 }
 
 const char16_t* ImportResultMessage(int result) {

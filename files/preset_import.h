@@ -3,7 +3,8 @@
 // first, as containers when that fails), normalised and prepared for the
 // bulk transfer. One file becomes the unit's current preset (staging record
 // and the store's flat buffer); several go into the bank slots their file
-// names name, written only once every file has been read; an import of
+// names name, written only once every file has been read, and, as the
+// transfer sends them, into the imported records; an import of
 // several files that fails or is cancelled takes back the capture changes
 // it made for earlier files. A one-file import of a container without a
 // readable preset is refused. Import sends nothing: the caller stores the
@@ -14,6 +15,7 @@
 
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
+#include "link/transfer_state.h"
 
 // Results below 1.
 enum ImportResult : int {
@@ -29,8 +31,11 @@ enum ImportResult : int {
 bool ParsePresetFileName(const std::u16string& title, int* slot, std::string* name);
 
 // Returns the number of presets to send (1 for one file), or an
-// ImportResult. slots: 255 entries of the transfer slot list.
-int ImportPresetFiles(PresetRecord* staging, PresetRecord* bank, MergeStore* store, int* slots);
+// ImportResult. slots: 255 entries of the transfer slot list; imported: 255
+// records, entry l the preset and MERGE data for slots[l] of a several-file
+// import.
+int ImportPresetFiles(PresetRecord* staging, PresetRecord* bank, MergeStore* store, int* slots,
+                      ImportedPreset* imported);
 
 // The caller's notice for a result (null for results that show none).
 const char16_t* ImportResultMessage(int result);

@@ -102,7 +102,8 @@ class Import : public ::testing::Test {
     ResetFileGlobals();
   }
   int RunImport() {
-    return ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList);
+    return ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList,
+                             g_ImportedPresets);
   }
   // Chooses several files of the scratch folder.
   void ChooseSeveral(const std::vector<std::string>& leaves) {

@@ -120,7 +120,7 @@ void PressPresetRow(int i, int k) {
                 platform::MessageOwner::MainWindow, platform::MessageYesNo, &answer);
     if (answer == platform::AnswerYes) {
       g_SaveTargetSlot = g_LoadedPresetIndex.load();
-      RaisePendingRequest(16, 1);
+      BeginPresetSave(g_SaveTargetSlot.load());
       std::lock_guard<StateMutex> lock(g_StateMutex);
       SelectOnly(i);
     } else {

@@ -122,7 +122,7 @@ void PressSystemElements(uint16_t x, uint16_t y) {
         u"Are you sure you want to reset?\r\nSelect \"YES\" to reset.\r\nSelect \"NO\" to return.",
         u"Warning", platform::MessageYesNo | platform::MessageIconWarning,
         platform::MessageOwner::MainWindow);
-    if (answer == platform::AnswerYes) RaisePendingRequest(23, 1);
+    if (answer == platform::AnswerYes) BeginFactoryReset();
   }
 }
 

@@ -39,10 +39,14 @@ constexpr int kCaptureNameChunk = 17;
 constexpr uint8_t kNoCaptureKind = 85;
 constexpr int kCaptureKindWord = 5;
 
-// The preset a chunk of list entry idx comes from: the staging record for a
-// transfer of one preset, the bank slot otherwise. Caller holds the lock.
-PresetRecord* SourcePreset(int count, int slot) {
-  return count == 1 ? &g_StagingPreset : &g_PresetBank[slot];
+// The preset and the MERGE data (flat form) of list entry idx: the one-file
+// import's for a transfer of one preset, the several-file import's
+// otherwise. Caller holds the lock.
+const PresetRecord& SourcePreset(int count, int idx) {
+  return count == 1 ? g_StagingPreset : g_ImportedPresets[idx].record;
+}
+const uint8_t* SourceMerge(int count, int idx) {
+  return count == 1 ? g_MergeStore.flat : g_ImportedPresets[idx].merge;
 }
 
 // The TONE CAP model byte of a bank or staging preset: the 1-based
@@ -55,8 +59,9 @@ bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
 }
 
+// The wait cursor goes back with the main window's handling of MsgBulkDone.
 void FinishBulkTransfer() {
-  ChainEnded();
+  ChainEnded(ChainBulk);
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   g_TransferPercent.store(100);
@@ -82,7 +87,18 @@ void NextSlot(int idx, int count) {
 }  // namespace
 
 void RequestFactoryReset(int) {
-  if (TakePendingRequest(kFactoryResetFlag)) SetSendPayloadLength(1);
+  if (!TakePendingRequest(kFactoryResetFlag)) {
+    ChainCheckTimeout(ChainFactoryReset);
+    return;
+  }
+  ChainChunkSent(ChainFactoryReset);
+  SetSendPayloadLength(1);
+}
+
+void OnFactoryResetReply(const uint8_t* frame, int) {
+  if (FramePayloadLength(frame) != 2 || frame[kFrameHeaderSize + 1] != StatusAck) return;
+  EndChainDone(ChainFactoryReset);
+  EndReplyWait();
 }
 
 void WriteBulkChunk(int) {
@@ -90,6 +106,8 @@ void WriteBulkChunk(int) {
     ChainCheckTimeout(ChainBulk);
     return;
   }
+  // Only a transfer its starter began goes out.
+  if (!ChainWaiting(ChainBulk)) return;
   const int idx = g_TransferCursor[0].load();
   const int c = g_TransferCursor[1].load();
   const int count = g_TransferSlotCount.load();
@@ -107,7 +125,7 @@ void WriteBulkChunk(int) {
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    const PresetRecord* r = SourcePreset(count, s);
+    const PresetRecord* r = &SourcePreset(count, idx);
     const int n = CaptureSlotOf(*r);
     const bool captureSlot = n >= 1 && n <= kToneCaptureSlots;
     p[1] = static_cast<uint8_t>(s);
@@ -124,9 +142,7 @@ void WriteBulkChunk(int) {
     if (c <= kLastPresetChunk) {
       std::memcpy(data, reinterpret_cast<const uint8_t*>(r) + (c - 1) * kChunkBytes, kChunkBytes);
     } else if (c <= kLastMergeChunk) {
-      const uint8_t* flat =
-          count == 1 ? g_MergeStore.flat : g_MergeStore.FlattenStored(nullptr, static_cast<uint16_t>(s));
-      std::memcpy(data, flat + (c - 5) * kChunkBytes, kChunkBytes);
+      std::memcpy(data, SourceMerge(count, idx) + (c - 5) * kChunkBytes, kChunkBytes);
     } else if (captureSlot && c <= kLastCaptureChunk) {
       std::memcpy(data, g_ToneCaptureRecords[n - 1].data + (c - 9) * kChunkBytes, kChunkBytes);
     } else if (captureSlot) {
@@ -154,8 +170,12 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   if (c == kLastPresetChunk) {
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
+      const PresetRecord& sent = SourcePreset(count, idx);
+      // The unit's slot holds the sent preset now, whatever the unit
+      // reported for it meanwhile.
+      if (!onePreset) g_PresetBank[s] = sent;
       if (onePreset || s == g_CurrentPresetIndex) {
-        g_EditPreset = *SourcePreset(count, s);
+        g_EditPreset = sent;
         g_DevicePreset = g_EditPreset;
         RefreshDerivedState(0);
       }
@@ -165,17 +185,24 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
     bool capture;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      capture = CaptureToSend(CaptureSlotOf(*SourcePreset(count, s)));
+      capture = CaptureToSend(CaptureSlotOf(SourcePreset(count, idx)));
       if (onePreset) {
         g_PresetModified = 1;
         g_MergeStore.ApplyAllToCurrent();
         g_LoadMergeRowTableHook();
-      } else if (s == g_CurrentPresetIndex) {
-        // The current slot's MERGE data becomes current after its eighth
-        // chunk, whether or not a capture follows.
-        g_MergeStore.LoadStored(static_cast<uint16_t>(s));
-        g_LoadMergeRowTableHook();
-        g_PresetModified = 0;
+      } else {
+        const uint8_t* merge = SourceMerge(count, idx);
+        for (int k = 0; k < kMergeSegmentCount; ++k) {
+          g_MergeStore.ApplySegmentToStored(merge + k * kMergeSegmentSize, static_cast<uint8_t>(k),
+                                            static_cast<uint16_t>(s));
+        }
+        if (s == g_CurrentPresetIndex) {
+          // The current slot's MERGE data becomes current after its eighth
+          // chunk, whether or not a capture follows.
+          g_MergeStore.LoadStored(static_cast<uint16_t>(s));
+          g_LoadMergeRowTableHook();
+          g_PresetModified = 0;
+        }
       }
     }
     if (capture) {
@@ -188,7 +215,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   } else if (c == kCaptureNameChunk) {
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      const int n = CaptureSlotOf(*SourcePreset(count, s));
+      const int n = CaptureSlotOf(SourcePreset(count, idx));
       if (n >= 1 && n <= kToneCaptureSlots) {
         ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];
         SetUserSlotLabel(ModuleToneCap, n - 1, ToneCaptureName(record));

@@ -63,7 +63,7 @@ constexpr std::array<DispatchEntry, 256> MakeDispatchTable() {
   for (int c = 0xA0; c <= 0xA4; ++c) Set(t, c, OnWriteReply, kWriteReplyLength);
   Set(t, 0xA5, OnSavePresetReply, 520);
   for (int c = 0xA6; c <= 0xA9; ++c) Set(t, c, OnWriteReply, kWriteReplyLength);
-  Set(t, 0xAF, OnWriteReply, kWriteReplyLength);
+  Set(t, 0xAF, OnFactoryResetReply, kWriteReplyLength);
   Set(t, 0xB0, OnBulkChunkAck, 5);
   Set(t, 0xB1, OnUploadAck, 7);
   Set(t, 0xB2, OnSlotFlagsReply, kAnyReply);

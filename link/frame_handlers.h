@@ -47,8 +47,9 @@ void OnUserSlotNamesReply(const uint8_t* frame, int arg);   // 0x89
 void OnToneCapDataReply(const uint8_t* frame, int arg);     // 0x8A
 void OnToneCapWordsReply(const uint8_t* frame, int arg);    // 0x8B
 void OnCurrentPresetReply(const uint8_t* frame, int arg);   // 0x8E
-void OnWriteReply(const uint8_t* frame, int arg);           // 0x8F..0x9E, 0xA0..0xA4, 0xA6..0xA9, 0xAF
+void OnWriteReply(const uint8_t* frame, int arg);           // 0x8F..0x9E, 0xA0..0xA4, 0xA6..0xA9
 void OnSavePresetReply(const uint8_t* frame, int arg);      // 0xA5
+void OnFactoryResetReply(const uint8_t* frame, int arg);    // 0xAF
 void OnBulkChunkAck(const uint8_t* frame, int arg);         // 0xB0
 void OnUploadAck(const uint8_t* frame, int arg);            // 0xB1
 void OnSlotFlagsReply(const uint8_t* frame, int arg);       // 0xB2

@@ -1,8 +1,18 @@
 #include "link/link_state.h"
 
+#include <cstring>
+#include <mutex>
+
+#include "catalogue/module_ids.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
+#include "catalogue/tone_capture.h"
 #include "link/link_hooks.h"
+#include "link/preset_parts.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
+#include "link/transfer_state.h"
 
 std::atomic<int> g_LinkRunning{1};
 uint8_t g_SendFrame[kSendFrameSize];
@@ -36,6 +46,8 @@ void ResetLinkState() {
   g_TransferCursor[2].store(1);
   g_SyncComplete.store(0);
   g_SlotFlagList.clear();
+  ResetTransferChain();
+  ResetPresetParts();
 }
 
 int RaisePendingRequest(int index, int value) {
@@ -83,18 +95,83 @@ void BeginTransferChain(int flag, int slot, int part, int subPart) {
   RaisePendingRequest(flag, 1);
 }
 
-void BeginBulkTransfer() {
-  // The wait cursor first: a chain that ends at once restores the arrow after it.
+namespace {
+
+constexpr int kBulkFlag = 15;
+constexpr int kExportReadFlag = 8;
+constexpr int kCaptureFetchFlag = 11;
+constexpr int kCaptureList = 8;
+constexpr int kUploadFlag = 18;
+constexpr int kSaveFlag = 16;
+constexpr int kClearSlotFlag = 17;
+constexpr int kFactoryResetFlag = 23;
+
+// Claims the link for chain kind and raises the wait cursor; false when
+// another chain runs. The wait cursor goes up before the chain's flag, so a
+// chain that ends at once restores the arrow after it.
+bool Claim(int kind) {
+  if (!ChainStart(kind)) return false;
   g_LinkHooks.setWaitCursor(1);
-  BeginTransferChain(15, 0, 1, 1);
+  return true;
 }
 
-void BeginPresetExport() {
+}  // namespace
+
+bool BeginBulkTransfer() {
+  if (!Claim(ChainBulk)) return false;
+  BeginTransferChain(kBulkFlag, 0, 1, 1);
+  return true;
+}
+
+bool BeginPresetExport() {
+  if (!Claim(ChainExport)) return false;
   g_ExportRequested.store(1);
-  BeginTransferChain(8, 0, 1, 1);
+  BeginTransferChain(kExportReadFlag, 0, 1, 1);
+  return true;
 }
 
-void BeginUserFileUpload() { BeginTransferChain(18, 0, 1, 1); }
+bool BeginCaptureFetch(int slotNumber) {
+  if (slotNumber < 1 || slotNumber > kToneCaptureSlots) return false;
+  if (!Claim(ChainCaptureFetch)) return false;
+  g_CaptureFetchBusy.store(1);
+  BeginTransferChain(kCaptureFetchFlag, kCaptureList, slotNumber, 1);
+  return true;
+}
+
+void AbandonCaptureFetch() {
+  RaisePendingRequest(kCaptureFetchFlag, 0);
+  EndChainFailed(ChainCaptureFetch);
+}
+
+bool BeginUserFileUpload() {
+  if (!Claim(ChainUpload)) return false;
+  BeginTransferChain(kUploadFlag, 0, 1, 1);
+  return true;
+}
+
+bool BeginPresetSave(int slot) {
+  if (slot < 0 || slot >= kPresetSlotCount) return false;
+  if (!Claim(ChainSave)) return false;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::memcpy(g_SavePresetName, g_EditPreset.name, kSaveNameSize);
+  }
+  BeginTransferChain(kSaveFlag, slot, 1, 1);
+  return true;
+}
+
+bool BeginClearUserSlot(int module, int slotNumber) {
+  if (module != ModuleDsOd && module != ModuleAmp && module != ModuleCab) return false;
+  if (!Claim(ChainClearSlot)) return false;
+  BeginTransferChain(kClearSlotFlag, module - 1, slotNumber, 1);
+  return true;
+}
+
+bool BeginFactoryReset() {
+  if (!Claim(ChainFactoryReset)) return false;
+  BeginTransferChain(kFactoryResetFlag, 0, 1, 1);
+  return true;
+}
 
 void SetSendPayloadLength(int length) {
   g_SendFrame[2] = static_cast<uint8_t>(length & 0xFF);

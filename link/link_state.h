@@ -42,7 +42,9 @@ extern std::atomic<int> g_SyncComplete;
 // The slot list of request 0xB2.
 extern std::vector<uint8_t> g_SlotFlagList;
 
-// Every value above back to its state at program start.
+// Every value above back to its state at program start, and with them the
+// running chain (transfer_chain.h) and the preset assemblies
+// (preset_parts.h).
 void ResetLinkState();
 
 // Stores value (1 raise, 0 lower) in flag index (0 .. 24; others ignored),
@@ -64,18 +66,39 @@ void SetPageRegister(int value, int markSent);
 int GetPageRegister();
 // True when the register differs from the value last agreed (request 0x8F).
 bool PageRegisterChanged();
-// Starts a chain of multi-part requests: the cursor to (slot, part,
-// subPart), then flag raised. Every chain starts here, so none starts from
-// where an earlier chain the unit stopped answering left the cursor.
+// Sets the cursor to (slot, part, subPart), then raises flag. Every starter
+// below goes through here, so no chain starts from where an earlier chain
+// the unit stopped answering left the cursor.
 void BeginTransferChain(int flag, int slot, int part, int subPart);
-// Starts sending presets to the unit: cursor (0, 1, 1), flag 15, wait cursor.
-void BeginBulkTransfer();
-// Starts the export's read of the unit's current preset: g_ExportRequested
-// set, cursor (0, 1, 1), flag 8.
-void BeginPresetExport();
-// Starts the upload batch the user-file lists prepared: cursor (0, 1, 1),
-// flag 18.
-void BeginUserFileUpload();
+
+// The starters of the chains the user starts (transfer_chain.h), one per
+// chain: each claims the link for its chain, raises the wait cursor, sets
+// the cursor to the chain's first part and raises the chain's flag. Called
+// while another chain runs, a starter returns false and changes nothing.
+//
+// Sending presets to the unit: cursor (0, 1, 1), flag 15.
+bool BeginBulkTransfer();
+// The export's read of the unit's current preset: g_ExportRequested set,
+// cursor (0, 1, 1), flag 8. The wait cursor stays up after the read: the
+// export that goes on in the main window gives it back when it ends.
+bool BeginPresetExport();
+// The export's fetch of tone-capture slot slotNumber (1 .. 50):
+// g_CaptureFetchBusy set, cursor (8, slotNumber, 1), flag 11. It runs inside
+// an export, which gives the wait cursor back when it ends.
+bool BeginCaptureFetch(int slotNumber);
+// The export stopped waiting for its capture: the fetch ends as failed.
+void AbandonCaptureFetch();
+// The upload batch the user-file lists prepared: cursor (0, 1, 1), flag 18.
+bool BeginUserFileUpload();
+// Saving the edit preset into slot (0 .. 254; another slot is refused)
+// under the edit preset's name as it is now: cursor (slot, 1, 1), flag 16.
+bool BeginPresetSave(int slot);
+// Clearing user slot slotNumber (1-based model number) of module (DS/OD,
+// AMP or CAB; another module is refused): cursor (module - 1, slotNumber,
+// 1), flag 17.
+bool BeginClearUserSlot(int module, int slotNumber);
+// The factory reset: flag 23.
+bool BeginFactoryReset();
 
 // For builders: writes the payload length into g_SendFrame bytes 2 and 3
 // and into g_SendLength.

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "catalogue/module_ids.h"
 #include "link/link_hooks.h"
 #include "link/request_table.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
 
 namespace {
 
@@ -78,43 +82,98 @@ TEST_F(LinkStateTest, PageRegister) {
 }
 
 int g_WaitCursor = -1;
-void RecordWaitCursor(int on) { g_WaitCursor = on; }
+int g_WaitCursorCalls = 0;
+void RecordWaitCursor(int on) {
+  g_WaitCursor = on;
+  ++g_WaitCursorCalls;
+}
+
+struct Starter {
+  const char* name;
+  bool (*start)();
+  int kind;
+  int flag;
+  uint16_t cursor[3];  // where the chain starts
+  uint8_t exporting;
+  uint8_t fetching;
+};
+const Starter kStarters[] = {
+    {"bulk transfer", [] { return BeginBulkTransfer(); }, ChainBulk, 15, {0, 1, 1}, 0, 0},
+    {"export read", [] { return BeginPresetExport(); }, ChainExport, 8, {0, 1, 1}, 1, 0},
+    {"capture fetch", [] { return BeginCaptureFetch(12); }, ChainCaptureFetch, 11, {8, 12, 1}, 0, 1},
+    {"user-file upload", [] { return BeginUserFileUpload(); }, ChainUpload, 18, {0, 1, 1}, 0, 0},
+    {"save to a slot", [] { return BeginPresetSave(40); }, ChainSave, 16, {40, 1, 1}, 0, 0},
+    {"clearing a CAB slot", [] { return BeginClearUserSlot(ModuleCab, 51); }, ChainClearSlot, 17,
+     {ModuleCab - 1, 51, 1}, 0, 0},
+    {"factory reset", [] { return BeginFactoryReset(); }, ChainFactoryReset, 23, {0, 1, 1}, 0, 0},
+};
+
+void ExpectOnlyFlag(int raised) {
+  for (int flag = 0; flag < kPendingRequestCount; ++flag) {
+    EXPECT_EQ(GetPendingRequest(flag), flag == raised ? 1 : 0) << flag;
+  }
+}
 
 // Every chain starts at its first part, wherever an earlier chain that the
-// unit stopped answering left the cursor.
-TEST_F(LinkStateTest, EveryChainStarterSetsItsOwnStartingCursor) {
-  struct Starter {
-    const char* name;
-    void (*start)();
-    int flag;
-    int waitCursor;  // what the starter did to the cursor (-1: nothing)
-    uint8_t exporting;
-  };
-  const Starter starters[] = {
-      {"bulk transfer", BeginBulkTransfer, 15, 1, 0},
-      {"export read", BeginPresetExport, 8, -1, 1},
-      {"user-file upload", BeginUserFileUpload, 18, -1, 0},
-  };
-  for (const Starter& s : starters) {
+// unit stopped answering left the cursor, and raises the busy lock.
+TEST_F(LinkStateTest, EveryChainStarterSetsItsOwnStartingCursorAndTheBusyLock) {
+  for (const Starter& s : kStarters) {
     SCOPED_TRACE(s.name);
     ResetLinkState();
     g_ExportRequested.store(0);
+    g_CaptureFetchBusy.store(0);
     g_WaitCursor = -1;
     g_LinkHooks.setWaitCursor = RecordWaitCursor;
     g_TransferCursor[0].store(7);
     g_TransferCursor[1].store(4);
     g_TransferCursor[2].store(3);
-    s.start();
-    EXPECT_EQ(g_TransferCursor[0].load(), 0);
-    EXPECT_EQ(g_TransferCursor[1].load(), 1);
-    EXPECT_EQ(g_TransferCursor[2].load(), 1);
-    for (int flag = 0; flag < kPendingRequestCount; ++flag) {
-      EXPECT_EQ(GetPendingRequest(flag), flag == s.flag ? 1 : 0) << flag;
-    }
-    EXPECT_EQ(g_WaitCursor, s.waitCursor);
+    EXPECT_TRUE(s.start());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g_TransferCursor[i].load(), s.cursor[i]) << i;
+    ExpectOnlyFlag(s.flag);
+    EXPECT_EQ(g_WaitCursor, 1);
+    EXPECT_TRUE(ChainWaiting(s.kind));
     EXPECT_EQ(g_ExportRequested.load(), s.exporting);
+    EXPECT_EQ(g_CaptureFetchBusy.load(), s.fetching);
   }
   g_ExportRequested.store(0);
+  g_CaptureFetchBusy.store(0);
+}
+
+// While one chain runs, every starter is refused and changes nothing: not
+// the cursor, not a flag, not the busy lock; the running chain goes on.
+TEST_F(LinkStateTest, AStarterCalledWhileAChainRunsIsRefused) {
+  g_LinkHooks.setWaitCursor = RecordWaitCursor;
+  for (const Starter& running : kStarters) {
+    for (const Starter& second : kStarters) {
+      SCOPED_TRACE(std::string(second.name) + " while the " + running.name + " runs");
+      ResetLinkState();
+      g_ExportRequested.store(0);
+      g_CaptureFetchBusy.store(0);
+      ASSERT_TRUE(running.start());
+      uint16_t cursor[3];
+      for (int i = 0; i < 3; ++i) cursor[i] = g_TransferCursor[i].load();
+      g_WaitCursorCalls = 0;
+      EXPECT_FALSE(second.start());
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(g_TransferCursor[i].load(), cursor[i]) << i;
+      ExpectOnlyFlag(running.flag);
+      EXPECT_EQ(g_WaitCursorCalls, 0);
+      EXPECT_TRUE(ChainWaiting(running.kind));
+      EXPECT_EQ(g_ExportRequested.load(), running.exporting);
+      EXPECT_EQ(g_CaptureFetchBusy.load(), running.fetching);
+    }
+  }
+  g_ExportRequested.store(0);
+  g_CaptureFetchBusy.store(0);
+}
+
+TEST_F(LinkStateTest, StartersRefuseWhatNamesNoSlot) {
+  EXPECT_FALSE(BeginPresetSave(255));
+  EXPECT_FALSE(BeginPresetSave(-1));
+  EXPECT_FALSE(BeginClearUserSlot(ModuleComp, 3));
+  EXPECT_FALSE(BeginCaptureFetch(0));
+  EXPECT_FALSE(BeginCaptureFetch(51));
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+  ExpectOnlyFlag(-1);
 }
 
 TEST_F(LinkStateTest, SendPayloadLengthGoesIntoTheFrame) {

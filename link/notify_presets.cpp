@@ -1,9 +1,10 @@
 // Notifications that change the current preset: a preset change, a module
 // record, the TONE CAP record, the VOL values, the FX LOOP record, the
-// chain, a stored preset, the pedal assignment, the CTRL module lists and a
-// MERGE cell. Each writes the edit copy and the device copy under
-// g_StateMutex, so that the sender finds no difference to send back, and
-// acknowledges while it still holds the lock.
+// chain, a stored preset (assembled in its own record, g_StoredPresetParts),
+// the pedal assignment, the CTRL module lists and a MERGE cell. Each writes
+// the edit copy and the device copy under g_StateMutex, so that the sender
+// finds no difference to send back, and acknowledges while it still holds
+// the lock.
 
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_parts.h"
 
 namespace {
 
@@ -203,22 +205,29 @@ void OnChainOrder(const uint8_t* frame, int) {
 void OnPresetPart(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   int part = p[3];
-  // The staging record holds four parts: another part number stores nothing.
+  // The preset travels in four parts: another part number stores nothing.
   if (part < 1 || part > kPresetPartCount) {
     SendPresetPartAnswer(frame, StatusBadLength);
     return;
   }
-  g_CurrentPresetIndex = p[1] == 255 ? kLastSlot : p[1];
+  const int slot = p[1] == 255 ? kLastSlot : p[1];
+  g_CurrentPresetIndex = slot;
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  uint8_t* staging = reinterpret_cast<uint8_t*>(&g_StagingPreset);
-  std::memcpy(staging + (part - 1) * kPresetPartSize, p + 4, kPresetPartSize);
-  if (part == kPresetPartCount) {
+  // The report is assembled in its own record: no read or transfer that
+  // runs meanwhile takes its parts, and it takes none of theirs. A part of
+  // another slot, or out of order, drops what was assembled.
+  TakePresetPart(&g_StoredPresetParts, slot, part, p + 4);
+  if (part == kPresetPartCount && PresetPartsComplete(g_StoredPresetParts)) {
     g_PresetModified = 0;
-    g_PresetBank[g_CurrentPresetIndex] = g_StagingPreset;
-    g_EditPreset = g_StagingPreset;
+    g_PresetBank[slot] = g_StoredPresetParts.record;
+    g_EditPreset = g_StoredPresetParts.record;
     g_DevicePreset = g_EditPreset;
     RefreshDerivedState(1);
-    g_MergeStore.SaveStored(static_cast<uint16_t>(g_CurrentPresetIndex));
+    g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
+    ClearPresetParts(&g_StoredPresetParts);
+    // A bank read of this slot under way started before the unit stored
+    // it: that read starts the slot again.
+    if (g_BankPresetParts.index == slot) ClearPresetParts(&g_BankPresetParts);
   }
   SendPresetPartAnswer(frame, StatusAck);
 }

@@ -1,6 +1,6 @@
 // Replies that read presets: the bank in 512-byte parts with its MERGE data
-// (0x88), the unit's current preset (0x87, also for the export) and the
-// preset selection (0x8E).
+// (0x88) and the unit's current preset (0x87, also for the export), each
+// assembled in its own record, and the preset selection (0x8E).
 
 #include <cstring>
 #include <mutex>
@@ -15,6 +15,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_parts.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 
@@ -61,23 +62,37 @@ void OnBankPartReply(const uint8_t* frame, int) {
   if (s > kLastSlot || part < 1 || part > kPartsWithMerge) return;
   const uint8_t* data = p + 8;
   int next = 9;
+  bool whole;
+  bool withMerge = true;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    uint8_t* record = reinterpret_cast<uint8_t*>(&g_PresetBank[s]);
+    // The slot's preset is assembled in the read's own record and goes into
+    // the bank whole; a report of this slot by the unit meanwhile (0x25)
+    // drops the assembly, and the slot is read again.
     if (part <= kPresetPartCount) {
-      std::memcpy(record + (part - 1) * kPresetPartSize, data, kPresetPartSize);
+      whole = TakePresetPart(&g_BankPresetParts, s, part, data);
     } else {
+      whole = g_BankPresetParts.index == s && PresetPartsComplete(g_BankPresetParts);
+    }
+    if (whole && part == kPresetPartCount) {
+      g_PresetBank[s] = g_BankPresetParts.record;
+      withMerge = g_PresetBank[s].expAssign.mode[0] != 0 || g_PresetBank[s].expAssign.mode[1] != 0;
+    } else if (whole && part > kPresetPartCount) {
       g_MergeStore.ApplySegmentToStored(data, static_cast<uint8_t>(part - 5),
                                         static_cast<uint16_t>(s));
     }
-    if (part == kPresetPartCount && g_PresetBank[s].expAssign.mode[0] == 0 &&
-        g_PresetBank[s].expAssign.mode[1] == 0) {
-      // No pedal in MERGE mode: the four MERGE parts are not read.
-      next = NextSlot(s);
-      MarkReplyReceived(next);
-      Steps(5);
-      return;
-    }
+  }
+  if (!whole) {
+    SetCursor(s, 1);
+    MarkReplyReceived(9);
+    return;
+  }
+  if (!withMerge) {
+    // No pedal in MERGE mode: the four MERGE parts are not read.
+    next = NextSlot(s);
+    MarkReplyReceived(next);
+    Steps(5);
+    return;
   }
   if (part == kPartsWithMerge) {
     next = NextSlot(s);
@@ -101,29 +116,48 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   if (g_SyncComplete.load() != 0 && !ChainWaiting(ChainExport)) return;
   const uint8_t* data = p + 5;
   const bool exporting = g_ExportRequested.load() != 0;
-  g_CurrentPresetIndex = idx;
-  g_LoadedPresetIndex = idx;
-  g_PresetSelectionAnchor = idx;
-  g_TransferCursor[0].store(static_cast<uint16_t>(idx));
   int next = 8;
+  bool samePreset;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (part <= kPresetPartCount) {
-      uint8_t* staging = reinterpret_cast<uint8_t*>(&g_StagingPreset);
-      std::memcpy(staging + (part - 1) * kPresetPartSize, data, kPresetPartSize);
-      if (part == kPresetPartCount) {
-        g_EditPreset = g_StagingPreset;
-        g_DevicePreset = g_EditPreset;
-        RefreshDerivedState(0);
-        if (exporting) {
-          ChainEnded();
-          g_ExportRequested.store(0);
-          SetCursor(0, 1);
-          g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
-          return;
-        }
-      }
+    // Every part must carry the preset of part 1: the unit's current preset
+    // may change between two parts.
+    samePreset = part <= kPresetPartCount
+                     ? TakePresetPart(&g_CurrentPresetParts, idx, part, data)
+                     : g_CurrentPresetParts.index == idx && PresetPartsComplete(g_CurrentPresetParts);
+    if (!samePreset) ClearPresetParts(&g_CurrentPresetParts);
+  }
+  if (!samePreset) {
+    if (exporting) {
+      // The export ends as when the unit does not answer: no file.
+      EndChainFailed(ChainExport);
     } else {
+      // The start-up reads the unit's preset again from its first part.
+      SetCursor(0, 1);
+      MarkReplyReceived(8);
+    }
+    return;
+  }
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_CurrentPresetIndex = idx;
+    g_LoadedPresetIndex = idx;
+    g_PresetSelectionAnchor = idx;
+    g_TransferCursor[0].store(static_cast<uint16_t>(idx));
+    if (part == kPresetPartCount) {
+      g_EditPreset = g_CurrentPresetParts.record;
+      g_DevicePreset = g_EditPreset;
+      RefreshDerivedState(0);
+      if (exporting) {
+        // The wait cursor stays up: the export goes on in the main window,
+        // which gives it back when the export ends.
+        ChainEnded(ChainExport);
+        g_ExportRequested.store(0);
+        SetCursor(0, 1);
+        g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
+        return;
+      }
+    } else if (part > kPresetPartCount) {
       g_MergeStore.ApplySegmentToCurrent(data, static_cast<uint8_t>(part - 5));
       if (part == kPartsWithMerge) {
         SetCursor(0, 0);

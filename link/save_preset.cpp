@@ -1,6 +1,9 @@
 // The save exchange: the unit stores the edit preset in a slot and returns
-// the stored preset in four 512-byte parts, one part per request; the
-// fourth part makes the stored preset the edit preset.
+// the stored preset in four 512-byte parts, one part per request. The parts
+// are assembled in the save's own record (g_SavePresetParts); the bank slot,
+// the edit preset and the device copy change only when the fourth part has
+// arrived. A save the unit stops answering ends through EndChainFailed and
+// leaves them as they were. BeginPresetSave (link_state.h) starts it.
 
 #include <cstring>
 #include <mutex>
@@ -8,12 +11,14 @@
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
+#include "link/device_rules.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_parts.h"
 #include "link/request_builders.h"
-#include "link/device_rules.h"
+#include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 
 namespace {
@@ -26,19 +31,24 @@ constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes
 }  // namespace
 
 void SavePresetToSlot(int) {
-  if (!TakePendingRequest(kSaveFlag)) return;
-  const int slot = g_SaveTargetSlot.load();
-  if (slot < 0 || slot >= kPresetSlotCount) return;  // no slot chosen
-  if (g_SaveContinues.exchange(0) == 0) g_TransferCursor[1].store(1);
-  g_TransferCursor[0].store(static_cast<uint16_t>(slot));
+  if (!TakePendingRequest(kSaveFlag)) {
+    ChainCheckTimeout(ChainSave);
+    return;
+  }
+  // Only a save its starter began goes out.
+  if (!ChainWaiting(ChainSave)) return;
+  const int slot = g_TransferCursor[0].load();
+  const int part = g_TransferCursor[1].load();
+  if (slot >= kPresetSlotCount || part < 1 || part > kPresetPartCount) {
+    EndChainFailed(ChainSave);
+    return;
+  }
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
   p[1] = static_cast<uint8_t>(slot);
   p[2] = 0;
-  p[3] = static_cast<uint8_t>(g_TransferCursor[1].load());
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    std::memcpy(p + 4, g_EditPreset.name, 15);
-  }
+  p[3] = static_cast<uint8_t>(part);
+  std::memcpy(p + 4, g_SavePresetName, kSaveNameSize);
+  ChainChunkSent(ChainSave);
   SetSendPayloadLength(kSaveRequestLength);
 }
 
@@ -46,30 +56,32 @@ void OnSavePresetReply(const uint8_t* frame, int) {
   const uint8_t* p = frame + kFrameHeaderSize;
   const int slot = g_TransferCursor[0].load();
   const int part = g_TransferCursor[1].load();
-  if (FramePayloadLength(frame) != kSaveReplyLength || p[1] != StatusAck || p[2] != slot ||
-      p[4] != part || slot >= kPresetSlotCount || part < 1 || part > kPresetPartCount) {
+  if (!ChainWaiting(ChainSave) || FramePayloadLength(frame) != kSaveReplyLength ||
+      p[1] != StatusAck || p[2] != slot || p[4] != part || slot >= kPresetSlotCount || part < 1 ||
+      part > kPresetPartCount) {
     return;
   }
-  PresetRecord& stored = g_PresetBank[slot];
   if (part < kPresetPartCount) {
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      std::memcpy(reinterpret_cast<uint8_t*>(&stored) + (part - 1) * kPresetPartSize,
-                  p + kSaveReplyData, kPresetPartSize);
+      TakePresetPart(&g_SavePresetParts, slot, part, p + kSaveReplyData);
     }
     g_TransferCursor[1].store(static_cast<uint16_t>(part + 1));
-    g_SaveContinues.store(1);
     RaisePendingRequest(kSaveFlag, 1);
     EndReplyWait();
     return;
   }
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    std::memcpy(reinterpret_cast<uint8_t*>(&stored) + (part - 1) * kPresetPartSize,
-                p + kSaveReplyData, kPresetPartSize);
+    if (!TakePresetPart(&g_SavePresetParts, slot, part, p + kSaveReplyData) ||
+        !PresetPartsComplete(g_SavePresetParts)) {
+      return;  // not all of one preset: the save waits and ends unfinished
+    }
+    PresetRecord& stored = g_PresetBank[slot];
+    stored = g_SavePresetParts.record;
+    ClearPresetParts(&g_SavePresetParts);
     stored.name[15] = 0;
     g_EditPreset = stored;
-    g_EditPreset.name[15] = 0;
     g_DevicePreset = g_EditPreset;
     g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
     RefreshDerivedState(1);
@@ -82,5 +94,6 @@ void OnSavePresetReply(const uint8_t* frame, int) {
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   SetPageRegister(kSaveDoneRegister, 0);
+  EndChainDone(ChainSave);
   EndReplyWait();
 }

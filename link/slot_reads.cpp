@@ -15,6 +15,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
 
 namespace {
 
@@ -125,24 +126,31 @@ void OnToneCapDataReply(const uint8_t* frame, int) {
     SetCursor(0, 1);
     return;
   }
+  // Only the export's fetch reads a capture; a reply after it ended (a late
+  // one) changes nothing.
+  if (!ChainWaiting(ChainCaptureFetch)) return;
   int s = slotNumber - 1;
   // Slot numbers run from 1 to 50 and parts from 1 to 8.
   if (s < 0 || s >= kToneCaptureSlots || part < 1 || part > kToneCapDataParts) return;
-  ToneCaptureRecord& record = g_ToneCaptureRecords[s];
-  std::memcpy(record.data + (part - 1) * kToneCapturePartSize, p + 5, kToneCapturePartSize);
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ToneCaptureRecord& record = g_ToneCaptureRecords[s];
+    std::memcpy(record.data + (part - 1) * kToneCapturePartSize, p + 5, kToneCapturePartSize);
+    if (part == kToneCapDataParts) {
+      record.state = ToneCapturePending;
+      SetToneCaptureNameFromLabel(&record, g_ToneCapSlotNames[s]);
+    }
+  }
   if (part < kToneCapDataParts) {
     g_TransferCursor[2].store(static_cast<uint16_t>(part + 1));
     RaisePendingRequest(11, 1);
     return;
   }
-  record.state = ToneCapturePending;
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    SetToneCaptureNameFromLabel(&record, g_ToneCapSlotNames[s]);
-  }
-  g_CaptureFetchBusy.store(0);
+  // The wait cursor stays with the export that waits for the capture.
+  ChainEnded(ChainCaptureFetch);
   SetCursor(0, 1);
   g_TransferCursor[2].store(1);
+  g_CaptureFetchBusy.store(0);
 }
 
 void OnToneCapWordsReply(const uint8_t* frame, int) {

@@ -53,12 +53,14 @@ void RequestUserSlotNames(int) {
   SetSendPayloadLength(3);
 }
 
+// The export's capture fetch: its time-out is the export's own wait.
 void RequestToneCapData(int) {
   if (!TakePendingRequest(11)) return;
   g_SendFrame[5] = CursorByte(0);
   g_SendFrame[6] = CursorByte(1);
   g_SendFrame[7] = CursorByte(2);
   SetSendPayloadLength(4);
+  ChainChunkSent(ChainCaptureFetch);
 }
 
 void RequestToneCapWords(int) { CodeOnlyOnFlag(12); }

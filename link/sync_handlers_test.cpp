@@ -22,6 +22,7 @@
 #include "link/link_ui_state.h"
 #include "link/receiver.h"
 #include "link/request_builders.h"
+#include "link/preset_parts.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "platform/hid/memory_port.h"
@@ -65,7 +66,7 @@ class SyncHandlersTest : public ::testing::Test {
   }
   void TearDown() override {
     g_DeviceLink.Attach(nullptr);
-    ChainEnded();
+    ResetTransferChain();
     ResetLinkHooks();
     ResetLinkState();
     ResetSyncState();
@@ -421,8 +422,11 @@ Bytes EditPresetReply(int idx, int part, uint8_t fill) {
 
 TEST_F(SyncHandlersTest, ExportReadsFourPartsThenPostsOnce) {
   g_SyncComplete.store(1);
-  g_ExportRequested.store(1);
-  g_TransferCursor[1].store(1);
+  std::vector<int> waitCursor;
+  static std::vector<int>* s_WaitCursor = &waitCursor;
+  g_LinkHooks.setWaitCursor = [](int on) { s_WaitCursor->push_back(on); };
+  ASSERT_TRUE(BeginPresetExport());
+  ASSERT_TRUE(TakePendingRequest(8));
   for (int part = 1; part <= 4; ++part) {
     ChainChunkSent(ChainExport);  // the part's request went out
     Dispatch(EditPresetReply(17, part, static_cast<uint8_t>(part)));
@@ -440,6 +444,62 @@ TEST_F(SyncHandlersTest, ExportReadsFourPartsThenPostsOnce) {
   EXPECT_EQ(reinterpret_cast<const uint8_t*>(&g_EditPreset)[1600], 4);
   EXPECT_EQ(g_CurrentPresetIndex, 17);
   EXPECT_FALSE(ChainWaiting(ChainExport));
+  // The busy lock stays with the export, which goes on in the main window.
+  EXPECT_EQ(waitCursor, std::vector<int>{1});
+}
+
+// A part that carries another preset than part 1 ends the export as a
+// time-out does: the failure posted, the edit copy untouched, the flags
+// and the cursor back, the busy lock given back.
+TEST_F(SyncHandlersTest, AnExportReadWhosePresetChangesEndsWithItsFailure) {
+  for (int changedPart = 2; changedPart <= 4; ++changedPart) {
+    SCOPED_TRACE(changedPart);
+    ResetLinkState();
+    g_Posts.clear();
+    g_SyncComplete.store(1);
+    g_EditPreset = PresetRecord();
+    static int s_WaitCursor = -1;
+    g_LinkHooks.setWaitCursor = [](int on) { s_WaitCursor = on; };
+    ASSERT_TRUE(BeginPresetExport());
+    for (int part = 1; part <= changedPart; ++part) {
+      ASSERT_TRUE(TakePendingRequest(8));
+      Dispatch(EditPresetReply(part < changedPart ? 17 : 18, part, static_cast<uint8_t>(part)));
+    }
+    EXPECT_EQ(g_Posts, (std::vector<uint32_t>{0x0402}));
+    EXPECT_EQ(s_WaitCursor, 0);
+    EXPECT_FALSE(ChainWaiting(ChainExport));
+    EXPECT_EQ(g_ExportRequested.load(), 0);
+    EXPECT_FALSE(TakePendingRequest(8));
+    EXPECT_EQ(g_TransferCursor[1].load(), 1);
+    EXPECT_EQ(g_EditPreset.name[0], 0);
+  }
+}
+
+// During start-up a part of another preset starts the read again from its
+// first part; the edit copy takes only the preset read whole.
+TEST_F(SyncHandlersTest, AStartupReadWhosePresetChangesStartsAgain) {
+  g_TransferCursor[1].store(1);
+  Dispatch(EditPresetReply(17, 1, 1));
+  Dispatch(EditPresetReply(17, 2, 2));
+  ASSERT_TRUE(TakePendingRequest(8));
+  Dispatch(EditPresetReply(18, 3, 3));  // the unit's preset changed
+  EXPECT_TRUE(TakePendingRequest(8));
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_EQ(g_CurrentPresetIndex, 17);
+  for (int part = 1; part <= 4; ++part) {
+    Dispatch(EditPresetReply(18, part, static_cast<uint8_t>(0x10 + part)));
+    EXPECT_TRUE(TakePendingRequest(8)) << part;
+  }
+  EXPECT_EQ(g_CurrentPresetIndex, 18);
+  EXPECT_EQ(g_EditPreset.name[0], 0x11);
+  const uint8_t* edit = reinterpret_cast<const uint8_t*>(&g_EditPreset);
+  EXPECT_EQ(edit[512 + 100], 0x12);
+  EXPECT_EQ(edit[1024 + 100], 0x13);
+  EXPECT_EQ(edit[1536 + 100], 0x14);
+  // A MERGE part of another preset starts it again too.
+  Dispatch(EditPresetReply(19, 5, 0x15));
+  EXPECT_TRUE(TakePendingRequest(8));
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
 }
 
 // After start-up a current-preset reply that no export waits for (it came
@@ -452,6 +512,7 @@ TEST_F(SyncHandlersTest, LateExportReplyChangesNothing) {
   EXPECT_EQ(g_CurrentPresetIndex, 3);
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
   EXPECT_NE(reinterpret_cast<const uint8_t*>(&g_StagingPreset)[0], 0x5A);
+  EXPECT_EQ(g_CurrentPresetParts.received, 0);
   EXPECT_FALSE(TakePendingRequest(8));
 }
 
@@ -562,10 +623,8 @@ Bytes ToneCapDataReply(int list, int slot, int part, uint8_t fill) {
 
 TEST_F(SyncHandlersTest, ToneCaptureFetchFillsTheRecordPartByPart) {
   SetUserSlotLabel(ModuleToneCap, 4, u"My Capture");
-  g_CaptureFetchBusy.store(1);
-  g_TransferCursor[0].store(8);
-  g_TransferCursor[1].store(5);
-  g_TransferCursor[2].store(1);
+  ASSERT_TRUE(BeginCaptureFetch(5));
+  ASSERT_TRUE(TakePendingRequest(11));
   for (int part = 1; part <= 8; ++part) {
     Dispatch(ToneCapDataReply(8, 5, part, static_cast<uint8_t>(part * 3)));
     if (part < 8) {
@@ -577,6 +636,7 @@ TEST_F(SyncHandlersTest, ToneCaptureFetchFillsTheRecordPartByPart) {
   EXPECT_EQ(ToneCaptureName(rec), u"My Capture");
   for (int part = 1; part <= 8; ++part) EXPECT_EQ(rec.data[(part - 1) * 512 + 100], part * 3);
   EXPECT_EQ(g_CaptureFetchBusy.load(), 0);
+  EXPECT_FALSE(ChainWaiting(ChainCaptureFetch));
   EXPECT_EQ(g_TransferCursor[0].load(), 0);
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
   EXPECT_EQ(g_TransferCursor[2].load(), 1);
@@ -623,16 +683,51 @@ TEST_F(SyncHandlersTest, PresetPartOutsideOneToFourIsRefusedAndStoresNothing) {
   EXPECT_EQ(g_CurrentPresetIndex, 0);
 }
 
-TEST_F(SyncHandlersTest, StoredPresetInSlot255GoesToSlot254) {
-  Bytes n(516, 0);
+Bytes PresetPartReport(int slot, int part, uint8_t fill) {
+  Bytes n(516, fill);
   n[0] = 0x25;
-  n[1] = 255;
-  n[3] = 4;
-  n[4 + 100] = 0x77;  // preset byte 1636
-  Dispatch(n);
+  n[1] = static_cast<uint8_t>(slot);
+  n[2] = 0;
+  n[3] = static_cast<uint8_t>(part);
+  return n;
+}
+
+TEST_F(SyncHandlersTest, StoredPresetInSlot255GoesToSlot254) {
+  for (int part = 1; part <= 4; ++part) Dispatch(PresetPartReport(255, part, static_cast<uint8_t>(part)));
   EXPECT_EQ(g_CurrentPresetIndex, 254);
-  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&g_PresetBank[254])[1536 + 100], 0x77);
-  EXPECT_EQ(Answers(), (std::vector<Bytes>{{0x25, 0x80, 255, 0, 4}}));
+  EXPECT_EQ(reinterpret_cast<const uint8_t*>(&g_PresetBank[254])[1536 + 100], 4);
+  EXPECT_EQ(Answers().back(), (Bytes{0x25, 0x80, 255, 0, 4}));
+}
+
+// A stored preset goes into the bank and the edit copy only when its four
+// parts arrived for one slot, in order; every part is answered.
+TEST_F(SyncHandlersTest, AStoredPresetIsTakenOnlyWhole) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> parts;  // slot, part
+    bool taken;
+  };
+  const Case cases[] = {
+      {"whole", {{6, 1}, {6, 2}, {6, 3}, {6, 4}}, true},
+      {"part 4 alone", {{6, 4}}, false},
+      {"part 3 of another slot", {{6, 1}, {6, 2}, {7, 3}, {6, 4}}, false},
+      {"a part left out", {{6, 1}, {6, 3}, {6, 4}}, false},
+      {"started again", {{7, 1}, {7, 2}, {6, 1}, {6, 2}, {6, 3}, {6, 4}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetRecords();
+    ResetLinkState();
+    Answers();
+    for (const auto& [slot, part] : c.parts) Dispatch(PresetPartReport(slot, part, static_cast<uint8_t>(0x30 + part)));
+    EXPECT_EQ(Answers().size(), c.parts.size());
+    const uint8_t* bank = reinterpret_cast<const uint8_t*>(&g_PresetBank[6]);
+    const uint8_t* edit = reinterpret_cast<const uint8_t*>(&g_EditPreset);
+    for (int part = 1; part <= 4; ++part) {
+      EXPECT_EQ(bank[(part - 1) * 512 + 100], c.taken ? 0x30 + part : 0) << part;
+      EXPECT_EQ(edit[(part - 1) * 512 + 100], c.taken ? 0x30 + part : 0) << part;
+    }
+  }
 }
 
 TEST_F(SyncHandlersTest, AssignTargetAboveVolWritesNoListPage) {

@@ -11,14 +11,31 @@ std::atomic<uint32_t> g_ChainReplyLimitMs{kChainReplyLimitMs};
 
 namespace {
 std::atomic<uint32_t> g_ChainSentTick{0};
+
+// Frees the link when kind is the chain that runs; false when it is not.
+bool Release(int kind) {
+  if (kind == ChainNone) return false;
+  uint8_t expected = static_cast<uint8_t>(kind);
+  return g_ActiveChain.compare_exchange_strong(expected, ChainNone);
+}
 }  // namespace
 
-void ChainChunkSent(int kind) {
+bool ChainStart(int kind) {
+  if (kind == ChainNone) return false;
+  uint8_t expected = ChainNone;
+  // The wait starts before the claim is seen, so no check measures from an
+  // earlier chain's tick.
   g_ChainSentTick.store(TickCountMs());
-  g_ActiveChain.store(static_cast<uint8_t>(kind));
+  return g_ActiveChain.compare_exchange_strong(expected, static_cast<uint8_t>(kind));
 }
 
-void ChainEnded() { g_ActiveChain.store(ChainNone); }
+void ChainChunkSent(int kind) {
+  if (ChainWaiting(kind)) g_ChainSentTick.store(TickCountMs());
+}
+
+void ChainEnded(int kind) { Release(kind); }
+
+void ResetTransferChain() { g_ActiveChain.store(ChainNone); }
 
 bool ChainWaiting(int kind) { return kind != ChainNone && g_ActiveChain.load() == kind; }
 
@@ -27,34 +44,45 @@ bool ChainCheckTimeout(int kind) {
   if (static_cast<uint32_t>(TickCountMs() - g_ChainSentTick.load()) <= g_ChainReplyLimitMs.load()) {
     return false;
   }
-  uint8_t expected = static_cast<uint8_t>(kind);
-  if (!g_ActiveChain.compare_exchange_strong(expected, ChainNone)) return false;
-  EndChainFailed(kind);
-  return true;
+  return EndChainFailed(kind);
 }
 
-void EndChainFailed(int kind) {
-  ChainEnded();
+bool EndChainFailed(int kind) {
+  if (!Release(kind)) return false;
   if (kind == ChainExport) g_ExportRequested.store(0);
+  if (kind == ChainCaptureFetch) g_CaptureFetchBusy.store(0);
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   g_TransferCursor[2].store(1);
   g_TransferPercent.store(0);
-  g_LinkHooks.setWaitCursor(0);
   switch (kind) {
     case ChainBulk:
+      g_LinkHooks.setWaitCursor(0);
       g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 0, kChainTimedOut);
       break;
     case ChainUpload: {
+      g_LinkHooks.setWaitCursor(0);
       UploadKindInfo info{};
       const int w = GetUploadKindInfo(g_UploadKind.load(), &info) ? info.resultCode : 0;
       g_LinkHooks.postToMainWindow(LinkMsgUserFileResult, static_cast<uintptr_t>(w), kChainTimedOut);
       break;
     }
     case ChainExport:
+      g_LinkHooks.setWaitCursor(0);
       g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, kChainTimedOut);
       break;
+    case ChainCaptureFetch:
+      // The export that waits for the capture sees the fetch end, says
+      // that it failed and gives the wait cursor back when it ends.
+      break;
     default:
+      g_LinkHooks.setWaitCursor(0);
+      g_LinkHooks.postToMainWindow(LinkMsgChainFailed, static_cast<uintptr_t>(kind), kChainTimedOut);
       break;
   }
+  return true;
+}
+
+void EndChainDone(int kind) {
+  if (Release(kind)) g_LinkHooks.setWaitCursor(0);
 }

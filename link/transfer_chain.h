@@ -1,16 +1,25 @@
 #pragma once
-// The chains of the sender's cycle that wait for nothing: the bulk preset
-// transfer (0xB0) and the user-file upload (0xB1) send one chunk per
-// request, and the chunk's acknowledgement raises the request of the next;
-// the export's read of the current preset (0x87) asks for one part per
-// request the same way. A chain whose reply does not come within
-// kChainReplyLimitMs ends: the wait cursor goes and the main window is told
-// that the chain failed. Nothing the editor holds is changed by the end.
+// The chains the user starts: the bulk transfer (0xB0) and the user-file
+// upload (0xB1) send one chunk per request, and the chunk's acknowledgement
+// raises the request of the next; the export's read of the current preset
+// (0x87), its capture fetch (0x8A) and the save to a slot (0xA5) ask for
+// one part per request the same way; clearing a user slot (0xC1) and the
+// factory reset (0xAF) are chains of one request.
 //
-// The builders call ChainCheckTimeout on every visit of their code while
-// their flag is down, so the check runs on the sender thread once per turn
-// of the cycle. A builder that takes its flag and cannot build the next
-// chunk ends its chain through EndChainFailed, the same end as a time-out.
+// One chain runs at a time. Its starter in the link (BeginBulkTransfer,
+// BeginPresetExport and the others in link_state.h) claims the link for it
+// with ChainStart and raises the busy lock (the wait cursor, through the
+// link's setWaitCursor hook); a starter called while another chain runs is
+// refused and changes nothing. Every way a chain ends gives the lock back:
+// its finish (directly, or through the message whose handler ends it in the
+// main window) and EndChainFailed.
+//
+// A chain whose reply does not come within g_ChainReplyLimitMs ends: the
+// builders call ChainCheckTimeout on every visit of their code while their
+// flag is down, so the check runs on the sender thread once per turn of the
+// cycle. A builder that takes its flag and cannot build the next part ends
+// its chain through EndChainFailed, the same end as a time-out. Nothing the
+// editor holds is changed by that end.
 
 #include <atomic>
 #include <cstdint>
@@ -22,29 +31,47 @@ enum TransferChainKind : uint8_t {
   ChainBulk = 1,
   ChainUpload = 2,
   ChainExport = 3,
+  ChainCaptureFetch = 4,
+  ChainSave = 5,
+  ChainClearSlot = 6,
+  ChainFactoryReset = 7,
 };
 
-// The chain that is waiting for a reply (ChainNone when idle).
+// The chain that runs (ChainNone when idle).
 extern std::atomic<uint8_t> g_ActiveChain;
 // How long a chain waits for its reply; tests may shorten it.
 extern std::atomic<uint32_t> g_ChainReplyLimitMs;
 
-// A chunk of chain kind has just been prepared: the wait starts now.
+// Claims the link for chain kind and starts its wait: false, and nothing
+// changed, when another chain runs.
+bool ChainStart(int kind);
+// A part of chain kind has just been prepared: its wait starts now. Nothing
+// when kind is not the chain that runs.
 void ChainChunkSent(int kind);
-// The chain ended (finished or abandoned): nothing waits any more.
-void ChainEnded();
-// True when kind is the chain waiting for a reply.
+// Chain kind has ended (finished or abandoned): the link is free for the
+// next. Nothing when kind is not the chain that runs.
+void ChainEnded(int kind);
+// Every chain forgotten (a reset of the link's state).
+void ResetTransferChain();
+// True when kind is the chain that runs.
 bool ChainWaiting(int kind);
 // Sender thread: ends chain kind through EndChainFailed when it has waited
 // longer than the limit. Returns true when it ended it now.
 bool ChainCheckTimeout(int kind);
-// Sender thread: the one end of a chain that does not finish. Nothing waits
-// any more, the cursor goes back to (0, 1, 1), the progress to 0 and the
-// wait cursor to the arrow; the export's flag g_ExportRequested is cleared;
-// the main window gets the chain's message with lParam kChainTimedOut
-// (MsgBulkDone wParam 0, MsgUserFileResult with the kind's wParam,
-// MsgExportPresets wParam 0).
-void EndChainFailed(int kind);
+// The one end of a chain that does not finish: when kind runs, nothing
+// waits any more, the cursor goes back to (0, 1, 1), the progress to 0 and
+// the wait cursor to the arrow; the export's flag g_ExportRequested and the
+// capture fetch's g_CaptureFetchBusy are cleared; the main window gets the
+// chain's message with lParam kChainTimedOut (MsgBulkDone wParam 0,
+// MsgUserFileResult with the kind's wParam, MsgExportPresets wParam 0,
+// MsgChainFailed with the kind as wParam for the save, the slot clear and
+// the factory reset; the capture fetch's failure is told by the export that
+// waits for it). Returns false, and does nothing, when kind does not run.
+bool EndChainFailed(int kind);
+// The end of a chain that finished by itself in the link (the save, the
+// slot clear, the factory reset): the link is free and the wait cursor goes
+// back to the arrow.
+void EndChainDone(int kind);
 
 // lParam of the messages above for a chain that ended unfinished: the main
 // window restores the arrow and says that the transfer failed.

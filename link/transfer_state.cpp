@@ -5,9 +5,10 @@
 #include "catalogue/module_ids.h"
 
 std::atomic<int> g_SaveTargetSlot{255};
-std::atomic<uint8_t> g_SaveContinues{0};
+char g_SavePresetName[kSaveNameSize];
 int g_TransferSlotList[kTransferSlotListSize];
 std::atomic<int> g_TransferSlotCount{0};
+ImportedPreset g_ImportedPresets[kTransferSlotListSize];
 ShownValue<uint8_t> g_TransferPercent{0};
 std::atomic<uint8_t> g_UploadKind{0};
 std::atomic<uint8_t> g_UploadFileCount{0};
@@ -23,9 +24,13 @@ std::vector<uint8_t> g_LooperDataBuffer;
 
 void ResetTransferState() {
   g_SaveTargetSlot.store(255);
-  g_SaveContinues.store(0);
+  std::memset(g_SavePresetName, 0, sizeof g_SavePresetName);
   std::memset(g_TransferSlotList, 0, sizeof g_TransferSlotList);
   g_TransferSlotCount.store(0);
+  for (ImportedPreset& p : g_ImportedPresets) {
+    p.record = PresetRecord();
+    std::memset(p.merge, 0, sizeof p.merge);
+  }
   g_TransferPercent.store(0);
   g_UploadKind.store(0);
   g_UploadFileCount.store(0);

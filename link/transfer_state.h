@@ -3,7 +3,8 @@
 // upload batches and the looper transfers: set by the user interface that
 // starts them, read by the builders on the sender thread and advanced by
 // the reply handlers on the receiver thread. Only one of them runs at a
-// time (the wait cursor blocks further clicks).
+// time (transfer_chain.h: a starter called while another chain runs is
+// refused, and the wait cursor blocks further clicks).
 
 #include <atomic>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "catalogue/change_signals.h"
+#include "catalogue/merge_store.h"
+#include "catalogue/preset_record.h"
 
 constexpr int kUploadNameCount = 21;       // [0] folder, [1 .. 20] file names
 constexpr int kUploadTitleSize = 25;
@@ -27,17 +30,31 @@ enum UploadKind : uint8_t {
   UploadIr = 6,
 };
 
-// The slot of the save exchange, 0 .. 254 (255: none chosen).
+// The slot the user chose for a save, 0 .. 254 (255: none chosen); the
+// save's starter takes it over into the cursor.
 extern std::atomic<int> g_SaveTargetSlot;
-// Set by the save reply of parts 1 .. 3 when it asks for the next part; a
-// raise of the save flag without it is a new save, which starts at part 1
-// even when an earlier save stopped at a later part.
-extern std::atomic<uint8_t> g_SaveContinues;
+// The name every part of the running save carries: the edit preset's, as
+// the save's starter found it (a preset the unit reports meanwhile changes
+// the edit preset, not the save).
+constexpr int kSaveNameSize = 15;
+extern char g_SavePresetName[kSaveNameSize];
 
-// Bulk transfer: the slots to write and how many; a count of 1 takes the
-// preset from g_StagingPreset, more take them from g_PresetBank.
+// Bulk transfer: the slots to write and how many. A count of 1 sends the
+// preset of a one-file import, g_StagingPreset, with the MERGE data the
+// import left in g_MergeStore's flat buffer; more send g_ImportedPresets.
 extern int g_TransferSlotList[kTransferSlotListSize];
 extern std::atomic<int> g_TransferSlotCount;
+// A preset of a several-file import as the import made it, with its MERGE
+// data in flat form.
+struct ImportedPreset {
+  PresetRecord record;  // model and page from 1
+  uint8_t merge[kMergeFlatSize];
+};
+// Entry l is what the bulk transfer sends to slot g_TransferSlotList[l].
+// Written by the import (UI thread, under g_StateMutex) before the transfer
+// starts; nothing else writes them, so a preset the unit reports meanwhile
+// (which changes the bank) never reaches the unit's slots through them.
+extern ImportedPreset g_ImportedPresets[kTransferSlotListSize];
 // Progress 0 .. 100 of the running transfer.
 extern ShownValue<uint8_t> g_TransferPercent;
 

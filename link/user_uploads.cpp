@@ -50,9 +50,10 @@ bool LoadBatchFile(int kind, int i) {
   }
 }
 
-// The upload stops: the cursor back to idle and the main window told.
+// The upload stops: the cursor back to idle and the main window told; its
+// handling of MsgUserFileResult gives the wait cursor back.
 void EndUpload(const UploadKindInfo& info, intptr_t result) {
-  ChainEnded();
+  ChainEnded(ChainUpload);
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   g_LinkHooks.postToMainWindow(LinkMsgUserFileResult, static_cast<uintptr_t>(info.resultCode), result);
@@ -65,6 +66,8 @@ void UploadUserFile(int) {
     ChainCheckTimeout(ChainUpload);
     return;
   }
+  // Only a batch its starter began goes out.
+  if (!ChainWaiting(ChainUpload)) return;
   const int kind = g_UploadKind.load();
   UploadKindInfo info{};
   const int i = g_TransferCursor[0].load();
@@ -140,33 +143,38 @@ void OnUploadAck(const uint8_t* frame, int) {
   EndReplyWait();
 }
 
+// The clear names the module's list (4 DS/OD, 5 AMP, 6 CAB) and the slot
+// its starter took into the cursor; the reply must name the same, whatever
+// module is shown when it arrives.
 void ClearUserSlot(int) {
-  if (!TakePendingRequest(kClearSlotFlag)) return;
-  int module;
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    module = g_SelectedModule;
+  if (!TakePendingRequest(kClearSlotFlag)) {
+    ChainCheckTimeout(ChainClearSlot);
+    return;
   }
+  if (!ChainWaiting(ChainClearSlot)) return;
   uint8_t* d = g_SendFrame + kFrameHeaderSize;
-  d[1] = static_cast<uint8_t>(module - 1);
-  d[2] = static_cast<uint8_t>(g_UserSlotNumber.load() & 0xFF);
+  d[1] = static_cast<uint8_t>(g_TransferCursor[0].load() & 0xFF);
+  d[2] = static_cast<uint8_t>(g_TransferCursor[1].load() & 0xFF);
+  ChainChunkSent(ChainClearSlot);
   SetSendPayloadLength(3);
 }
 
 void OnClearUserSlotReply(const uint8_t* frame, int) {
   const uint8_t* r = frame + kFrameHeaderSize;
-  const int slot = g_UserSlotNumber.load();
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    const int module = g_SelectedModule;
-    if (FramePayloadLength(frame) != 4 || r[1] != StatusAck || r[2] != ((module - 1) & 0xFF) ||
-        r[3] != slot) {
-      return;
-    }
-    if (module == ModuleDsOd || module == ModuleAmp || module == ModuleCab) {
-      ClearUserSlotLabel(module, slot - 1);  // only the module's user slots change
-    }
+  const int list = g_TransferCursor[0].load();
+  const int slot = g_TransferCursor[1].load();
+  if (!ChainWaiting(ChainClearSlot) || FramePayloadLength(frame) != 4 || r[1] != StatusAck ||
+      r[2] != list || r[3] != slot) {
+    return;
   }
+  const int module = list + 1;
+  if (module == ModuleDsOd || module == ModuleAmp || module == ModuleCab) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ClearUserSlotLabel(module, slot - 1);  // only the module's user slots change
+  }
+  g_TransferCursor[0].store(0);
+  g_TransferCursor[1].store(1);
+  EndChainDone(ChainClearSlot);
   EndReplyWait();
 }
 

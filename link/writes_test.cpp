@@ -75,7 +75,7 @@ class WritesTest : public ::testing::Test {
     ResetUserFileServices();
     ResetLinkHooks();
     ResetRecords();
-    ChainEnded();
+    ResetTransferChain();
     g_Posts.clear();
     g_LinkHooks.postToMainWindow = [](uint32_t m, uintptr_t w, intptr_t l) {
       g_Posts.push_back({m, w, l});
@@ -89,7 +89,7 @@ class WritesTest : public ::testing::Test {
     ResetLooperTransfer();
     ResetUserFileServices();
     ResetRecords();
-    ChainEnded();
+    ResetTransferChain();
   }
 };
 
@@ -255,10 +255,14 @@ Bytes SaveReply(int slot, int part, uint8_t fill) {
   return r;
 }
 
+// The save's replies must name its slot and the part asked for; the bank
+// slot, the edit copy and the device copy change only with the fourth part.
 TEST_F(WritesTest, SaveRepliesForAnotherSlotOrPartChangeNothing) {
   SetPresetName(&g_EditPreset, u"Name");
-  g_SaveTargetSlot.store(7);
-  RaisePendingRequest(16, 1);
+  static std::vector<int> waitCursor;
+  waitCursor.clear();
+  g_LinkHooks.setWaitCursor = [](int on) { waitCursor.push_back(on); };
+  ASSERT_TRUE(BeginPresetSave(7));
   Bytes request = Build(0xA5);
   Bytes expected = {0xA5, 7, 0, 1, 'N', 'a', 'm', 'e'};
   expected.resize(19, 0);
@@ -267,24 +271,44 @@ TEST_F(WritesTest, SaveRepliesForAnotherSlotOrPartChangeNothing) {
   for (const Bytes& wrong : {SaveReply(8, 1, 0x11), SaveReply(7, 2, 0x11)}) {
     Reply(wrong);
     EXPECT_EQ(g_AwaitingReply.load(), 1);
-    EXPECT_EQ(g_PresetBank[7].name[0], 0);
     EXPECT_EQ(g_TransferCursor[1].load(), 1);
   }
   Bytes badStatus = SaveReply(7, 1, 0x11);
   badStatus[1] = 0xE3;
   Reply(badStatus);
   EXPECT_EQ(g_AwaitingReply.load(), 1);
-  Reply(SaveReply(7, 1, 0x11));
-  EXPECT_EQ(g_AwaitingReply.load(), 0);
-  EXPECT_EQ(g_PresetBank[7].name[0], 0x11);
-  EXPECT_EQ(g_TransferCursor[1].load(), 2);
-  EXPECT_EQ(GetPendingRequest(16), 1);
+  const PresetRecord bankBefore = g_PresetBank[7];
+  const PresetRecord editBefore = g_EditPreset;
+  for (int part = 1; part <= 3; ++part) {
+    Reply(SaveReply(7, part, static_cast<uint8_t>(0x10 + part)));
+    EXPECT_EQ(g_AwaitingReply.load(), 0);
+    EXPECT_EQ(g_TransferCursor[1].load(), part + 1);
+    EXPECT_EQ(GetPendingRequest(16), 1);
+    ASSERT_EQ(Build(0xA5).size(), 19u);
+    g_AwaitingReply.store(1);
+    EXPECT_EQ(std::memcmp(&g_PresetBank[7], &bankBefore, sizeof bankBefore), 0) << part;
+    EXPECT_EQ(std::memcmp(&g_EditPreset, &editBefore, sizeof editBefore), 0) << part;
+  }
+  Reply(SaveReply(7, 4, 0x14));
+  const uint8_t* bank = reinterpret_cast<const uint8_t*>(&g_PresetBank[7]);
+  for (int part = 1; part <= 4; ++part) EXPECT_EQ(bank[(part - 1) * 512 + 100], 0x10 + part);
+  EXPECT_EQ(g_PresetBank[7].name[15], 0);
+  EXPECT_EQ(g_EditPreset.name[0], 0x11);
+  EXPECT_FALSE(ChainWaiting(ChainSave));
+  EXPECT_EQ(waitCursor, (std::vector<int>{1, 0}));
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
 }
 
 TEST_F(WritesTest, ANewSaveStartsAtPartOneAfterAnUnansweredOne) {
-  g_SaveTargetSlot.store(4);
-  g_TransferCursor[1].store(3);  // an earlier save stopped at part 3
-  RaisePendingRequest(16, 1);
+  ASSERT_TRUE(BeginPresetSave(4));
+  ASSERT_EQ(Build(0xA5).size(), 19u);
+  Reply(SaveReply(4, 1, 0x22));
+  Reply(SaveReply(4, 2, 0x22));
+  ASSERT_EQ(g_TransferCursor[1].load(), 3);
+  EndChainFailed(ChainSave);  // the unit stopped answering at part 3
+  EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgChainFailed, ChainSave, kChainTimedOut}}));
+  EXPECT_EQ(g_PresetBank[4].name[0], 0);
+  ASSERT_TRUE(BeginPresetSave(4));
   Bytes request = Build(0xA5);
   ASSERT_EQ(request.size(), 19u);
   EXPECT_EQ(request[3], 1);
@@ -295,8 +319,11 @@ TEST_F(WritesTest, ANewSaveStartsAtPartOneAfterAnUnansweredOne) {
   EXPECT_EQ(request[3], 2);
 }
 
-TEST_F(WritesTest, NoSaveWithoutAChosenSlot) {
-  RaisePendingRequest(16, 1);  // g_SaveTargetSlot still 255
+TEST_F(WritesTest, NoSaveWithoutAChosenSlotOrItsStarter) {
+  EXPECT_FALSE(BeginPresetSave(g_SaveTargetSlot.load()));  // still 255
+  EXPECT_EQ(GetPendingRequest(16), 0);
+  g_TransferCursor[0].store(7);
+  RaisePendingRequest(16, 1);  // raised without the starter
   EXPECT_TRUE(Build(0xA5).empty());
 }
 
@@ -304,7 +331,7 @@ TEST_F(WritesTest, UploadAcknowledgementsMustMatchEveryField) {
   g_UploadKind.store(UploadDs);
   g_UploadFileCount.store(1);
   g_UserSlotNumber.store(33);
-  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(BeginUserFileUpload());
   ASSERT_EQ(Build(0xB1).size(), 355u);
   const Bytes good = {0xB1, 0x80, UploadDs, 1, 33, 4, 1};
   for (int field = 1; field <= 6; ++field) {
@@ -327,26 +354,40 @@ TEST_F(WritesTest, UploadLabelsOnlyForTheKindsSlots) {
   g_UploadKind.store(UploadIr);
   g_UploadFileCount.store(2);
   g_UserSlotNumber.store(43);
+  ASSERT_TRUE(BeginUserFileUpload());
   g_TransferCursor[1].store(16);
-  ChainChunkSent(ChainUpload);
   Reply({0xB1, 0x80, UploadIr, 2, 43, 16, 16});
   EXPECT_EQ(g_CabModelNames[42], factory);
   EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgUserFileResult, 0, 0}}));
 }
 
-TEST_F(WritesTest, ClearSlotReplyNamesOnlyAMatchingUserSlot) {
+// The clear and its reply name the slot the starter was given, whatever
+// module is selected when the request is built or the reply arrives.
+TEST_F(WritesTest, ClearSlotReplyNamesOnlyTheSlotItWasSentFor) {
+  static std::vector<int> waitCursor;
+  waitCursor.clear();
+  g_LinkHooks.setWaitCursor = [](int on) { waitCursor.push_back(on); };
   g_SelectedModule = ModuleDsOd;
-  g_UserSlotNumber.store(33);
-  RaisePendingRequest(17, 1);
+  ASSERT_TRUE(BeginClearUserSlot(ModuleDsOd, 33));
+  g_SelectedModule = ModuleAmp;  // a page change before the request
   EXPECT_EQ(Build(0xC1), (Bytes{0xC1, 4, 33}));
   SetUserSlotLabel(ModuleDsOd, 32, u"Mine");
   g_AwaitingReply.store(1);
-  Reply({0xC1, 0x80, 4, 34});
-  EXPECT_EQ(g_AwaitingReply.load(), 1);
-  EXPECT_EQ(g_DriveModelNames[32], u"33:Mine");
+  for (const Bytes& wrong : {Bytes{0xC1, 0x80, 4, 34}, Bytes{0xC1, 0x80, 5, 33}, Bytes{0xC1, 0xE1, 4, 33}}) {
+    Reply(wrong);
+    EXPECT_EQ(g_AwaitingReply.load(), 1);
+    EXPECT_EQ(g_DriveModelNames[32], u"33:Mine");
+  }
+  g_SelectedModule = ModuleCab;  // and another before the reply
   Reply({0xC1, 0x80, 4, 33});
   EXPECT_EQ(g_AwaitingReply.load(), 0);
   EXPECT_EQ(g_DriveModelNames[32], u"33:Empty");
+  EXPECT_FALSE(ChainWaiting(ChainClearSlot));
+  EXPECT_EQ(waitCursor, (std::vector<int>{1, 0}));
+  // A late repeat of the reply changes nothing more.
+  SetUserSlotLabel(ModuleDsOd, 32, u"New");
+  Reply({0xC1, 0x80, 4, 33});
+  EXPECT_EQ(g_DriveModelNames[32], u"33:New");
 }
 
 TEST_F(WritesTest, BulkAcknowledgementsOutsideARunningChainAreIgnored) {
@@ -377,6 +418,7 @@ TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
     const char* what;
     void (*prepare)();
     int code;
+    int flag;
     Post failure;
   };
   const Case cases[] = {
@@ -385,14 +427,14 @@ TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
          g_TransferSlotCount.store(0);
          BeginBulkTransfer();
        },
-       0xB0, {LinkMsgBulkDone, 0, kChainTimedOut}},
+       0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
       {"bulk: a slot entry naming no preset",
        [] {
          g_TransferSlotList[0] = 255;
          g_TransferSlotCount.store(1);
          BeginBulkTransfer();
        },
-       0xB0, {LinkMsgBulkDone, 0, kChainTimedOut}},
+       0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
       {"bulk: a chunk past the last",
        [] {
          g_TransferSlotList[0] = 9;
@@ -400,14 +442,14 @@ TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
          BeginBulkTransfer();
          g_TransferCursor[1].store(18);
        },
-       0xB0, {LinkMsgBulkDone, 0, kChainTimedOut}},
+       0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
       {"upload: an unknown kind",
        [] {
          g_UploadKind.store(7);
          g_UploadFileCount.store(1);
          BeginUserFileUpload();
        },
-       0xB1, {LinkMsgUserFileResult, 0, kChainTimedOut}},
+       0xB1, 18, {LinkMsgUserFileResult, 0, kChainTimedOut}},
       {"upload: a part past the last",
        [] {
          g_UploadKind.store(UploadNr);
@@ -415,7 +457,13 @@ TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
          BeginUserFileUpload();
          g_TransferCursor[1].store(5);
        },
-       0xB1, {LinkMsgUserFileResult, 1, kChainTimedOut}},
+       0xB1, 18, {LinkMsgUserFileResult, 1, kChainTimedOut}},
+      {"save: a part past the last",
+       [] {
+         BeginPresetSave(7);
+         g_TransferCursor[1].store(5);
+       },
+       0xA5, 16, {LinkMsgChainFailed, ChainSave, kChainTimedOut}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -424,14 +472,13 @@ TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
     g_LinkHooks.setWaitCursor = [](int on) { waitCursor.push_back(on); };
     c.prepare();
     EXPECT_TRUE(Build(c.code).empty());
-    EXPECT_EQ(GetPendingRequest(c.code == 0xB0 ? 15 : 18), 0);
+    EXPECT_EQ(GetPendingRequest(c.flag), 0);
     EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
     ASSERT_FALSE(waitCursor.empty());
     EXPECT_EQ(waitCursor.back(), 0);
     EXPECT_EQ(g_TransferCursor[0].load(), 0);
     EXPECT_EQ(g_TransferCursor[1].load(), 1);
-    EXPECT_FALSE(ChainWaiting(ChainBulk));
-    EXPECT_FALSE(ChainWaiting(ChainUpload));
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
   }
 }
 

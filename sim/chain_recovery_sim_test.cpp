@@ -43,6 +43,12 @@ int CountPosts(const std::vector<PostedMessage>& posts, uint32_t message) {
   return n;
 }
 
+int CountPosts(const std::vector<PostedMessage>& posts, const PostedMessage& wanted) {
+  int n = 0;
+  for (const PostedMessage& m : posts) n += m == wanted ? 1 : 0;
+  return n;
+}
+
 class ChainRecoverySimTest : public WritesFixture {
  protected:
   // The preset chosen in the list becomes the unit's current preset.
@@ -60,23 +66,24 @@ class ChainRecoverySimTest : public WritesFixture {
   }
 
   // A save into kSaveSlot that the unit stops answering at part 3: the
-  // sender sends part 3 three times and then gives it up.
+  // sender sends part 3 three times and gives it up, and the chain ends
+  // with its failure notice once its wait has run out.
   void StallASaveAtPartThree() {
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainTimedOut};
+    const int failuresBefore = CountPosts(Posts(), failed);
     unit_.ClearRecords();
     writes_.StopSaveAtPart(3);
-    g_SaveTargetSlot.store(kSaveSlot);
-    RaisePendingRequest(16, 1);
+    g_ChainReplyLimitMs.store(1000);
+    ASSERT_TRUE(BeginPresetSave(kSaveSlot));
     ASSERT_TRUE(unit_.WaitUntil([](const SimUnit& u) {
       int sends = 0;
       for (const SimBytes& p : u.Payloads()) sends += p[0] == 0xA5 && p[3] == 3 ? 1 : 0;
       return sends == 3;
     }));
-    ASSERT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0; }));
-    // What the save left behind.
-    ASSERT_EQ(g_TransferCursor[0].load(), kSaveSlot);
-    ASSERT_EQ(g_TransferCursor[1].load(), 3);
+    ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), failed) == failuresBefore + 1; }));
+    writes_.StopSaveAtPart(0);
+    g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   }
-
   // The edit copy as the editor makes it of the unit's preset index.
   PresetRecord EditCopyOf(int index) {
     PresetRecord expected;
@@ -100,7 +107,7 @@ TEST_F(ChainRecoverySimTest, ChainsAfterAStalledSaveStartAtTheirFirstPart) {
   };
   const Case cases[] = {
       {"export read",
-       [this] { BeginPresetExport(); },
+       [this] { ASSERT_TRUE(BeginPresetExport()); },
        {LinkMsgExportPresets, 0, 0},
        [this] {
          std::vector<int> parts;
@@ -118,7 +125,7 @@ TEST_F(ChainRecoverySimTest, ChainsAfterAStalledSaveStartAtTheirFirstPart) {
          g_UploadKind.store(UploadIr);
          g_UploadFileCount.store(1);
          g_UserSlotNumber.store(44);
-         BeginUserFileUpload();
+         ASSERT_TRUE(BeginUserFileUpload());
        },
        {LinkMsgUserFileResult, 0, 0},
        [this] {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "link/preset_parts.h"
 #include "sim/fuzz/receiver_session.h"
 
 namespace {
@@ -61,6 +62,10 @@ uint64_t StateDigest() {
     const uint8_t flag = static_cast<uint8_t>(GetPendingRequest(i));
     Mix(&h, &flag, 1);
   }
+  for (const PresetParts* p : {&g_CurrentPresetParts, &g_StoredPresetParts, &g_SavePresetParts}) {
+    Mix(&h, &p->index, sizeof p->index);
+    Mix(&h, &p->received, sizeof p->received);
+  }
   Mix(&h, g_ReceiveQueue.data(), g_ReceiveQueue.size());
   return h;
 }
@@ -106,7 +111,9 @@ TEST_F(ReceiverCorpus, AnInputRunsAlikeWhateverRanBefore) {
       [] { g_PresetModified = 1; },
       [] { SetPageRegister(7, 0); },
       [] { g_TransferCursor[1] = 3; },
-      [] { ChainChunkSent(ChainBulk); },
+      [] { ChainStart(ChainBulk); },
+      [] { g_StoredPresetParts.index = 30; g_StoredPresetParts.received = 7; },
+      [] { g_CurrentPresetParts.index = 4; g_CurrentPresetParts.received = 1; },
       [] { RaiseRequestOf(0xA5); },
       [] { g_ReceiveQueue.assign({0xAA, 0x55, 3}); },
   };

@@ -132,6 +132,12 @@ void SimUnit::PadReplies(int bytes) {
 
 void SimUnit::Disappear() { port_->Disappear(); }
 
+void SimUnit::BeforeReply(int code, std::function<bool(const SimBytes&)> when,
+                          std::function<void(SimUnit&)> action) {
+  std::lock_guard<std::mutex> lock(mu_);
+  beforeReply_.push_back({code & 0xFF, std::move(when), std::move(action)});
+}
+
 std::vector<SimBytes> SimUnit::Frames() const {
   std::lock_guard<std::mutex> lock(mu_);
   return frames_;
@@ -184,11 +190,22 @@ bool SimUnit::WaitForFrames(int code, int count, int timeoutMs) const {
 void SimUnit::OnFrame(const uint8_t* frame, void* context) {
   SimUnit* unit = static_cast<SimUnit*>(context);
   SimReplyHandler handler;
+  std::function<void(SimUnit&)> before;
   {
     std::lock_guard<std::mutex> lock(unit->mu_);
     unit->frames_.emplace_back(frame, frame + FramePayloadLength(frame) + kFrameOverhead);
     handler = unit->replies_[FrameCode(frame)];
+    const SimBytes payload(frame + kFrameHeaderSize, frame + kFrameHeaderSize + FramePayloadLength(frame));
+    auto& faults = unit->beforeReply_;
+    for (auto it = faults.begin(); it != faults.end(); ++it) {
+      if (it->code == FrameCode(frame) && it->when(payload)) {
+        before = std::move(it->action);
+        faults.erase(it);
+        break;
+      }
+    }
   }
+  if (before) before(*unit);
   if (handler) handler(*unit, frame);
 }
 

@@ -65,6 +65,13 @@ class SimUnit {
   void SetSilent(bool silent);     // no replies at all while set
   void PadReplies(int bytes);      // every reply is followed by that many zero bytes
   void Disappear();                // the editor's reads report the device gone
+  // The unit acts between two frames of a chain: before the reply handler
+  // of the next frame of code whose payload (code first) satisfies when,
+  // action runs on the unit's thread (a notification it sends first, a
+  // change of its data, a wait for the test). Each runs once; several wait
+  // in the order they were given.
+  void BeforeReply(int code, std::function<bool(const SimBytes& payload)> when,
+                   std::function<void(SimUnit& unit)> action);
 
   // What the editor sent.
   std::vector<SimBytes> Frames() const;        // whole frames in arrival order
@@ -90,6 +97,12 @@ class SimUnit {
   mutable std::condition_variable received_;
   std::mutex sendMu_;               // keeps the reports of one frame together
   std::vector<SimReplyHandler> replies_;
+  struct BeforeReplyFault {
+    int code;
+    std::function<bool(const SimBytes&)> when;
+    std::function<void(SimUnit&)> action;
+  };
+  std::vector<BeforeReplyFault> beforeReply_;
   std::vector<SimBytes> frames_;
   std::vector<int> reportCounts_;
   int badCrc_ = 0;

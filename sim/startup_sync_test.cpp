@@ -231,19 +231,14 @@ TEST_F(StartupSyncTest, AfterStartupSelectionExportAndCaptureFetchReuseTheReads)
   EXPECT_EQ(g_CurrentPresetIndex, 9);
 
   // The export reads the unit's current preset, parts 1 to 4 only.
-  g_ExportRequested.store(1);
-  RaisePendingRequest(8, 1);
+  ASSERT_TRUE(BeginPresetExport());
   ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.posts.load() == 1; }));
   EXPECT_EQ(g_SyncHookCounts.lastPostMessage.load(), 0x0402u);
   EXPECT_EQ(unit_.CountFrames(0x87), 8 + 4);
   EXPECT_EQ(g_SyncHookCounts.steps.load(), kStartupSteps);
 
   // The tone capture of user slot 5, in eight parts.
-  g_TransferCursor[0].store(8);
-  g_TransferCursor[1].store(5);
-  g_TransferCursor[2].store(1);
-  g_CaptureFetchBusy.store(1);
-  RaisePendingRequest(11, 1);
+  ASSERT_TRUE(BeginCaptureFetch(5));
   ASSERT_TRUE(WaitFor([] { return g_CaptureFetchBusy.load() == 0; }));
   EXPECT_EQ(unit_.CountFrames(0x8A), 8);
   const ToneCaptureRecord& rec = g_ToneCaptureRecords[4];

@@ -40,6 +40,11 @@ struct SyncHookCounts {
   std::atomic<uintptr_t> lastPostW{0};
   std::atomic<intptr_t> lastPostL{0};
   std::atomic<int> toneCapStates[10];
+  // The busy lock as the link last set it (-1: never), and how often it
+  // went up and down.
+  std::atomic<int> waitCursor{-1};
+  std::atomic<int> waitCursorUps{0};
+  std::atomic<int> waitCursorDowns{0};
 };
 extern SyncHookCounts g_SyncHookCounts;
 

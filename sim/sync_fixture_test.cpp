@@ -24,6 +24,9 @@ void InstallCountingHooks() {
   c.lastPostW = 0;
   c.lastPostL = 0;
   for (auto& s : c.toneCapStates) s = -1;
+  c.waitCursor = -1;
+  c.waitCursorUps = 0;
+  c.waitCursorDowns = 0;
   ResetLinkHooks();
   g_LinkHooks.stepLoadingProgress = [] { g_SyncHookCounts.steps.fetch_add(1); };
   g_LinkHooks.loadingNotIdentified = [] { g_SyncHookCounts.notIdentified.fetch_add(1); };
@@ -38,6 +41,10 @@ void InstallCountingHooks() {
     g_SyncHookCounts.lastPostW = w;
     g_SyncHookCounts.lastPostL = l;
     g_SyncHookCounts.posts.fetch_add(1);
+  };
+  g_LinkHooks.setWaitCursor = [](int on) {
+    g_SyncHookCounts.waitCursor = on;
+    (on ? g_SyncHookCounts.waitCursorUps : g_SyncHookCounts.waitCursorDowns).fetch_add(1);
   };
   g_LinkHooks.setToneCaptureState = [](int index, int state) {
     if (index >= 0 && index < 10 && state >= 0 && state <= 2) {

@@ -85,6 +85,18 @@ class TransferSimTest : public WritesFixture {
     g_TransferSlotList[0] = s;
     g_TransferSlotCount.store(1);
   }
+
+  // What a several-file import leaves for the transfer, the bank slots and
+  // their MERGE data as they now are (g_StateMutex held).
+  static void HandOverSeveral(const std::vector<int>& slots) {
+    for (size_t l = 0; l < slots.size(); ++l) {
+      const uint16_t s = static_cast<uint16_t>(slots[l]);
+      g_TransferSlotList[l] = s;
+      g_ImportedPresets[l].record = g_PresetBank[s];
+      std::memcpy(g_ImportedPresets[l].merge, g_MergeStore.FlattenStored(nullptr, s), kMergeFlatSize);
+    }
+    g_TransferSlotCount.store(static_cast<int>(slots.size()));
+  }
 };
 
 TEST_F(TransferSimTest, OnePresetWithoutCaptureSendsEightChunks) {
@@ -146,10 +158,7 @@ TEST_F(TransferSimTest, ThreePresetsSharingACaptureSendItOnce) {
       g_PresetBank[s].modules[ModuleToneCap - 1].words[5] = 1;
     }
     g_ToneCaptureRecords[4].state = ToneCapturePending;
-    g_TransferSlotList[0] = 30;
-    g_TransferSlotList[1] = 31;
-    g_TransferSlotList[2] = 32;
-    g_TransferSlotCount.store(3);
+    HandOverSeveral({30, 31, 32});
   }
   unit_.ClearRecords();
   BeginBulkTransfer();
@@ -183,9 +192,7 @@ TEST_F(TransferSimTest, TheCurrentSlotRewrittenBecomesTheEditPreset) {
     g_PresetBank[current].modules[ModuleToneCap - 1].model = 0;
     g_MergeStore.stored[current] = g_MergeStore.stored[other];
     g_MergeStore.stored[current].cells[3].value[0] = 4321;
-    g_TransferSlotList[0] = (current + 1) % kPresetSlotCount;
-    g_TransferSlotList[1] = current;
-    g_TransferSlotCount.store(2);
+    HandOverSeveral({(current + 1) % kPresetSlotCount, current});
     g_PresetModified = 1;
   }
   BeginBulkTransfer();
@@ -208,7 +215,7 @@ TEST_F(TransferSimTest, NrBatchFromSlot127UploadsTwoFiles) {
   g_UploadNames[1] = u"a.amp";
   g_UploadNames[2] = u"b.amp";
   g_UploadNames[3] = u"c.amp";
-  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(BeginUserFileUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 1, 0}));
   int frames = 0;
   for (const SimBytes& p : unit_.Payloads()) {
@@ -243,7 +250,7 @@ TEST_F(TransferSimTest, IrUploadSendsSixteenPartsOfItsSamples) {
   g_UploadKind.store(UploadIr);
   g_UploadFileCount.store(1);
   g_UserSlotNumber.store(44);
-  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(BeginUserFileUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 0, 0}));
   std::vector<SimBytes> parts;
   for (const SimBytes& p : unit_.Payloads()) {
@@ -275,7 +282,7 @@ TEST_F(TransferSimTest, AFileThatFailsToLoadEndsTheBatch) {
   g_UploadNames[1] = u"good.ds";
   g_UploadNames[2] = u"bad.ds";
   g_UploadNames[3] = u"never.ds";
-  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(BeginUserFileUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 2, 3}));
   EXPECT_EQ(writes_.UploadedFile(UploadDs, 32).size(), static_cast<size_t>(kDsUploadBytes));
   EXPECT_TRUE(writes_.UploadedFile(UploadDs, 33).empty());
@@ -332,7 +339,7 @@ TEST_F(TransferSimTest, UploadChainWithoutReplyEnds) {
   g_UploadKind.store(UploadIr);
   g_UploadFileCount.store(1);
   g_UserSlotNumber.store(45);
-  RaisePendingRequest(18, 1);
+  ASSERT_TRUE(BeginUserFileUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 0, kChainTimedOut}, 60000));
   EXPECT_EQ(unit_.CountFrames(0xB1), 1);
   std::lock_guard<StateMutex> lock(g_StateMutex);

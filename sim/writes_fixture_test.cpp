@@ -113,7 +113,7 @@ void WritesFixture::SetUp() {
   SyncFixture::SetUp();
   ResetTransferState();
   ResetLooperTransfer();
-  ChainEnded();
+  ResetTransferChain();
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_LooperChunkAckMs.store(1000);
   InstallFakeUserFiles();
@@ -134,7 +134,7 @@ void WritesFixture::TearDown() {
   ResetUserFileServices();
   ResetLooperTransfer();
   ResetTransferState();
-  ChainEnded();
+  ResetTransferChain();
 }
 
 std::vector<PostedMessage> WritesFixture::Posts() const {

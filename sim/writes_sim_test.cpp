@@ -9,6 +9,7 @@
 #include "catalogue/text_codec.h"
 #include "link/frame.h"
 #include "link/link_state.h"
+#include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "sim/writes_fixture.h"
 
@@ -264,12 +265,14 @@ TEST_F(WritesSimTest, SaveIntoASlotTakesTheStoredPresetBack) {
     g_PresetModified = 1;
   }
   unit_.ClearRecords();
-  g_SaveTargetSlot.store(7);
-  RaisePendingRequest(16, 1);
+  ASSERT_TRUE(BeginPresetSave(7));
+  EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
   ASSERT_TRUE(WaitFor([] {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     return g_PresetModified == 0;
   }));
+  ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.waitCursor.load() == 0; }));
+  EXPECT_TRUE(Posts().empty());  // no notice
   std::vector<SimBytes> saves;
   for (const SimBytes& p : unit_.Payloads()) {
     if (p[0] == 0xA5) saves.push_back(p);
@@ -297,18 +300,21 @@ TEST_F(WritesSimTest, SaveIntoASlotTakesTheStoredPresetBack) {
   EXPECT_EQ(GetPageRegister(), 22);
 }
 
+// Each holds the busy lock from its starter until the unit's answer.
 TEST_F(WritesSimTest, FactoryResetAndClearSlotGoOutOnce) {
   RunStartup();
   unit_.ClearRecords();
-  RaisePendingRequest(23, 1);
+  ASSERT_TRUE(BeginFactoryReset());
+  EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
   ASSERT_TRUE(unit_.WaitForFrames(0xAF, 1));
-  g_SelectedModule = ModuleCab;
-  g_UserSlotNumber.store(50);
-  RaisePendingRequest(17, 1);
+  ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.waitCursor.load() == 0; }));
+  ASSERT_TRUE(BeginClearUserSlot(ModuleCab, 50));
+  EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
   ASSERT_TRUE(WaitFor([] {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     return g_CabModelNames[49] == u"50:Empty";
   }));
+  ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.waitCursor.load() == 0; }));
   int resets = 0;
   int clears = 0;
   for (const SimBytes& p : unit_.Payloads()) {
@@ -321,6 +327,8 @@ TEST_F(WritesSimTest, FactoryResetAndClearSlotGoOutOnce) {
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(clears, 1);
   EXPECT_EQ(writes_.ClearedSlots(), 1);
+  EXPECT_EQ(g_SyncHookCounts.waitCursorUps.load(), 2);
+  EXPECT_EQ(g_SyncHookCounts.waitCursorDowns.load(), 2);
 }
 
 }  // namespace

@@ -248,8 +248,7 @@ bool StartIrUpload(int slotNumber) {
     return false;
   }
   g_UploadKind.store(static_cast<uint8_t>(kIrUploadKind));
-  g_ListHooks.setWaitCursor(1);
-  BeginUserFileUpload();
+  BeginUserFileUpload();  // raises the busy lock
   return true;
 }
 
@@ -264,11 +263,10 @@ void StoreByte(uint8_t* target, int value) {
 
 }  // namespace
 
-ListHooks g_ListHooks = {NoCall, NoCallInt, NoChooser, NoLoader, NoWarning, NoCallInt,
-                         NoState, NoSetState};
+ListHooks g_ListHooks = {NoCall, NoCallInt, NoChooser, NoLoader, NoWarning, NoState, NoSetState};
 
 void ResetListHooks() {
-  g_ListHooks = {NoCall, NoCallInt, NoChooser, NoLoader, NoWarning, NoCallInt, NoState, NoSetState};
+  g_ListHooks = {NoCall, NoCallInt, NoChooser, NoLoader, NoWarning, NoState, NoSetState};
 }
 
 // ---- DropDownList -----------------------------------------------------------------
@@ -463,10 +461,7 @@ bool DropDownList::OnClickByte(uint16_t x, uint16_t y, uint8_t* target) {
       bool userSlot = module == ModuleCab && i >= 0 && item >= kCabFirstUserItem &&
                       item <= kCabLastUserItem && item < itemCount;
       if (userSlot && loadColumn) return StartIrUpload(item + 1);
-      if (userSlot && clearColumn) {
-        g_UserSlotNumber.store(item + 1);
-        RaisePendingRequest(17, 1);
-      }
+      if (userSlot && clearColumn) BeginClearUserSlot(module, item + 1);
       return true;
     }
   }

@@ -126,8 +126,6 @@ struct ListHooks {
   int (*loadIrWavFile)(int32_t* dst, const std::u16string& path, char* titleOut);
   // A warning notice with a caption.
   void (*showWarning)(const std::u16string& text, const std::u16string& caption);
-  // The busy lock: 1 the wait cursor, 0 the arrow.
-  void (*setWaitCursor)(int on);
   // Entry index of the tone-capture workflow states, and its setter.
   int (*toneCaptureState)(int index);
   void (*setToneCaptureState)(int index, int state);

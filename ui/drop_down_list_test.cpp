@@ -10,8 +10,10 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/settings_records.h"
 #include "catalogue/tone_capture.h"
+#include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "tests/support/recording_canvas.h"
 #include "ui/back_buffer.h"
@@ -56,10 +58,11 @@ class DropDownListTest : public ::testing::Test {
     g_ListHooks.showWarning = [](const std::u16string& text, const std::u16string& caption) {
       g_Log->warnings.push_back(caption + u"|" + text);
     };
-    g_ListHooks.setWaitCursor = [](int on) { g_Log->waitCursor.push_back(on); };
     g_ListHooks.toneCaptureState = [](int index) { return g_Log->states[index]; };
     g_ListHooks.setToneCaptureState = [](int index, int state) { g_Log->states[index] = state; };
     ResetLinkState();
+    ResetLinkHooks();
+    g_LinkHooks.setWaitCursor = [](int on) { g_Log->waitCursor.push_back(on); };
     ResetTransferState();
     g_EditPreset = PresetRecord();
     g_StagingPreset = PresetRecord();
@@ -79,6 +82,8 @@ class DropDownListTest : public ::testing::Test {
   void TearDown() override {
     g_BackBufferDC = nullptr;
     ResetListHooks();
+    ResetLinkHooks();
+    ResetLinkState();
     ResetDropDownLists();
     g_OpenView = 0;
     g_OpenPopup = 0;
@@ -409,10 +414,15 @@ TEST_F(DropDownListTest, CabLoadColumnOpensTheChooserOnUserSlotsOnly) {
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
   EXPECT_EQ(model, 0);
 
-  // Clear column on a user slot: request 17 without a question.
+  // Clear column on a user slot, once the upload has ended: request 17
+  // without a question, for CAB (list 5) slot 51, under the busy lock.
+  ResetTransferChain();
+  log_.waitCursor.clear();
   EXPECT_TRUE(l.OnClickByte(715 - 30, 170 + 23 * 20 + 10, &model));
-  EXPECT_EQ(g_UserSlotNumber.load(), 51);
   EXPECT_EQ(GetPendingRequest(17), 1);
+  EXPECT_EQ(g_TransferCursor[0].load(), ModuleCab - 1);
+  EXPECT_EQ(g_TransferCursor[1].load(), 51);
+  EXPECT_EQ(log_.waitCursor, std::vector<int>{1});
 }
 
 TEST_F(DropDownListTest, ToneCapSlotChangeFollowsTheSlotsKind) {

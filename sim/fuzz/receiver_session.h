@@ -235,7 +235,7 @@ inline void RestoreStartState(ReceiverStartState& s) {
   g_DeviceIdentified.store(s.identified);
   ResetTransferState();
   ResetLooperTransfer();
-  ChainEnded();
+  ResetTransferChain();
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_ReceiveQueue.clear();
   std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -309,7 +309,7 @@ inline void EndReceiverSession() {
   ResetSyncState();
   ResetTransferState();
   ResetLooperTransfer();
-  ChainEnded();
+  ResetTransferChain();
   ResetLinkUiState();
   g_ReceiveQueue.clear();
   {
@@ -334,8 +334,7 @@ inline void RaiseRequestOf(int code) { RaisePendingRequest(FindRequestEntry(code
 inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
   switch (kind & kExchangeMask) {
     case ExchangeSave:
-      g_SaveTargetSlot.store(parameter % kPresetSlotCount);
-      RaiseRequestOf(0xA5);
+      BeginPresetSave(parameter % kPresetSlotCount);
       SavePresetToSlot(0);
       break;
     case ExchangeBulk: {
@@ -354,7 +353,7 @@ inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
       g_UploadFileCount.store(1);
       g_UserSlotNumber.store(info.firstSlot + (parameter / 3) % (info.lastSlot - info.firstSlot + 1));
       std::memcpy(g_UploadFileTitle, "fuzz", 5);
-      RaiseRequestOf(0xB1);
+      BeginUserFileUpload();
       UploadUserFile(0);
       break;
     }
@@ -368,13 +367,10 @@ inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
     StartLooperDownload(0);
   }
   g_SendLength = 0;  // the request is taken as sent
-  // The export's read waits as a chain, unless a transfer chain already
-  // holds the wait (the window starts no export while one runs).
-  if ((kind & kExportWaitsBit) != 0) {
-    g_ExportRequested.store(1);
-    if (g_ActiveChain.load() == ChainNone) ChainChunkSent(ChainExport);
-  }
-  if ((kind & kCaptureFetchBit) != 0) g_CaptureFetchBusy.store(1);
+  // The export's read and the capture fetch wait as chains, each only when
+  // no other chain runs (one chain at a time): the export first.
+  if ((kind & kExportWaitsBit) != 0 && ChainStart(ChainExport)) g_ExportRequested.store(1);
+  if ((kind & kCaptureFetchBit) != 0 && ChainStart(ChainCaptureFetch)) g_CaptureFetchBusy.store(1);
 }
 
 // The data bytes of an input's reports, one after the other, and the count

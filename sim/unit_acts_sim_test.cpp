@@ -1,0 +1,463 @@
+// The unit acts while a chain runs, against the simulated unit after a full
+// start-up, with the fault put between the link and the unit: it reports a
+// stored preset (0x25) between two chunks of an import, changes its current
+// preset or stores one between two parts of a read, stops answering a
+// save, reports a page change just before a clear's reply; and a second
+// chain is started while one runs. Each chain ends with its own whole
+// result: the unit's slots, the preset copies, the notice, the cursor.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/model_catalogue.h"
+#include "catalogue/tone_capture.h"
+#include "link/link_state.h"
+#include "link/sync_state.h"
+#include "link/transfer_chain.h"
+#include "link/transfer_state.h"
+#include "sim/sim_notify.h"
+#include "sim/writes_fixture.h"
+
+namespace {
+
+int CountPosts(const std::vector<PostedMessage>& posts, const PostedMessage& wanted) {
+  int n = 0;
+  for (const PostedMessage& m : posts) n += m == wanted ? 1 : 0;
+  return n;
+}
+
+int CountMessages(const std::vector<PostedMessage>& posts, uint32_t message) {
+  int n = 0;
+  for (const PostedMessage& m : posts) n += m.message == message ? 1 : 0;
+  return n;
+}
+
+SimBytes Pattern(size_t n, int seed) {
+  SimBytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 13 + static_cast<size_t>(seed)) % 251);
+  return b;
+}
+
+bool SameRecord(const PresetRecord& a, const PresetRecord& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The frame of code whose payload byte index holds value.
+std::function<bool(const SimBytes&)> ByteIs(size_t index, int value) {
+  return [index, value](const SimBytes& p) { return p.size() > index && p[index] == value; };
+}
+
+// A preset the unit might store: slot from's preset under another name,
+// with model and page bytes counted from 1 as the unit sends them.
+PresetRecord UnitPreset(const SimDeviceData& d, int from, const char* name) {
+  PresetRecord r;
+  std::memcpy(&r, &d.presets[from], sizeof r);
+  std::memset(r.name, 0, sizeof r.name);
+  std::memcpy(r.name, name, std::strlen(name));
+  return r;
+}
+
+class UnitActsSimTest : public WritesFixture {
+ protected:
+  // The edit copy the editor makes of the unit's preset index.
+  PresetRecord EditCopyOf(int index) {
+    PresetRecord expected;
+    std::memcpy(&expected, &device_.Data().presets[index], sizeof expected);
+    LowerModelPageBytes(&expected);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    // The learning mode follows the slot's kinds (RefreshDerivedState).
+    expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
+    return expected;
+  }
+
+  // The unit's current preset becomes index, as when it is changed on the
+  // unit (reported with 0x0E) or stored there (reported with 0x25, the
+  // stored preset then being the current one). Runs on the unit's thread.
+  void ChangeCurrentPreset(SimUnit& unit, int index, bool stored) {
+    SimDeviceData& d = device_.Data();
+    d.currentPreset = index;
+    if (!stored) {
+      unit.Notify(SimPresetChanged(index));
+      return;
+    }
+    d.presets[index] = UnitPreset(d, (index + 11) % kSimPresetCount, "Stored On Unit");
+    for (const SimBytes& part : SimPresetParts(index, d.presets[index])) unit.Notify(part);
+  }
+
+  void WaitForWaitCursor(int on) {
+    ASSERT_TRUE(WaitFor([on] { return g_SyncHookCounts.waitCursor.load() == on; }));
+  }
+};
+
+// ---- imports: a stored preset reported between two chunks ----------------------
+
+struct ImportCase {
+  const char* what;
+  std::vector<int> slots;  // one entry: a one-file import
+  int reportBeforeAckOfSlot;
+  int reportBeforeAckOfChunk;
+  int reportedSlot;
+};
+
+// Whatever the unit reports meanwhile, every slot the import writes ends
+// byte-equal to the imported preset and its MERGE data, and the editor's
+// bank says so.
+TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole) {
+  const ImportCase cases[] = {
+      {"one preset, between chunks 2 and 3", {20}, 20, 2, 77},
+      {"three presets, the slot being sent", {30, 31, 32}, 31, 2, 31},
+      {"three presets, a slot still to send", {30, 31, 32}, 30, 6, 32},
+      {"one preset, its own slot", {21}, 21, 3, 21},
+  };
+  RunStartup();
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool one = c.slots.size() == 1;
+    const int reported = c.reportedSlot;
+    std::vector<PresetRecord> imported(c.slots.size());
+    std::vector<SimBytes> merges(c.slots.size());
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      for (size_t l = 0; l < c.slots.size(); ++l) {
+        const int s = c.slots[l];
+        imported[l] = g_PresetBank[(s + 100) % kPresetSlotCount];
+        SetPresetName(&imported[l], u"Imported");
+        imported[l].modules[ModuleToneCap - 1].model = 0;  // no capture to send
+        merges[l] = Pattern(kMergeFlatSize, s);
+        std::fill(merges[l].begin() + kMergeDataSize, merges[l].end(), 0);
+        g_TransferSlotList[l] = s;
+        if (one) {
+          g_StagingPreset = imported[l];
+          std::memcpy(g_MergeStore.flat, merges[l].data(), kMergeFlatSize);
+        } else {
+          // What the import leaves: the bank and its own records.
+          g_PresetBank[s] = imported[l];
+          g_ImportedPresets[l].record = imported[l];
+          std::memcpy(g_ImportedPresets[l].merge, merges[l].data(), kMergeFlatSize);
+        }
+      }
+      g_TransferSlotCount.store(static_cast<int>(c.slots.size()));
+    }
+    const PresetRecord report = UnitPreset(device_.Data(), 200, "Stored On Unit");
+    const int atSlot = c.reportBeforeAckOfSlot;
+    const int atChunk = c.reportBeforeAckOfChunk;
+    unit_.BeforeReply(
+        0xB0, [atSlot, atChunk](const SimBytes& p) { return p[1] == atSlot && p[3] == atChunk; },
+        [report, reported](SimUnit& u) {
+          for (const SimBytes& part : SimPresetParts(reported, report)) u.Notify(part);
+        });
+    const PostedMessage done{LinkMsgBulkDone, 1, 0};
+    const int doneBefore = CountPosts(Posts(), done);
+    ASSERT_TRUE(BeginBulkTransfer());
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
+    ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), done) == doneBefore + 1; }));
+    EXPECT_EQ(CountMessages(Posts(), LinkMsgBulkDone), doneBefore + 1);  // nothing else said
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      std::unique_lock<std::mutex> unitLock = writes_.Lock();
+      for (size_t l = 0; l < c.slots.size(); ++l) {
+        const int s = c.slots[l];
+        EXPECT_TRUE(SameRecord(writes_.Memory().presets[s], imported[l])) << "unit slot " << s;
+        EXPECT_EQ(std::memcmp(writes_.Memory().merge[s], merges[l].data(), kMergeFlatSize), 0)
+            << "unit MERGE " << s;
+        if (!one) {
+          EXPECT_TRUE(SameRecord(g_PresetBank[s], imported[l])) << "bank slot " << s;
+          EXPECT_EQ(std::memcmp(g_MergeStore.stored[s].Bytes(), merges[l].data(), kMergeDataSize), 0)
+              << "stored MERGE " << s;
+        }
+      }
+      // A report of a slot whose bank entry the import does not write stays
+      // in the bank (a one-preset import writes none).
+      bool listed = false;
+      for (int s : c.slots) listed = listed || (!one && s == reported);
+      if (!listed) {
+        EXPECT_TRUE(SameRecord(g_PresetBank[reported], report));
+      }
+    }
+  }
+}
+
+// ---- reads: the unit's preset changes between two parts ----------------------
+
+struct ReadCase {
+  const char* what;
+  bool exporting;    // false: the start-up's read
+  int changeBeforePart;
+  bool stored;       // the unit stores its preset into another slot (0x25)
+  int newPreset;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.what; }
+
+class ReadChangeSimTest : public UnitActsSimTest, public ::testing::WithParamInterface<ReadCase> {};
+
+// The start-up reads the unit's preset again from its first part and the
+// edit copy is that preset whole; the export ends with its failure notice
+// (no file is written) and gives the cursor back.
+TEST_P(ReadChangeSimTest, APresetChangeBetweenPartsGivesAWholePresetOrTheFailure) {
+  const ReadCase& c = GetParam();
+  auto change = [this, &c](SimUnit& u) { ChangeCurrentPreset(u, c.newPreset, c.stored); };
+  if (!c.exporting) unit_.BeforeReply(0x87, ByteIs(1, c.changeBeforePart), change);
+  RunStartup();
+  if (!c.exporting) {
+    EXPECT_EQ(g_CurrentPresetIndex.load(), c.newPreset);
+    const PresetRecord expected = EditCopyOf(c.newPreset);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EXPECT_TRUE(SameRecord(g_EditPreset, expected));
+    EXPECT_TRUE(SameRecord(g_DevicePreset, g_EditPreset));
+    EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), device_.Data().merge[c.newPreset], kMergeDataSize), 0);
+    return;
+  }
+  const int before = device_.Data().currentPreset;
+  unit_.ClearRecords();
+  unit_.BeforeReply(0x87, ByteIs(1, c.changeBeforePart), change);
+  ASSERT_TRUE(BeginPresetExport());
+  EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
+  ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, kChainTimedOut}));
+  EXPECT_EQ(CountMessages(Posts(), LinkMsgExportPresets), 1);  // no export goes on
+  WaitForWaitCursor(0);
+  EXPECT_EQ(g_ExportRequested.load(), 0);
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+  EXPECT_EQ(unit_.CountFrames(0x87), c.changeBeforePart);  // nothing more read
+  // The edit copy is one whole preset: what the unit's report made it.
+  const PresetRecord changed = EditCopyOf(c.newPreset);
+  PresetRecord edit;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    edit = g_EditPreset;
+  }
+  EXPECT_TRUE(SameRecord(edit, changed));
+  EXPECT_NE(before, c.newPreset);
+  // The next export reads the unit's preset now, whole.
+  ASSERT_TRUE(BeginPresetExport());
+  ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, 0}));
+  const PresetRecord whole = EditCopyOf(c.newPreset);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  EXPECT_TRUE(SameRecord(g_EditPreset, whole));
+}
+
+const ReadCase kReadCases[] = {
+    {"StartupPresetChangedBeforePart3", false, 3, false, 77},
+    {"StartupPresetStoredBeforePart2", false, 2, true, 78},
+    {"StartupPresetChangedBeforeMergePart6", false, 6, false, 79},
+    {"ExportPresetChangedBeforePart3", true, 3, false, 80},
+    {"ExportPresetStoredBeforePart4", true, 4, true, 81},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reads, ReadChangeSimTest, ::testing::ValuesIn(kReadCases),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return info.param.what; });
+
+// The unit stores a preset into the slot the start-up's bank read is in the
+// middle of: the slot is read again, and the bank holds the stored preset
+// whole.
+TEST_F(UnitActsSimTest, AStoredPresetReportedDuringTheBankReadIsReadWhole) {
+  constexpr int kSlot = 100;
+  unit_.BeforeReply(0x88, [](const SimBytes& p) { return p[1] == kSlot && p[3] == 3; },
+                    [this](SimUnit& u) { ChangeCurrentPreset(u, kSlot, true); });
+  RunStartup();
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  EXPECT_EQ(PresetName(g_PresetBank[kSlot]), u"Stored On Unit");
+  EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], device_.Data().presets[kSlot]));
+  for (int s = 0; s < kSimPresetCount; ++s) {
+    ASSERT_TRUE(SameRecord(g_PresetBank[s], device_.Data().presets[s])) << s;
+  }
+}
+
+// ---- saves ------------------------------------------------------------------------
+
+struct SaveCase {
+  const char* what;
+  int stopAtPart;       // the unit answers no part from this one on (0: every part)
+  int reportBeforePart;  // the unit reports a stored preset before answering this part (0: none)
+  bool completes;
+};
+
+// A save changes its bank slot only when every part of the stored preset
+// has arrived: a save the unit stops answering leaves the slot byte-equal,
+// ends with the notice of a chain that got no answer and gives the cursor
+// back; a report of the same slot between two parts does not mix into it.
+TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
+  constexpr int kSlot = 40;
+  const SaveCase cases[] = {
+      {"stalled at part 3", 3, 0, false},
+      {"stalled at part 1", 1, 0, false},
+      {"a report of its slot between parts 2 and 3", 0, 3, true},
+  };
+  RunStartup();
+  g_ChainReplyLimitMs.store(1000);
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PresetRecord bankBefore;
+    PresetRecord editBefore;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      SetPresetName(&g_EditPreset, u"Saved Here");
+      SetPresetName(&g_DevicePreset, u"Saved Here");
+      bankBefore = g_PresetBank[kSlot];
+      editBefore = g_EditPreset;
+    }
+    writes_.StopSaveAtPart(c.stopAtPart);
+    if (c.reportBeforePart != 0) {
+      const PresetRecord report = UnitPreset(device_.Data(), 150, "Stored On Unit");
+      unit_.BeforeReply(0xA5, ByteIs(3, c.reportBeforePart), [report](SimUnit& u) {
+        for (const SimBytes& part : SimPresetParts(kSlot, report)) u.Notify(part);
+      });
+    }
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainTimedOut};
+    const int failedBefore = CountPosts(Posts(), failed);
+    const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
+    ASSERT_TRUE(BeginPresetSave(kSlot));
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
+    if (!c.completes) {
+      ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), failed) == failedBefore + 1; }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() == downsBefore + 1; }));
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+    EXPECT_EQ(g_TransferCursor[0].load(), 0);
+    EXPECT_EQ(g_TransferCursor[1].load(), 1);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (!c.completes) {
+      EXPECT_EQ(CountPosts(Posts(), failed), failedBefore + 1);
+      EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], bankBefore));
+      EXPECT_TRUE(SameRecord(g_EditPreset, editBefore));
+      continue;
+    }
+    EXPECT_EQ(CountPosts(Posts(), failed), failedBefore);
+    std::unique_lock<std::mutex> unitLock = writes_.Lock();
+    const PresetRecord& stored = writes_.Memory().presets[kSlot];
+    EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], stored));
+    EXPECT_EQ(PresetName(g_EditPreset), u"Saved Here");
+  }
+  writes_.StopSaveAtPart(0);
+}
+
+// ---- one chain at a time ----------------------------------------------------------
+
+struct SecondChainCase {
+  const char* what;
+  std::function<bool()> start;
+  int heldCode;    // the unit holds its answer to this request ...
+  int heldPart;    // ... of this part (payload byte partByte)
+  size_t partByte;
+  PostedMessage ownResult;  // what the running chain ends with ({0, 0, 0}: nothing posted)
+};
+
+// Import started while an export read or a save runs is refused: nothing of
+// it goes out, and the running chain ends with its own result.
+TEST_F(UnitActsSimTest, AnImportStartedWhileAnotherChainRunsIsRefused) {
+  constexpr int kSlot = 60;
+  const SecondChainCase cases[] = {
+      {"during an export read", [] { return BeginPresetExport(); }, 0x87, 2, 1,
+       {LinkMsgExportPresets, 0, 0}},
+      {"during a save", [] { return BeginPresetSave(kSlot); }, 0xA5, 2, 3, {0, 0, 0}},
+  };
+  RunStartup();
+  for (const SecondChainCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      g_StagingPreset = g_PresetBank[5];
+      g_TransferSlotList[0] = 9;
+      g_TransferSlotCount.store(1);
+    }
+    PresetRecord slotBefore;
+    {
+      std::unique_lock<std::mutex> unitLock = writes_.Lock();
+      slotBefore = writes_.Memory().presets[9];
+    }
+    std::atomic<int> held{0};
+    std::atomic<int> released{0};
+    unit_.BeforeReply(c.heldCode, ByteIs(c.partByte, c.heldPart), [&held, &released](SimUnit&) {
+      held = 1;
+      WaitFor([&released] { return released.load() != 0; }, 30000);
+    });
+    unit_.ClearRecords();
+    const std::vector<PostedMessage> postsBefore = Posts();
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(WaitFor([&held] { return held.load() != 0; }));
+    const int upsBefore = g_SyncHookCounts.waitCursorUps.load();
+    EXPECT_FALSE(BeginBulkTransfer());  // the Import click
+    EXPECT_EQ(g_SyncHookCounts.waitCursorUps.load(), upsBefore);
+    released = 1;
+    if (c.ownResult.message != 0) {
+      ASSERT_TRUE(WaitForPost(c.ownResult));
+    } else {
+      WaitForWaitCursor(0);
+    }
+    LetCyclesPass();
+    EXPECT_EQ(unit_.CountFrames(0xB0), 0);
+    std::vector<PostedMessage> posts = Posts();
+    posts.erase(posts.begin(), posts.begin() + static_cast<std::ptrdiff_t>(postsBefore.size()));
+    const std::vector<PostedMessage> expected =
+        c.ownResult.message != 0 ? std::vector<PostedMessage>{c.ownResult} : std::vector<PostedMessage>{};
+    EXPECT_EQ(posts, expected);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::unique_lock<std::mutex> unitLock = writes_.Lock();
+    EXPECT_TRUE(SameRecord(writes_.Memory().presets[9], slotBefore));
+    if (c.heldCode == 0xA5) {
+      EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], writes_.Memory().presets[kSlot]));
+    }
+  }
+}
+
+// ---- a clear whose reply follows a page change ---------------------------------------
+
+TEST_F(UnitActsSimTest, AClearWhoseReplyFollowsAPageChangeClearsItsSlot) {
+  RunStartup();
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_SelectedModule = ModuleCab;
+    SetUserSlotLabel(ModuleCab, 49, u"My Room");
+  }
+  // The unit shows the AMP page just before it answers.
+  unit_.BeforeReply(0xC1, [](const SimBytes&) { return true; },
+                    [](SimUnit& u) { u.Notify(SimPageChanged(ModuleAmp + 1)); });
+  ASSERT_TRUE(BeginClearUserSlot(ModuleCab, 50));
+  WaitForWaitCursor(0);
+  EXPECT_EQ(writes_.ClearedSlots(), 1);
+  EXPECT_EQ(unit_.CountFrames(0xC1), 1);  // answered at once: not sent again
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  EXPECT_EQ(g_SelectedModule, ModuleAmp);
+  EXPECT_EQ(g_CabModelNames[49], u"50:Empty");
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+}
+
+// ---- the capture fetch writes the capture records under the lock ------------------
+
+// The main window reads the capture records under the state lock while the
+// fetch fills them (the ThreadSanitizer run finds a write without it).
+TEST_F(UnitActsSimTest, TheCaptureFetchWritesTheRecordUnderTheLock) {
+  RunStartup();
+  std::atomic<bool> stop{false};
+  std::thread reader([&stop] {
+    uint8_t copy[kToneCaptureDataSize];
+    while (!stop.load()) {
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        std::memcpy(copy, g_ToneCaptureRecords[4].data, sizeof copy);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  ASSERT_TRUE(BeginCaptureFetch(5));
+  const bool arrived = WaitFor([] { return g_CaptureFetchBusy.load() == 0; });
+  stop = true;
+  reader.join();
+  ASSERT_TRUE(arrived);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  EXPECT_EQ(std::memcmp(g_ToneCaptureRecords[4].data, device_.Data().toneCapData[4], kToneCaptureDataSize), 0);
+  EXPECT_EQ(g_ToneCaptureRecords[4].state, ToneCapturePending);
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+}
+
+}  // namespace
