@@ -97,8 +97,22 @@ class LooperImport : public ::testing::Test {
     platform::StopMessageScript();
     g_WavFile.CloseFiles();
     g_LooperTempFolder.clear();
+    if (pathChanged_) ::setenv("PATH", oldPath_.c_str(), 1);
+  }
+  // Puts a converter first on PATH that ends with success, writes nothing
+  // and leaves "ffmpeg.ran" beside itself when it runs.
+  void UseConverterThatWritesNothing() {
+    const std::string script = "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n";
+    ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
+    ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
+    ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
+    oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+    pathChanged_ = true;
+    ::setenv("PATH", (dir_.Folder() + ":" + oldPath_).c_str(), 1);
   }
   ScratchFolder dir_;
+  std::string oldPath_;
+  bool pathChanged_ = false;
 };
 
 TEST_F(LooperImport, RealConverterConvertsAGeneratedWav) {
@@ -186,12 +200,7 @@ TEST_F(LooperImport, RealConverterDurationComesFromItsLineNotThePath) {
 // A converter that ends with success without writing its output: the
 // previous run's file is not announced to the unit.
 TEST_F(LooperImport, RunThatWritesNothingIsRefused) {
-  const std::string script = "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n";
-  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
-  ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
-  ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (dir_.Folder() + ":" + oldPath).c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(UseConverterThatWritesNothing());
   WavShape shape;
   shape.channels = 2;
   shape.bits = 24;
@@ -199,7 +208,6 @@ TEST_F(LooperImport, RunThatWritesNothingIsRefused) {
   ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
   platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
   RunLooperImport();
-  ::setenv("PATH", oldPath.c_str(), 1);
   EXPECT_TRUE(std::filesystem::exists(dir_.Path("ffmpeg.ran")));  // the run ended with success
   auto shown = platform::TakeShownMessages();
   ASSERT_EQ(shown.size(), 1u);
@@ -215,12 +223,7 @@ TEST_F(LooperImport, RunThatWritesNothingIsRefused) {
 // link. Each is refused at once with its notice; the converter does not
 // run, the converted file stays, nothing is announced.
 TEST_F(LooperImport, InputsRefusedBeforeTheConverterRuns) {
-  const std::string script = "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n";
-  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
-  ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
-  ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
-  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  ::setenv("PATH", (dir_.Folder() + ":" + oldPath).c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(UseConverterThatWritesNothing());
   WavShape shape;
   shape.channels = 2;
   shape.bits = 24;
@@ -260,7 +263,6 @@ TEST_F(LooperImport, InputsRefusedBeforeTheConverterRuns) {
     EXPECT_FALSE(std::filesystem::exists(dir_.Path("ffmpeg.ran")));
     EXPECT_EQ(ReadBytes(dir_.Path("LooperTemp.wav")), converted);
   }
-  ::setenv("PATH", oldPath.c_str(), 1);
 }
 
 // An input the converter turns into no audio frame (0 s of audio) has

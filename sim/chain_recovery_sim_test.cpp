@@ -84,16 +84,6 @@ class ChainRecoverySimTest : public WritesFixture {
     writes_.StopSaveAtPart(0);
     g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   }
-  // The edit copy as the editor makes it of the unit's preset index.
-  PresetRecord EditCopyOf(int index) {
-    PresetRecord expected;
-    std::memcpy(&expected, &device_.Data().presets[index], sizeof expected);
-    LowerModelPageBytes(&expected);
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    // The learning mode follows the slot's kinds (RefreshDerivedState).
-    expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
-    return expected;
-  }
 };
 
 // After a save the unit stopped answering at part 3, the next chain of

@@ -68,16 +68,6 @@ PresetRecord UnitPreset(const SimDeviceData& d, int from, const char* name) {
 
 class UnitActsSimTest : public WritesFixture {
  protected:
-  // The edit copy the editor makes of the unit's preset index.
-  PresetRecord EditCopyOf(int index) {
-    PresetRecord expected;
-    std::memcpy(&expected, &device_.Data().presets[index], sizeof expected);
-    LowerModelPageBytes(&expected);
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    // The learning mode follows the slot's kinds (RefreshDerivedState).
-    expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
-    return expected;
-  }
 
   // The unit's current preset becomes index, as when it is changed on the
   // unit (reported with 0x0E) or stored there (reported with 0x25, the

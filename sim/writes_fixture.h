@@ -57,6 +57,9 @@ class WritesFixture : public SyncFixture {
   void LetCyclesPass();
   // Payloads the unit received with codes other than the factory reset.
   std::vector<SimBytes> WritePayloads() const;
+  // The edit copy the editor makes of the unit's preset index: model and
+  // page bytes lowered, the TONE CAP learning mode as the editor derived it.
+  PresetRecord EditCopyOf(int index);
 
   SimWrites writes_{unit_};
 };

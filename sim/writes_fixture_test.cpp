@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
 #include "link/looper_transfer.h"
 #include "link/transfer_chain.h"
 
@@ -165,4 +167,14 @@ std::vector<SimBytes> WritesFixture::WritePayloads() const {
     if (p[0] != 0xAF) out.push_back(p);
   }
   return out;
+}
+
+PresetRecord WritesFixture::EditCopyOf(int index) {
+  PresetRecord expected;
+  std::memcpy(&expected, &device_.Data().presets[index], sizeof expected);
+  LowerModelPageBytes(&expected);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  // The learning mode follows the slot's kinds (RefreshDerivedState).
+  expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
+  return expected;
 }
