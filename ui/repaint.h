@@ -16,7 +16,15 @@
 //   one composed without a change: a frame may change what the next one
 //   draws (the lists' value corrections, the chain's arrangement), so frames
 //   are composed until one comes out the same as the one before.
+//
+// The window shows g_ShownPicture, stretched, wherever it has been painted:
+// a paint of the whole window shows a frame composed for it (or the one the
+// tick composed) and makes it the shown picture; a paint of a part of the
+// window shows the shown picture there, as the rest of the window does, and
+// leaves a change to the tick, whose paint covers the whole window.
 #include <cstdint>
+
+#include "platform/window/canvas.h"
 
 // Held by every handler of a window event or message: while one runs (the
 // modal loop of a message box or dialog inside it included) every tick
@@ -42,17 +50,20 @@ bool FrameMayHaveChanged();
 // The repaint timer's paint step: when the picture may have changed and
 // the window is shown, composes a frame into the back buffer; when it
 // differs from g_ShownPicture, makes it the shown picture and invalidates
-// the window. Returns whether it invalidated. With g_RepaintEveryTick it
-// only invalidates.
+// the whole window. Returns whether it invalidated. With g_RepaintEveryTick
+// it only invalidates.
 bool RepaintOnChange();
 
-// For the paint handler: true (once) when the tick composed the frame the
-// paint is to show and nothing has changed since; otherwise the paint
-// composes with ComposeForPaint.
+// True (once) when the tick composed the frame the next paint of the whole
+// window is to show and nothing has changed since.
 bool TakeComposedFrame();
-// A paint that the window system asked for (exposure, resize, grab): composes
-// a frame as every paint did, and makes it the shown picture.
-void ComposeForPaint();
+// The picture a paint of this extent shows (the paint handler):
+// - the whole window: the tick's frame (TakeComposedFrame), else a frame
+//   composed now; either becomes the shown picture;
+// - a part of the window: the shown picture, composing nothing;
+// - elsewhere (a grab): a frame composed now, which the window does not show.
+// With g_RepaintEveryTick every paint composes.
+const platform::ImageCanvas& FrameToPaint(platform::PaintExtent extent);
 
 // Back to the start: nothing composed yet (a new back buffer).
 void ResetRepaintState();
