@@ -11,22 +11,18 @@ bool g_RepaintEveryTick = false;
 namespace {
 
 uint32_t g_FrameGeneration = 0;  // the shown generation the last frame shows
-int g_UiEventDepth = 0;
 bool g_ComposeAgain = true;      // the last frame came after a change or changed the picture
 bool g_FrameWaiting = false;     // the tick composed the frame the next whole paint shows
 
 bool Animating() { return g_FrameAnimationRunning != nullptr && g_FrameAnimationRunning(); }
 
-bool StateMoved() { return ShownGeneration() != g_FrameGeneration || g_UiEventDepth > 0; }
+bool StateMoved() { return ShownGeneration() != g_FrameGeneration; }
 
 }  // namespace
 
-UiEventScope::UiEventScope() { ++g_UiEventDepth; }
+UiEventScope::~UiEventScope() { NoteShownChange(); }
 
-UiEventScope::~UiEventScope() {
-  --g_UiEventDepth;
-  NoteShownChange();
-}
+void NoteNestedLoop() { NoteShownChange(); }
 
 bool FrameMayHaveChanged() { return StateMoved() || g_ComposeAgain || Animating(); }
 

@@ -7,9 +7,10 @@
 // The picture may have changed when
 // - the shown generation has moved since the last frame was composed: a
 //   release of g_StateMutex by any thread but the sender, a store that
-//   changed a ShownValue, a frame the sender prepared (change_signals.h);
-// - a handler of a window event or message runs, or has ended since
-//   (UiEventScope): the pointer input's own state changes only there;
+//   changed a ShownValue, a frame the sender prepared (change_signals.h),
+//   the end of a handler of a window event or message (UiEventScope: the
+//   pointer input's own state changes only there), a handler's nested
+//   message loop starting (NoteNestedLoop);
 // - an animation that runs by frame count is running (the tone-capture
 //   steps and their progress bars);
 // - the last frame composed after a change has not yet been followed by
@@ -26,16 +27,22 @@
 
 #include "platform/window/canvas.h"
 
-// Held by every handler of a window event or message: while one runs (the
-// modal loop of a message box or dialog inside it included) every tick
-// composes; when it ends the picture counts as changed.
+// Held by every handler of a window event or message: when it ends the
+// picture counts as changed.
 class UiEventScope {
  public:
-  UiEventScope();
+  UiEventScope() = default;
   ~UiEventScope();
   UiEventScope(const UiEventScope&) = delete;
   UiEventScope& operator=(const UiEventScope&) = delete;
 };
+
+// A handler is about to run a nested message loop (a message box's or a
+// dialog's, or a pump of the waiting messages), in which ticks run while the
+// handler waits: the picture counts as changed, so that the first tick shows
+// what the handler changed so far. Until the loop returns the handler
+// changes nothing, so later ticks compose only for other changes.
+void NoteNestedLoop();
 
 // True while an animation that runs by frame count is running; set by the
 // editor (null: none).

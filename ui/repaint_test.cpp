@@ -168,12 +168,20 @@ TEST_F(RepaintTest, AnAnimationComposesEveryTickWhileItRuns) {
   EXPECT_EQ(FramesOfATick(), 0);
 }
 
-TEST_F(RepaintTest, WhileAHandlerRunsEveryTickComposes) {
+TEST_F(RepaintTest, AHandlerWaitingInANestedLoopIsComposedOnceNotOnEveryTick) {
   {
-    UiEventScope scope;  // a message box's modal loop inside a handler
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(FramesOfATick(), 1) << i;
+    UiEventScope scope;
+    g_HoverPresetRow = 4;  // the pointer input's own state, which moves no generation
+    NoteNestedLoop();      // the handler opens a message box; ticks run in its loop
+    EXPECT_EQ(FramesOfATick(), 1);  // what the handler changed before the box
+    EXPECT_EQ(FramesOfATick(), 1);  // a frame may change what the next one draws
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(FramesOfATick(), 0) << i;
+    g_HoverPresetRow = 5;  // after the box, before a second one
+    NoteNestedLoop();
+    EXPECT_EQ(FramesOfATick(), 1);
+    Settle();
   }
-  EXPECT_EQ(FramesOfATick(), 1);  // what the handler did after the loop
+  EXPECT_EQ(FramesOfATick(), 1);  // what the handler did after the last loop
 }
 
 TEST_F(RepaintTest, AGrabLeavesTheWindowToBePaintedWithTheNewFrame) {

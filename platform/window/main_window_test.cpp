@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "platform/window/file_dialogs.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/message_box.h"
+#include "platform/window/nested_loop.h"
+#include "platform/window/save_preset_dialog.h"
 #include "platform/window/qt_internal.h"
 #include "platform/window/shell.h"
 #include "platform/window/tick.h"
@@ -410,6 +413,51 @@ TEST_F(MainWindowTest, APaintTellsWhetherItCoversTheWindowAPartOfItOrAGrab) {
   EXPECT_EQ(window.Pixel(120, 110), kRed);
   platform::ShowMainWindow(false);
   EXPECT_FALSE(platform::ReadMainWindowPixels(window));  // nothing shown to read
+}
+
+int g_NestedLoops = 0;
+void CountNestedLoop() { ++g_NestedLoops; }
+
+struct NestedLoopCase {
+  const char* name;
+  std::function<void()> run;  // runs the loop, which ends by itself
+};
+
+// A handler that waits in a loop of the layer is told of it before the loop
+// handles anything.
+TEST(NestedLoopTest, EveryLoopOfTheLayerCallsTheHookBeforeItRuns) {
+  auto closeModal = [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  };
+  const NestedLoopCase cases[] = {
+      {"a pump of the waiting messages", [] { platform::PumpMessages(); }},
+      {"a message box",
+       [&] {
+         platform::PostToUi(closeModal);
+         platform::ShowMessage(u"Upload failed!", u"Warning", platform::MessageIconWarning);
+       }},
+      {"the save-preset dialog",
+       [] {
+         platform::CloseOpenDialogs();
+         platform::RunSavePresetDialog(u"Clean", {u"01-A"}, 0, {});
+       }},
+      {"a file chooser",
+       [] {
+         platform::CloseOpenDialogs();
+         platform::ChooseOpenFile(u"Open", u"IR Flie(*.wav)", false);
+       }},
+  };
+  platform::SetNestedLoopHook(CountNestedLoop);
+  for (const NestedLoopCase& c : cases) {
+    g_NestedLoops = 0;
+    int seenInTheLoop = -1;
+    platform::PostToUi([&] { seenInTheLoop = g_NestedLoops; });
+    c.run();
+    EXPECT_EQ(seenInTheLoop, 1) << c.name;
+    EXPECT_EQ(g_NestedLoops, 1) << c.name;
+  }
+  platform::SetNestedLoopHook(nullptr);
+  platform::PumpMessages();
 }
 
 TEST(LoadingDialogTest, StepsAndCloseCodesArriveQueued) {

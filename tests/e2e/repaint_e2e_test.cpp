@@ -157,6 +157,22 @@ class RepaintE2eTest : public EditorAgainstSimTest {
 
   std::string Scenario();
   std::string WindowPixelsScenario();
+  std::string ModalScenario();
+
+  // Until the ticks of the repaint timer, which run in whatever loop is
+  // running, have brought the picture to rest; then the sender's turns of
+  // its cycle must leave it there. Empty when so.
+  std::string RestsWhileWaiting(const std::string& what) {
+    auto atRest = [] {
+      bool moved = true;
+      OnUi([&] { moved = FrameMayHaveChanged(); });
+      return !moved;
+    };
+    if (!WaitFor(atRest)) return "the picture never came to rest with " + what;
+    if (!SenderIdle(3)) return "the sender never came to rest with " + what;
+    if (!atRest()) return "an editor with " + what + " composes frames";
+    return "";
+  }
 
   // How the window's own pixels (read back from the window) differ from the
   // current composition stretched to the window's size, outside the edit
@@ -465,6 +481,31 @@ std::string RepaintE2eTest::WindowPixelsScenario() {
   return fail.str();
 }
 
+// The save-preset dialog, then a notice, each left open: the handler that
+// opened it waits in the dialog's own loop, where the repaint timer goes on
+// ticking.
+std::string RepaintE2eTest::ModalScenario() {
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
+  if (!Settle()) return "the picture never came to rest after start-up";
+
+  // ---- the toolbar's save button opens the save-preset dialog ----
+  int cx = 0, cy = 0;
+  if (!MoveTo(572, 56, &cx, &cy)) return "the UI stalled";
+  platform::PostToUi([cx, cy] { MainWndLButtonDown(cx, cy); });
+  OnUi([] {});  // runs in the dialog's loop, after the press opened it
+  if (const std::string m = RestsWhileWaiting("the save-preset dialog open"); !m.empty()) return m;
+  platform::CloseOpenDialogs();
+  if (!OnUi([cx, cy] { MainWndLButtonUp(cx, cy); })) return "the dialog never closed";
+  if (!Settle()) return "the picture never came to rest after the dialog";
+
+  // ---- a notice, as the link posts it, stays open until the editor closes ----
+  platform::StopMessageScript();
+  platform::PostToMainWindow(MsgUserFileResult, 0, 0);  // "IR import successful!"
+  OnUi([] {});
+  return RestsWhileWaiting("a notice open");
+}
+
 TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
   // The editor loads its artwork from ./img: the background covers the
   // whole picture, as in the program.
@@ -477,6 +518,12 @@ TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
 TEST_F(RepaintE2eTest, TheWindowShowsTheCompositionAfterAHoverAndAPressWithoutATick) {
   ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return WindowPixelsScenario(); });
+}
+
+// A notice or a dialog left open costs what an editor at rest costs.
+TEST_F(RepaintE2eTest, AnEditorWithADialogOrANoticeOpenComposesNothing) {
+  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  RunScenario([this] { return ModalScenario(); });
 }
 
 }  // namespace
