@@ -8,6 +8,9 @@
 //   link's threads and whatever threads the window system started for the
 //   editor; not the simulated unit's nor this benchmark's) over 10 s of
 //   nothing happening, as a percentage of one core;
+// - idle with a notice open: the same while a message box the editor showed
+//   (the "IR import successful!" notice) waits for its OK, its modal loop
+//   running inside the handler of the message that showed it;
 // - edit to frame: from the release of the state lock after an edit of a
 //   module record to the arrival of its write at the unit, median and 90th
 //   percentile over a few hundred edits made at random moments.
@@ -42,6 +45,7 @@
 #include "catalogue/state_mutex.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 #include "link/link_state.h"
 #include "link/sender.h"
 #include "platform/hid/memory_port.h"
@@ -205,6 +209,8 @@ Latency EditToFrame(SimUnit& unit) {
 struct Figures {
   Idle idle1x[2];  // [0] reference, [1] now
   Idle idle2x[2];
+  Idle notice1x[2];  // with a notice open
+  Idle notice2x[2];
   Latency latency[2];
 };
 
@@ -260,6 +266,19 @@ int main(int argc, char** argv) {
       OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
       f.latency[mode] = EditToFrame(unit);
     }
+    // A notice left open until the editor closes (closing the editor ends
+    // the box's loop). The call below runs inside that loop, after the
+    // handler that opened the box: the box is open once it returns.
+    platform::StopMessageScript();
+    platform::PostToMainWindow(MsgUserFileResult, 0, 0);
+    OnUi([] {});
+    for (int mode = 0; mode < 2; ++mode) {
+      SetReference(mode == 0);
+      OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+      f.notice1x[mode] = IdleFigures(excluded);
+      OnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
+      f.notice2x[mode] = IdleFigures(excluded);
+    }
     SetReference(false);
     ok = true;
     platform::PostToUi([] { OnMainClose(); });
@@ -274,9 +293,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("idle CPU of the editor's threads (%% of one core, %d s):\n", kIdleSeconds);
-  const char* const scales[2] = {"1x", "2x"};
-  for (int s = 0; s < 2; ++s) {
-    const Idle* idle = s == 0 ? f.idle1x : f.idle2x;
+  const char* const scales[4] = {"1x", "2x", "1x with a notice open", "2x with a notice open"};
+  const Idle* const figures[4] = {f.idle1x, f.idle2x, f.notice1x, f.notice2x};
+  for (int s = 0; s < 4; ++s) {
+    const Idle* idle = figures[s];
     std::printf("  %s: reference %.2f%%, now %.2f%% (target <= 1%%); sender's empty-cycle "
                 "waits per second: reference %.0f, now %.0f\n",
                 scales[s], idle[0].percent, idle[1].percent, idle[0].senderWaitsPerSecond,

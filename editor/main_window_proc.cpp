@@ -10,6 +10,7 @@
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
+#include "platform/window/nested_loop.h"
 #include "platform/window/tick.h"
 #include "ui/back_buffer.h"
 #include "ui/edit_placement.h"
@@ -72,6 +73,7 @@ void InstallMainWindowHandlers() {
   h.onClose = OnMainClose;
   platform::SetWindowHandlers(h);
   platform::SetLoadingDialogCloseHandler(OnSplashClose);
+  platform::SetNestedLoopHook(NoteNestedLoop);
 }
 
 void OnMainCreate() {

@@ -1,11 +1,13 @@
 #pragma once
 // The editor's main window procedure: what the window does with each event
 // and message. Everything here runs on the UI thread; each handler holds a
-// UiEventScope, so that what it changes is painted. Timer 1 paints on
+// UiEventScope, and a nested message loop that one starts notes itself
+// (NoteNestedLoop), so that what it changes is painted. Timer 1 paints on
 // change (RepaintOnChange).
 #include <cstdint>
 
-// Registers the handlers below with the window layer.
+// Registers the handlers below (and the nested-loop note) with the window
+// layer.
 void InstallMainWindowHandlers();
 
 // Window creation: widgets, the value edit box, the back buffer, the image

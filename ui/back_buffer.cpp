@@ -28,8 +28,7 @@ void StretchedFrameSize(int* width, int* height) {
 
 void PaintMainWindow() {
   if (!g_BackBufferBitmap) return;
-  if (!TakeComposedFrame()) ComposeForPaint();
   int width = 0, height = 0;
   StretchedFrameSize(&width, &height);
-  platform::PresentCanvas(*g_BackBufferBitmap, width, height);
+  platform::PresentCanvas(FrameToPaint(platform::CurrentPaintExtent(width, height)), width, height);
 }

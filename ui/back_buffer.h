@@ -10,7 +10,8 @@
 extern platform::Canvas* g_BackBufferDC;
 extern std::unique_ptr<platform::ImageCanvas> g_BackBufferBitmap;
 // The picture last handed to the window (design size): what the window
-// shows, stretched. Lives with the back buffer.
+// shows, stretched, wherever it has painted since. Lives with the back
+// buffer.
 extern std::unique_ptr<platform::ImageCanvas> g_ShownPicture;
 
 // Creates the back buffer, black (window creation).
@@ -18,9 +19,9 @@ void CreateBackBuffer();
 // Deletes it (window destruction); again, or before any creation, does nothing.
 void DeleteBackBuffer();
 // The paint handler: copies the whole picture to the window at
-// trunc(1232 x g_ScaleX) by trunc(778 x g_ScaleY) pixels; the frame is the
-// one the repaint timer composed for this paint, else one composed now
-// (repaint.h). Does nothing once the back buffer is gone.
+// trunc(1232 x g_ScaleX) by trunc(778 x g_ScaleY) pixels, as far as the
+// paint reaches; the picture is the one FrameToPaint gives for the paint's
+// extent (repaint.h). Does nothing once the back buffer is gone.
 void PaintMainWindow();
 // The size of that copy.
 void StretchedFrameSize(int* width, int* height);

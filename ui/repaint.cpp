@@ -11,22 +11,18 @@ bool g_RepaintEveryTick = false;
 namespace {
 
 uint32_t g_FrameGeneration = 0;  // the shown generation the last frame shows
-int g_UiEventDepth = 0;
 bool g_ComposeAgain = true;      // the last frame came after a change or changed the picture
-bool g_FrameWaiting = false;     // the tick composed the frame the next paint shows
+bool g_FrameWaiting = false;     // the tick composed the frame the next whole paint shows
 
 bool Animating() { return g_FrameAnimationRunning != nullptr && g_FrameAnimationRunning(); }
 
-bool StateMoved() { return ShownGeneration() != g_FrameGeneration || g_UiEventDepth > 0; }
+bool StateMoved() { return ShownGeneration() != g_FrameGeneration; }
 
 }  // namespace
 
-UiEventScope::UiEventScope() { ++g_UiEventDepth; }
+UiEventScope::~UiEventScope() { NoteShownChange(); }
 
-UiEventScope::~UiEventScope() {
-  --g_UiEventDepth;
-  NoteShownChange();
-}
+void NoteNestedLoop() { NoteShownChange(); }
 
 bool FrameMayHaveChanged() { return StateMoved() || g_ComposeAgain || Animating(); }
 
@@ -56,10 +52,28 @@ bool TakeComposedFrame() {
   return waiting;
 }
 
-void ComposeForPaint() {
-  g_FrameGeneration = ComposeMainWindow();
-  g_ComposeAgain = true;
-  if (!g_RepaintEveryTick) platform::CopyPixels(*g_BackBufferBitmap, *g_ShownPicture);
+const platform::ImageCanvas& FrameToPaint(platform::PaintExtent extent) {
+  if (g_RepaintEveryTick) {
+    ComposeMainWindow();
+    return *g_BackBufferBitmap;
+  }
+  switch (extent) {
+    case platform::PaintExtent::WholeWindow:
+      if (!TakeComposedFrame()) {
+        g_FrameGeneration = ComposeMainWindow();
+        g_ComposeAgain = true;
+        platform::CopyPixels(*g_BackBufferBitmap, *g_ShownPicture);
+      }
+      return *g_ShownPicture;
+    case platform::PaintExtent::PartOfWindow:
+      // Composing here would put a newer frame beside the older pixels of
+      // the rest of the window; the tick shows a change on all of it.
+      return *g_ShownPicture;
+    case platform::PaintExtent::Elsewhere:
+      break;
+  }
+  ComposeMainWindow();
+  return *g_BackBufferBitmap;
 }
 
 void ResetRepaintState() {

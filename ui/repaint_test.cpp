@@ -70,6 +70,7 @@ class RepaintTest : public ::testing::Test {
     g_Images[0] = platform::Image();
     ResetPageHooks();
     g_FrameAnimationRunning = nullptr;
+    platform::SetWindowHandlers({});
   }
 
   // Ticks until a tick composes nothing; the window has painted what they
@@ -167,12 +168,39 @@ TEST_F(RepaintTest, AnAnimationComposesEveryTickWhileItRuns) {
   EXPECT_EQ(FramesOfATick(), 0);
 }
 
-TEST_F(RepaintTest, WhileAHandlerRunsEveryTickComposes) {
+TEST_F(RepaintTest, AHandlerWaitingInANestedLoopIsComposedOnceNotOnEveryTick) {
   {
-    UiEventScope scope;  // a message box's modal loop inside a handler
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(FramesOfATick(), 1) << i;
+    UiEventScope scope;
+    g_HoverPresetRow = 4;  // the pointer input's own state, which moves no generation
+    NoteNestedLoop();      // the handler opens a message box; ticks run in its loop
+    EXPECT_EQ(FramesOfATick(), 1);  // what the handler changed before the box
+    EXPECT_EQ(FramesOfATick(), 1);  // a frame may change what the next one draws
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(FramesOfATick(), 0) << i;
+    g_HoverPresetRow = 5;  // after the box, before a second one
+    NoteNestedLoop();
+    EXPECT_EQ(FramesOfATick(), 1);
+    Settle();
   }
-  EXPECT_EQ(FramesOfATick(), 1);  // what the handler did after the loop
+  EXPECT_EQ(FramesOfATick(), 1);  // what the handler did after the last loop
+}
+
+TEST_F(RepaintTest, AGrabLeavesTheWindowToBePaintedWithTheNewFrame) {
+  platform::WindowHandlers h;
+  h.onPaint = PaintMainWindow;
+  platform::SetWindowHandlers(h);
+  platform::ImageCanvas window(1, 1);
+  platform::PumpMessages();  // the window system's exposure of the shown window
+  ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.tempo = 1875;  // the tempo text changes
+  }
+  platform::ImageCanvas shot(kDesignWidth, kDesignHeight);
+  ASSERT_TRUE(platform::GrabMainWindow(shot));  // composes the new frame for the grab
+  ASSERT_FALSE(platform::SamePixels(window, shot));
+  Settle();
+  ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+  EXPECT_TRUE(platform::SamePixels(window, shot));  // the window got it too
 }
 
 TEST_F(RepaintTest, OnlyAChangedPictureGoesToTheWindow) {

@@ -14,6 +14,7 @@
 
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
+#include "platform/window/nested_loop.h"
 #include "platform/window/qt_internal.h"
 #include "platform/window/ui_call.h"
 
@@ -141,6 +142,7 @@ void PostQuit(int code) {
 
 void PumpMessages() {
   if (!g_app) return;
+  EnterNestedLoop();
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -74,8 +74,19 @@ bool SamePixels(const ImageCanvas& a, const ImageCanvas& b);
 void CopyPixels(const ImageCanvas& source, ImageCanvas& target);
 // The same onto the main window; only inside the paint handler.
 void PresentCanvas(const ImageCanvas& source, int width, int height);
+// Where the paint in progress lands (inside the paint handler): on the
+// whole of the window's [0, width) x [0, height), on a part of it only (the
+// window system asks to paint what a child control uncovered, for
+// example; the rest of the window keeps its pixels), or elsewhere (a grab).
+enum class PaintExtent { WholeWindow, PartOfWindow, Elsewhere };
+PaintExtent CurrentPaintExtent(int width, int height);
 // Paints the main window's client area into target (its top-left corner),
 // running the paint handler as a repaint would. False without a window.
 bool GrabMainWindow(ImageCanvas& target);
+// Reads back what the window system shows of the main window's client area,
+// child controls included: the pixels its paints left there, once the paints
+// already asked for have run (UI thread). No other paint runs. target takes
+// the client area's size. False without a shown window.
+bool ReadMainWindowPixels(ImageCanvas& target);
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/window/app.h"
+#include "platform/window/nested_loop.h"
 #include "platform/window/qt_internal.h"
 
 namespace platform {
@@ -48,6 +49,7 @@ std::vector<std::u16string> RunDialog(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   RegisterClosableDialog(&dialog);
   std::vector<std::u16string> out;
+  EnterNestedLoop();
   if (dialog.exec() == QDialog::Accepted) {
     for (const QString& f : dialog.selectedFiles()) out.push_back(f.toStdU16String());
   }

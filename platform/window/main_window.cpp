@@ -1,6 +1,7 @@
 #include "platform/window/main_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -8,7 +9,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -27,6 +30,8 @@ namespace {
 
 WindowHandlers g_handlers;
 QPainter* g_windowPainter = nullptr;
+QRegion g_paintRegion;    // what the paint in progress covers
+bool g_grabbing = false;  // the paint in progress goes to a grab's image
 std::atomic<bool> g_busy{false};
 std::map<int, QTimer*> g_timers;
 
@@ -43,14 +48,16 @@ class MainWidget : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     if (!g_handlers.onPaint) {
       p.fillRect(rect(), Qt::black);
       return;
     }
     g_windowPainter = &p;
+    g_paintRegion = e->region();
     g_handlers.onPaint();
+    g_paintRegion = QRegion();
     g_windowPainter = nullptr;
   }
   void mousePressEvent(QMouseEvent* e) override {
@@ -162,11 +169,33 @@ void DestroyMainWindow() {
   }
 }
 
+PaintExtent CurrentPaintExtent(int width, int height) {
+  if (g_grabbing) return PaintExtent::Elsewhere;
+  if (QRegion(0, 0, width, height).subtracted(g_paintRegion).isEmpty()) {
+    return PaintExtent::WholeWindow;
+  }
+  return PaintExtent::PartOfWindow;
+}
+
 bool GrabMainWindow(ImageCanvas& target) {
   if (!g_window) return false;
   QImage& img = target.Data()->image;
   QPainter p(&img);
+  g_grabbing = true;
   g_window->render(&p);
+  g_grabbing = false;
+  return true;
+}
+
+bool ReadMainWindowPixels(ImageCanvas& target) {
+  if (!g_window || !g_window->isVisible()) return false;
+  QScreen* screen = g_window->screen();
+  if (!screen) return false;
+  // The paints already asked for, which the loop would run next.
+  QCoreApplication::sendPostedEvents(g_window.data(), QEvent::UpdateRequest);
+  const QImage shown = screen->grabWindow(g_window->winId()).toImage();
+  if (shown.isNull()) return false;
+  target.Data()->image = shown.convertToFormat(QImage::Format_RGB32);
   return true;
 }
 

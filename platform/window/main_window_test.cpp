@@ -13,16 +13,20 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/window/app.h"
+#include "platform/window/canvas.h"
 #include "platform/window/edit_box.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/message_box.h"
+#include "platform/window/nested_loop.h"
+#include "platform/window/save_preset_dialog.h"
 #include "platform/window/qt_internal.h"
 #include "platform/window/shell.h"
 #include "platform/window/tick.h"
@@ -455,6 +459,104 @@ TEST_F(ExpectedWindowTest, NoWindowAfterAllReleasesTheSender) {
   platform::PumpMessages();
   EXPECT_EQ(ran.load(), 1);
   EXPECT_TRUE(g_received.empty());
+}
+
+// The paint handler of the next test: each extent in its own colour.
+void PaintByExtent() {
+  const int w = platform::kDesignWidth;
+  const int h = platform::kDesignHeight;
+  platform::ImageCanvas fill(w, h);
+  switch (platform::CurrentPaintExtent(w, h)) {
+    case platform::PaintExtent::WholeWindow: fill.FillRect(0, 0, w, h, 0x0000FF); break;
+    case platform::PaintExtent::PartOfWindow: fill.FillRect(0, 0, w, h, 0x00FF00); break;
+    case platform::PaintExtent::Elsewhere: fill.FillRect(0, 0, w, h, 0xFF0000); break;
+  }
+  platform::PresentCanvas(fill, w, h);
+}
+
+TEST_F(MainWindowTest, APaintTellsWhetherItCoversTheWindowAPartOfItOrAGrab) {
+  constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+  platform::WindowHandlers h;
+  h.onPaint = PaintByExtent;
+  platform::SetWindowHandlers(h);
+  ASSERT_TRUE(platform::CreateEditBox());
+  platform::SetEditBoxGeometry(100, 100, 58, 23);
+  platform::ShowMainWindow(true);
+  platform::PumpMessages();  // the window system's exposure of the new window
+  platform::ImageCanvas window(1, 1);
+  ASSERT_TRUE(platform::ReadMainWindowPixels(window));  // all of it painted
+  EXPECT_EQ(window.Width(), platform::kDesignWidth);
+  EXPECT_EQ(window.Height(), platform::kDesignHeight);
+  EXPECT_EQ(window.Pixel(120, 110), kRed);
+  EXPECT_EQ(window.Pixel(1231, 777), kRed);
+
+  // The box shown and hidden again: only what it uncovered is painted.
+  platform::ShowEditBox(true);
+  ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+  platform::ShowEditBox(false);
+  ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+  EXPECT_EQ(window.Pixel(120, 110), kGreen);
+  EXPECT_EQ(window.Pixel(99, 110), kRed);
+  EXPECT_EQ(window.Pixel(1231, 777), kRed);
+
+  // A grab paints into its own image; the window keeps its pixels.
+  platform::ImageCanvas shot(platform::kDesignWidth, platform::kDesignHeight);
+  ASSERT_TRUE(platform::GrabMainWindow(shot));
+  EXPECT_EQ(shot.Pixel(10, 10), kBlue);
+  ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+  EXPECT_EQ(window.Pixel(10, 10), kRed);
+
+  // A repaint of the window covers all of it.
+  platform::InvalidateMainWindow();
+  ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+  EXPECT_EQ(window.Pixel(120, 110), kRed);
+  platform::ShowMainWindow(false);
+  EXPECT_FALSE(platform::ReadMainWindowPixels(window));  // nothing shown to read
+}
+
+int g_NestedLoops = 0;
+void CountNestedLoop() { ++g_NestedLoops; }
+
+struct NestedLoopCase {
+  const char* name;
+  std::function<void()> run;  // runs the loop, which ends by itself
+};
+
+// A handler that waits in a loop of the layer is told of it before the loop
+// handles anything.
+TEST(NestedLoopTest, EveryLoopOfTheLayerCallsTheHookBeforeItRuns) {
+  auto closeModal = [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  };
+  const NestedLoopCase cases[] = {
+      {"a pump of the waiting messages", [] { platform::PumpMessages(); }},
+      {"a message box",
+       [&] {
+         platform::PostToUi(closeModal);
+         platform::ShowMessage(u"Upload failed!", u"Warning", platform::MessageIconWarning);
+       }},
+      {"the save-preset dialog",
+       [] {
+         platform::CloseOpenDialogs();
+         platform::RunSavePresetDialog(u"Clean", {u"01-A"}, 0, {});
+       }},
+      {"a file chooser",
+       [] {
+         platform::CloseOpenDialogs();
+         platform::ChooseOpenFile(u"Open", u"IR Flie(*.wav)", false);
+       }},
+  };
+  platform::SetNestedLoopHook(CountNestedLoop);
+  for (const NestedLoopCase& c : cases) {
+    g_NestedLoops = 0;
+    int seenInTheLoop = -1;
+    platform::PostToUi([&] { seenInTheLoop = g_NestedLoops; });
+    c.run();
+    EXPECT_EQ(seenInTheLoop, 1) << c.name;
+    EXPECT_EQ(g_NestedLoops, 1) << c.name;
+  }
+  platform::SetNestedLoopHook(nullptr);
+  platform::PumpMessages();
 }
 
 TEST(LoadingDialogTest, StepsAndCloseCodesArriveQueued) {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/window/app.h"
+#include "platform/window/nested_loop.h"
 #include "platform/window/qt_internal.h"
 #include "platform/window/ui_call.h"
 
@@ -75,6 +76,7 @@ int ShowReal(const std::u16string& text, const std::u16string& caption, uint32_t
   }
   std::vector<std::pair<QPushButton*, int>> made = AddMessageButtons(box, kind, yesLabel, noLabel);
   box.setDefaultButton(made.front().first);
+  EnterNestedLoop();
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
   for (auto& [button, answer] : made) {

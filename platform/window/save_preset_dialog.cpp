@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "platform/window/app.h"
+#include "platform/window/nested_loop.h"
 #include "platform/window/qt_internal.h"
 
 namespace platform {
@@ -110,6 +111,7 @@ int RunSavePresetDialog(const std::u16string& name, const std::vector<std::u16st
 
   RegisterClosableDialog(&dialog);
   save->setFocus();
+  EnterNestedLoop();
   int result = dialog.exec();
   return result == kSaveDialogSaved ? kSaveDialogSaved : kSaveDialogCancelled;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
@@ -27,6 +28,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
+#include "ui/layout_tables.h"
 
 constexpr int kE2eWaitMs = 60000;
 
@@ -126,6 +128,29 @@ class EditorAgainstSimTest : public ::testing::Test {
     ok = ok && OnUi([&] { MainWndLButtonDown(cx, cy); });
     ok = ok && OnUi([&] { MainWndLButtonUp(cx, cy); });
     return ok;
+  }
+
+  // The middle of the chain block that shows moduleId; false when the
+  // module is not at a drawn position.
+  static bool ChainBlockCentre(int moduleId, int* x, int* y) {
+    const int position = Locked<int>([moduleId] {
+      for (int i = 0; i < kChainPositions; ++i) {
+        if (g_EditPreset.chain.moduleAt[i] == moduleId) return i;
+      }
+      return -1;
+    });
+    if (position < 0 || position > 11) return false;
+    const LayoutRect& block = g_ButtonRects[position];
+    *x = (block.left + block.right) / 2;
+    *y = (block.top + block.bottom) / 2;
+    return true;
+  }
+
+  // A press on the chain block of moduleId; false when it is not drawn or
+  // the UI stalled.
+  static bool ClickChainBlock(int moduleId) {
+    int x = 0, y = 0;
+    return ChainBlockCentre(moduleId, &x, &y) && Click(x, y);
   }
 
   std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();

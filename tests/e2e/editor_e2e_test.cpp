@@ -96,20 +96,6 @@ class EditorE2eTest : public EditorAgainstSimTest {
       ADD_FAILURE() << "unexpected message box: " << Utf16ToUtf8(m.text);
     }
   }
-
-  // A press on the chain block of moduleId; false when it is not drawn or
-  // the UI stalled.
-  bool ClickChainBlock(int moduleId) {
-    const int position = Locked<int>([moduleId] {
-      for (int i = 0; i < kChainPositions; ++i) {
-        if (g_EditPreset.chain.moduleAt[i] == moduleId) return i;
-      }
-      return -1;
-    });
-    if (position < 0 || position > 11) return false;
-    const LayoutRect block = g_ButtonRects[position];
-    return Click((block.left + block.right) / 2, (block.top + block.bottom) / 2);
-  }
 };
 
 std::string EditorE2eTest::Scenario() {

@@ -2,10 +2,12 @@
 // every notification of the unit and every pointer event (and key) of a
 // table, the
 // picture the window shows after the next tick of the repaint timer is the
-// one that painting on every tick gives (a frame composed right then); and
-// an editor at rest composes nothing, however often the sender walks its
-// cycle. The editor runs its message loop on this thread; the scenario
-// drives it from a second thread.
+// one that painting on every tick gives (a frame composed right then); an
+// editor at rest composes nothing, however often the sender walks its
+// cycle; and once at rest the window's own pixels, read back from the
+// window, are the current composition stretched to it, also after a hover
+// and a press with no tick between them. The editor runs its message loop
+// on this thread; the scenario drives it from a second thread.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,12 +31,14 @@
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
 #include "link/link_state.h"
+#include "link/link_ui_state.h"
 #include "link/sender.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/canvas.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/main_window.h"
+#include "platform/window/edit_box.h"
 #include "platform/window/message_box.h"
 #include "sim/sim_device.h"
 #include "sim/sim_notify.h"
@@ -43,6 +47,7 @@
 #include "ui/back_buffer.h"
 #include "ui/compose.h"
 #include "ui/layout_tables.h"
+#include "ui/param_slider.h"
 #include "ui/repaint.h"
 
 namespace {
@@ -151,6 +156,80 @@ class RepaintE2eTest : public EditorAgainstSimTest {
   }
 
   std::string Scenario();
+  std::string WindowPixelsScenario();
+  std::string ModalScenario();
+
+  // Until the ticks of the repaint timer, which run in whatever loop is
+  // running, have brought the picture to rest; then the sender's turns of
+  // its cycle must leave it there. Empty when so.
+  std::string RestsWhileWaiting(const std::string& what) {
+    auto atRest = [] {
+      bool moved = true;
+      OnUi([&] { moved = FrameMayHaveChanged(); });
+      return !moved;
+    };
+    if (!WaitFor(atRest)) return "the picture never came to rest with " + what;
+    if (!SenderIdle(3)) return "the sender never came to rest with " + what;
+    if (!atRest()) return "an editor with " + what + " composes frames";
+    return "";
+  }
+
+  // How the window's own pixels (read back from the window) differ from the
+  // current composition stretched to the window's size, outside the edit
+  // box while it is shown; empty when they agree.
+  static std::string WindowMismatch() {
+    std::ostringstream out;
+    OnUi([&] {
+      int w = 0, h = 0;
+      StretchedFrameSize(&w, &h);
+      ComposeMainWindow();
+      platform::ImageCanvas want(w, h);
+      platform::StretchCanvas(*g_BackBufferBitmap, want, w, h);
+      platform::ImageCanvas got(1, 1);
+      if (!platform::ReadMainWindowPixels(got)) {
+        out << "the window's pixels could not be read back";
+        return;
+      }
+      if (got.Width() != w || got.Height() != h) {
+        out << "the window is " << got.Width() << "x" << got.Height() << ", the stretched frame "
+            << w << "x" << h;
+        return;
+      }
+      int bx = 0, by = 0, bw = 0, bh = 0;
+      if (platform::EditBoxVisible()) platform::GetEditBoxGeometry(&bx, &by, &bw, &bh);
+      int wrong = 0, hover = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          if (x >= bx && x < bx + bw && y >= by && y < by + bh) continue;
+          if (got.Pixel(x, y) == want.Pixel(x, y)) continue;
+          ++wrong;
+          hover += got.Pixel(x, y) == kHoverPixel;
+        }
+      }
+      if (wrong != 0) out << wrong << " pixels differ, " << hover << " of them in the hover colour";
+    });
+    return out.str();
+  }
+
+  // Hover-coloured pixels the window shows around a slider's knob track.
+  static int HoverPixelsAround(const ParamSlider& s) {
+    int n = 0;
+    OnUi([&] {
+      platform::ImageCanvas got(1, 1);
+      if (!platform::ReadMainWindowPixels(got)) return;
+      int l = 0, t = 0, r = 0, b = 0;
+      ToClient(s.left - 8, s.top - 8, &l, &t);
+      ToClient(s.right + 8, s.bottom + 8, &r, &b);
+      for (int y = t; y < b; ++y) {
+        for (int x = l; x < r; ++x) n += got.Pixel(x, y) == kHoverPixel;
+      }
+    });
+    return n;
+  }
+
+  static constexpr uint32_t kHoverPixel =
+      0xFF000000u | ((kSliderKnobHover & 0xFFu) << 16) | (kSliderKnobHover & 0xFF00u) |
+      ((kSliderKnobHover >> 16) & 0xFFu);
 };
 
 std::string RepaintE2eTest::Scenario() {
@@ -288,11 +367,163 @@ std::string RepaintE2eTest::Scenario() {
   return fail.str();
 }
 
+// The AMP panel's sliders: Gain is slider 0, Master slider 9.
+constexpr int kAmpGainSlider = 0;
+constexpr int kAmpMasterSlider = 9;
+
+std::string RepaintE2eTest::WindowPixelsScenario() {
+  std::ostringstream fail;
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
+  if (!Settle()) return "the picture never came to rest after start-up";
+  if (const std::string m = WindowMismatch(); !m.empty()) return "after start-up: " + m;
+
+  // At rest with the AMP panel open and the pointer on the Master slider's
+  // track, its knob in the hover colour.
+  ParamSlider master{};
+  auto restOnMaster = [&]() -> std::string {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!ClickChainBlock(ModuleAmp)) return "no AMP block to press";
+      if (!SenderIdle()) return "the sender never came to rest after the AMP press";
+      if (!Settle()) return "the picture never came to rest after the AMP press";
+      master = Locked<ParamSlider>([] { return g_ParamSliders[kAmpMasterSlider]; });
+      int cx = 0, cy = 0;
+      if (!MoveTo(Mid(master.left, master.right), Mid(master.top, master.bottom), &cx, &cy)) {
+        return "the UI stalled";
+      }
+      if (!Settle()) return "the picture never came to rest on the Master slider";
+      const bool amp = Locked<int>([] { return g_SelectedModule.load(); }) == ModuleAmp;
+      if (amp && HoverPixelsAround(master) > 0) return "";
+    }
+    return "the Master knob never showed the hover colour";
+  };
+
+  // A move onto a control and a press on it in one turn of the UI thread,
+  // so that no tick comes between them; then ticks until rest, and the
+  // release.
+  auto hoverThenPress = [&](const std::string& name, int x, int y) {
+    const std::string before = restOnMaster();
+    if (!before.empty()) {
+      fail << name << ": " << before << "; ";
+      return;
+    }
+    int cx = 0, cy = 0;
+    const bool ok = OnUi([&] {
+      ToClient(x, y, &cx, &cy);
+      MainWndMouseMove(cx, cy);
+      MainWndLButtonDown(cx, cy);
+    });
+    if (!ok || !SenderIdle() || !Settle()) {
+      fail << name << ": the editor never came to rest after the press; ";
+      return;
+    }
+    if (const std::string m = WindowMismatch(); !m.empty()) {
+      fail << name << ", pressed: " << m << "; ";
+    }
+    if (!OnUi([&] { MainWndLButtonUp(cx, cy); }) || !SenderIdle() || !Settle()) {
+      fail << name << ": the editor never came to rest after the release; ";
+      return;
+    }
+    if (const std::string m = WindowMismatch(); !m.empty()) {
+      fail << name << ", released: " << m << "; ";
+    }
+  };
+
+  // The middle of a slider's value label, as the label's hit test places it
+  // beside the slider's track.
+  auto valueLabel = [](int slider, int* x, int* y) {
+    const ParamSlider s = Locked<ParamSlider>([slider] { return g_ParamSliders[slider]; });
+    *x = s.right + Mid(g_ValueLabelMargins[0], g_ValueLabelMargins[2]);
+    *y = s.top + Mid(-g_ValueLabelMargins[1], g_ValueLabelMargins[3]);
+  };
+
+  // ---- the shortest case: the Gain value label's box opens ----
+  {
+    int x = 0, y = 0;
+    valueLabel(kAmpGainSlider, &x, &y);
+    hoverThenPress("the Gain value label", x, y);
+    bool boxShown = false;
+    OnUi([&] { boxShown = platform::EditBoxVisible(); });
+    if (!boxShown) fail << "the press on the Gain value label opened no edit box; ";
+  }
+
+  // ---- the shortest case again in a window of twice the design size ----
+  OnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
+  {
+    int x = 0, y = 0;
+    valueLabel(kAmpGainSlider, &x, &y);
+    hoverThenPress("the Gain value label at 2x", x, y);
+  }
+  OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+
+  // ---- a hover and a press on each kind of control (the tab last: its
+  // page covers the chain) ----
+  struct PairCase {
+    const char* name;
+    int x;
+    int y;
+  };
+  const ControlRect& modeList = g_ControlRects[35];  // AMP mode list button
+  const ControlRect& systemTab = g_ControlRects[8];
+  int delayX = 0, delayY = 0;
+  if (!ChainBlockCentre(ModuleDelay, &delayX, &delayY)) return "no DELAY block drawn";
+  int labelX = 0, labelY = 0;
+  valueLabel(kAmpMasterSlider, &labelX, &labelY);
+  const PairCase pairs[] = {
+      {"a value label (Master's own)", labelX, labelY},
+      {"a list button", Mid(modeList.left, modeList.right), Mid(modeList.top, modeList.bottom)},
+      {"a chain block", delayX, delayY},
+      {"a preset row", 1080, 170 + 23 * 3 + 10},
+      {"a tab", Mid(systemTab.left, systemTab.right), Mid(systemTab.top, systemTab.bottom)},
+  };
+  for (const PairCase& c : pairs) hoverThenPress(c.name, c.x, c.y);
+
+  return fail.str();
+}
+
+// The save-preset dialog, then a notice, each left open: the handler that
+// opened it waits in the dialog's own loop, where the repaint timer goes on
+// ticking.
+std::string RepaintE2eTest::ModalScenario() {
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
+  if (!Settle()) return "the picture never came to rest after start-up";
+
+  // ---- the toolbar's save button opens the save-preset dialog ----
+  int cx = 0, cy = 0;
+  if (!MoveTo(572, 56, &cx, &cy)) return "the UI stalled";
+  platform::PostToUi([cx, cy] { MainWndLButtonDown(cx, cy); });
+  OnUi([] {});  // runs in the dialog's loop, after the press opened it
+  if (const std::string m = RestsWhileWaiting("the save-preset dialog open"); !m.empty()) return m;
+  platform::CloseOpenDialogs();
+  if (!OnUi([cx, cy] { MainWndLButtonUp(cx, cy); })) return "the dialog never closed";
+  if (!Settle()) return "the picture never came to rest after the dialog";
+
+  // ---- a notice, as the link posts it, stays open until the editor closes ----
+  platform::StopMessageScript();
+  platform::PostToMainWindow(MsgUserFileResult, 0, 0);  // "IR import successful!"
+  OnUi([] {});
+  return RestsWhileWaiting("a notice open");
+}
+
 TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
   // The editor loads its artwork from ./img: the background covers the
   // whole picture, as in the program.
   ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return Scenario(); });
+}
+
+// A frame counts as shown only where it was painted: a paint of a part of
+// the window (the value edit box appearing) leaves no stale pixels beside it.
+TEST_F(RepaintE2eTest, TheWindowShowsTheCompositionAfterAHoverAndAPressWithoutATick) {
+  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  RunScenario([this] { return WindowPixelsScenario(); });
+}
+
+// A notice or a dialog left open costs what an editor at rest costs.
+TEST_F(RepaintE2eTest, AnEditorWithADialogOrANoticeOpenComposesNothing) {
+  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  RunScenario([this] { return ModalScenario(); });
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#pragma once
+// Message loops that run inside a call on the UI thread: a modal message
+// box's or dialog's, or a pump of the waiting messages. The code that
+// started one waits in it while timers, posts and paints go on.
+
+namespace platform {
+
+// Called on the UI thread right before the layer starts such a loop
+// (null: none).
+void SetNestedLoopHook(void (*hook)());
+// For the layer's modal dialogs and pumps: calls the hook.
+void EnterNestedLoop();
+
+}  // namespace platform
