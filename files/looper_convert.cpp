@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "catalogue/text_codec.h"
+#include "files/file_bounds.h"
 #include "files/file_choosers.h"
 #include "files/file_messages.h"
 #include "files/wav_file.h"
@@ -174,6 +175,13 @@ void RunLooperImport() {
     LooperNotice(kMsgWrongLooperFile);
     return;
   }
+  // What the duration line missed: a converted file too large to be read
+  // as a looper file at all holds far more than 30 minutes.
+  const uint64_t convertedSize = std::filesystem::file_size(convertedPath, ec);
+  if (!ec && convertedSize > kMaxLooperFileBytes) {
+    LooperNotice(kMsgAudioTooLong);
+    return;
+  }
   g_WavFile.SetPath(convertedPath);
   int opened = g_WavFile.OpenForRead();
   if (opened == WavOpenCannotOpen) {
@@ -184,6 +192,11 @@ void RunLooperImport() {
   if (opened != WavOpenOk || g_WavFile.GetDataSize() < kLooperFrameBytes) {
     g_WavFile.CloseFiles();
     LooperNotice(kMsgWrongLooperFile);
+    return;
+  }
+  if (g_WavFile.GetDataSize() > kMaxLooperAudioBytes) {
+    g_WavFile.CloseFiles();
+    LooperNotice(kMsgAudioTooLong);
     return;
   }
   g_LooperUploadSize.store(g_WavFile.GetDataSize());

@@ -17,6 +17,13 @@ enum ConverterVerdict : int {
 };
 
 constexpr uint32_t kMaxLooperMs = 1800000;
+// The most converted audio an import takes: 30 minutes of 2-channel
+// 44.1 kHz 24-bit frames, and the 10 ms that the duration line's hundredths
+// may round away (an input it shows as 00:30:00.00 is accepted). The
+// converted file is measured too, because the duration line can be missing
+// ("N/A", a stream written without its length) or wrong (estimated from
+// the bit rate).
+constexpr uint64_t kMaxLooperAudioBytes = uint64_t{kMaxLooperMs + 10} * 44100 / 1000 * 6;
 
 // The verdict of the last run.
 extern int g_ConverterResult;
@@ -47,7 +54,8 @@ std::vector<std::u16string> ConverterArguments(const std::u16string& input,
 // run: a path holding a control character (the file-name notice), an input
 // that is not a regular file or is the converted file itself (the looper
 // notice). A run that writes no file, or one without an audio frame, is
-// refused with the looper notice.
+// refused with the looper notice; converted audio longer than
+// kMaxLooperAudioBytes with the notice of a too long input.
 void RunLooperImport();
 // The LOOPER page's export button: choose the file to write and raise the
 // download announcement (pending request 21).

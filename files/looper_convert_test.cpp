@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -101,8 +103,11 @@ class LooperImport : public ::testing::Test {
   }
   // Puts a converter first on PATH that ends with success, writes nothing
   // and leaves "ffmpeg.ran" beside itself when it runs.
-  void UseConverterThatWritesNothing() {
-    const std::string script = "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n";
+  void UseConverterThatWritesNothing() { UseConverter("touch \"$0.ran\"\n"); }
+  // Puts a converter first on PATH that runs body (a shell script; $0 is
+  // the converter, the last argument its output file) and ends with success.
+  void UseConverter(const std::string& body) {
+    const std::string script = "#!/bin/sh\n" + body + "exit 0\n";
     ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
     ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
     ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
@@ -262,6 +267,64 @@ TEST_F(LooperImport, InputsRefusedBeforeTheConverterRuns) {
     EXPECT_FALSE(g_WavFile.ReadFileOpen());
     EXPECT_FALSE(std::filesystem::exists(dir_.Path("ffmpeg.ran")));
     EXPECT_EQ(ReadBytes(dir_.Path("LooperTemp.wav")), converted);
+  }
+}
+
+// The converted audio counts, not only the duration line: a converter that
+// shows no length ("N/A", as for a stream written without it) or a wrong
+// one still may not hand the unit more than 30 minutes (and the 10 ms its
+// duration line rounds away). The converted file is made sparse, so that it
+// takes no disk space; the converter hands it over as its output.
+TEST_F(LooperImport, ConvertedAudioLongerThanThirtyMinutesIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(UseConverter(
+      "for out; do :; done\n"
+      "printf '  Duration: %s, start: 0.000000, bitrate: N/A\\n' \"$(cat \"$0.shows\")\"\n"
+      "ln \"$0.made\" \"$out\"\n"));
+  constexpr uint32_t kThirtyMinutes = 30u * 60u * 44100u * 6u;
+  struct Case {
+    const char* shows;      // the duration line
+    uint64_t audio;         // bytes of the converted audio
+    uint64_t fileSize;      // 0: the header and the audio
+    bool accepted;
+  } const cases[] = {
+      {"N/A", kThirtyMinutes, 0, true},
+      {"N/A", kMaxLooperAudioBytes / 6 * 6, 0, true},
+      {"N/A", kMaxLooperAudioBytes / 6 * 6 + 6, 0, false},
+      {"N/A", kThirtyMinutes * 2, 0, false},
+      {"00:00:01.00", kThirtyMinutes + 6 * 44100, 0, false},  // a wrong length
+      {"N/A", uint64_t{1} << 31, 0, false},                   // larger than a looper file is read
+      {"N/A", 0xFFFFFFFFu, (uint64_t{1} << 30) + 1, false},   // a header whose size says nothing
+  };
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shows) + " " + std::to_string(c.audio));
+    ResetLinkState();
+    std::vector<uint8_t> head = MakeWav(shape, {});
+    PutU32(head, head.size() - 4, static_cast<uint32_t>(std::min<uint64_t>(c.audio, 0xFFFFFFFFu)));
+    PutU32(head, 4, static_cast<uint32_t>(std::min<uint64_t>(c.audio + head.size() - 8, 0xFFFFFFFFu)));
+    const uint64_t size = c.fileSize ? c.fileSize : head.size() + c.audio;
+    std::filesystem::remove(dir_.Path("ffmpeg.made"));
+    ASSERT_TRUE(WriteSparse(dir_.Path("ffmpeg.made"), head, size));
+    ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.shows"), std::vector<uint8_t>(c.shows, c.shows + std::strlen(c.shows))));
+    platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+    RunLooperImport();
+    auto shown = platform::TakeShownMessages();
+    if (c.accepted) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(GetPendingRequest(20), 1);
+      EXPECT_EQ(g_LooperUploadSize.load(), c.audio);
+      EXPECT_TRUE(g_WavFile.ReadFileOpen());
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, kMsgAudioTooLong);
+      EXPECT_EQ(shown[0].caption, u"Warning");
+      EXPECT_EQ(GetPendingRequest(20), 0);
+      EXPECT_FALSE(g_WavFile.ReadFileOpen());
+    }
+    g_WavFile.CloseFiles();
   }
 }
 
