@@ -17,6 +17,7 @@
 #include "platform/window/shell.h"
 
 int g_ConverterResult = 0;
+int g_ConverterSilenceMs = 30000;
 std::u16string g_LooperTempFolder;
 
 namespace {
@@ -112,7 +113,7 @@ int ConverterVerdictOf(const std::string& output) {
 
 int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args) {
   g_ConverterResult = ConverterAccepted;
-  platform::ProcessResult run = platform::RunProcess(program, args);
+  platform::ProcessResult run = platform::RunProcess(program, args, 0, g_ConverterSilenceMs);
   if (!run.started) return ConverterNotStarted;
   g_ConverterResult = ConverterVerdictOf(run.output);
   if (g_ConverterResult == ConverterAccepted && run.exitCode != 0) {

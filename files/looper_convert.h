@@ -35,10 +35,16 @@ extern int g_ConverterResult;
 // the input's path, in a tag) does not count.
 int ConverterVerdictOf(const std::string& output);
 
-// Runs the converter and waits for its end (UI thread, no time limit).
-// A program that ends with a failure code although its output shows
-// nothing wrong also gives -2: its output file is not to be trusted.
+// Runs the converter and waits for its end (UI thread). A program that ends
+// with a failure code although its output shows nothing wrong also gives
+// -2: its output file is not to be trusted. So does a converter that stays
+// silent for g_ConverterSilenceMs: it is stopped. While it converts it
+// reports its progress twice a second; one that says nothing is stuck
+// (an input that refers to a named pipe or a device, which the converter
+// then waits to open), and the editor would wait with it.
 int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args);
+// How long the converter may stay silent (30 s); tests shorten it.
+extern int g_ConverterSilenceMs;
 
 // The editor's own folder, with a trailing '/'.
 std::u16string EditorFolder();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +88,8 @@ TEST(Converter, MissingProgramIsNotStarted) {
 
 bool FfmpegOnPath() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
 
+const int kSilenceMs = g_ConverterSilenceMs;
+
 class LooperImport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -99,6 +102,7 @@ class LooperImport : public ::testing::Test {
     platform::StopMessageScript();
     g_WavFile.CloseFiles();
     g_LooperTempFolder.clear();
+    g_ConverterSilenceMs = kSilenceMs;
     if (pathChanged_) ::setenv("PATH", oldPath_.c_str(), 1);
   }
   // Puts a converter first on PATH that ends with success, writes nothing
@@ -326,6 +330,76 @@ TEST_F(LooperImport, ConvertedAudioLongerThanThirtyMinutesIsRefused) {
     }
     g_WavFile.CloseFiles();
   }
+}
+
+// True while a process whose command line holds text runs.
+bool ProcessWithArgumentRuns(const std::string& text) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::vector<uint8_t> line = ReadBytes(e.path().string() + "/cmdline");
+    std::replace(line.begin(), line.end(), uint8_t{0}, uint8_t{' '});
+    if (std::string(line.begin(), line.end()).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A converter that says nothing for the silence bound is stuck (here
+// waiting to open a named pipe, as the converter does for an input that
+// names one): it is stopped, the import ends with the looper notice and
+// announces nothing, and no converter is left behind.
+TEST_F(LooperImport, SilentConverterIsStopped) {
+  ASSERT_EQ(::mkfifo(dir_.Path("ffmpeg.fifo").c_str(), 0644), 0);
+  ASSERT_NO_FATAL_FAILURE(UseConverter("echo $$ > \"$0.pid\"\nexec cat \"$0.fifo\"\n"));
+  WavShape shape;
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  g_ConverterSilenceMs = 300;
+  platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+  RunLooperImport();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
+  EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(g_WavFile.ReadFileOpen());
+  const auto pid = ReadBytes(dir_.Path("ffmpeg.pid"));
+  ASSERT_FALSE(pid.empty());
+  EXPECT_NE(::kill(std::atoi(std::string(pid.begin(), pid.end()).c_str()), 0), 0);
+}
+
+// A converter that reports its progress runs as long as it needs, far
+// beyond the silence bound.
+TEST_F(LooperImport, ConverterReportingProgressRunsOn) {
+  ASSERT_NO_FATAL_FAILURE(UseConverter(
+      "for out; do :; done\n"
+      "i=0; while [ $i -lt 12 ]; do echo \"size= $i\"; sleep 0.1; i=$((i + 1)); done\n"
+      "ln \"$0.made\" \"$out\"\n"));
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.made"), MakeWav(shape, std::vector<uint8_t>(600, 7))));
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  g_ConverterSilenceMs = 800;
+  platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+  RunLooperImport();
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(GetPendingRequest(20), 1);
+  EXPECT_EQ(g_LooperUploadSize.load(), 600u);
+}
+
+// The real converter reads a list of files ("ffconcat") whatever its name;
+// one that names a named pipe would keep it waiting for a writer.
+TEST_F(LooperImport, RealConverterWaitingOnANamedPipeIsStopped) {
+  if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  ASSERT_EQ(::mkfifo(dir_.Path("pipe.wav").c_str(), 0644), 0);
+  const std::string list = "ffconcat version 1.0\nfile pipe.wav\n";
+  ASSERT_TRUE(WriteBytes(dir_.Path("list.wav"), std::vector<uint8_t>(list.begin(), list.end())));
+  g_ConverterSilenceMs = 1000;
+  platform::ScriptChooserAnswers({{dir_.WidePath("list.wav")}});
+  RunLooperImport();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
+  EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(g_WavFile.ReadFileOpen());
+  EXPECT_FALSE(ProcessWithArgumentRuns(dir_.Path("list.wav")));
 }
 
 // An input the converter turns into no audio frame (0 s of audio) has
