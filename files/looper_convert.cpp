@@ -139,8 +139,12 @@ std::u16string ConverterProgram() {
 
 std::vector<std::u16string> ConverterArguments(const std::u16string& input,
                                                const std::u16string& output) {
+  // The output may grow to the largest looper file the import reads
+  // (-fs), so that an input of hours, or one that never ends, is cut off
+  // there instead of filling the disk.
+  const std::string limit = std::to_string(kMaxLooperFileBytes);
   return {u"-i", input, u"-vn", u"-ac", u"2", u"-ar", u"44100", u"-acodec", u"pcm_s24le",
-          u"-y", output};
+          u"-fs", Utf8ToUtf16(limit), u"-y", output};
 }
 
 void RunLooperImport() {
@@ -176,10 +180,11 @@ void RunLooperImport() {
     LooperNotice(kMsgWrongLooperFile);
     return;
   }
-  // What the duration line missed: a converted file too large to be read
-  // as a looper file at all holds far more than 30 minutes.
+  // What the duration line missed: a converted file cut off at the size
+  // limit, too large to be read as a looper file, holds far more than 30
+  // minutes.
   const uint64_t convertedSize = std::filesystem::file_size(convertedPath, ec);
-  if (!ec && convertedSize > kMaxLooperFileBytes) {
+  if (!ec && convertedSize >= kMaxLooperFileBytes) {
     LooperNotice(kMsgAudioTooLong);
     return;
   }

@@ -50,7 +50,8 @@ extern int g_ConverterSilenceMs;
 std::u16string EditorFolder();
 // "ffmpeg" in the editor's folder when it is there, else "ffmpeg" (PATH).
 std::u16string ConverterProgram();
-// The converter's arguments for one input and the output file.
+// The converter's arguments for one input and the output file; the output
+// is cut off once it reaches kMaxLooperFileBytes.
 std::vector<std::u16string> ConverterArguments(const std::u16string& input,
                                                const std::u16string& output);
 

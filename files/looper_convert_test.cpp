@@ -75,7 +75,8 @@ TEST(ConverterVerdict, OnlyTheDurationLineCounts) {
 TEST(Converter, ArgumentsAndProgram) {
   auto args = ConverterArguments(u"/in put.mp3", u"/dir/LooperTemp.wav");
   std::vector<std::u16string> expected = {u"-i", u"/in put.mp3", u"-vn", u"-ac", u"2", u"-ar", u"44100",
-                                          u"-acodec", u"pcm_s24le", u"-y", u"/dir/LooperTemp.wav"};
+                                          u"-acodec", u"pcm_s24le", u"-fs", u"1073741824",
+                                          u"-y", u"/dir/LooperTemp.wav"};
   EXPECT_EQ(args, expected);
   EXPECT_FALSE(EditorFolder().empty());
   EXPECT_EQ(EditorFolder().back(), u'/');
@@ -298,6 +299,7 @@ TEST_F(LooperImport, ConvertedAudioLongerThanThirtyMinutesIsRefused) {
       {"00:00:01.00", kThirtyMinutes + 6 * 44100, 0, false},  // a wrong length
       {"N/A", uint64_t{1} << 31, 0, false},                   // larger than a looper file is read
       {"N/A", 0xFFFFFFFFu, (uint64_t{1} << 30) + 1, false},   // a header whose size says nothing
+      {"N/A", 0xFFFFFFFFu, uint64_t{1} << 30, false},         // cut off at the converter's limit
   };
   WavShape shape;
   shape.channels = 2;
