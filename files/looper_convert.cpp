@@ -13,6 +13,7 @@
 #include "files/wav_file.h"
 #include "link/link_state.h"
 #include "link/transfer_state.h"
+#include "platform/fs/whole_file.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
 
@@ -217,6 +218,14 @@ void RunLooperExport() {
     return;
   }
   if (r != 0) return;
+  // A file that cannot be written (a folder, a device, a file or folder the
+  // user may not write) fails now: the unit is not asked for its audio.
+  if (!platform::CanReplaceFile(chosen)) {
+    platform::ShowMessage(kMsgLooperExportFailed, kCaptionNotice,
+                          platform::MessageOk | platform::MessageIconWarning,
+                          platform::MessageOwner::MainWindow);
+    return;
+  }
   g_WavFile.SetPath(chosen);
   RaisePendingRequest(kLooperDownloadRequest, 1);
 }

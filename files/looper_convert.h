@@ -65,7 +65,8 @@ std::vector<std::u16string> ConverterArguments(const std::u16string& input,
 // kMaxLooperAudioBytes with the notice of a too long input.
 void RunLooperImport();
 // The LOOPER page's export button: choose the file to write and raise the
-// download announcement (pending request 21).
+// download announcement (pending request 21). A file that cannot be written
+// gets the export's failure notice at once, and the unit is not asked.
 void RunLooperExport();
 
 // Where the import writes the converted file; empty means the editor's

@@ -438,6 +438,61 @@ TEST_F(LooperImport, CancelDoesNothing) {
   EXPECT_EQ(GetPendingRequest(20), 0);
 }
 
+// A chosen file that cannot be written gets the export's failure notice at
+// once; the unit is not asked for its audio and nothing on disk changes.
+// Files that can be written (new, replaced, through a link naming no file
+// yet) raise the download.
+TEST_F(LooperImport, ExportToAFileThatCannotBeWrittenAsksNothing) {
+  ASSERT_EQ(::mkdir(dir_.Path("folder.wav").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir_.Path("pipe.wav").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(dir_.Path("shut").c_str(), 0755), 0);  // the user may not write it (below)
+  ASSERT_EQ(::mkdir(dir_.Path("open").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir_.Path("open").c_str(), 0777), 0);
+  const std::vector<uint8_t> old = Pattern(300, 9);
+  for (const char* leaf : {"shut/old.wav", "open/kept.wav", "open/old.wav"}) {
+    ASSERT_TRUE(WriteBytes(dir_.Path(leaf), old));
+  }
+  ASSERT_EQ(::chmod(dir_.Path("shut").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.Path("open/kept.wav").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.Path("open/old.wav").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("new.wav", dir_.Path("open/link.wav").c_str()), 0);
+  struct Case {
+    std::string path;
+    bool asked;
+  } const cases[] = {
+      {dir_.Path("folder.wav"), false},   {dir_.Path("pipe.wav"), false},
+      {"/dev/full", false},               {dir_.Path("none/take.wav"), false},
+      {dir_.Path("shut/old.wav"), false}, {dir_.Path("shut/new.wav"), false},
+      {dir_.Path("open/kept.wav"), false}, {dir_.Path("open/old.wav"), true},
+      {dir_.Path("open/new.wav"), true},  {dir_.Path("open/link.wav"), true},
+  };
+  const auto before = FolderNames(dir_.Path("open"));
+  ReadOnlyAccess readOnly(dir_);  // as a user whom the modes stop, also when run as root
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ResetLinkState();
+    g_WavFile.CloseFiles();
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(c.path)}});
+    RunLooperExport();
+    auto shown = platform::TakeShownMessages();
+    EXPECT_EQ(GetPendingRequest(21), c.asked ? 1 : 0);
+    if (c.asked) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(g_WavFile.Path(), c.path);
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, std::u16string(u"Looper export failed!\r\nPlease try again."));
+      EXPECT_EQ(shown[0].caption, u"Notice");
+      EXPECT_TRUE(g_WavFile.Path().empty());
+    }
+  }
+  EXPECT_EQ(FolderNames(dir_.Path("open")), before);
+  EXPECT_EQ(ReadBytes(dir_.Path("shut/old.wav")), old);
+  EXPECT_EQ(ReadBytes(dir_.Path("open/kept.wav")), old);
+  EXPECT_EQ(ReadBytes(dir_.Path("open/old.wav")), old);
+  g_WavFile.CloseFiles();
+}
+
 TEST_F(LooperImport, ExportSetsPathAndRaisesDownload) {
   platform::ScriptChooserAnswers({{}, {dir_.WidePath("take")}});
   RunLooperExport();
