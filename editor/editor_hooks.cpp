@@ -7,10 +7,11 @@ void NoneId(int) {}
 void NonePoint(int, int) {}
 void NoneWheel(int, int, int) {}
 void NoneTempo(int, int) {}
+bool NoneAbandoned() { return false; }
 
 EditorHooks Empty() {
   return EditorHooks{None,      NoneInt,   NoneId,    None,      NonePoint, NonePoint,
-                     NonePoint, NoneWheel, NoneTempo, None,      None,      None};
+                     NonePoint, NoneWheel, NoneTempo, None,      None,      NoneAbandoned};
 }
 }  // namespace
 

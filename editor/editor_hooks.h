@@ -29,7 +29,8 @@ struct EditorHooks {
   // (question answered No); a download abandoned by the watchdog (data
   // buffer emptied, WAV file closed).
   void (*resetLooperUpload)();
-  void (*abandonLooperDownload)();
+  // True when it dropped a running download (false: none ran any more).
+  bool (*abandonLooperDownload)();
 };
 
 extern EditorHooks g_EditorHooks;

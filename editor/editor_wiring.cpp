@@ -68,7 +68,7 @@ void SetTappedTempo(int value, int tempoMode) {
 }
 
 void ResetLooperUpload() { CancelLooperUpload(); }
-void AbandonDownload() { AbandonLooperDownload(); }
+bool AbandonDownload() { return AbandonLooperDownload(); }
 
 // ---- the link ----
 

@@ -49,8 +49,8 @@ void TimerRepaintTick() {
       platform::TickCount() - g_LooperDownloadStart.load() > kLooperDownloadLimitMs) {
     UiEventScope scope;
     g_LooperDownloadActive.store(0);
-    g_EditorHooks.abandonLooperDownload();
-    platform::PostToMainWindow(MsgLooperNotice, 0, 0x7FFF);
+    // A download that ended while the watchdog looked has reported itself.
+    if (g_EditorHooks.abandonLooperDownload()) platform::PostToMainWindow(MsgLooperNotice, 0, 0x7FFF);
   }
   RepaintOnChange();
 }

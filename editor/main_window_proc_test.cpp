@@ -27,6 +27,7 @@ std::vector<int> g_tempos;
 std::vector<Point> g_downs, g_ups, g_moves;
 int g_looperResets = 0;
 int g_downloadsAbandoned = 0;
+bool g_downloadRunning = true;  // what the link's download says when the watchdog gives up
 
 class EditorFixture : public ::testing::Test {
  protected:
@@ -37,6 +38,7 @@ class EditorFixture : public ::testing::Test {
     g_moves.clear();
     g_looperResets = 0;
     g_downloadsAbandoned = 0;
+    g_downloadRunning = true;
     ResetMainWindowState();
     ResetLinkState();
     ResetEditorHooks();
@@ -45,7 +47,10 @@ class EditorFixture : public ::testing::Test {
     g_EditorHooks.lButtonUp = [](int x, int y) { g_ups.push_back({x, y}); };
     g_EditorHooks.mouseMove = [](int x, int y) { g_moves.push_back({x, y}); };
     g_EditorHooks.resetLooperUpload = [] { ++g_looperResets; };
-    g_EditorHooks.abandonLooperDownload = [] { ++g_downloadsAbandoned; };
+    g_EditorHooks.abandonLooperDownload = [] {
+      ++g_downloadsAbandoned;
+      return g_downloadRunning;
+    };
     g_ScaleX = g_ScaleY = 1.0f;
     platform::ScriptMessageAnswers({});
     platform::SetBusy(false);
@@ -392,6 +397,23 @@ TEST_F(EditorFixture, LooperDownloadWatchdog) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, u"Looper export failed!\r\nPlease try again.");
   EXPECT_FALSE(platform::IsBusy());
+}
+
+// The download's last frame may land while the watchdog gives up: the
+// download has then ended (its file in place, its own notice posted), and
+// the watchdog reports no failure over it.
+TEST_F(EditorFixture, LooperDownloadWatchdogAfterTheDownloadEnded) {
+  InstallMainWindowHandlers();
+  ASSERT_TRUE(platform::CreateMainWindow(u"KV710 LITE"));
+  g_LooperDownloadStart.store(1000);
+  g_LooperDownloadActive.store(1);
+  g_downloadRunning = false;
+  platform::FakeTick(1000 + 5001);
+  OnMainTimer(TimerRepaint);
+  EXPECT_EQ(g_LooperDownloadActive.load(), 0);
+  EXPECT_EQ(g_downloadsAbandoned, 1);
+  platform::PumpMessages();
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
 }
 
 TEST_F(EditorFixture, SplashCloseWithCodeOneExplainsThenStops) {

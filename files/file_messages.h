@@ -23,6 +23,9 @@ inline constexpr const char16_t* kMsgToneCapExists =
     u"1.Replace: Replace the existing TONE CAPTURE file.\r\n2.Skip: Skip replacing.\r\n"
     u"3.Cancel: Cancel import.";
 
+inline constexpr const char16_t* kMsgLooperExportFailed = u"Looper export failed!\r\nPlease try again.";
+
 inline constexpr const char16_t* kCaptionError = u"Error";
 inline constexpr const char16_t* kCaptionWarning = u"Warning";
 inline constexpr const char16_t* kCaptionImport = u"Import";
+inline constexpr const char16_t* kCaptionNotice = u"Notice";

@@ -7,15 +7,18 @@
 #include <filesystem>
 
 #include "catalogue/text_codec.h"
+#include "files/file_bounds.h"
 #include "files/file_choosers.h"
 #include "files/file_messages.h"
 #include "files/wav_file.h"
 #include "link/link_state.h"
 #include "link/transfer_state.h"
+#include "platform/fs/whole_file.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
 
 int g_ConverterResult = 0;
+int g_ConverterSilenceMs = 30000;
 std::u16string g_LooperTempFolder;
 
 namespace {
@@ -111,7 +114,7 @@ int ConverterVerdictOf(const std::string& output) {
 
 int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args) {
   g_ConverterResult = ConverterAccepted;
-  platform::ProcessResult run = platform::RunProcess(program, args);
+  platform::ProcessResult run = platform::RunProcess(program, args, 0, g_ConverterSilenceMs);
   if (!run.started) return ConverterNotStarted;
   g_ConverterResult = ConverterVerdictOf(run.output);
   if (g_ConverterResult == ConverterAccepted && run.exitCode != 0) {
@@ -137,8 +140,12 @@ std::u16string ConverterProgram() {
 
 std::vector<std::u16string> ConverterArguments(const std::u16string& input,
                                                const std::u16string& output) {
+  // The output may grow to the largest looper file the import reads
+  // (-fs), so that an input of hours, or one that never ends, is cut off
+  // there instead of filling the disk.
+  const std::string limit = std::to_string(kMaxLooperFileBytes);
   return {u"-i", input, u"-vn", u"-ac", u"2", u"-ar", u"44100", u"-acodec", u"pcm_s24le",
-          u"-y", output};
+          u"-fs", Utf8ToUtf16(limit), u"-y", output};
 }
 
 void RunLooperImport() {
@@ -174,6 +181,14 @@ void RunLooperImport() {
     LooperNotice(kMsgWrongLooperFile);
     return;
   }
+  // What the duration line missed: a converted file cut off at the size
+  // limit, too large to be read as a looper file, holds far more than 30
+  // minutes.
+  const uint64_t convertedSize = std::filesystem::file_size(convertedPath, ec);
+  if (!ec && convertedSize >= kMaxLooperFileBytes) {
+    LooperNotice(kMsgAudioTooLong);
+    return;
+  }
   g_WavFile.SetPath(convertedPath);
   int opened = g_WavFile.OpenForRead();
   if (opened == WavOpenCannotOpen) {
@@ -184,6 +199,11 @@ void RunLooperImport() {
   if (opened != WavOpenOk || g_WavFile.GetDataSize() < kLooperFrameBytes) {
     g_WavFile.CloseFiles();
     LooperNotice(kMsgWrongLooperFile);
+    return;
+  }
+  if (g_WavFile.GetDataSize() > kMaxLooperAudioBytes) {
+    g_WavFile.CloseFiles();
+    LooperNotice(kMsgAudioTooLong);
     return;
   }
   g_LooperUploadSize.store(g_WavFile.GetDataSize());
@@ -198,6 +218,14 @@ void RunLooperExport() {
     return;
   }
   if (r != 0) return;
+  // A file that cannot be written (a folder, a device, a file or folder the
+  // user may not write) fails now: the unit is not asked for its audio.
+  if (!platform::CanReplaceFile(chosen)) {
+    platform::ShowMessage(kMsgLooperExportFailed, kCaptionNotice,
+                          platform::MessageOk | platform::MessageIconWarning,
+                          platform::MessageOwner::MainWindow);
+    return;
+  }
   g_WavFile.SetPath(chosen);
   RaisePendingRequest(kLooperDownloadRequest, 1);
 }

@@ -17,6 +17,13 @@ enum ConverterVerdict : int {
 };
 
 constexpr uint32_t kMaxLooperMs = 1800000;
+// The most converted audio an import takes: 30 minutes of 2-channel
+// 44.1 kHz 24-bit frames, and the 10 ms that the duration line's hundredths
+// may round away (an input it shows as 00:30:00.00 is accepted). The
+// converted file is measured too, because the duration line can be missing
+// ("N/A", a stream written without its length) or wrong (estimated from
+// the bit rate).
+constexpr uint64_t kMaxLooperAudioBytes = uint64_t{kMaxLooperMs + 10} * 44100 / 1000 * 6;
 
 // The verdict of the last run.
 extern int g_ConverterResult;
@@ -28,16 +35,23 @@ extern int g_ConverterResult;
 // the input's path, in a tag) does not count.
 int ConverterVerdictOf(const std::string& output);
 
-// Runs the converter and waits for its end (UI thread, no time limit).
-// A program that ends with a failure code although its output shows
-// nothing wrong also gives -2: its output file is not to be trusted.
+// Runs the converter and waits for its end (UI thread). A program that ends
+// with a failure code although its output shows nothing wrong also gives
+// -2: its output file is not to be trusted. So does a converter that stays
+// silent for g_ConverterSilenceMs: it is stopped. While it converts it
+// reports its progress twice a second; one that says nothing is stuck
+// (an input that refers to a named pipe or a device, which the converter
+// then waits to open), and the editor would wait with it.
 int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args);
+// How long the converter may stay silent (30 s); tests shorten it.
+extern int g_ConverterSilenceMs;
 
 // The editor's own folder, with a trailing '/'.
 std::u16string EditorFolder();
 // "ffmpeg" in the editor's folder when it is there, else "ffmpeg" (PATH).
 std::u16string ConverterProgram();
-// The converter's arguments for one input and the output file.
+// The converter's arguments for one input and the output file; the output
+// is cut off once it reaches kMaxLooperFileBytes.
 std::vector<std::u16string> ConverterArguments(const std::u16string& input,
                                                const std::u16string& output);
 
@@ -47,10 +61,12 @@ std::vector<std::u16string> ConverterArguments(const std::u16string& input,
 // run: a path holding a control character (the file-name notice), an input
 // that is not a regular file or is the converted file itself (the looper
 // notice). A run that writes no file, or one without an audio frame, is
-// refused with the looper notice.
+// refused with the looper notice; converted audio longer than
+// kMaxLooperAudioBytes with the notice of a too long input.
 void RunLooperImport();
 // The LOOPER page's export button: choose the file to write and raise the
-// download announcement (pending request 21).
+// download announcement (pending request 21). A file that cannot be written
+// gets the export's failure notice at once, and the unit is not asked.
 void RunLooperExport();
 
 // Where the import writes the converted file; empty means the editor's

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -72,7 +75,8 @@ TEST(ConverterVerdict, OnlyTheDurationLineCounts) {
 TEST(Converter, ArgumentsAndProgram) {
   auto args = ConverterArguments(u"/in put.mp3", u"/dir/LooperTemp.wav");
   std::vector<std::u16string> expected = {u"-i", u"/in put.mp3", u"-vn", u"-ac", u"2", u"-ar", u"44100",
-                                          u"-acodec", u"pcm_s24le", u"-y", u"/dir/LooperTemp.wav"};
+                                          u"-acodec", u"pcm_s24le", u"-fs", u"1073741824",
+                                          u"-y", u"/dir/LooperTemp.wav"};
   EXPECT_EQ(args, expected);
   EXPECT_FALSE(EditorFolder().empty());
   EXPECT_EQ(EditorFolder().back(), u'/');
@@ -84,6 +88,8 @@ TEST(Converter, MissingProgramIsNotStarted) {
 }
 
 bool FfmpegOnPath() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
+
+const int kSilenceMs = g_ConverterSilenceMs;
 
 class LooperImport : public ::testing::Test {
  protected:
@@ -97,12 +103,16 @@ class LooperImport : public ::testing::Test {
     platform::StopMessageScript();
     g_WavFile.CloseFiles();
     g_LooperTempFolder.clear();
+    g_ConverterSilenceMs = kSilenceMs;
     if (pathChanged_) ::setenv("PATH", oldPath_.c_str(), 1);
   }
   // Puts a converter first on PATH that ends with success, writes nothing
   // and leaves "ffmpeg.ran" beside itself when it runs.
-  void UseConverterThatWritesNothing() {
-    const std::string script = "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n";
+  void UseConverterThatWritesNothing() { UseConverter("touch \"$0.ran\"\n"); }
+  // Puts a converter first on PATH that runs body (a shell script; $0 is
+  // the converter, the last argument its output file) and ends with success.
+  void UseConverter(const std::string& body) {
+    const std::string script = "#!/bin/sh\n" + body + "exit 0\n";
     ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
     ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
     ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
@@ -265,6 +275,135 @@ TEST_F(LooperImport, InputsRefusedBeforeTheConverterRuns) {
   }
 }
 
+// The converted audio counts, not only the duration line: a converter that
+// shows no length ("N/A", as for a stream written without it) or a wrong
+// one still may not hand the unit more than 30 minutes (and the 10 ms its
+// duration line rounds away). The converted file is made sparse, so that it
+// takes no disk space; the converter hands it over as its output.
+TEST_F(LooperImport, ConvertedAudioLongerThanThirtyMinutesIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(UseConverter(
+      "for out; do :; done\n"
+      "printf '  Duration: %s, start: 0.000000, bitrate: N/A\\n' \"$(cat \"$0.shows\")\"\n"
+      "ln \"$0.made\" \"$out\"\n"));
+  constexpr uint32_t kThirtyMinutes = 30u * 60u * 44100u * 6u;
+  struct Case {
+    const char* shows;      // the duration line
+    uint64_t audio;         // bytes of the converted audio
+    uint64_t fileSize;      // 0: the header and the audio
+    bool accepted;
+  } const cases[] = {
+      {"N/A", kThirtyMinutes, 0, true},
+      {"N/A", kMaxLooperAudioBytes / 6 * 6, 0, true},
+      {"N/A", kMaxLooperAudioBytes / 6 * 6 + 6, 0, false},
+      {"N/A", kThirtyMinutes * 2, 0, false},
+      {"00:00:01.00", kThirtyMinutes + 6 * 44100, 0, false},  // a wrong length
+      {"N/A", uint64_t{1} << 31, 0, false},                   // larger than a looper file is read
+      {"N/A", 0xFFFFFFFFu, (uint64_t{1} << 30) + 1, false},   // a header whose size says nothing
+      {"N/A", 0xFFFFFFFFu, uint64_t{1} << 30, false},         // cut off at the converter's limit
+  };
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shows) + " " + std::to_string(c.audio));
+    ResetLinkState();
+    std::vector<uint8_t> head = MakeWav(shape, {});
+    PutU32(head, head.size() - 4, static_cast<uint32_t>(std::min<uint64_t>(c.audio, 0xFFFFFFFFu)));
+    PutU32(head, 4, static_cast<uint32_t>(std::min<uint64_t>(c.audio + head.size() - 8, 0xFFFFFFFFu)));
+    const uint64_t size = c.fileSize ? c.fileSize : head.size() + c.audio;
+    std::filesystem::remove(dir_.Path("ffmpeg.made"));
+    ASSERT_TRUE(WriteSparse(dir_.Path("ffmpeg.made"), head, size));
+    ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.shows"), std::vector<uint8_t>(c.shows, c.shows + std::strlen(c.shows))));
+    platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+    RunLooperImport();
+    auto shown = platform::TakeShownMessages();
+    if (c.accepted) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(GetPendingRequest(20), 1);
+      EXPECT_EQ(g_LooperUploadSize.load(), c.audio);
+      EXPECT_TRUE(g_WavFile.ReadFileOpen());
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, kMsgAudioTooLong);
+      EXPECT_EQ(shown[0].caption, u"Warning");
+      EXPECT_EQ(GetPendingRequest(20), 0);
+      EXPECT_FALSE(g_WavFile.ReadFileOpen());
+    }
+    g_WavFile.CloseFiles();
+  }
+}
+
+// True while a process whose command line holds text runs.
+bool ProcessWithArgumentRuns(const std::string& text) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::vector<uint8_t> line = ReadBytes(e.path().string() + "/cmdline");
+    std::replace(line.begin(), line.end(), uint8_t{0}, uint8_t{' '});
+    if (std::string(line.begin(), line.end()).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A converter that says nothing for the silence bound is stuck (here
+// waiting to open a named pipe, as the converter does for an input that
+// names one): it is stopped, the import ends with the looper notice and
+// announces nothing, and no converter is left behind.
+TEST_F(LooperImport, SilentConverterIsStopped) {
+  ASSERT_EQ(::mkfifo(dir_.Path("ffmpeg.fifo").c_str(), 0644), 0);
+  ASSERT_NO_FATAL_FAILURE(UseConverter("echo $$ > \"$0.pid\"\nexec cat \"$0.fifo\"\n"));
+  WavShape shape;
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  g_ConverterSilenceMs = 300;
+  platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+  RunLooperImport();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
+  EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(g_WavFile.ReadFileOpen());
+  const auto pid = ReadBytes(dir_.Path("ffmpeg.pid"));
+  ASSERT_FALSE(pid.empty());
+  EXPECT_NE(::kill(std::atoi(std::string(pid.begin(), pid.end()).c_str()), 0), 0);
+}
+
+// A converter that reports its progress runs as long as it needs, far
+// beyond the silence bound.
+TEST_F(LooperImport, ConverterReportingProgressRunsOn) {
+  ASSERT_NO_FATAL_FAILURE(UseConverter(
+      "for out; do :; done\n"
+      "i=0; while [ $i -lt 12 ]; do echo \"size= $i\"; sleep 0.1; i=$((i + 1)); done\n"
+      "ln \"$0.made\" \"$out\"\n"));
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.made"), MakeWav(shape, std::vector<uint8_t>(600, 7))));
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  g_ConverterSilenceMs = 800;
+  platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+  RunLooperImport();
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(GetPendingRequest(20), 1);
+  EXPECT_EQ(g_LooperUploadSize.load(), 600u);
+}
+
+// The real converter reads a list of files ("ffconcat") whatever its name;
+// one that names a named pipe would keep it waiting for a writer.
+TEST_F(LooperImport, RealConverterWaitingOnANamedPipeIsStopped) {
+  if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  ASSERT_EQ(::mkfifo(dir_.Path("pipe.wav").c_str(), 0644), 0);
+  const std::string list = "ffconcat version 1.0\nfile pipe.wav\n";
+  ASSERT_TRUE(WriteBytes(dir_.Path("list.wav"), std::vector<uint8_t>(list.begin(), list.end())));
+  g_ConverterSilenceMs = 1000;
+  platform::ScriptChooserAnswers({{dir_.WidePath("list.wav")}});
+  RunLooperImport();
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
+  EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(g_WavFile.ReadFileOpen());
+  EXPECT_FALSE(ProcessWithArgumentRuns(dir_.Path("list.wav")));
+}
+
 // An input the converter turns into no audio frame (0 s of audio) has
 // nothing to import: the looper notice, nothing announced.
 TEST_F(LooperImport, RealConverterWithoutAudioFramesIsRefused) {
@@ -297,6 +436,61 @@ TEST_F(LooperImport, CancelDoesNothing) {
   RunLooperImport();
   EXPECT_TRUE(platform::TakeShownMessages().empty());
   EXPECT_EQ(GetPendingRequest(20), 0);
+}
+
+// A chosen file that cannot be written gets the export's failure notice at
+// once; the unit is not asked for its audio and nothing on disk changes.
+// Files that can be written (new, replaced, through a link naming no file
+// yet) raise the download.
+TEST_F(LooperImport, ExportToAFileThatCannotBeWrittenAsksNothing) {
+  ASSERT_EQ(::mkdir(dir_.Path("folder.wav").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir_.Path("pipe.wav").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(dir_.Path("shut").c_str(), 0755), 0);  // the user may not write it (below)
+  ASSERT_EQ(::mkdir(dir_.Path("open").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir_.Path("open").c_str(), 0777), 0);
+  const std::vector<uint8_t> old = Pattern(300, 9);
+  for (const char* leaf : {"shut/old.wav", "open/kept.wav", "open/old.wav"}) {
+    ASSERT_TRUE(WriteBytes(dir_.Path(leaf), old));
+  }
+  ASSERT_EQ(::chmod(dir_.Path("shut").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir_.Path("open/kept.wav").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(dir_.Path("open/old.wav").c_str(), 0666), 0);
+  ASSERT_EQ(::symlink("new.wav", dir_.Path("open/link.wav").c_str()), 0);
+  struct Case {
+    std::string path;
+    bool asked;
+  } const cases[] = {
+      {dir_.Path("folder.wav"), false},   {dir_.Path("pipe.wav"), false},
+      {"/dev/full", false},               {dir_.Path("none/take.wav"), false},
+      {dir_.Path("shut/old.wav"), false}, {dir_.Path("shut/new.wav"), false},
+      {dir_.Path("open/kept.wav"), false}, {dir_.Path("open/old.wav"), true},
+      {dir_.Path("open/new.wav"), true},  {dir_.Path("open/link.wav"), true},
+  };
+  const auto before = FolderNames(dir_.Path("open"));
+  ReadOnlyAccess readOnly(dir_);  // as a user whom the modes stop, also when run as root
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ResetLinkState();
+    g_WavFile.CloseFiles();
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(c.path)}});
+    RunLooperExport();
+    auto shown = platform::TakeShownMessages();
+    EXPECT_EQ(GetPendingRequest(21), c.asked ? 1 : 0);
+    if (c.asked) {
+      EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(g_WavFile.Path(), c.path);
+    } else {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, std::u16string(u"Looper export failed!\r\nPlease try again."));
+      EXPECT_EQ(shown[0].caption, u"Notice");
+      EXPECT_TRUE(g_WavFile.Path().empty());
+    }
+  }
+  EXPECT_EQ(FolderNames(dir_.Path("open")), before);
+  EXPECT_EQ(ReadBytes(dir_.Path("shut/old.wav")), old);
+  EXPECT_EQ(ReadBytes(dir_.Path("open/kept.wav")), old);
+  EXPECT_EQ(ReadBytes(dir_.Path("open/old.wav")), old);
+  g_WavFile.CloseFiles();
 }
 
 TEST_F(LooperImport, ExportSetsPathAndRaisesDownload) {

@@ -43,6 +43,7 @@ enum class UnitSide {
   RepeatsItsAccept,  // the accept again after chunk 1
   Vanishes,          // the unit gone after chunk 2: the link stops
   StopsSending,      // nothing after chunk 2: the watchdog gives up
+  EndsAsTheWatchdogGivesUp,  // the last chunk lands as the watchdog gives up
 };
 
 // What the child reports as its exit code.
@@ -51,6 +52,7 @@ enum ChildResult : int {
   ExportDone = 11,
   ExportFailed = 12,
   OtherNotices = 13,
+  WatchdogDroppedAnEndedDownload = 14,
 };
 
 std::vector<intptr_t> g_Notices;
@@ -125,6 +127,14 @@ void SendChunk(const Bytes& audio, uint32_t k) {
     SendChunk(audio, k);
     if (k == 1 && side == UnitSide::RepeatsItsAccept) Hand(Accept(static_cast<uint32_t>(audio.size())));
   }
+  // The watchdog, which saw the download running a moment ago, gives up
+  // after its end, when the looper file may serve an import already.
+  if (side == UnitSide::EndsAsTheWatchdogGivesUp) {
+    g_WavFile.SetPath(path);
+    if (g_WavFile.OpenForRead() != WavOpenOk || AbandonLooperDownload() || !g_WavFile.ReadFileOpen()) {
+      ::_exit(WatchdogDroppedAnEndedDownload);
+    }
+  }
   g_WavFile.CloseFiles();
   if (g_Notices.empty()) ::_exit(NoNotice);
   if (g_Notices.size() > 1) ::_exit(OtherNotices);
@@ -166,6 +176,8 @@ TEST(LooperDownloadFile, ReplacesTheChosenFileOnlyWhenComplete) {
       {"disk full, no old file", false, 30000, UnitSide::Completes, ExportFailed},
       {"the unit vanishes", true, 0, UnitSide::Vanishes, ExportFailed},
       {"the watchdog gives up", true, 0, UnitSide::StopsSending, NoNotice},  // it posts its own
+      {"the watchdog gives up as the download ends", true, 0, UnitSide::EndsAsTheWatchdogGivesUp,
+       ExportDone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

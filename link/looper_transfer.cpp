@@ -57,7 +57,8 @@
 // was: a file that cannot be written (its header, a chunk, the flush, close
 // or rename), a unit that stops sending (the watchdog calls
 // AbandonLooperDownload after 5000 ms without a frame and posts the
-// notice itself) and the link stopping (unit gone, window closed).
+// notice itself, unless the download ended meanwhile) and the link
+// stopping (unit gone, window closed).
 
 #include "link/looper_transfer.h"
 
@@ -508,9 +509,11 @@ void LooperImportAborted() {
   g_UploadWake.notify_all();
 }
 
-void AbandonLooperDownload() {
+bool AbandonLooperDownload() {
   std::lock_guard<std::mutex> lock(g_DownloadMutex);
+  if (!g_Download.running) return false;
   CloseDownload();
+  return true;
 }
 
 void StopLooperDownload() {

@@ -44,8 +44,10 @@ void LooperImportAborted();
 
 // The main window's watchdog gave up a download that stopped receiving
 // data (it posts the failure notice itself): the partial chunk and the
-// file written so far are dropped; the chosen file stays as it was.
-void AbandonLooperDownload();
+// file written so far are dropped; the chosen file stays as it was. False
+// when no download runs (any more: it may have ended while the watchdog
+// looked), which then changes nothing and has no failure to report.
+bool AbandonLooperDownload();
 // The link stops (device gone, window closed): a running download ends as
 // an abandoned one does and MsgLooperNotice (0, 0x7FFF) reports the export
 // failed. Nothing when none runs.

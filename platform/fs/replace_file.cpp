@@ -66,7 +66,10 @@ bool ResolveReplaceTarget(const std::string& given, ReplaceTarget* target) {
   if (given.empty()) return false;
   struct stat info {};
   if (::stat(given.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode) || ::access(given.c_str(), W_OK) != 0) return false;
+    // Asked as the effective user, who makes the save, not the real one.
+    if (!S_ISREG(info.st_mode) || ::faccessat(AT_FDCWD, given.c_str(), W_OK, AT_EACCESS) != 0) {
+      return false;
+    }
     char* real = ::realpath(given.c_str(), nullptr);
     if (real == nullptr) return false;
     target->path = real;

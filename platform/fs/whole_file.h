@@ -37,4 +37,11 @@ enum FileSaveResult : int {
 // created when the link names no file yet.
 int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count);
 
+// Whether a save to path (SaveWholeFile, a streamed file) can be made at all:
+// its target may be replaced or created, and the folder it lies in takes
+// the temporary file. False for a folder, a device or a named pipe, a file
+// or folder the user may not write, a missing folder. A disk that fills
+// meanwhile still fails the save itself.
+bool CanReplaceFile(const std::string& path);
+
 }  // namespace platform

@@ -154,5 +154,35 @@ TEST(SaveWholeFile, TargetsThatCannotBeWritten) {
   EXPECT_EQ(FolderNames(dir.Folder()), std::vector<std::string>{"sub.mo"});
 }
 
+// A file the user may not write, in a folder the user may write, is not
+// replaced: neither by a save nor by a stream, and no temporary file is
+// left. (The folder's write permission alone would let the rename through.)
+TEST(FileWriters, AFileTheUserMayNotWriteStays) {
+  ScratchFolder dir;
+  ASSERT_EQ(::mkdir(dir.Path("open").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir.Path("open").c_str(), 0777), 0);
+  const std::string path = dir.Path("open/kept.mo");
+  const auto old = Pattern(100, 4);
+  ASSERT_TRUE(WriteBytes(path, old));
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const auto bytes = Pattern(64, 5);
+  int saved = -1;
+  bool opened = true;
+  {
+    ReadOnlyAccess readOnly(dir);
+    saved = SaveWholeFile(path, bytes.data(), bytes.size());
+    StreamedFile file;
+    opened = file.Open(path);
+    if (opened) {
+      file.Write(bytes.data(), bytes.size());
+      file.Commit();
+    }
+  }
+  EXPECT_EQ(saved, FileNotCreated);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FolderNames(dir.Path("open")), std::vector<std::string>{"kept.mo"});
+}
+
 }  // namespace
 }  // namespace platform

@@ -695,6 +695,21 @@ TEST(ShellTest, RunProcessMergesOutputAndKeepsArguments) {
   EXPECT_EQ(missing.exitCode, -1);
 }
 
+// A program that runs on without writing anything for the idle bound is
+// killed (exit code -1, with what it wrote); one that keeps writing runs to
+// its end, however long it takes.
+TEST(ShellTest, RunProcessStopsAProgramThatFallsSilent) {
+  auto silent = platform::RunProcess(u"/bin/sh", {u"-c", u"echo begun; exec sleep 30"}, 0, 300);
+  EXPECT_TRUE(silent.started);
+  EXPECT_EQ(silent.exitCode, -1);
+  EXPECT_EQ(silent.output, "begun\n");
+  auto talking = platform::RunProcess(
+      u"/bin/sh", {u"-c", u"i=0; while [ $i -lt 8 ]; do echo $i; sleep 0.1; i=$((i + 1)); done; exit 4"}, 0,
+      800);
+  EXPECT_EQ(talking.exitCode, 4);
+  EXPECT_EQ(talking.output, "0\n1\n2\n3\n4\n5\n6\n7\n");
+}
+
 TEST(TickTest, FakeTickWrapsAsUnsigned) {
   platform::FakeTick(0xFFFFFF00u);
   uint32_t start = platform::TickCount();

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
+
 namespace platform {
 
 bool OpenUrl(const std::u16string& address) {
@@ -13,7 +15,7 @@ bool OpenUrl(const std::u16string& address) {
 }
 
 ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u16string>& args,
-                         int timeoutMs) {
+                         int timeoutMs, int idleMs) {
   ProcessResult result;
   QStringList list;
   for (const auto& a : args) list << QString::fromStdU16String(a);
@@ -28,13 +30,20 @@ ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u
   QByteArray out;
   bool finished = false;
   int waited = 0;
+  auto lastOutput = std::chrono::steady_clock::now();
   while (!finished) {
     finished = process.waitForFinished(100);
-    out += process.readAll();
+    const QByteArray got = process.readAll();
+    if (!got.isEmpty()) {
+      out += got;
+      lastOutput = std::chrono::steady_clock::now();
+    }
     if (!finished) {
       if (process.state() == QProcess::NotRunning) break;
       waited += 100;
-      if (timeoutMs > 0 && waited >= timeoutMs) {
+      const bool silent = idleMs > 0 && std::chrono::steady_clock::now() - lastOutput >=
+                                            std::chrono::milliseconds(idleMs);
+      if ((timeoutMs > 0 && waited >= timeoutMs) || silent) {
         process.kill();
         process.waitForFinished(-1);
         out += process.readAll();

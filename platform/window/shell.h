@@ -14,10 +14,11 @@ struct ProcessResult {
   std::string output;      // standard output and error, merged, as bytes
 };
 // Runs a program with its arguments (a list; no shell) and waits for its end
-// (any thread). A program that does not end within timeoutMs (0: no limit)
-// is killed and reported with exit code -1.
+// (any thread). A program that does not end within timeoutMs (0: no limit),
+// or that runs on for idleMs without writing any output (0: no limit), is
+// killed and reported with exit code -1 and the output it wrote.
 ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u16string>& args,
-                         int timeoutMs = 0);
+                         int timeoutMs = 0, int idleMs = 0);
 
 // Starts a program with its arguments (a list; no shell) in the given
 // working directory and does not wait for it: the program runs on by itself
