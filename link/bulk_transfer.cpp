@@ -4,6 +4,7 @@
 // capture data and 17 its name. A capture goes out once per transfer, with
 // the first preset that uses its slot. And the factory reset (0xAF).
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -55,12 +56,18 @@ int CaptureSlotOf(const PresetRecord& preset) {
   return preset.modules[ModuleToneCap - 1].model;
 }
 
+// The list entry whose slot the unit stored another preset in while the
+// transfer was writing it (-1 none): after the acknowledgement of the chunk
+// under way the slot is written again from chunk 1. Receiver thread.
+std::atomic<int> g_RewriteEntry{-1};
+
 bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
 }
 
 // The wait cursor goes back with the main window's handling of MsgBulkDone.
 void FinishBulkTransfer() {
+  g_RewriteEntry.store(-1);
   ChainEnded(ChainBulk);
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
@@ -74,6 +81,7 @@ void NextChunk(int c) {
 }
 
 void NextSlot(int idx, int count) {
+  g_RewriteEntry.store(-1);
   g_TransferCursor[1].store(1);
   if (idx + 1 != count) {
     g_TransferCursor[0].store(static_cast<uint16_t>(idx + 1));
@@ -85,6 +93,17 @@ void NextSlot(int idx, int count) {
 }
 
 }  // namespace
+
+void NoteSlotStoredByUnit(int slot, const PresetRecord& record) {
+  if (!ChainWaiting(ChainBulk)) return;
+  const int idx = g_TransferCursor[0].load();
+  const int count = g_TransferSlotCount.load();
+  if (count < 1 || count > kTransferSlotListSize || idx >= count) return;
+  if ((g_TransferSlotList[idx] & 0xFF) != slot) return;
+  // The unit stored what is being sent: nothing to write again.
+  if (std::memcmp(&SourcePreset(count, idx), &record, sizeof record) == 0) return;
+  g_RewriteEntry.store(idx);
+}
 
 void RequestFactoryReset(int) {
   if (!TakePendingRequest(kFactoryResetFlag)) {
@@ -166,6 +185,13 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   const int s = g_TransferSlotList[idx] & 0xFF;
   if (s >= kPresetSlotCount) return;
   const bool onePreset = count == 1;
+  if (g_RewriteEntry.exchange(-1) == idx) {
+    // The unit stored another preset in this slot meanwhile: what was
+    // written of it before is gone, so the slot is written again whole.
+    NextChunk(1);
+    EndReplyWait();
+    return;
+  }
 
   if (c == kLastPresetChunk) {
     {

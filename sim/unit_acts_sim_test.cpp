@@ -98,15 +98,18 @@ struct ImportCase {
   int reportedSlot;
 };
 
-// Whatever the unit reports meanwhile, every slot the import writes ends
-// byte-equal to the imported preset and its MERGE data, and the editor's
-// bank says so.
+// Whatever the unit stores and reports meanwhile, every slot the import
+// writes ends byte-equal to the imported preset and its MERGE data, and the
+// editor's bank says so: a slot the unit stores another preset in while it
+// is being written is written again from its first chunk.
 TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole) {
   const ImportCase cases[] = {
       {"one preset, between chunks 2 and 3", {20}, 20, 2, 77},
       {"three presets, the slot being sent", {30, 31, 32}, 31, 2, 31},
       {"three presets, a slot still to send", {30, 31, 32}, 30, 6, 32},
       {"one preset, its own slot", {21}, 21, 3, 21},
+      {"one preset, its own slot after its fourth chunk", {22}, 22, 5, 22},
+      {"three presets, the slot being sent, in its MERGE chunks", {33, 34, 35}, 34, 7, 34},
   };
   RunStartup();
   for (const ImportCase& c : cases) {
@@ -142,7 +145,11 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
     const int atChunk = c.reportBeforeAckOfChunk;
     unit_.BeforeReply(
         0xB0, [atSlot, atChunk](const SimBytes& p) { return p[1] == atSlot && p[3] == atChunk; },
-        [report, reported](SimUnit& u) {
+        [this, report, reported](SimUnit& u) {
+          {
+            std::unique_lock<std::mutex> unitLock = writes_.Lock();
+            writes_.Memory().presets[reported] = report;
+          }
           for (const SimBytes& part : SimPresetParts(reported, report)) u.Notify(part);
         });
     const PostedMessage done{LinkMsgBulkDone, 1, 0};
@@ -226,7 +233,7 @@ TEST_P(ReadChangeSimTest, APresetChangeBetweenPartsGivesAWholePresetOrTheFailure
     edit = g_EditPreset;
   }
   EXPECT_TRUE(SameRecord(edit, changed));
-  EXPECT_NE(before, c.newPreset);
+  EXPECT_TRUE(before != c.newPreset || c.stored);
   // The next export reads the unit's preset now, whole.
   ASSERT_TRUE(BeginPresetExport());
   ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, 0}));
@@ -241,6 +248,10 @@ const ReadCase kReadCases[] = {
     {"StartupPresetChangedBeforeMergePart6", false, 6, false, 79},
     {"ExportPresetChangedBeforePart3", true, 3, false, 80},
     {"ExportPresetStoredBeforePart4", true, 4, true, 81},
+    // The unit stores another preset in the slot it shows: the index stays.
+    {"StartupPresetStoredInItsOwnSlotBeforePart3", false, 3, true, 42},
+    {"StartupPresetStoredInItsOwnSlotBeforeMergePart5", false, 5, true, 42},
+    {"ExportPresetStoredInItsOwnSlotBeforePart2", true, 2, true, 42},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reads, ReadChangeSimTest, ::testing::ValuesIn(kReadCases),
@@ -264,23 +275,36 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringTheBankReadIsReadWhole) {
 
 // ---- saves ------------------------------------------------------------------------
 
+// What the unit stores in the save's slot between two parts of the save.
+enum class SlotReport {
+  None,
+  Another,    // another preset (its slot then holds that preset)
+  TheSaved,   // the preset the save stored, reported as stored
+};
+
 struct SaveCase {
   const char* what;
-  int stopAtPart;       // the unit answers no part from this one on (0: every part)
-  int reportBeforePart;  // the unit reports a stored preset before answering this part (0: none)
+  int stopAtPart;        // the unit answers no part from this one on (0: every part)
+  int reportBeforePart;  // the unit stores and reports before answering this part (0: none)
+  SlotReport report;
   bool completes;
 };
 
-// A save changes its bank slot only when every part of the stored preset
+// A save changes its bank slot only when every part of one stored preset
 // has arrived: a save the unit stops answering leaves the slot byte-equal,
 // ends with the notice of a chain that got no answer and gives the cursor
-// back; a report of the same slot between two parts does not mix into it.
+// back. When the unit stores another preset in the slot between two parts,
+// the parts still to come are that preset's: the save ends the same way at
+// once, and the bank slot holds the unit's preset whole, never parts of
+// two. The unit reporting the saved preset itself changes nothing.
 TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
   constexpr int kSlot = 40;
   const SaveCase cases[] = {
-      {"stalled at part 3", 3, 0, false},
-      {"stalled at part 1", 1, 0, false},
-      {"a report of its slot between parts 2 and 3", 0, 3, true},
+      {"stalled at part 3", 3, 0, SlotReport::None, false},
+      {"stalled at part 1", 1, 0, SlotReport::None, false},
+      {"another preset stored in its slot between parts 2 and 3", 0, 3, SlotReport::Another, false},
+      {"another preset stored in its slot between parts 3 and 4", 0, 4, SlotReport::Another, false},
+      {"the saved preset reported between parts 2 and 3", 0, 3, SlotReport::TheSaved, true},
   };
   RunStartup();
   g_ChainReplyLimitMs.store(1000);
@@ -296,10 +320,17 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
       editBefore = g_EditPreset;
     }
     writes_.StopSaveAtPart(c.stopAtPart);
-    if (c.reportBeforePart != 0) {
-      const PresetRecord report = UnitPreset(device_.Data(), 150, "Stored On Unit");
-      unit_.BeforeReply(0xA5, ByteIs(3, c.reportBeforePart), [report](SimUnit& u) {
-        for (const SimBytes& part : SimPresetParts(kSlot, report)) u.Notify(part);
+    const PresetRecord another = UnitPreset(device_.Data(), 150, "Stored On Unit");
+    if (c.report != SlotReport::None) {
+      const SlotReport report = c.report;
+      unit_.BeforeReply(0xA5, ByteIs(3, c.reportBeforePart), [this, report, another](SimUnit& u) {
+        PresetRecord stored;
+        {
+          std::unique_lock<std::mutex> unitLock = writes_.Lock();
+          if (report == SlotReport::Another) writes_.Memory().presets[kSlot] = another;
+          stored = writes_.Memory().presets[kSlot];
+        }
+        for (const SimBytes& part : SimPresetParts(kSlot, stored)) u.Notify(part);
       });
     }
     const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainTimedOut};
@@ -316,16 +347,23 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
     EXPECT_EQ(g_TransferCursor[0].load(), 0);
     EXPECT_EQ(g_TransferCursor[1].load(), 1);
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::unique_lock<std::mutex> unitLock = writes_.Lock();
+    const PresetRecord& unitSlot = writes_.Memory().presets[kSlot];
     if (!c.completes) {
       EXPECT_EQ(CountPosts(Posts(), failed), failedBefore + 1);
-      EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], bankBefore));
-      EXPECT_TRUE(SameRecord(g_EditPreset, editBefore));
+      if (c.report == SlotReport::Another) {
+        // What the unit holds, whole: the preset its report brought.
+        EXPECT_TRUE(SameRecord(unitSlot, another));
+        EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], another));
+        EXPECT_EQ(PresetName(g_EditPreset), u"Stored On Unit");
+      } else {
+        EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], bankBefore));
+        EXPECT_TRUE(SameRecord(g_EditPreset, editBefore));
+      }
       continue;
     }
     EXPECT_EQ(CountPosts(Posts(), failed), failedBefore);
-    std::unique_lock<std::mutex> unitLock = writes_.Lock();
-    const PresetRecord& stored = writes_.Memory().presets[kSlot];
-    EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], stored));
+    EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], unitSlot));
     EXPECT_EQ(PresetName(g_EditPreset), u"Saved Here");
   }
   writes_.StopSaveAtPart(0);
