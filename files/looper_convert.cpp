@@ -24,8 +24,6 @@ namespace {
 // word elsewhere (in a path, in a tag) is not it.
 constexpr const char* kDurationLine = "  Duration: ";
 constexpr const char* kInvalidText = "Invalid data found when processing input";
-constexpr int kLooperUploadRequest = 20;
-constexpr int kLooperDownloadRequest = 21;
 constexpr uint32_t kLooperFrameBytes = 6;  // two channels of 24 bits
 
 // Reads the decimal digits at text[*pos] (at least one, at most maxDigits)
@@ -187,7 +185,8 @@ void RunLooperImport() {
     return;
   }
   g_LooperUploadSize.store(g_WavFile.GetDataSize());
-  RaisePendingRequest(kLooperUploadRequest, 1);
+  // The upload is a chain of the link: refused while another one runs.
+  if (!BeginLooperUpload()) g_WavFile.CloseFiles();
 }
 
 void RunLooperExport() {
@@ -199,5 +198,5 @@ void RunLooperExport() {
   }
   if (r != 0) return;
   g_WavFile.SetPath(chosen);
-  RaisePendingRequest(kLooperDownloadRequest, 1);
+  BeginLooperDownload();  // refused while another chain of the link runs
 }

@@ -105,6 +105,8 @@ constexpr int kUploadFlag = 18;
 constexpr int kSaveFlag = 16;
 constexpr int kClearSlotFlag = 17;
 constexpr int kFactoryResetFlag = 23;
+constexpr int kLooperUploadFlag = 20;
+constexpr int kLooperDownloadFlag = 21;
 
 // Claims the link for chain kind and raises the wait cursor; false when
 // another chain runs. The wait cursor goes up before the chain's flag, so a
@@ -170,6 +172,18 @@ bool BeginClearUserSlot(int module, int slotNumber) {
 bool BeginFactoryReset() {
   if (!Claim(ChainFactoryReset)) return false;
   BeginTransferChain(kFactoryResetFlag, 0, 1, 1);
+  return true;
+}
+
+bool BeginLooperUpload() {
+  if (!Claim(ChainLooperUpload)) return false;
+  RaisePendingRequest(kLooperUploadFlag, 1);
+  return true;
+}
+
+bool BeginLooperDownload() {
+  if (!Claim(ChainLooperDownload)) return false;
+  RaisePendingRequest(kLooperDownloadFlag, 1);
   return true;
 }
 

@@ -99,6 +99,11 @@ bool BeginPresetSave(int slot);
 bool BeginClearUserSlot(int module, int slotNumber);
 // The factory reset: flag 23.
 bool BeginFactoryReset();
+// The looper upload of the converted file (g_LooperUploadSize set, the
+// file open for reading): its announcement, flag 20.
+bool BeginLooperUpload();
+// The looper download into the file the user chose: its request, flag 21.
+bool BeginLooperDownload();
 
 // For builders: writes the payload length into g_SendFrame bytes 2 and 3
 // and into g_SendLength.

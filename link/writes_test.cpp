@@ -492,28 +492,35 @@ TEST_F(WritesTest, LooperAnnouncementsCountChunksAndRemainder) {
   };
   for (const Case& c : cases) {
     g_LooperUploadSize.store(c.size);
-    RaisePendingRequest(20, 1);
+    ASSERT_TRUE(BeginLooperUpload());
     EXPECT_EQ(Build(0xFD), c.payload) << c.size;
+    ResetTransferChain();
   }
   EXPECT_EQ(g_LooperUploadSequence.load(), 3);
 }
 
+// A declining reply ends the chain with the wait cursor back (before its
+// notice, if any); another status is no answer and the chain waits on.
 TEST_F(WritesTest, LooperUploadRepliesByStatus) {
   struct Case {
     uint8_t status;
     int awaitingAfter;
     uint8_t sequenceAfter;
     std::vector<Post> posts;
+    bool ends;
   } const cases[] = {
-      {0x91, 0, 1, {{LinkMsgLooperNotice, 1, 145}}},
-      {0x92, 0, 5, {{LinkMsgLooperNotice, 1, 146}}},
-      {0x93, 0, 5, {}},
-      {0x55, 1, 5, {}},
+      {0x91, 0, 1, {{LinkMsgLooperNotice, 1, 145}}, true},
+      {0x92, 0, 5, {{LinkMsgLooperNotice, 1, 146}}, true},
+      {0x93, 0, 5, {}, true},
+      {0x55, 1, 5, {}, false},
   };
+  static std::vector<int> waitCursor;
+  g_LinkHooks.setWaitCursor = [](int on) { waitCursor.push_back(on); };
   for (const Case& c : cases) {
     g_Posts.clear();
+    waitCursor.clear();
     g_LooperUploadSequence.store(4);
-    RaisePendingRequest(20, 1);
+    ASSERT_TRUE(BeginLooperUpload());
     ASSERT_FALSE(Build(0xFD).empty());  // the announcement the reply answers
     g_AwaitingReply.store(1);
     Reply({0xFD, c.status});
@@ -521,7 +528,10 @@ TEST_F(WritesTest, LooperUploadRepliesByStatus) {
     EXPECT_EQ(g_LooperUploadSequence.load(), c.sequenceAfter) << int(c.status);
     EXPECT_EQ(g_Posts, c.posts) << int(c.status);
     EXPECT_EQ(g_SendPaused.load(), 0);
+    EXPECT_EQ(waitCursor, c.ends ? std::vector<int>({1, 0}) : std::vector<int>({1})) << int(c.status);
+    EXPECT_EQ(g_ActiveChain.load(), c.ends ? ChainNone : ChainLooperUpload) << int(c.status);
     ResetLooperTransfer();
+    ResetTransferChain();
   }
 }
 
@@ -546,8 +556,9 @@ TEST_F(WritesTest, LooperRepliesWithoutTheirRequestChangeNothing) {
   for (const Case& c : cases) {
     headers = 0;
     ResetLooperTransfer();
+    ResetTransferChain();
     if (c.flag != 0) {
-      RaisePendingRequest(c.flag, 1);
+      ASSERT_TRUE(c.flag == 20 ? BeginLooperUpload() : BeginLooperDownload()) << c.what;
       ASSERT_FALSE(Build(c.code).empty()) << c.what;
       Reply(c.reply);  // the answer
     }
@@ -576,21 +587,23 @@ TEST_F(WritesTest, DecliningAnotherImportResetsTheSequenceAndClosesTheFile) {
 }
 
 TEST_F(WritesTest, LooperDownloadRepliesByStatusAndLength) {
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   EXPECT_EQ(Build(0xFE), Bytes{0xFE});
   g_AwaitingReply.store(1);
   Reply({0xFE, 0x80});
   EXPECT_EQ(g_AwaitingReply.load(), 1);
   Reply({0xFE, 0x93});
   EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgLooperNotice, 0, 147}}));
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
   // The header cannot be written: no download runs, and the failure is said.
   g_Posts.clear();
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   EXPECT_EQ(Build(0xFE), Bytes{0xFE});
   Reply({0xFE, 0x80, 0x10, 0x27, 0, 0, 1, 0, 0, 0, 0x10, 0x27, 0});
   EXPECT_FALSE(LooperDownloadRunning());
   EXPECT_EQ(g_LooperUploadSize.load(), 10000u);
   EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgLooperNotice, 0, kLooperExportFailed}}));
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
   // The prepare request's acceptance asks for the download.
   Reply({0xFF, 0x80});
   EXPECT_EQ(GetPendingRequest(21), 1);
@@ -598,7 +611,7 @@ TEST_F(WritesTest, LooperDownloadRepliesByStatusAndLength) {
 
 TEST_F(WritesTest, DownloadDataFramesCutAtEveryLengthStoreNothing) {
   g_UserFileServices.wavWriteHeader = [](int, int, int, int, uint32_t) { return true; };
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   ASSERT_EQ(Build(0xFE), Bytes{0xFE});
   Reply({0xFE, 0x80, 0x00, 0x04, 0, 0, 1, 0, 0, 0, 0x00, 0x04, 0});  // 1024 bytes
   ASSERT_TRUE(LooperDownloadRunning());

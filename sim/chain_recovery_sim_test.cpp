@@ -185,7 +185,7 @@ TEST_F(ChainRecoverySimTest, TheUnitsAbortEndsARunningLooperUploadOnce) {
   g_FakeFiles.source = Pattern(300000, 3);
   g_LooperUploadSize.store(300000);
   writes_.SetUnanswered(0xF0, true);  // the unit takes no audio
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitFor([] { return LooperUploadRunning(); }));
   ASSERT_TRUE(unit_.WaitForFrames(0xF0, 1));
   unit_.Notify(SimLooperImportAborted());
@@ -205,6 +205,67 @@ TEST_F(ChainRecoverySimTest, TheUnitsAbortEndsARunningLooperUploadOnce) {
   EXPECT_EQ(notices, (std::vector<PostedMessage>{{LinkMsgLooperNotice, 1, kLooperImportFailed}}));
 }
 
+// A looper transfer whose announcement the unit does not answer ends after
+// the chain's limit with its failure notice and the wait cursor back; the
+// unit's answer coming after that starts nothing, and the next transfer
+// runs.
+TEST_F(ChainRecoverySimTest, ALooperAnnouncementTheUnitDoesNotAnswerEndsWithItsNotice) {
+  constexpr uint32_t kBytes = 30000;
+  struct Case {
+    const char* what;
+    int code;
+    std::function<bool()> start;
+    PostedMessage failed;
+    PostedMessage done;
+    SimBytes lateAccept;
+  };
+  SimBytes downloadAccept = {0xFE, 0x80, 0x30, 0x75, 0, 0, 2, 0, 0, 0, 0x30, 0x75, 0};
+  const Case cases[] = {
+      {"upload", 0xFD, [] { return BeginLooperUpload(); }, {LinkMsgLooperNotice, 1, kLooperImportFailed},
+       {LinkMsgLooperNotice, 1, kLooperImportDone}, {0xFD, 0x80}},
+      {"download", 0xFE, [] { return BeginLooperDownload(); }, {LinkMsgLooperNotice, 0, kLooperExportFailed},
+       {LinkMsgLooperNotice, 0, kLooperExportDone}, downloadAccept},
+  };
+  RunStartup();
+  g_ChainReplyLimitMs.store(1000);
+  writes_.SetLooperDownload(Pattern(kBytes, 6));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallFakeUserFiles();
+    g_FakeFiles.source = Pattern(kBytes, 7);
+    g_LooperUploadSize.store(kBytes);
+    const size_t postsBefore = Posts().size();
+    writes_.SetUnanswered(c.code, true);
+    unit_.ClearRecords();
+    ASSERT_TRUE(c.start());
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
+    ASSERT_TRUE(WaitForPost(c.failed));
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+    // The answer comes late: nothing starts.
+    unit_.Notify(c.lateAccept);
+    LetCyclesPass();
+    EXPECT_FALSE(LooperUploadRunning());
+    EXPECT_FALSE(LooperDownloadRunning());
+    EXPECT_EQ(g_SendPaused.load(), 0);
+    EXPECT_EQ(unit_.CountFrames(0xF0), 0);
+    EXPECT_EQ(unit_.CountFrames(c.code), 1);
+    {
+      std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+      EXPECT_EQ(g_FakeFiles.headers, 0);
+    }
+    std::vector<PostedMessage> notices;
+    const std::vector<PostedMessage> posts = Posts();
+    for (size_t i = postsBefore; i < posts.size(); ++i) notices.push_back(posts[i]);
+    EXPECT_EQ(notices, std::vector<PostedMessage>{c.failed});
+    // The next transfer runs.
+    writes_.SetUnanswered(c.code, false);
+    g_FakeFiles.readPos = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(WaitForPost(c.done));
+  }
+}
+
 // A download whose file cannot be opened for writing ends at once with the
 // export failure notice.
 TEST_F(ChainRecoverySimTest, ADownloadWhoseFileCannotBeOpenedSaysSo) {
@@ -214,7 +275,7 @@ TEST_F(ChainRecoverySimTest, ADownloadWhoseFileCannotBeOpenedSaysSo) {
     g_FakeFiles.headerOk = false;
   }
   writes_.SetLooperDownload(Pattern(100000, 4));
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 0, kLooperExportFailed}));
   EXPECT_FALSE(LooperDownloadRunning());
   std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
@@ -251,7 +312,7 @@ TEST_F(ChainRecoverySimTest, ADownloadCutShortKeepsNoFileAndSaysSo) {
     const size_t postsBefore = Posts().size();
     writes_.SetLooperDownload(Pattern(100000, 5));
     writes_.StopDownloadAfter(2);
-    RaisePendingRequest(21, 1);
+    ASSERT_TRUE(BeginLooperDownload());
     ASSERT_TRUE(WaitFor([] {
       std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
       return g_FakeFiles.written.size() == 2u * kLooperChunkBytes;

@@ -353,7 +353,7 @@ TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
   g_LooperUploadSize.store(kSize);
   writes_.DropUploadAcks(1);
   unit_.ClearRecords();
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
   EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
   EXPECT_TRUE(writes_.LooperUploadComplete());
@@ -376,7 +376,7 @@ TEST_F(TransferSimTest, LooperUploadResendsAChunkWithALostFrame) {
   constexpr uint32_t kSize = 100000;
   g_FakeFiles.source = Pattern(kSize, 11);
   g_LooperUploadSize.store(kSize);
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitFor([] { return LooperUploadRunning(); }));
   // A report of the second chunk never reaches the unit.
   port_->FailWrite(9 * kLooperFramesPerChunk + 100);
@@ -395,7 +395,7 @@ TEST_F(TransferSimTest, LooperUploadToAUnitThatStopsAnsweringFailsAndEndsThePaus
   g_FakeFiles.source = Pattern(200000, 8);
   g_LooperUploadSize.store(200000);
   writes_.FailAfter(0xF0, 2 * kLooperFramesPerChunk + 10, false);
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportFailed}, 60000));
   EXPECT_EQ(g_SendPaused.load(), 0);
   EXPECT_FALSE(LooperUploadRunning());
@@ -448,7 +448,7 @@ TEST_F(TransferSimTest, ARepeatedAcceptMidTransferChangesNothing) {
     g_LooperUploadSize.store(kSize);
     unit_.ClearRecords();
     const size_t postsBefore = Posts().size();
-    RaisePendingRequest(c.request, 1);
+    ASSERT_TRUE(c.request == 20 ? BeginLooperUpload() : BeginLooperDownload());
     ASSERT_TRUE(WaitForPost(c.done, 60000));
     c.check();
     LetCyclesPass();  // anything the repeated reply set off has happened
@@ -512,7 +512,7 @@ TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
   SimBytes audio = Pattern(kSize, 9);
   writes_.SetLooperDownload(audio);
   writes_.LoseDownloadFrame(2, 5);
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 0, kLooperExportDone}, 60000));
   {
     std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
@@ -534,7 +534,7 @@ TEST_F(TransferSimTest, ADownloadThatStopsIsLeftToTheWatchdog) {
   RunStartup();
   writes_.SetLooperDownload(Pattern(100000, 10));
   writes_.StopDownloadAfter(2);
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   ASSERT_TRUE(WaitFor([&] { return writes_.DownloadChunksAcked() == 2; }));
   EXPECT_TRUE(LooperDownloadRunning());
   // What the main window's watchdog does after 5000 ms without a frame.

@@ -21,6 +21,7 @@
 #include "catalogue/model_catalogue.h"
 #include "catalogue/tone_capture.h"
 #include "link/link_state.h"
+#include "link/looper_transfer.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
@@ -378,16 +379,38 @@ struct SecondChainCase {
   int heldPart;    // ... of this part (payload byte partByte)
   size_t partByte;
   PostedMessage ownResult;  // what the running chain ends with ({0, 0, 0}: nothing posted)
+  std::function<bool()> second;  // the second chain's starter (none: Import)
+  int secondCode;                // its request, which must not go out
 };
 
-// Import started while an export read or a save runs is refused: nothing of
-// it goes out, and the running chain ends with its own result.
+// A second chain started while one runs is refused (Import during an export
+// read, a save or a looper transfer's announcement; a looper transfer
+// during a save or an export read): nothing of it goes out, and the running
+// chain ends with its own result.
 TEST_F(UnitActsSimTest, AnImportStartedWhileAnotherChainRunsIsRefused) {
   constexpr int kSlot = 60;
+  constexpr uint32_t kLooperBytes = 30000;
+  auto looperUpload = [] {
+    g_FakeFiles.source = Pattern(kLooperBytes, 1);
+    g_LooperUploadSize.store(kLooperBytes);
+    return BeginLooperUpload();
+  };
   const SecondChainCase cases[] = {
       {"during an export read", [] { return BeginPresetExport(); }, 0x87, 2, 1,
-       {LinkMsgExportPresets, 0, 0}},
-      {"during a save", [] { return BeginPresetSave(kSlot); }, 0xA5, 2, 3, {0, 0, 0}},
+       {LinkMsgExportPresets, 0, 0}, nullptr, 0xB0},
+      {"during a save", [] { return BeginPresetSave(kSlot); }, 0xA5, 2, 3, {0, 0, 0}, nullptr, 0xB0},
+      {"during a looper upload's announcement", looperUpload, 0xFD, 0xFD, 0,
+       {LinkMsgLooperNotice, 1, kLooperImportDone}, nullptr, 0xB0},
+      {"during a looper download's request",
+       [this] {
+         writes_.SetLooperDownload(Pattern(kLooperBytes, 2));
+         return BeginLooperDownload();
+       },
+       0xFE, 0xFE, 0, {LinkMsgLooperNotice, 0, kLooperExportDone}, nullptr, 0xB0},
+      {"a looper upload during a save", [] { return BeginPresetSave(kSlot); }, 0xA5, 2, 3, {0, 0, 0},
+       looperUpload, 0xFD},
+      {"a looper download during an export read", [] { return BeginPresetExport(); }, 0x87, 2, 1,
+       {LinkMsgExportPresets, 0, 0}, [] { return BeginLooperDownload(); }, 0xFE},
   };
   RunStartup();
   for (const SecondChainCase& c : cases) {
@@ -414,16 +437,17 @@ TEST_F(UnitActsSimTest, AnImportStartedWhileAnotherChainRunsIsRefused) {
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(WaitFor([&held] { return held.load() != 0; }));
     const int upsBefore = g_SyncHookCounts.waitCursorUps.load();
-    EXPECT_FALSE(BeginBulkTransfer());  // the Import click
+    EXPECT_FALSE(c.second ? c.second() : BeginBulkTransfer());  // the second click
     EXPECT_EQ(g_SyncHookCounts.waitCursorUps.load(), upsBefore);
     released = 1;
     if (c.ownResult.message != 0) {
-      ASSERT_TRUE(WaitForPost(c.ownResult));
+      const int before = CountPosts(postsBefore, c.ownResult);
+      ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), c.ownResult) > before; }));
     } else {
       WaitForWaitCursor(0);
     }
     LetCyclesPass();
-    EXPECT_EQ(unit_.CountFrames(0xB0), 0);
+    EXPECT_EQ(unit_.CountFrames(c.secondCode), 0);
     std::vector<PostedMessage> posts = Posts();
     posts.erase(posts.begin(), posts.begin() + static_cast<std::ptrdiff_t>(postsBefore.size()));
     const std::vector<PostedMessage> expected =
