@@ -68,7 +68,7 @@ bool CaptureToSend(int n) {
 // The wait cursor goes back with the main window's handling of MsgBulkDone.
 void FinishBulkTransfer() {
   g_RewriteEntry.store(-1);
-  ChainEnded(ChainBulk);
+  if (!ChainEnded(ChainBulk)) return;  // its time-out ended it and said so
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   g_TransferPercent.store(100);

@@ -34,7 +34,7 @@ void ChainChunkSent(int kind) {
   if (ChainWaiting(kind)) g_ChainSentTick.store(TickCountMs());
 }
 
-void ChainEnded(int kind) { Release(kind); }
+bool ChainEnded(int kind) { return Release(kind); }
 
 void ResetTransferChain() { g_ActiveChain.store(ChainNone); }
 

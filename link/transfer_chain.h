@@ -54,8 +54,11 @@ bool ChainStart(int kind);
 // when kind is not the chain that runs.
 void ChainChunkSent(int kind);
 // Chain kind has ended (finished or abandoned): the link is free for the
-// next. Nothing when kind is not the chain that runs.
-void ChainEnded(int kind);
+// next. Nothing when kind is not the chain that runs. Returns whether it
+// ended it now: a finish that comes as the chain's time-out ends it (the
+// sender's check and the receiver's last reply at the same moment) says
+// nothing, so that a chain ends with one notice.
+bool ChainEnded(int kind);
 // Every chain forgotten (a reset of the link's state).
 void ResetTransferChain();
 // True when kind is the chain that runs.

@@ -14,6 +14,7 @@
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
+#include "catalogue/carry_over.h"
 #include "link/dispatch_table.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
@@ -22,6 +23,7 @@
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
 #include "link/request_table.h"
+#include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
@@ -479,6 +481,55 @@ TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
     EXPECT_EQ(g_TransferCursor[0].load(), 0);
     EXPECT_EQ(g_TransferCursor[1].load(), 1);
     EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+  }
+}
+
+// The sender's time-out of a chain and the receiver's last reply of it can
+// meet: the time-out ends the chain while the reply's handler is under way
+// (here, from the hook the handler calls under the state lock). The chain
+// ends with the one notice of its time-out, not with a success after it.
+TEST_F(WritesTest, AChainItsTimeOutEndsAsItsLastReplyArrivesSaysOneThing) {
+  struct Case {
+    const char* what;
+    int kind;
+    Post failure;
+  } const cases[] = {
+      {"import of one preset", ChainBulk, {LinkMsgBulkDone, 0, kChainTimedOut}},
+      {"export read", ChainExport, {LinkMsgExportPresets, 0, kChainTimedOut}},
+  };
+  static int endingKind = ChainNone;
+  void (*const mergeRowsBefore)() = g_LoadMergeRowTableHook;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    endingKind = ChainNone;
+    // Both hooks run under the state lock in the handlers of the last reply.
+    g_LoadMergeRowTableHook = [] { EndChainFailed(endingKind); };
+    g_LinkHooks.syncToneCapState = [](uint8_t) { EndChainFailed(endingKind); };
+    if (c.kind == ChainBulk) {
+      g_TransferSlotList[0] = 5;
+      g_TransferSlotCount.store(1);
+      ASSERT_TRUE(BeginBulkTransfer());
+      for (int chunk = 1; chunk <= 8; ++chunk) {
+        ASSERT_EQ(Build(0xB0).size(), 520u) << chunk;
+        if (chunk == 8) endingKind = ChainBulk;
+        Reply({0xB0, 0x80, 5, 0, static_cast<uint8_t>(chunk)});
+      }
+    } else {
+      ASSERT_TRUE(BeginPresetExport());
+      for (int part = 1; part <= 4; ++part) {
+        ASSERT_EQ(Build(0x87), (Bytes{0x87, static_cast<uint8_t>(part)}));
+        if (part == 4) endingKind = ChainExport;
+        Bytes reply = {0x87, 0x80, 7, 0, static_cast<uint8_t>(part)};
+        reply.resize(517, static_cast<uint8_t>(part));
+        Reply(reply);
+      }
+    }
+    EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+    EXPECT_EQ(g_ExportRequested.load(), 0);
+    g_LoadMergeRowTableHook = mergeRowsBefore;
+    TearDown();
   }
 }
 
