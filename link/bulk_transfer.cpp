@@ -61,6 +61,10 @@ int CaptureSlotOf(const PresetRecord& preset) {
 // under way the slot is written again from chunk 1. Receiver thread.
 std::atomic<int> g_RewriteEntry{-1};
 
+// A one-preset transfer: the edit copy's load (g_EditPresetLoads) that made
+// it the imported preset, at its fourth chunk. Receiver thread.
+uint32_t g_ImportedEditLoad = 0;
+
 bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
 }
@@ -204,6 +208,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
         g_EditPreset = sent;
         g_DevicePreset = g_EditPreset;
         RefreshDerivedState(0);
+        g_ImportedEditLoad = g_EditPresetLoads.load();
       }
     }
     NextChunk(c + 1);
@@ -213,9 +218,14 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       capture = CaptureToSend(CaptureSlotOf(SourcePreset(count, idx)));
       if (onePreset) {
-        g_PresetModified = 1;
-        g_MergeStore.ApplyAllToCurrent();
-        g_LoadMergeRowTableHook();
+        // The imported MERGE data goes with the imported preset: when the
+        // unit changed or stored its preset after the fourth chunk, the edit
+        // copy is that preset now, with its own MERGE data.
+        if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
+          g_PresetModified = 1;
+          g_MergeStore.ApplyAllToCurrent();
+          g_LoadMergeRowTableHook();
+        }
       } else {
         const uint8_t* merge = SourceMerge(count, idx);
         for (int k = 0; k < kMergeSegmentCount; ++k) {

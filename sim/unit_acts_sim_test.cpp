@@ -184,6 +184,55 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
   }
 }
 
+// A one-preset import makes the imported preset the edit copy after its
+// fourth chunk and its MERGE data current after its eighth. When the unit
+// changes its preset in between, the edit copy is the unit's preset with
+// its own MERGE data, never the imported MERGE data on another preset.
+TEST_F(UnitActsSimTest, AOnePresetImportsMergeDataGoesWithItsPreset) {
+  constexpr int kChanged = 100;  // a preset with a pedal in MERGE mode
+  struct Case {
+    const char* what;
+    int changeBeforeChunk;  // 0: the unit changes nothing
+  } const cases[] = {
+      {"nothing changes", 0},
+      {"the unit changes its preset before chunk 6", 6},
+  };
+  RunStartup();
+  ASSERT_TRUE(SimPresetUsesMerge(device_.Data().presets[kChanged]));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PresetRecord imported;
+    const SimBytes merge = Pattern(kMergeFlatSize, 9);
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      imported = g_PresetBank[7];
+      SetPresetName(&imported, u"Imported");
+      imported.modules[ModuleToneCap - 1].model = 0;
+      g_StagingPreset = imported;
+      std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
+      g_TransferSlotList[0] = 0;
+      g_TransferSlotCount.store(1);
+    }
+    if (c.changeBeforeChunk != 0) {
+      unit_.BeforeReply(0xB0, ByteIs(3, c.changeBeforeChunk),
+                        [this](SimUnit& u) { ChangeCurrentPreset(u, kChanged, false); });
+    }
+    const PostedMessage done{LinkMsgBulkDone, 1, 0};
+    const int doneBefore = CountPosts(Posts(), done);
+    ASSERT_TRUE(BeginBulkTransfer());
+    ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), done) == doneBefore + 1; }));
+    const PresetRecord changed = EditCopyOf(kChanged);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (c.changeBeforeChunk == 0) {
+      EXPECT_EQ(PresetName(g_EditPreset), u"Imported");
+      EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), merge.data(), kMergeDataSize), 0);
+    } else {
+      EXPECT_TRUE(SameRecord(g_EditPreset, changed));
+      EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), device_.Data().merge[kChanged], kMergeDataSize), 0);
+    }
+  }
+}
+
 // ---- reads: the unit's preset changes between two parts ----------------------
 
 struct ReadCase {
