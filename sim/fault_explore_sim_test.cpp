@@ -250,6 +250,10 @@ class ExploreRun {
   PresetRecord NewPreset(const char* name);
 
   // Checks.
+  bool SameAsLastStored(const PresetRecord& r) {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    return Same(&r, &lastStored_, sizeof r);
+  }
   void CheckCopies(const char* when);
   bool WholeKnown(const PresetRecord& edit, std::string* what);
   void SyncUnitSlot(int s);
@@ -262,7 +266,7 @@ class ExploreRun {
   std::unique_ptr<SimUnit> unit_;
   std::unique_ptr<SimDevice> device_;
   std::unique_ptr<SimWrites> writes_;
-  bool vanished_ = false;
+  std::atomic<bool> vanished_{false};
   // Slots a failed save or several-preset import left unlike the unit's
   // (by design: the bank keeps the preset as before, or as imported).
   std::set<int> unsettled_;
@@ -287,7 +291,7 @@ class ExploreRun {
   std::vector<SimBytes> importedMerge_;
   int captureSlot_ = 0;  // 1 .. 50 when the import sends a capture
   SimBytes captureData_;
-  SimBytes uploadData_;
+  std::vector<SimBytes> uploadData_;  // per slot from uploadSlot_
   int uploadSlot_ = 0;
   SimBytes looperAudio_;
   int exportCapture_ = 0;
@@ -377,7 +381,10 @@ void ExploreRun::UnitStores(SimUnit& u, int slot, const PresetRecord& p) {
     known_[slot].push_back(p);
     all_.push_back(p);
   }
-  lastStored_ = p;
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    lastStored_ = p;
+  }
   SimDeviceData& d = device_->Data();
   d.presets[slot] = p;
   d.currentPreset = slot;
@@ -679,24 +686,57 @@ void ExploreRun::RunChain(int chain) {
       const int kind = chain == kUploadDs ? UploadDs : chain == kUploadNr ? UploadNr : UploadIr;
       UploadKindInfo info{};
       GetUploadKindInfo(kind, &info);
-      uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot);
+      // One loaded file, or a batch of two or three the upload loads itself
+      // (the fake loaders: byte k of a file is (k + its first letter) mod
+      // 251; an impulse response the same samples whatever its name).
+      const int files = Chance(60) ? 1 : 2 + Pick(2);
+      uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot - files + 1);
       uploadData_.clear();
+      if (files > 1) {
+        g_UploadNames[0] = u"/batch";
+        for (int i = 0; i < files; ++i) {
+          g_UploadNames[i + 1] = std::u16string(1, static_cast<char16_t>(u'A' + Pick(26))) + u"file";
+          const uint8_t seed = static_cast<uint8_t>(g_UploadNames[i + 1][0]);
+          SimBytes d;
+          if (kind == UploadIr) {
+            for (int k = 0; k < kIrSampleCount; ++k) {
+              const uint32_t v = static_cast<uint32_t>((k * 977) % 0x1000000 - 0x800000);
+              for (int b = 0; b < 3; ++b) d.push_back(static_cast<uint8_t>((v >> (8 * b)) & 0xFF));
+            }
+          } else {
+            const int n = kind == UploadDs ? kDsUploadBytes : kNrUploadBytes;
+            for (int k = 0; k < n; ++k) d.push_back(static_cast<uint8_t>((k + seed) % 251));
+          }
+          uploadData_.push_back(d);
+        }
+        {
+          std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+          g_FakeFiles.failingName = Chance(20) ? g_UploadNames[files] : u"";
+        }
+        g_UploadKind.store(static_cast<uint8_t>(kind));
+        g_UploadFileCount.store(static_cast<uint8_t>(files));
+        g_UserSlotNumber.store(uploadSlot_);
+        codes = {{0xB1, info.parts * files}};
+        break;
+      }
+      SimBytes one;
       for (int k = 0; k < kIrSampleCount; ++k) g_UploadFileData[k] = (k * 977 + tag_) % 0x800000;
       for (int k = 0; k < kDsUploadBytes; ++k) g_DsUploadData[k] = static_cast<uint8_t>(k * 7 + tag_);
       for (int k = 0; k < kNrUploadBytes / 2; ++k) g_NrUploadWords[k] = static_cast<uint16_t>(k * 9 + tag_);
-      if (kind == UploadDs) uploadData_.assign(g_DsUploadData, g_DsUploadData + kDsUploadBytes);
+      if (kind == UploadDs) one.assign(g_DsUploadData, g_DsUploadData + kDsUploadBytes);
       if (kind == UploadNr) {
         const uint8_t* b = reinterpret_cast<const uint8_t*>(g_NrUploadWords);
-        uploadData_.assign(b, b + kNrUploadBytes);
+        one.assign(b, b + kNrUploadBytes);
       }
       if (kind == UploadIr) {
         for (int k = 0; k < kIrSampleCount; ++k) {
           const uint32_t v = static_cast<uint32_t>(g_UploadFileData[k]);
-          uploadData_.push_back(static_cast<uint8_t>(v & 0xFF));
-          uploadData_.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-          uploadData_.push_back(static_cast<uint8_t>((v >> 16) & 0xFF));
+          one.push_back(static_cast<uint8_t>(v & 0xFF));
+          one.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+          one.push_back(static_cast<uint8_t>((v >> 16) & 0xFF));
         }
       }
+      uploadData_.push_back(one);
       std::memset(g_UploadFileTitle, 0, sizeof g_UploadFileTitle);
       std::memcpy(g_UploadFileTitle, "File", 4);
       g_UploadKind.store(static_cast<uint8_t>(kind));
@@ -914,7 +954,7 @@ void ExploreRun::RunChain(int chain) {
         const PresetRecord& u = writes_->Memory().presets[s];
         const bool holds =
             static_cast<int>(l) == storedAfter
-                ? Same(&u, &lastStored_, sizeof u)
+                ? SameAsLastStored(u)
                 : Same(&u, &imported_[l], sizeof u) &&
                       Same(writes_->Memory().merge[s], importedMerge_[l].data(), kMergeFlatSize);
         if (success && !holds) {
@@ -952,8 +992,11 @@ void ExploreRun::RunChain(int chain) {
       GetUploadKindInfo(kind, &info);
       success = notice(LinkMsgUserFileResult, static_cast<uintptr_t>(info.resultCode), 0) == 1;
       if (endNotices != 1) Problem("upload: " + std::to_string(endNotices) + " end notices");
-      if (success && writes_->UploadedFile(kind, uploadSlot_) != uploadData_) {
-        Problem("upload: success, the unit's slot differs");
+      for (size_t i = 0; success && i < uploadData_.size(); ++i) {
+        if (writes_->UploadedFile(kind, uploadSlot_ + static_cast<int>(i)) != uploadData_[i]) {
+          Problem("upload: success, the unit's slot " + std::to_string(uploadSlot_ + static_cast<int>(i)) +
+                  " differs");
+        }
       }
       break;
     }
