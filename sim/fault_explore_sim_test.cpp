@@ -9,8 +9,8 @@
 // download). At a random frame of each chain the unit does one thing before
 // it answers: it reports a preset it stored (in the chain's slot or
 // another), changes its current preset or page, drops, repeats, delays or
-// corrupts its answer, stops answering, vanishes; or the user clicks the
-// starter of another chain. After every chain the run checks what the user
+// corrupts its answer, stops answering, vanishes, aborts a looper import
+// (0x72); or the user clicks the starter of another chain. After every chain the run checks what the user
 // and the unit would see:
 //   - the chain ended once: one notice of its end (a save, clear or reset
 //     that succeeds ends without one), the wait cursor back, no chain left
@@ -164,12 +164,13 @@ enum Fault {
   kSilent,
   kVanish,
   kSecondClick,
+  kLooperAbort,
   kFaultCount,
 };
 
 const char* const kFaultNames[] = {"none",  "report own slot", "report other slot", "preset change",
                                    "page change", "drop", "duplicate", "delay",
-                                   "corrupt", "silent", "vanish", "second click"};
+                                   "corrupt", "silent", "vanish", "second click", "looper abort"};
 
 constexpr uint32_t kReplyWait = 150;
 constexpr uint32_t kChainLimit = 600;
@@ -515,6 +516,7 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
     case kCorrupt: u.CorruptReplies(1); break;
     case kSilent: u.SetSilent(true); break;
     case kVanish: vanished_ = true; u.Disappear(); break;
+    case kLooperAbort: u.Notify(SimLooperImportAborted()); break;
     case kSecondClick: {
       // The window drops a press while the wait cursor is up; the link's
       // starter refuses a second chain on its own.
