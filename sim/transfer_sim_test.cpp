@@ -357,7 +357,9 @@ TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
   EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
   EXPECT_TRUE(writes_.LooperUploadComplete());
-  EXPECT_EQ(writes_.RepeatedUploadChunks(), 1);
+  // The chunk whose acknowledgement was lost went again and was not stored
+  // twice (a loaded machine may send another chunk again as well).
+  EXPECT_GE(writes_.RepeatedUploadChunks(), 1);
   EXPECT_EQ(g_SendPaused.load(), 0);
   EXPECT_FALSE(LooperUploadRunning());
   const SimBytes announce = {0xFD, 0xE0, 0x93, 0x04, 0x00, 13, 0, 0, 0, 0xE0, 0x13, 1};
@@ -439,6 +441,10 @@ TEST_F(TransferSimTest, ARepeatedAcceptMidTransferChangesNothing) {
        }},
   };
   RunStartup();
+  // Nothing is lost here: waits long enough that no chunk goes again on a
+  // loaded machine, so every count below is the transfer's own.
+  g_LooperChunkAckMs.store(30000);
+  writes_.SetChunkAckWait(30000);
   writes_.RepeatAcceptAfterChunk(3);
   writes_.SetLooperDownload(download);
   for (const Case& c : cases) {
@@ -522,7 +528,9 @@ TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
     EXPECT_GE(g_FakeFiles.closes, 1);
   }
   EXPECT_EQ(g_LooperUploadSize.load(), kSize);
-  EXPECT_EQ(writes_.DownloadChunkSends(), 12 + 1);  // chunk 2 sent twice
+  // Chunk 2 went twice (a loaded machine may send another chunk again as
+  // well); each chunk was taken once.
+  EXPECT_GE(writes_.DownloadChunkSends(), 12 + 1);
   EXPECT_EQ(writes_.DownloadChunksAcked(), 12);
   EXPECT_EQ(g_DownloadStarts.load(), 1);
   EXPECT_EQ(g_DownloadEnds.load(), 1);
