@@ -531,7 +531,9 @@ TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
   // Chunk 2 went twice (a loaded machine may send another chunk again as
   // well); each chunk was taken once.
   EXPECT_GE(writes_.DownloadChunkSends(), 12 + 1);
-  EXPECT_EQ(writes_.DownloadChunksAcked(), 12);
+  // The last acknowledgement leaves as the notice is posted: the unit takes
+  // it a moment later.
+  EXPECT_TRUE(WaitFor([this] { return writes_.DownloadChunksAcked() == 12; }));
   EXPECT_EQ(g_DownloadStarts.load(), 1);
   EXPECT_EQ(g_DownloadEnds.load(), 1);
   EXPECT_GE(g_DownloadTouches.load(), 12 * kLooperFramesPerChunk);
