@@ -143,6 +143,56 @@ TEST_F(ChainRecoverySimTest, ChainsAfterAStalledSaveStartAtTheirFirstPart) {
   }
 }
 
+// The unit answers a request of a chain late, or twice, while the sender
+// waits for the reply to another: that reply does not end the wait. Here
+// the chain's own reply is lost and a write's acknowledgement arrives in
+// its place: the sender sends the chain's request again, and the chain
+// completes with its own result instead of failing when its limit runs out.
+TEST_F(ChainRecoverySimTest, AReplyToAnotherRequestLeavesAChainsWaitRunning) {
+  struct Case {
+    const char* what;
+    int code;
+    std::function<bool(const SimBytes&)> when;
+    std::function<bool()> start;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"save, part 2", 0xA5, [](const SimBytes& p) { return p[3] == 2; },
+       [] { return BeginPresetSave(kSaveSlot); },
+       [this] {
+         std::lock_guard<StateMutex> lock(g_StateMutex);
+         std::unique_lock<std::mutex> unitLock = writes_.Lock();
+         EXPECT_EQ(std::memcmp(&g_PresetBank[kSaveSlot], &writes_.Memory().presets[kSaveSlot], sizeof(PresetRecord)),
+                   0);
+       }},
+      {"clear of a user slot", 0xC1, [](const SimBytes&) { return true; },
+       [] { return BeginClearUserSlot(ModuleCab, 47); },
+       [] {
+         std::lock_guard<StateMutex> lock(g_StateMutex);
+         EXPECT_EQ(g_CabModelNames[46], u"47:Empty");
+       }},
+  };
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit_.ClearRecords();
+    const size_t postsBefore = Posts().size();
+    unit_.BeforeReply(c.code, c.when, [](SimUnit& u) {
+      u.DropReplies(1);
+      u.Notify({0x90, 0x80});  // a write's acknowledgement, late
+    });
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
+    const std::vector<PostedMessage> posts = Posts();
+    EXPECT_EQ(posts.size(), postsBefore);  // no failure notice
+    int sends = 0;
+    for (const SimBytes& p : PayloadsOf(unit_, c.code)) sends += c.when(p) ? 1 : 0;
+    EXPECT_GE(sends, 2);  // the lost answer's request went again
+    c.check();
+  }
+}
+
 // An export read the unit does not answer ends after the chain's limit with
 // the failure message; the preset list follows the unit again and the next
 // export reads its four parts.
