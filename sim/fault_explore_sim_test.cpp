@@ -9,8 +9,9 @@
 // download). At a random frame of each chain the unit does one thing before
 // it answers: it reports a preset it stored (in the chain's slot or
 // another), changes its current preset or page, drops, repeats, delays or
-// corrupts its answer, stops answering, vanishes, aborts a looper import
-// (0x72); or the user clicks the starter of another chain. After every chain the run checks what the user
+// corrupts its answer or sends a late answer to another request in its
+// place, stops answering, vanishes, aborts a looper import (0x72); or the
+// user clicks the starter of another chain. After every chain the run checks what the user
 // and the unit would see:
 //   - the chain ended once: one notice of its end (a save, clear or reset
 //     that succeeds ends without one), the wait cursor back, no chain left
@@ -165,12 +166,14 @@ enum Fault {
   kVanish,
   kSecondClick,
   kLooperAbort,
+  kStaleReply,
   kFaultCount,
 };
 
 const char* const kFaultNames[] = {"none",  "report own slot", "report other slot", "preset change",
                                    "page change", "drop", "duplicate", "delay",
-                                   "corrupt", "silent", "vanish", "second click", "looper abort"};
+                                   "corrupt", "silent", "vanish", "second click", "looper abort",
+                                   "lost, a stale reply instead"};
 
 constexpr uint32_t kReplyWait = 150;
 constexpr uint32_t kChainLimit = 600;
@@ -517,6 +520,12 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
     case kSilent: u.SetSilent(true); break;
     case kVanish: vanished_ = true; u.Disappear(); break;
     case kLooperAbort: u.Notify(SimLooperImportAborted()); break;
+    case kStaleReply:
+      // The answer is lost; a late answer to another request (a write)
+      // comes in its place.
+      u.DropReplies(1);
+      u.Notify({0x90, 0x80});
+      break;
     case kSecondClick: {
       // The window drops a press while the wait cursor is up; the link's
       // starter refuses a second chain on its own.
