@@ -64,7 +64,7 @@ void OnLooperNotice(uintptr_t w, intptr_t l) {
     int answer = Show(n.text, n.caption, n.kind);
     if (n.action == LooperAction::AskImportAgain) {
       if (answer == platform::AnswerYes) {
-        RaisePendingRequest(20, 1);
+        BeginLooperUpload();
       } else {
         g_EditorHooks.resetLooperUpload();
       }

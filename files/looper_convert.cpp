@@ -27,8 +27,6 @@ namespace {
 // word elsewhere (in a path, in a tag) is not it.
 constexpr const char* kDurationLine = "  Duration: ";
 constexpr const char* kInvalidText = "Invalid data found when processing input";
-constexpr int kLooperUploadRequest = 20;
-constexpr int kLooperDownloadRequest = 21;
 constexpr uint32_t kLooperFrameBytes = 6;  // two channels of 24 bits
 
 // Reads the decimal digits at text[*pos] (at least one, at most maxDigits)
@@ -207,7 +205,8 @@ void RunLooperImport() {
     return;
   }
   g_LooperUploadSize.store(g_WavFile.GetDataSize());
-  RaisePendingRequest(kLooperUploadRequest, 1);
+  // The upload is a chain of the link: refused while another one runs.
+  if (!BeginLooperUpload()) g_WavFile.CloseFiles();
 }
 
 void RunLooperExport() {
@@ -227,5 +226,5 @@ void RunLooperExport() {
     return;
   }
   g_WavFile.SetPath(chosen);
-  RaisePendingRequest(kLooperDownloadRequest, 1);
+  BeginLooperDownload();  // refused while another chain of the link runs
 }

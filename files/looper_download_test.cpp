@@ -111,7 +111,7 @@ void SendChunk(const Bytes& audio, uint32_t k) {
     if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(1);
   }
   g_WavFile.SetPath(path);  // what the export button does
-  RaisePendingRequest(21, 1);
+  BeginLooperDownload();
   StartLooperDownload(0);  // the request goes out
   Hand(Accept(static_cast<uint32_t>(audio.size())));
   const uint32_t chunks = (static_cast<uint32_t>(audio.size()) + kLooperChunkBytes - 1) / kLooperChunkBytes;

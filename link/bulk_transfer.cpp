@@ -4,6 +4,7 @@
 // capture data and 17 its name. A capture goes out once per transfer, with
 // the first preset that uses its slot. And the factory reset (0xAF).
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -55,13 +56,23 @@ int CaptureSlotOf(const PresetRecord& preset) {
   return preset.modules[ModuleToneCap - 1].model;
 }
 
+// The list entry whose slot the unit stored another preset in while the
+// transfer was writing it (-1 none): after the acknowledgement of the chunk
+// under way the slot is written again from chunk 1. Receiver thread.
+std::atomic<int> g_RewriteEntry{-1};
+
+// A one-preset transfer: the edit copy's load (g_EditPresetLoads) that made
+// it the imported preset, at its fourth chunk. Receiver thread.
+uint32_t g_ImportedEditLoad = 0;
+
 bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
 }
 
 // The wait cursor goes back with the main window's handling of MsgBulkDone.
 void FinishBulkTransfer() {
-  ChainEnded(ChainBulk);
+  g_RewriteEntry.store(-1);
+  if (!ChainEnded(ChainBulk)) return;  // its time-out ended it and said so
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   g_TransferPercent.store(100);
@@ -74,6 +85,7 @@ void NextChunk(int c) {
 }
 
 void NextSlot(int idx, int count) {
+  g_RewriteEntry.store(-1);
   g_TransferCursor[1].store(1);
   if (idx + 1 != count) {
     g_TransferCursor[0].store(static_cast<uint16_t>(idx + 1));
@@ -85,6 +97,17 @@ void NextSlot(int idx, int count) {
 }
 
 }  // namespace
+
+void NoteSlotStoredByUnit(int slot, const PresetRecord& record) {
+  if (!ChainWaiting(ChainBulk)) return;
+  const int idx = g_TransferCursor[0].load();
+  const int count = g_TransferSlotCount.load();
+  if (count < 1 || count > kTransferSlotListSize || idx >= count) return;
+  if ((g_TransferSlotList[idx] & 0xFF) != slot) return;
+  // The unit stored what is being sent: nothing to write again.
+  if (std::memcmp(&SourcePreset(count, idx), &record, sizeof record) == 0) return;
+  g_RewriteEntry.store(idx);
+}
 
 void RequestFactoryReset(int) {
   if (!TakePendingRequest(kFactoryResetFlag)) {
@@ -166,6 +189,13 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   const int s = g_TransferSlotList[idx] & 0xFF;
   if (s >= kPresetSlotCount) return;
   const bool onePreset = count == 1;
+  if (g_RewriteEntry.exchange(-1) == idx) {
+    // The unit stored another preset in this slot meanwhile: what was
+    // written of it before is gone, so the slot is written again whole.
+    NextChunk(1);
+    EndReplyWait();
+    return;
+  }
 
   if (c == kLastPresetChunk) {
     {
@@ -178,6 +208,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
         g_EditPreset = sent;
         g_DevicePreset = g_EditPreset;
         RefreshDerivedState(0);
+        g_ImportedEditLoad = g_EditPresetLoads.load();
       }
     }
     NextChunk(c + 1);
@@ -187,9 +218,14 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       capture = CaptureToSend(CaptureSlotOf(SourcePreset(count, idx)));
       if (onePreset) {
-        g_PresetModified = 1;
-        g_MergeStore.ApplyAllToCurrent();
-        g_LoadMergeRowTableHook();
+        // The imported MERGE data goes with the imported preset: when the
+        // unit changed or stored its preset after the fourth chunk, the edit
+        // copy is that preset now, with its own MERGE data.
+        if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
+          g_PresetModified = 1;
+          g_MergeStore.ApplyAllToCurrent();
+          g_LoadMergeRowTableHook();
+        }
       } else {
         const uint8_t* merge = SourceMerge(count, idx);
         for (int k = 0; k < kMergeSegmentCount; ++k) {

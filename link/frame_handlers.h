@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "catalogue/preset_record.h"
+
 // Notifications.
 void OnPresetChanged(const uint8_t* frame, int arg);        // 0x0E
 void OnPageChanged(const uint8_t* frame, int arg);          // 0x0F
@@ -57,6 +59,12 @@ void OnClearUserSlotReply(const uint8_t* frame, int arg);   // 0xC1
 void OnLooperUploadReply(const uint8_t* frame, int arg);    // 0xFD
 void OnLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFE
 void OnPrepareLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFF
+
+// The unit reported (0x25) that it stored record in slot (receiver thread,
+// g_StateMutex held): a bulk transfer that is writing that slot and sends
+// something else writes the slot again from its first chunk, once the
+// chunk under way is acknowledged.
+void NoteSlotStoredByUnit(int slot, const PresetRecord& record);
 
 // Notification handlers whose length check is their own:
 // true when the payload length is the table's; otherwise answers with

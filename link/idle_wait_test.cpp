@@ -133,7 +133,7 @@ TEST_F(IdleWaitTest, TheUnitsAcceptOfALooperUploadWakesTheWaitingSender) {
   ASSERT_EQ(NextCode(), 0x80);
   ASSERT_TRUE(SenderIdle(waits));
   waits = g_IdleWaits.load();
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_EQ(NextCode(), 0xFD);
   ASSERT_TRUE(SenderIdle(waits));
   std::vector<uint8_t> report = MakeFrame({0xFD, 0x80});

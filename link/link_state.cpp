@@ -19,6 +19,7 @@ uint8_t g_SendFrame[kSendFrameSize];
 int g_SendLength = 0;
 int g_NextRequestCode = 0x80;
 std::atomic<uint8_t> g_AwaitingReply{0};
+thread_local uint8_t g_DispatchingCode = 0;
 uint8_t g_SendRetries = 1;
 ShownValue<uint8_t> g_SendPaused{0};
 uint32_t g_LastSendTick = 0;
@@ -69,7 +70,12 @@ bool TakePendingRequest(int index) {
 }
 
 void EndReplyWait() {
-  g_AwaitingReply.store(0);
+  uint8_t awaited = g_DispatchingCode;
+  if (awaited == 0) {
+    g_AwaitingReply.store(0);
+  } else if (!g_AwaitingReply.compare_exchange_strong(awaited, 0)) {
+    return;  // not the reply the sender waits for
+  }
   WakeSender();
 }
 
@@ -105,6 +111,8 @@ constexpr int kUploadFlag = 18;
 constexpr int kSaveFlag = 16;
 constexpr int kClearSlotFlag = 17;
 constexpr int kFactoryResetFlag = 23;
+constexpr int kLooperUploadFlag = 20;
+constexpr int kLooperDownloadFlag = 21;
 
 // Claims the link for chain kind and raises the wait cursor; false when
 // another chain runs. The wait cursor goes up before the chain's flag, so a
@@ -170,6 +178,18 @@ bool BeginClearUserSlot(int module, int slotNumber) {
 bool BeginFactoryReset() {
   if (!Claim(ChainFactoryReset)) return false;
   BeginTransferChain(kFactoryResetFlag, 0, 1, 1);
+  return true;
+}
+
+bool BeginLooperUpload() {
+  if (!Claim(ChainLooperUpload)) return false;
+  RaisePendingRequest(kLooperUploadFlag, 1);
+  return true;
+}
+
+bool BeginLooperDownload() {
+  if (!Claim(ChainLooperDownload)) return false;
+  RaisePendingRequest(kLooperDownloadFlag, 1);
   return true;
 }
 

@@ -21,8 +21,11 @@ extern uint8_t g_SendFrame[kSendFrameSize];
 extern int g_SendLength;
 // The code whose builder runs next. Sender thread only.
 extern int g_NextRequestCode;
-// 1 while a sent request waits for its reply.
+// While a sent request waits for its reply, the request's code; else 0.
 extern std::atomic<uint8_t> g_AwaitingReply;
+// The code of the frame the receiver thread is handing to its handler (0
+// outside DispatchFrame, and on every other thread).
+extern thread_local uint8_t g_DispatchingCode;
 // Sends of the current request. Sender thread only.
 extern uint8_t g_SendRetries;
 // While set the sender sends nothing.
@@ -55,7 +58,11 @@ int GetPendingRequest(int index);
 // For a flag-driven builder: when flag index is raised, lowers it and
 // returns true.
 bool TakePendingRequest(int index);
-// Ends the sender's wait for a reply (clears g_AwaitingReply).
+// Ends the sender's wait for a reply (clears g_AwaitingReply). From a reply
+// handler it ends only the wait for that reply's request: a reply to
+// another request (one the unit answers late, or twice) leaves the wait
+// running, so a request whose own reply is lost is still sent again. Called
+// elsewhere (a builder) it ends the wait whatever it is.
 void EndReplyWait();
 // Start-up reply handlers: while g_SyncComplete is 0 raises flag next; in
 // every case ends the reply wait.
@@ -99,6 +106,11 @@ bool BeginPresetSave(int slot);
 bool BeginClearUserSlot(int module, int slotNumber);
 // The factory reset: flag 23.
 bool BeginFactoryReset();
+// The looper upload of the converted file (g_LooperUploadSize set, the
+// file open for reading): its announcement, flag 20.
+bool BeginLooperUpload();
+// The looper download into the file the user chose: its request, flag 21.
+bool BeginLooperDownload();
 
 // For builders: writes the payload length into g_SendFrame bytes 2 and 3
 // and into g_SendLength.

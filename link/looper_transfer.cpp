@@ -8,6 +8,15 @@
 // the unit repeating its reply, or replying while a data phase runs,
 // changes nothing.
 //
+// Each transfer is a chain of the link (transfer_chain.h), started by
+// BeginLooperUpload or BeginLooperDownload under the wait cursor: while it
+// runs no other chain starts. Its announcement waits for the unit's answer
+// as a chain's request does; one that does not come within the chain's
+// limit ends the transfer with its failure notice (MsgLooperNotice (1,
+// 0xFFFF) or (0, 0x7FFF)), and an answer after that is not taken. An answer
+// that declines (0x91, 0x92, 0x93) ends the chain with the arrow cursor
+// back; an acceptance keeps it until the data phase ends.
+//
 // The data phase. Audio travels in chunks of 24,576 bytes (the last chunk
 // holds what remains); a chunk travels as frames of at most 520 payload
 // bytes:
@@ -77,6 +86,7 @@
 #include "link/link_state.h"
 #include "link/request_builders.h"
 #include "link/tick.h"
+#include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
 
@@ -182,10 +192,12 @@ void SendUploadChunk() {
   g_Upload.sentTick = TickCountMs();
 }
 
+// The main window's handling of the notice gives the wait cursor back.
 void EndUpload(intptr_t notice) {
   g_Upload.data.clear();
   g_UploadRunning.store(0);  // after the last touch of g_Upload: the receiver may start anew
   g_SendPaused.store(0);
+  ChainEnded(ChainLooperUpload);
   g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, notice);
 }
 
@@ -230,11 +242,13 @@ DownloadPhase g_Download;
 std::atomic<uint8_t> g_DownloadRequested{0};
 
 // The download stops and its file is closed (g_DownloadMutex held); a file
-// not put in place by FinishDownload is dropped.
+// not put in place by FinishDownload is dropped. The chain ends; the notice
+// that follows (the link's or the watchdog's) gives the wait cursor back.
 void CloseDownload() {
   g_Download.running = false;
   g_LooperDataBuffer.clear();
   g_UserFileServices.wavCloseFiles();
+  ChainEnded(ChainLooperDownload);
 }
 
 // Ends the download with a notice (g_DownloadMutex held).
@@ -260,8 +274,19 @@ void FinishDownload() {
 
 // ---- announcements -----------------------------------------------------------
 
+// The announcement of the chain BeginLooperUpload started. Until the
+// unit's answer it waits as a chain does; the data phase that follows an
+// acceptance has bounds of its own.
 void StartLooperUpload(int) {
-  if (!TakePendingRequest(kUploadFlag)) return;
+  if (!TakePendingRequest(kUploadFlag)) {
+    // The answer and the time-out both take the announcement: only one of
+    // them ends the chain.
+    if (ChainOverdue(ChainLooperUpload) && g_UploadAnnounced.exchange(0) != 0) {
+      EndChainFailed(ChainLooperUpload);
+    }
+    return;
+  }
+  if (!ChainWaiting(ChainLooperUpload)) return;
   const uint32_t n = g_LooperUploadSize.load();
   g_AnnouncedUploadSize.store(n);
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
@@ -273,6 +298,7 @@ void StartLooperUpload(int) {
   g_LooperUploadSequence.store(static_cast<uint8_t>(sequence + 1));
   SetSendPayloadLength(kUploadAnnounceLength);
   g_UploadAnnounced.store(1);  // before the frame leaves: the reply may be quick
+  ChainChunkSent(ChainLooperUpload);
 }
 
 void OnLooperUploadReply(const uint8_t* frame, int) {
@@ -282,13 +308,18 @@ void OnLooperUploadReply(const uint8_t* frame, int) {
       status != kStatusNoData) {
     return;
   }
-  // A repeated reply, or one while the data phase runs, is not an answer.
-  if (g_UploadRunning.load() != 0 || g_UploadAnnounced.exchange(0) == 0) return;
+  // A repeated reply, one while the data phase runs, or one after the
+  // chain ended is not an answer.
+  if (!ChainWaiting(ChainLooperUpload) || g_UploadRunning.load() != 0 ||
+      g_UploadAnnounced.exchange(0) == 0) {
+    return;
+  }
   switch (status) {
     case StatusAck:
       g_LooperUploadSequence.store(1);
       EndReplyWait();
       if (!g_UserFileServices.wavSeekData(0)) {  // the read file is gone
+        ChainEnded(ChainLooperUpload);
         g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
         break;
       }
@@ -304,16 +335,21 @@ void OnLooperUploadReply(const uint8_t* frame, int) {
       g_LinkHooks.setWaitCursor(1);
       SignalWork();  // the data phase starts now, not after the sender's idle wait
       break;
+    // The unit declines: the chain ends here, the cursor back to the
+    // arrow before the notice.
     case kStatusRecording:
       g_LooperUploadSequence.store(1);
+      EndChainDone(ChainLooperUpload);
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kStatusRecording);
       EndReplyWait();
       break;
     case kStatusDataExists:
+      EndChainDone(ChainLooperUpload);
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kStatusDataExists);
       EndReplyWait();
       break;
     case kStatusNoData:
+      EndChainDone(ChainLooperUpload);
       EndReplyWait();
       break;
     default:
@@ -321,10 +357,19 @@ void OnLooperUploadReply(const uint8_t* frame, int) {
   }
 }
 
+// The request of the chain BeginLooperDownload started; it waits for the
+// unit's answer as the upload's announcement does.
 void StartLooperDownload(int) {
-  if (!TakePendingRequest(kDownloadFlag)) return;
+  if (!TakePendingRequest(kDownloadFlag)) {
+    if (ChainOverdue(ChainLooperDownload) && g_DownloadRequested.exchange(0) != 0) {
+      EndChainFailed(ChainLooperDownload);
+    }
+    return;
+  }
+  if (!ChainWaiting(ChainLooperDownload)) return;
   SetSendPayloadLength(1);
   g_DownloadRequested.store(1);  // before the frame leaves: the reply may be quick
+  ChainChunkSent(ChainLooperDownload);
 }
 
 void OnLooperDownloadReply(const uint8_t* frame, int) {
@@ -337,8 +382,8 @@ void OnLooperDownloadReply(const uint8_t* frame, int) {
     return;
   }
   // A repeated reply (the download would start again over the data
-  // written) is not an answer.
-  if (g_DownloadRequested.exchange(0) == 0) return;
+  // written), or one after the chain ended, is not an answer.
+  if (!ChainWaiting(ChainLooperDownload) || g_DownloadRequested.exchange(0) == 0) return;
   switch (status) {
     case StatusAck: {
       std::unique_lock<std::mutex> lock(g_DownloadMutex);
@@ -365,13 +410,16 @@ void OnLooperDownloadReply(const uint8_t* frame, int) {
       break;
     }
     case kStatusRecording:
+      EndChainDone(ChainLooperDownload);
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, kStatusRecording);
       EndReplyWait();
       break;
     case kStatusDataExists:
+      EndChainDone(ChainLooperDownload);
       EndReplyWait();
       break;
     case kStatusNoData:
+      EndChainDone(ChainLooperDownload);
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, kStatusNoData);
       EndReplyWait();
       break;

@@ -224,10 +224,17 @@ void OnPresetPart(const uint8_t* frame, int) {
     g_DevicePreset = g_EditPreset;
     RefreshDerivedState(1);
     g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
+    // A job under way on this slot has read parts of the preset the slot
+    // held before: the bank read and the start-up's current-preset read
+    // read it again from its first part, the export's read and a save end
+    // as failed (their next part is not taken), and the bulk transfer
+    // writes the slot again from its first chunk. So no copy and no slot
+    // of the unit ends with parts of two presets.
+    DropPartsOfReplacedPreset(&g_BankPresetParts, slot, g_StoredPresetParts.record);
+    DropPartsOfReplacedPreset(&g_CurrentPresetParts, slot, g_StoredPresetParts.record);
+    DropPartsOfReplacedPreset(&g_SavePresetParts, slot, g_StoredPresetParts.record);
+    NoteSlotStoredByUnit(slot, g_StoredPresetParts.record);
     ClearPresetParts(&g_StoredPresetParts);
-    // A bank read of this slot under way started before the unit stored
-    // it: that read starts the slot again.
-    if (g_BankPresetParts.index == slot) ClearPresetParts(&g_BankPresetParts);
   }
   SendPresetPartAnswer(frame, StatusAck);
 }

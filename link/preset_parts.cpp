@@ -36,6 +36,19 @@ void ClearPresetParts(PresetParts* parts) {
   parts->received = 0;
 }
 
+void DropPartsOfReplacedPreset(PresetParts* parts, int index, const PresetRecord& record) {
+  if (parts->index != index) return;
+  const uint8_t* have = reinterpret_cast<const uint8_t*>(&parts->record);
+  const uint8_t* now = reinterpret_cast<const uint8_t*>(&record);
+  for (int p = 0; p < kPresetPartCount; ++p) {
+    if ((parts->received & (1u << p)) == 0) continue;
+    if (std::memcmp(have + p * kPresetPartSize, now + p * kPresetPartSize, kPresetPartSize) != 0) {
+      ClearPresetParts(parts);
+      return;
+    }
+  }
+}
+
 void ResetPresetParts() {
   for (PresetParts* p :
        {&g_BankPresetParts, &g_CurrentPresetParts, &g_StoredPresetParts, &g_SavePresetParts}) {

@@ -33,5 +33,11 @@ bool TakePresetPart(PresetParts* parts, int index, int part, const uint8_t* data
 bool PresetPartsComplete(const PresetParts& parts);
 // Drops what was assembled.
 void ClearPresetParts(PresetParts* parts);
+// The unit has stored record under index (its report 0x25) while parts
+// was being assembled: when parts holds parts of index that differ from
+// record's, its later parts would come from record, so what was assembled
+// is dropped (the job's next part is then not taken). Parts of another
+// index, or the same bytes, stay. Caller holds g_StateMutex.
+void DropPartsOfReplacedPreset(PresetParts* parts, int index, const PresetRecord& record);
 // All of them back to their state at program start.
 void ResetPresetParts();

@@ -151,10 +151,11 @@ void OnEditPresetReply(const uint8_t* frame, int) {
       if (exporting) {
         // The wait cursor stays up: the export goes on in the main window,
         // which gives it back when the export ends.
-        ChainEnded(ChainExport);
-        g_ExportRequested.store(0);
-        SetCursor(0, 1);
-        g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
+        if (ChainEnded(ChainExport)) {  // else its time-out ended it and said so
+          g_ExportRequested.store(0);
+          SetCursor(0, 1);
+          g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
+        }
         return;
       }
     } else if (part > kPresetPartCount) {

@@ -46,7 +46,9 @@ void DispatchFrame(const uint8_t* frame) {
   if (entry.handler == nullptr) {
     SendNakUnknown(frame);
   } else if ((entry.flags & DispatchChecksOwnLength) != 0 || DispatchLengthAccepted(entry, n)) {
+    g_DispatchingCode = code;  // the reply ends only its own request's wait
     entry.handler(frame, entry.arg);
+    g_DispatchingCode = 0;
   } else if (notification) {
     if (code == 0x25) {
       SendPresetPartAnswer(frame, StatusBadLength);

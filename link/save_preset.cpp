@@ -3,7 +3,9 @@
 // are assembled in the save's own record (g_SavePresetParts); the bank slot,
 // the edit preset and the device copy change only when the fourth part has
 // arrived. A save the unit stops answering ends through EndChainFailed and
-// leaves them as they were. BeginPresetSave (link_state.h) starts it.
+// leaves them as they were; so does one whose slot the unit stores another
+// preset in between two parts (the bank slot then holds that preset, which
+// the unit's report brought). BeginPresetSave (link_state.h) starts it.
 
 #include <cstring>
 #include <mutex>
@@ -61,35 +63,40 @@ void OnSavePresetReply(const uint8_t* frame, int) {
       part > kPresetPartCount) {
     return;
   }
-  if (part < kPresetPartCount) {
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      TakePresetPart(&g_SavePresetParts, slot, part, p + kSaveReplyData);
+  bool taken;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    taken = TakePresetPart(&g_SavePresetParts, slot, part, p + kSaveReplyData);
+    if (taken && part == kPresetPartCount) {
+      PresetRecord& stored = g_PresetBank[slot];
+      stored = g_SavePresetParts.record;
+      ClearPresetParts(&g_SavePresetParts);
+      stored.name[15] = 0;
+      g_EditPreset = stored;
+      g_DevicePreset = g_EditPreset;
+      g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
+      RefreshDerivedState(1);
+      if (g_LoadedPresetIndex != g_CurrentPresetIndex) {
+        g_LoadedPresetIndex = g_CurrentPresetIndex.load();
+        RaisePendingRequest(kReadCurrentPresetFlag, 1);
+      }
+      g_PresetModified = 0;
     }
+  }
+  if (!taken) {
+    // The unit stored another preset in the slot after this save's first
+    // part (its report dropped the parts read so far, and brought that
+    // preset to the bank): the parts still to come are that preset's. The
+    // save ends as failed, the bank slot holding what the unit holds.
+    EndChainFailed(ChainSave);
+    EndReplyWait();
+    return;
+  }
+  if (part < kPresetPartCount) {
     g_TransferCursor[1].store(static_cast<uint16_t>(part + 1));
     RaisePendingRequest(kSaveFlag, 1);
     EndReplyWait();
     return;
-  }
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (!TakePresetPart(&g_SavePresetParts, slot, part, p + kSaveReplyData) ||
-        !PresetPartsComplete(g_SavePresetParts)) {
-      return;  // not all of one preset: the save waits and ends unfinished
-    }
-    PresetRecord& stored = g_PresetBank[slot];
-    stored = g_SavePresetParts.record;
-    ClearPresetParts(&g_SavePresetParts);
-    stored.name[15] = 0;
-    g_EditPreset = stored;
-    g_DevicePreset = g_EditPreset;
-    g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
-    RefreshDerivedState(1);
-    if (g_LoadedPresetIndex != g_CurrentPresetIndex) {
-      g_LoadedPresetIndex = g_CurrentPresetIndex.load();
-      RaisePendingRequest(kReadCurrentPresetFlag, 1);
-    }
-    g_PresetModified = 0;
   }
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);

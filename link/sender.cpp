@@ -100,7 +100,7 @@ void RunNextBuilder() {
     g_CycleSent = true;
     NoteShownChange();
     g_SendRetries = 1;
-    g_AwaitingReply.store(1);  // before the frame leaves: a fast reply ends the wait
+    g_AwaitingReply.store(static_cast<uint8_t>(code));  // before the frame leaves: a fast reply ends the wait
     SendFrame(g_SendFrame);
     g_SendLength = 0;
     if (entry->awaited == 0) {

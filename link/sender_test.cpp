@@ -52,10 +52,10 @@ TEST_F(SenderTest, UnansweredAwaitedRequestGoesOutThreeTimesThenIsDropped) {
     sent = SentCodes();
   }
   ASSERT_EQ(sent, (std::vector<int>{0xAF}));
-  EXPECT_EQ(g_AwaitingReply.load(), 1);
+  EXPECT_EQ(g_AwaitingReply.load(), 0xAF);  // the code whose reply it waits for
   SenderTurn();  // second send
   EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));
-  EXPECT_EQ(g_AwaitingReply.load(), 1);
+  EXPECT_EQ(g_AwaitingReply.load(), 0xAF);
   SenderTurn();  // third send, then dropped
   EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));
   EXPECT_EQ(g_AwaitingReply.load(), 0);

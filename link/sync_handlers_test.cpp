@@ -535,7 +535,7 @@ TEST_F(SyncHandlersTest, PresetSelectionRequestAndReply) {
   EXPECT_EQ(g_SendFrame[5], 9);
   EXPECT_EQ(g_SendFrame[6], 0);
   EXPECT_EQ(g_CurrentPresetIndex, 9);
-  g_AwaitingReply.store(1);
+  g_AwaitingReply.store(0x8E);
   Dispatch({0x8E, 0x80});
   EXPECT_EQ(g_AwaitingReply.load(), 0);
   EXPECT_EQ(g_EditPreset.modules[ModuleAmp - 1].model, 4);
@@ -646,7 +646,7 @@ TEST_F(SyncHandlersTest, ToneCaptureReplyOfList5OnlyEndsTheWaitAndSlot51StoresNo
   g_TransferCursor[0].store(5);
   g_TransferCursor[1].store(3);
   g_TransferCursor[2].store(1);
-  g_AwaitingReply.store(1);
+  g_AwaitingReply.store(0x8A);
   Dispatch(ToneCapDataReply(5, 3, 1, 9));
   EXPECT_EQ(g_AwaitingReply.load(), 0);
   EXPECT_EQ(g_TransferCursor[0].load(), 5);

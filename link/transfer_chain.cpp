@@ -2,6 +2,7 @@
 
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/looper_transfer.h"
 #include "link/sync_state.h"
 #include "link/tick.h"
 #include "link/transfer_state.h"
@@ -33,19 +34,18 @@ void ChainChunkSent(int kind) {
   if (ChainWaiting(kind)) g_ChainSentTick.store(TickCountMs());
 }
 
-void ChainEnded(int kind) { Release(kind); }
+bool ChainEnded(int kind) { return Release(kind); }
 
 void ResetTransferChain() { g_ActiveChain.store(ChainNone); }
 
 bool ChainWaiting(int kind) { return kind != ChainNone && g_ActiveChain.load() == kind; }
 
-bool ChainCheckTimeout(int kind) {
-  if (!ChainWaiting(kind)) return false;
-  if (static_cast<uint32_t>(TickCountMs() - g_ChainSentTick.load()) <= g_ChainReplyLimitMs.load()) {
-    return false;
-  }
-  return EndChainFailed(kind);
+bool ChainOverdue(int kind) {
+  return ChainWaiting(kind) &&
+         static_cast<uint32_t>(TickCountMs() - g_ChainSentTick.load()) > g_ChainReplyLimitMs.load();
 }
+
+bool ChainCheckTimeout(int kind) { return ChainOverdue(kind) && EndChainFailed(kind); }
 
 bool EndChainFailed(int kind) {
   if (!Release(kind)) return false;
@@ -70,6 +70,14 @@ bool EndChainFailed(int kind) {
     case ChainExport:
       g_LinkHooks.setWaitCursor(0);
       g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, kChainTimedOut);
+      break;
+    case ChainLooperUpload:
+      g_LinkHooks.setWaitCursor(0);
+      g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
+      break;
+    case ChainLooperDownload:
+      g_LinkHooks.setWaitCursor(0);
+      g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, kLooperExportFailed);
       break;
     case ChainCaptureFetch:
       // The export that waits for the capture sees the fetch end, says

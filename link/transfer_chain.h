@@ -4,7 +4,10 @@
 // raises the request of the next; the export's read of the current preset
 // (0x87), its capture fetch (0x8A) and the save to a slot (0xA5) ask for
 // one part per request the same way; clearing a user slot (0xC1) and the
-// factory reset (0xAF) are chains of one request.
+// factory reset (0xAF) are chains of one request. The looper upload (0xFD)
+// and download (0xFE) are chains too: from the announcement until the
+// unit's answer ends them, or, when it accepts, until their data phase has
+// ended (looper_transfer.h).
 //
 // One chain runs at a time. Its starter in the link (BeginBulkTransfer,
 // BeginPresetExport and the others in link_state.h) claims the link for it
@@ -35,6 +38,8 @@ enum TransferChainKind : uint8_t {
   ChainSave = 5,
   ChainClearSlot = 6,
   ChainFactoryReset = 7,
+  ChainLooperUpload = 8,
+  ChainLooperDownload = 9,
 };
 
 // The chain that runs (ChainNone when idle).
@@ -49,12 +54,17 @@ bool ChainStart(int kind);
 // when kind is not the chain that runs.
 void ChainChunkSent(int kind);
 // Chain kind has ended (finished or abandoned): the link is free for the
-// next. Nothing when kind is not the chain that runs.
-void ChainEnded(int kind);
+// next. Nothing when kind is not the chain that runs. Returns whether it
+// ended it now: a finish that comes as the chain's time-out ends it (the
+// sender's check and the receiver's last reply at the same moment) says
+// nothing, so that a chain ends with one notice.
+bool ChainEnded(int kind);
 // Every chain forgotten (a reset of the link's state).
 void ResetTransferChain();
 // True when kind is the chain that runs.
 bool ChainWaiting(int kind);
+// True when chain kind runs and has waited longer than the limit.
+bool ChainOverdue(int kind);
 // Sender thread: ends chain kind through EndChainFailed when it has waited
 // longer than the limit. Returns true when it ended it now.
 bool ChainCheckTimeout(int kind);
@@ -65,12 +75,14 @@ bool ChainCheckTimeout(int kind);
 // chain's message with lParam kChainTimedOut (MsgBulkDone wParam 0,
 // MsgUserFileResult with the kind's wParam, MsgExportPresets wParam 0,
 // MsgChainFailed with the kind as wParam for the save, the slot clear and
-// the factory reset; the capture fetch's failure is told by the export that
-// waits for it). Returns false, and does nothing, when kind does not run.
+// the factory reset; MsgLooperNotice (1, 0xFFFF) for the looper upload and
+// (0, 0x7FFF) for the download; the capture fetch's failure is told by the
+// export that waits for it). Returns false, and does nothing, when kind
+// does not run.
 bool EndChainFailed(int kind);
 // The end of a chain that finished by itself in the link (the save, the
-// slot clear, the factory reset): the link is free and the wait cursor goes
-// back to the arrow.
+// slot clear, the factory reset, a looper announcement the unit declined):
+// the link is free and the wait cursor goes back to the arrow.
 void EndChainDone(int kind);
 
 // lParam of the messages above for a chain that ended unfinished: the main

@@ -53,7 +53,7 @@ bool LoadBatchFile(int kind, int i) {
 // The upload stops: the cursor back to idle and the main window told; its
 // handling of MsgUserFileResult gives the wait cursor back.
 void EndUpload(const UploadKindInfo& info, intptr_t result) {
-  ChainEnded(ChainUpload);
+  if (!ChainEnded(ChainUpload)) return;  // its time-out ended it and said so
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   g_LinkHooks.postToMainWindow(LinkMsgUserFileResult, static_cast<uintptr_t>(info.resultCode), result);

@@ -14,6 +14,7 @@
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
+#include "catalogue/carry_over.h"
 #include "link/dispatch_table.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
@@ -22,6 +23,7 @@
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
 #include "link/request_table.h"
+#include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
@@ -482,6 +484,55 @@ TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
   }
 }
 
+// The sender's time-out of a chain and the receiver's last reply of it can
+// meet: the time-out ends the chain while the reply's handler is under way
+// (here, from the hook the handler calls under the state lock). The chain
+// ends with the one notice of its time-out, not with a success after it.
+TEST_F(WritesTest, AChainItsTimeOutEndsAsItsLastReplyArrivesSaysOneThing) {
+  struct Case {
+    const char* what;
+    int kind;
+    Post failure;
+  } const cases[] = {
+      {"import of one preset", ChainBulk, {LinkMsgBulkDone, 0, kChainTimedOut}},
+      {"export read", ChainExport, {LinkMsgExportPresets, 0, kChainTimedOut}},
+  };
+  static int endingKind = ChainNone;
+  void (*const mergeRowsBefore)() = g_LoadMergeRowTableHook;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    endingKind = ChainNone;
+    // Both hooks run under the state lock in the handlers of the last reply.
+    g_LoadMergeRowTableHook = [] { EndChainFailed(endingKind); };
+    g_LinkHooks.syncToneCapState = [](uint8_t) { EndChainFailed(endingKind); };
+    if (c.kind == ChainBulk) {
+      g_TransferSlotList[0] = 5;
+      g_TransferSlotCount.store(1);
+      ASSERT_TRUE(BeginBulkTransfer());
+      for (int chunk = 1; chunk <= 8; ++chunk) {
+        ASSERT_EQ(Build(0xB0).size(), 520u) << chunk;
+        if (chunk == 8) endingKind = ChainBulk;
+        Reply({0xB0, 0x80, 5, 0, static_cast<uint8_t>(chunk)});
+      }
+    } else {
+      ASSERT_TRUE(BeginPresetExport());
+      for (int part = 1; part <= 4; ++part) {
+        ASSERT_EQ(Build(0x87), (Bytes{0x87, static_cast<uint8_t>(part)}));
+        if (part == 4) endingKind = ChainExport;
+        Bytes reply = {0x87, 0x80, 7, 0, static_cast<uint8_t>(part)};
+        reply.resize(517, static_cast<uint8_t>(part));
+        Reply(reply);
+      }
+    }
+    EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+    EXPECT_EQ(g_ExportRequested.load(), 0);
+    g_LoadMergeRowTableHook = mergeRowsBefore;
+    TearDown();
+  }
+}
+
 TEST_F(WritesTest, LooperAnnouncementsCountChunksAndRemainder) {
   struct Case {
     uint32_t size;
@@ -492,28 +543,35 @@ TEST_F(WritesTest, LooperAnnouncementsCountChunksAndRemainder) {
   };
   for (const Case& c : cases) {
     g_LooperUploadSize.store(c.size);
-    RaisePendingRequest(20, 1);
+    ASSERT_TRUE(BeginLooperUpload());
     EXPECT_EQ(Build(0xFD), c.payload) << c.size;
+    ResetTransferChain();
   }
   EXPECT_EQ(g_LooperUploadSequence.load(), 3);
 }
 
+// A declining reply ends the chain with the wait cursor back (before its
+// notice, if any); another status is no answer and the chain waits on.
 TEST_F(WritesTest, LooperUploadRepliesByStatus) {
   struct Case {
     uint8_t status;
     int awaitingAfter;
     uint8_t sequenceAfter;
     std::vector<Post> posts;
+    bool ends;
   } const cases[] = {
-      {0x91, 0, 1, {{LinkMsgLooperNotice, 1, 145}}},
-      {0x92, 0, 5, {{LinkMsgLooperNotice, 1, 146}}},
-      {0x93, 0, 5, {}},
-      {0x55, 1, 5, {}},
+      {0x91, 0, 1, {{LinkMsgLooperNotice, 1, 145}}, true},
+      {0x92, 0, 5, {{LinkMsgLooperNotice, 1, 146}}, true},
+      {0x93, 0, 5, {}, true},
+      {0x55, 1, 5, {}, false},
   };
+  static std::vector<int> waitCursor;
+  g_LinkHooks.setWaitCursor = [](int on) { waitCursor.push_back(on); };
   for (const Case& c : cases) {
     g_Posts.clear();
+    waitCursor.clear();
     g_LooperUploadSequence.store(4);
-    RaisePendingRequest(20, 1);
+    ASSERT_TRUE(BeginLooperUpload());
     ASSERT_FALSE(Build(0xFD).empty());  // the announcement the reply answers
     g_AwaitingReply.store(1);
     Reply({0xFD, c.status});
@@ -521,7 +579,10 @@ TEST_F(WritesTest, LooperUploadRepliesByStatus) {
     EXPECT_EQ(g_LooperUploadSequence.load(), c.sequenceAfter) << int(c.status);
     EXPECT_EQ(g_Posts, c.posts) << int(c.status);
     EXPECT_EQ(g_SendPaused.load(), 0);
+    EXPECT_EQ(waitCursor, c.ends ? std::vector<int>({1, 0}) : std::vector<int>({1})) << int(c.status);
+    EXPECT_EQ(g_ActiveChain.load(), c.ends ? ChainNone : ChainLooperUpload) << int(c.status);
     ResetLooperTransfer();
+    ResetTransferChain();
   }
 }
 
@@ -546,8 +607,9 @@ TEST_F(WritesTest, LooperRepliesWithoutTheirRequestChangeNothing) {
   for (const Case& c : cases) {
     headers = 0;
     ResetLooperTransfer();
+    ResetTransferChain();
     if (c.flag != 0) {
-      RaisePendingRequest(c.flag, 1);
+      ASSERT_TRUE(c.flag == 20 ? BeginLooperUpload() : BeginLooperDownload()) << c.what;
       ASSERT_FALSE(Build(c.code).empty()) << c.what;
       Reply(c.reply);  // the answer
     }
@@ -576,21 +638,23 @@ TEST_F(WritesTest, DecliningAnotherImportResetsTheSequenceAndClosesTheFile) {
 }
 
 TEST_F(WritesTest, LooperDownloadRepliesByStatusAndLength) {
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   EXPECT_EQ(Build(0xFE), Bytes{0xFE});
   g_AwaitingReply.store(1);
   Reply({0xFE, 0x80});
   EXPECT_EQ(g_AwaitingReply.load(), 1);
   Reply({0xFE, 0x93});
   EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgLooperNotice, 0, 147}}));
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
   // The header cannot be written: no download runs, and the failure is said.
   g_Posts.clear();
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   EXPECT_EQ(Build(0xFE), Bytes{0xFE});
   Reply({0xFE, 0x80, 0x10, 0x27, 0, 0, 1, 0, 0, 0, 0x10, 0x27, 0});
   EXPECT_FALSE(LooperDownloadRunning());
   EXPECT_EQ(g_LooperUploadSize.load(), 10000u);
   EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgLooperNotice, 0, kLooperExportFailed}}));
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
   // The prepare request's acceptance asks for the download.
   Reply({0xFF, 0x80});
   EXPECT_EQ(GetPendingRequest(21), 1);
@@ -598,7 +662,7 @@ TEST_F(WritesTest, LooperDownloadRepliesByStatusAndLength) {
 
 TEST_F(WritesTest, DownloadDataFramesCutAtEveryLengthStoreNothing) {
   g_UserFileServices.wavWriteHeader = [](int, int, int, int, uint32_t) { return true; };
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   ASSERT_EQ(Build(0xFE), Bytes{0xFE});
   Reply({0xFE, 0x80, 0x00, 0x04, 0, 0, 1, 0, 0, 0, 0x00, 0x04, 0});  // 1024 bytes
   ASSERT_TRUE(LooperDownloadRunning());

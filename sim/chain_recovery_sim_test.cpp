@@ -143,6 +143,56 @@ TEST_F(ChainRecoverySimTest, ChainsAfterAStalledSaveStartAtTheirFirstPart) {
   }
 }
 
+// The unit answers a request of a chain late, or twice, while the sender
+// waits for the reply to another: that reply does not end the wait. Here
+// the chain's own reply is lost and a write's acknowledgement arrives in
+// its place: the sender sends the chain's request again, and the chain
+// completes with its own result instead of failing when its limit runs out.
+TEST_F(ChainRecoverySimTest, AReplyToAnotherRequestLeavesAChainsWaitRunning) {
+  struct Case {
+    const char* what;
+    int code;
+    std::function<bool(const SimBytes&)> when;
+    std::function<bool()> start;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"save, part 2", 0xA5, [](const SimBytes& p) { return p[3] == 2; },
+       [] { return BeginPresetSave(kSaveSlot); },
+       [this] {
+         std::lock_guard<StateMutex> lock(g_StateMutex);
+         std::unique_lock<std::mutex> unitLock = writes_.Lock();
+         EXPECT_EQ(std::memcmp(&g_PresetBank[kSaveSlot], &writes_.Memory().presets[kSaveSlot], sizeof(PresetRecord)),
+                   0);
+       }},
+      {"clear of a user slot", 0xC1, [](const SimBytes&) { return true; },
+       [] { return BeginClearUserSlot(ModuleCab, 47); },
+       [] {
+         std::lock_guard<StateMutex> lock(g_StateMutex);
+         EXPECT_EQ(g_CabModelNames[46], u"47:Empty");
+       }},
+  };
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit_.ClearRecords();
+    const size_t postsBefore = Posts().size();
+    unit_.BeforeReply(c.code, c.when, [](SimUnit& u) {
+      u.DropReplies(1);
+      u.Notify({0x90, 0x80});  // a write's acknowledgement, late
+    });
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
+    const std::vector<PostedMessage> posts = Posts();
+    EXPECT_EQ(posts.size(), postsBefore);  // no failure notice
+    int sends = 0;
+    for (const SimBytes& p : PayloadsOf(unit_, c.code)) sends += c.when(p) ? 1 : 0;
+    EXPECT_GE(sends, 2);  // the lost answer's request went again
+    c.check();
+  }
+}
+
 // An export read the unit does not answer ends after the chain's limit with
 // the failure message; the preset list follows the unit again and the next
 // export reads its four parts.
@@ -185,7 +235,7 @@ TEST_F(ChainRecoverySimTest, TheUnitsAbortEndsARunningLooperUploadOnce) {
   g_FakeFiles.source = Pattern(300000, 3);
   g_LooperUploadSize.store(300000);
   writes_.SetUnanswered(0xF0, true);  // the unit takes no audio
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitFor([] { return LooperUploadRunning(); }));
   ASSERT_TRUE(unit_.WaitForFrames(0xF0, 1));
   unit_.Notify(SimLooperImportAborted());
@@ -205,6 +255,67 @@ TEST_F(ChainRecoverySimTest, TheUnitsAbortEndsARunningLooperUploadOnce) {
   EXPECT_EQ(notices, (std::vector<PostedMessage>{{LinkMsgLooperNotice, 1, kLooperImportFailed}}));
 }
 
+// A looper transfer whose announcement the unit does not answer ends after
+// the chain's limit with its failure notice and the wait cursor back; the
+// unit's answer coming after that starts nothing, and the next transfer
+// runs.
+TEST_F(ChainRecoverySimTest, ALooperAnnouncementTheUnitDoesNotAnswerEndsWithItsNotice) {
+  constexpr uint32_t kBytes = 30000;
+  struct Case {
+    const char* what;
+    int code;
+    std::function<bool()> start;
+    PostedMessage failed;
+    PostedMessage done;
+    SimBytes lateAccept;
+  };
+  SimBytes downloadAccept = {0xFE, 0x80, 0x30, 0x75, 0, 0, 2, 0, 0, 0, 0x30, 0x75, 0};
+  const Case cases[] = {
+      {"upload", 0xFD, [] { return BeginLooperUpload(); }, {LinkMsgLooperNotice, 1, kLooperImportFailed},
+       {LinkMsgLooperNotice, 1, kLooperImportDone}, {0xFD, 0x80}},
+      {"download", 0xFE, [] { return BeginLooperDownload(); }, {LinkMsgLooperNotice, 0, kLooperExportFailed},
+       {LinkMsgLooperNotice, 0, kLooperExportDone}, downloadAccept},
+  };
+  RunStartup();
+  g_ChainReplyLimitMs.store(1000);
+  writes_.SetLooperDownload(Pattern(kBytes, 6));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InstallFakeUserFiles();
+    g_FakeFiles.source = Pattern(kBytes, 7);
+    g_LooperUploadSize.store(kBytes);
+    const size_t postsBefore = Posts().size();
+    writes_.SetUnanswered(c.code, true);
+    unit_.ClearRecords();
+    ASSERT_TRUE(c.start());
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
+    ASSERT_TRUE(WaitForPost(c.failed));
+    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+    // The answer comes late: nothing starts.
+    unit_.Notify(c.lateAccept);
+    LetCyclesPass();
+    EXPECT_FALSE(LooperUploadRunning());
+    EXPECT_FALSE(LooperDownloadRunning());
+    EXPECT_EQ(g_SendPaused.load(), 0);
+    EXPECT_EQ(unit_.CountFrames(0xF0), 0);
+    EXPECT_EQ(unit_.CountFrames(c.code), 1);
+    {
+      std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+      EXPECT_EQ(g_FakeFiles.headers, 0);
+    }
+    std::vector<PostedMessage> notices;
+    const std::vector<PostedMessage> posts = Posts();
+    for (size_t i = postsBefore; i < posts.size(); ++i) notices.push_back(posts[i]);
+    EXPECT_EQ(notices, std::vector<PostedMessage>{c.failed});
+    // The next transfer runs.
+    writes_.SetUnanswered(c.code, false);
+    g_FakeFiles.readPos = 0;
+    ASSERT_TRUE(c.start());
+    ASSERT_TRUE(WaitForPost(c.done));
+  }
+}
+
 // A download whose file cannot be opened for writing ends at once with the
 // export failure notice.
 TEST_F(ChainRecoverySimTest, ADownloadWhoseFileCannotBeOpenedSaysSo) {
@@ -214,7 +325,7 @@ TEST_F(ChainRecoverySimTest, ADownloadWhoseFileCannotBeOpenedSaysSo) {
     g_FakeFiles.headerOk = false;
   }
   writes_.SetLooperDownload(Pattern(100000, 4));
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 0, kLooperExportFailed}));
   EXPECT_FALSE(LooperDownloadRunning());
   std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
@@ -251,7 +362,7 @@ TEST_F(ChainRecoverySimTest, ADownloadCutShortKeepsNoFileAndSaysSo) {
     const size_t postsBefore = Posts().size();
     writes_.SetLooperDownload(Pattern(100000, 5));
     writes_.StopDownloadAfter(2);
-    RaisePendingRequest(21, 1);
+    ASSERT_TRUE(BeginLooperDownload());
     ASSERT_TRUE(WaitFor([] {
       std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
       return g_FakeFiles.written.size() == 2u * kLooperChunkBytes;

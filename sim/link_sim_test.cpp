@@ -30,7 +30,6 @@ void CountGone() { g_GoneCalls.fetch_add(1); }
 // Request flags whose builders send the code alone, and their codes.
 constexpr int kFlagIdentification = 1;   // 0x80, not awaited
 constexpr int kFlagFactoryReset = 23;    // 0xAF, awaited
-constexpr int kFlagLooperDownload = 21;  // 0xFE, not awaited
 constexpr int kFlagPrepareDownload = 22; // 0xFF, not awaited
 
 class LinkSimTest : public ::testing::Test {
@@ -126,8 +125,9 @@ TEST_F(LinkSimTest, ChainRequestsAreNotWaitedFor) {
   unit_.SetSilent(true);
   StartLink();
   // Unanswered, each goes out once, in cycle order, without a wait between.
-  const int flags[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kFlagLooperDownload};
+  const int flags[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   for (int flag : flags) RaisePendingRequest(flag, 1);
+  ASSERT_TRUE(BeginLooperDownload());  // flag 21, as its starter raises it
   ASSERT_TRUE(unit_.WaitForFrames(0xFE, 1));
   WaitForFullCycle();
   for (int code = 0x81; code <= 0x8A; ++code) EXPECT_EQ(unit_.CountFrames(code), 1) << code;

@@ -57,6 +57,7 @@ void SimUnit::ClearReply(int code) { SetReply(code, nullptr); }
 
 void SimUnit::Reply(const SimBytes& payload) {
   SimBytes frame = MakeFrame(payload);
+  bool twice = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
     if (silent_) return;
@@ -69,8 +70,13 @@ void SimUnit::Reply(const SimBytes& payload) {
       frame.back() ^= 0xFF;
     }
     frame.insert(frame.end(), static_cast<size_t>(padReplies_), 0);
+    if (duplicateReplies_ > 0) {
+      --duplicateReplies_;
+      twice = true;
+    }
   }
   SendFrameBytes(frame);
+  if (twice) SendFrameBytes(frame);
 }
 
 void SimUnit::Notify(const SimBytes& payload) { SendFrameBytes(MakeFrame(payload)); }
@@ -120,6 +126,11 @@ void SimUnit::CorruptReplies(int count) {
   corruptReplies_ = count;
 }
 
+void SimUnit::DuplicateReplies(int count) {
+  std::lock_guard<std::mutex> lock(mu_);
+  duplicateReplies_ = count;
+}
+
 void SimUnit::SetSilent(bool silent) {
   std::lock_guard<std::mutex> lock(mu_);
   silent_ = silent;
@@ -136,6 +147,11 @@ void SimUnit::BeforeReply(int code, std::function<bool(const SimBytes&)> when,
                           std::function<void(SimUnit&)> action) {
   std::lock_guard<std::mutex> lock(mu_);
   beforeReply_.push_back({code & 0xFF, std::move(when), std::move(action)});
+}
+
+void SimUnit::ClearBeforeReply() {
+  std::lock_guard<std::mutex> lock(mu_);
+  beforeReply_.clear();
 }
 
 std::vector<SimBytes> SimUnit::Frames() const {

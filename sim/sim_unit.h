@@ -62,6 +62,7 @@ class SimUnit {
   // Faults.
   void DropReplies(int count);     // the next count replies are not sent
   void CorruptReplies(int count);  // the next count replies carry a bad CRC
+  void DuplicateReplies(int count);  // the next count replies are sent twice
   void SetSilent(bool silent);     // no replies at all while set
   void PadReplies(int bytes);      // every reply is followed by that many zero bytes
   void Disappear();                // the editor's reads report the device gone
@@ -72,6 +73,8 @@ class SimUnit {
   // in the order they were given.
   void BeforeReply(int code, std::function<bool(const SimBytes& payload)> when,
                    std::function<void(SimUnit& unit)> action);
+  // Forgets the actions of BeforeReply that have not run yet.
+  void ClearBeforeReply();
 
   // What the editor sent.
   std::vector<SimBytes> Frames() const;        // whole frames in arrival order
@@ -109,6 +112,7 @@ class SimUnit {
   uint64_t reportsSeen_ = 0;
   int dropReplies_ = 0;
   int corruptReplies_ = 0;
+  int duplicateReplies_ = 0;
   bool silent_ = false;
   int padReplies_ = 0;
   bool paced_ = false;

@@ -13,7 +13,6 @@ constexpr uint32_t kChunkBytes = 24576;
 constexpr uint32_t kFrameData = 512;
 constexpr int kFrameHeader = 8;
 constexpr int kSendsPerChunk = 4;
-constexpr auto kChunkAckWait = std::chrono::milliseconds(1000);
 
 uint32_t U16(const uint8_t* p) { return p[0] | static_cast<uint32_t>(p[1]) << 8; }
 uint32_t U32(const uint8_t* p) {
@@ -69,6 +68,11 @@ void SimWrites::Stop() {
   }
   downloadWake_.notify_all();
   if (downloadThread_.joinable()) downloadThread_.join();
+}
+
+void SimWrites::SetChunkAckWait(int ms) {
+  std::lock_guard<std::mutex> lock(mu_);
+  chunkAckWait_ = std::chrono::milliseconds(ms);
 }
 
 void SimWrites::Install() {
@@ -434,7 +438,7 @@ void SimWrites::RunDownload() {
         unit_.Notify(payload);
       }
       ++downloadSends_;
-      acked = downloadWake_.wait_for(lock, kChunkAckWait,
+      acked = downloadWake_.wait_for(lock, chunkAckWait_,
                                      [&] { return stopping_ || downloadAcked_ >= k; }) &&
               !stopping_;
     }

@@ -11,6 +11,7 @@
 // by a thread of its own. The accessors may be called from any thread.
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -51,6 +52,9 @@ class SimWrites {
   void Install();
   // Stops the looper download thread (also done by the destructor).
   void Stop();
+  // How long the unit waits for the editor's acknowledgement of a download
+  // chunk before it sends the chunk again (1000 ms).
+  void SetChunkAckWait(int ms);
 
   // The unit's memory (lock with Lock() while reading it from a test).
   SimWriteMemory& Memory() { return *memory_; }
@@ -157,6 +161,7 @@ class SimWrites {
   int downloadSends_ = 0;
   uint32_t downloadAcked_ = 0;
   bool downloadFinished_ = false;
+  std::chrono::milliseconds chunkAckWait_{1000};
   std::condition_variable downloadWake_;
   std::thread downloadThread_;
   bool stopping_ = false;

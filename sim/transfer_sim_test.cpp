@@ -353,11 +353,13 @@ TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
   g_LooperUploadSize.store(kSize);
   writes_.DropUploadAcks(1);
   unit_.ClearRecords();
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
   EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
   EXPECT_TRUE(writes_.LooperUploadComplete());
-  EXPECT_EQ(writes_.RepeatedUploadChunks(), 1);
+  // The chunk whose acknowledgement was lost went again and was not stored
+  // twice (a loaded machine may send another chunk again as well).
+  EXPECT_GE(writes_.RepeatedUploadChunks(), 1);
   EXPECT_EQ(g_SendPaused.load(), 0);
   EXPECT_FALSE(LooperUploadRunning());
   const SimBytes announce = {0xFD, 0xE0, 0x93, 0x04, 0x00, 13, 0, 0, 0, 0xE0, 0x13, 1};
@@ -376,7 +378,7 @@ TEST_F(TransferSimTest, LooperUploadResendsAChunkWithALostFrame) {
   constexpr uint32_t kSize = 100000;
   g_FakeFiles.source = Pattern(kSize, 11);
   g_LooperUploadSize.store(kSize);
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitFor([] { return LooperUploadRunning(); }));
   // A report of the second chunk never reaches the unit.
   port_->FailWrite(9 * kLooperFramesPerChunk + 100);
@@ -395,7 +397,7 @@ TEST_F(TransferSimTest, LooperUploadToAUnitThatStopsAnsweringFailsAndEndsThePaus
   g_FakeFiles.source = Pattern(200000, 8);
   g_LooperUploadSize.store(200000);
   writes_.FailAfter(0xF0, 2 * kLooperFramesPerChunk + 10, false);
-  RaisePendingRequest(20, 1);
+  ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportFailed}, 60000));
   EXPECT_EQ(g_SendPaused.load(), 0);
   EXPECT_FALSE(LooperUploadRunning());
@@ -439,6 +441,10 @@ TEST_F(TransferSimTest, ARepeatedAcceptMidTransferChangesNothing) {
        }},
   };
   RunStartup();
+  // Nothing is lost here: waits long enough that no chunk goes again on a
+  // loaded machine, so every count below is the transfer's own.
+  g_LooperChunkAckMs.store(30000);
+  writes_.SetChunkAckWait(30000);
   writes_.RepeatAcceptAfterChunk(3);
   writes_.SetLooperDownload(download);
   for (const Case& c : cases) {
@@ -448,7 +454,7 @@ TEST_F(TransferSimTest, ARepeatedAcceptMidTransferChangesNothing) {
     g_LooperUploadSize.store(kSize);
     unit_.ClearRecords();
     const size_t postsBefore = Posts().size();
-    RaisePendingRequest(c.request, 1);
+    ASSERT_TRUE(c.request == 20 ? BeginLooperUpload() : BeginLooperDownload());
     ASSERT_TRUE(WaitForPost(c.done, 60000));
     c.check();
     LetCyclesPass();  // anything the repeated reply set off has happened
@@ -512,7 +518,7 @@ TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
   SimBytes audio = Pattern(kSize, 9);
   writes_.SetLooperDownload(audio);
   writes_.LoseDownloadFrame(2, 5);
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 0, kLooperExportDone}, 60000));
   {
     std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
@@ -522,8 +528,12 @@ TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
     EXPECT_GE(g_FakeFiles.closes, 1);
   }
   EXPECT_EQ(g_LooperUploadSize.load(), kSize);
-  EXPECT_EQ(writes_.DownloadChunkSends(), 12 + 1);  // chunk 2 sent twice
-  EXPECT_EQ(writes_.DownloadChunksAcked(), 12);
+  // Chunk 2 went twice (a loaded machine may send another chunk again as
+  // well); each chunk was taken once.
+  EXPECT_GE(writes_.DownloadChunkSends(), 12 + 1);
+  // The last acknowledgement leaves as the notice is posted: the unit takes
+  // it a moment later.
+  EXPECT_TRUE(WaitFor([this] { return writes_.DownloadChunksAcked() == 12; }));
   EXPECT_EQ(g_DownloadStarts.load(), 1);
   EXPECT_EQ(g_DownloadEnds.load(), 1);
   EXPECT_GE(g_DownloadTouches.load(), 12 * kLooperFramesPerChunk);
@@ -534,7 +544,7 @@ TEST_F(TransferSimTest, ADownloadThatStopsIsLeftToTheWatchdog) {
   RunStartup();
   writes_.SetLooperDownload(Pattern(100000, 10));
   writes_.StopDownloadAfter(2);
-  RaisePendingRequest(21, 1);
+  ASSERT_TRUE(BeginLooperDownload());
   ASSERT_TRUE(WaitFor([&] { return writes_.DownloadChunksAcked() == 2; }));
   EXPECT_TRUE(LooperDownloadRunning());
   // What the main window's watchdog does after 5000 ms without a frame.

@@ -21,6 +21,7 @@
 #include "catalogue/model_catalogue.h"
 #include "catalogue/tone_capture.h"
 #include "link/link_state.h"
+#include "link/looper_transfer.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
@@ -98,15 +99,18 @@ struct ImportCase {
   int reportedSlot;
 };
 
-// Whatever the unit reports meanwhile, every slot the import writes ends
-// byte-equal to the imported preset and its MERGE data, and the editor's
-// bank says so.
+// Whatever the unit stores and reports meanwhile, every slot the import
+// writes ends byte-equal to the imported preset and its MERGE data, and the
+// editor's bank says so: a slot the unit stores another preset in while it
+// is being written is written again from its first chunk.
 TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole) {
   const ImportCase cases[] = {
       {"one preset, between chunks 2 and 3", {20}, 20, 2, 77},
       {"three presets, the slot being sent", {30, 31, 32}, 31, 2, 31},
       {"three presets, a slot still to send", {30, 31, 32}, 30, 6, 32},
       {"one preset, its own slot", {21}, 21, 3, 21},
+      {"one preset, its own slot after its fourth chunk", {22}, 22, 5, 22},
+      {"three presets, the slot being sent, in its MERGE chunks", {33, 34, 35}, 34, 7, 34},
   };
   RunStartup();
   for (const ImportCase& c : cases) {
@@ -142,7 +146,11 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
     const int atChunk = c.reportBeforeAckOfChunk;
     unit_.BeforeReply(
         0xB0, [atSlot, atChunk](const SimBytes& p) { return p[1] == atSlot && p[3] == atChunk; },
-        [report, reported](SimUnit& u) {
+        [this, report, reported](SimUnit& u) {
+          {
+            std::unique_lock<std::mutex> unitLock = writes_.Lock();
+            writes_.Memory().presets[reported] = report;
+          }
           for (const SimBytes& part : SimPresetParts(reported, report)) u.Notify(part);
         });
     const PostedMessage done{LinkMsgBulkDone, 1, 0};
@@ -172,6 +180,55 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
       if (!listed) {
         EXPECT_TRUE(SameRecord(g_PresetBank[reported], report));
       }
+    }
+  }
+}
+
+// A one-preset import makes the imported preset the edit copy after its
+// fourth chunk and its MERGE data current after its eighth. When the unit
+// changes its preset in between, the edit copy is the unit's preset with
+// its own MERGE data, never the imported MERGE data on another preset.
+TEST_F(UnitActsSimTest, AOnePresetImportsMergeDataGoesWithItsPreset) {
+  constexpr int kChanged = 100;  // a preset with a pedal in MERGE mode
+  struct Case {
+    const char* what;
+    int changeBeforeChunk;  // 0: the unit changes nothing
+  } const cases[] = {
+      {"nothing changes", 0},
+      {"the unit changes its preset before chunk 6", 6},
+  };
+  RunStartup();
+  ASSERT_TRUE(SimPresetUsesMerge(device_.Data().presets[kChanged]));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PresetRecord imported;
+    const SimBytes merge = Pattern(kMergeFlatSize, 9);
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      imported = g_PresetBank[7];
+      SetPresetName(&imported, u"Imported");
+      imported.modules[ModuleToneCap - 1].model = 0;
+      g_StagingPreset = imported;
+      std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
+      g_TransferSlotList[0] = 0;
+      g_TransferSlotCount.store(1);
+    }
+    if (c.changeBeforeChunk != 0) {
+      unit_.BeforeReply(0xB0, ByteIs(3, c.changeBeforeChunk),
+                        [this](SimUnit& u) { ChangeCurrentPreset(u, kChanged, false); });
+    }
+    const PostedMessage done{LinkMsgBulkDone, 1, 0};
+    const int doneBefore = CountPosts(Posts(), done);
+    ASSERT_TRUE(BeginBulkTransfer());
+    ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), done) == doneBefore + 1; }));
+    const PresetRecord changed = EditCopyOf(kChanged);
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (c.changeBeforeChunk == 0) {
+      EXPECT_EQ(PresetName(g_EditPreset), u"Imported");
+      EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), merge.data(), kMergeDataSize), 0);
+    } else {
+      EXPECT_TRUE(SameRecord(g_EditPreset, changed));
+      EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), device_.Data().merge[kChanged], kMergeDataSize), 0);
     }
   }
 }
@@ -226,7 +283,7 @@ TEST_P(ReadChangeSimTest, APresetChangeBetweenPartsGivesAWholePresetOrTheFailure
     edit = g_EditPreset;
   }
   EXPECT_TRUE(SameRecord(edit, changed));
-  EXPECT_NE(before, c.newPreset);
+  EXPECT_TRUE(before != c.newPreset || c.stored);
   // The next export reads the unit's preset now, whole.
   ASSERT_TRUE(BeginPresetExport());
   ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, 0}));
@@ -241,6 +298,10 @@ const ReadCase kReadCases[] = {
     {"StartupPresetChangedBeforeMergePart6", false, 6, false, 79},
     {"ExportPresetChangedBeforePart3", true, 3, false, 80},
     {"ExportPresetStoredBeforePart4", true, 4, true, 81},
+    // The unit stores another preset in the slot it shows: the index stays.
+    {"StartupPresetStoredInItsOwnSlotBeforePart3", false, 3, true, 42},
+    {"StartupPresetStoredInItsOwnSlotBeforeMergePart5", false, 5, true, 42},
+    {"ExportPresetStoredInItsOwnSlotBeforePart2", true, 2, true, 42},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reads, ReadChangeSimTest, ::testing::ValuesIn(kReadCases),
@@ -264,23 +325,36 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringTheBankReadIsReadWhole) {
 
 // ---- saves ------------------------------------------------------------------------
 
+// What the unit stores in the save's slot between two parts of the save.
+enum class SlotReport {
+  None,
+  Another,    // another preset (its slot then holds that preset)
+  TheSaved,   // the preset the save stored, reported as stored
+};
+
 struct SaveCase {
   const char* what;
-  int stopAtPart;       // the unit answers no part from this one on (0: every part)
-  int reportBeforePart;  // the unit reports a stored preset before answering this part (0: none)
+  int stopAtPart;        // the unit answers no part from this one on (0: every part)
+  int reportBeforePart;  // the unit stores and reports before answering this part (0: none)
+  SlotReport report;
   bool completes;
 };
 
-// A save changes its bank slot only when every part of the stored preset
+// A save changes its bank slot only when every part of one stored preset
 // has arrived: a save the unit stops answering leaves the slot byte-equal,
 // ends with the notice of a chain that got no answer and gives the cursor
-// back; a report of the same slot between two parts does not mix into it.
+// back. When the unit stores another preset in the slot between two parts,
+// the parts still to come are that preset's: the save ends the same way at
+// once, and the bank slot holds the unit's preset whole, never parts of
+// two. The unit reporting the saved preset itself changes nothing.
 TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
   constexpr int kSlot = 40;
   const SaveCase cases[] = {
-      {"stalled at part 3", 3, 0, false},
-      {"stalled at part 1", 1, 0, false},
-      {"a report of its slot between parts 2 and 3", 0, 3, true},
+      {"stalled at part 3", 3, 0, SlotReport::None, false},
+      {"stalled at part 1", 1, 0, SlotReport::None, false},
+      {"another preset stored in its slot between parts 2 and 3", 0, 3, SlotReport::Another, false},
+      {"another preset stored in its slot between parts 3 and 4", 0, 4, SlotReport::Another, false},
+      {"the saved preset reported between parts 2 and 3", 0, 3, SlotReport::TheSaved, true},
   };
   RunStartup();
   g_ChainReplyLimitMs.store(1000);
@@ -296,10 +370,17 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
       editBefore = g_EditPreset;
     }
     writes_.StopSaveAtPart(c.stopAtPart);
-    if (c.reportBeforePart != 0) {
-      const PresetRecord report = UnitPreset(device_.Data(), 150, "Stored On Unit");
-      unit_.BeforeReply(0xA5, ByteIs(3, c.reportBeforePart), [report](SimUnit& u) {
-        for (const SimBytes& part : SimPresetParts(kSlot, report)) u.Notify(part);
+    const PresetRecord another = UnitPreset(device_.Data(), 150, "Stored On Unit");
+    if (c.report != SlotReport::None) {
+      const SlotReport report = c.report;
+      unit_.BeforeReply(0xA5, ByteIs(3, c.reportBeforePart), [this, report, another](SimUnit& u) {
+        PresetRecord stored;
+        {
+          std::unique_lock<std::mutex> unitLock = writes_.Lock();
+          if (report == SlotReport::Another) writes_.Memory().presets[kSlot] = another;
+          stored = writes_.Memory().presets[kSlot];
+        }
+        for (const SimBytes& part : SimPresetParts(kSlot, stored)) u.Notify(part);
       });
     }
     const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainTimedOut};
@@ -316,16 +397,23 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
     EXPECT_EQ(g_TransferCursor[0].load(), 0);
     EXPECT_EQ(g_TransferCursor[1].load(), 1);
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::unique_lock<std::mutex> unitLock = writes_.Lock();
+    const PresetRecord& unitSlot = writes_.Memory().presets[kSlot];
     if (!c.completes) {
       EXPECT_EQ(CountPosts(Posts(), failed), failedBefore + 1);
-      EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], bankBefore));
-      EXPECT_TRUE(SameRecord(g_EditPreset, editBefore));
+      if (c.report == SlotReport::Another) {
+        // What the unit holds, whole: the preset its report brought.
+        EXPECT_TRUE(SameRecord(unitSlot, another));
+        EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], another));
+        EXPECT_EQ(PresetName(g_EditPreset), u"Stored On Unit");
+      } else {
+        EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], bankBefore));
+        EXPECT_TRUE(SameRecord(g_EditPreset, editBefore));
+      }
       continue;
     }
     EXPECT_EQ(CountPosts(Posts(), failed), failedBefore);
-    std::unique_lock<std::mutex> unitLock = writes_.Lock();
-    const PresetRecord& stored = writes_.Memory().presets[kSlot];
-    EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], stored));
+    EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], unitSlot));
     EXPECT_EQ(PresetName(g_EditPreset), u"Saved Here");
   }
   writes_.StopSaveAtPart(0);
@@ -340,16 +428,38 @@ struct SecondChainCase {
   int heldPart;    // ... of this part (payload byte partByte)
   size_t partByte;
   PostedMessage ownResult;  // what the running chain ends with ({0, 0, 0}: nothing posted)
+  std::function<bool()> second;  // the second chain's starter (none: Import)
+  int secondCode;                // its request, which must not go out
 };
 
-// Import started while an export read or a save runs is refused: nothing of
-// it goes out, and the running chain ends with its own result.
+// A second chain started while one runs is refused (Import during an export
+// read, a save or a looper transfer's announcement; a looper transfer
+// during a save or an export read): nothing of it goes out, and the running
+// chain ends with its own result.
 TEST_F(UnitActsSimTest, AnImportStartedWhileAnotherChainRunsIsRefused) {
   constexpr int kSlot = 60;
+  constexpr uint32_t kLooperBytes = 30000;
+  auto looperUpload = [] {
+    g_FakeFiles.source = Pattern(kLooperBytes, 1);
+    g_LooperUploadSize.store(kLooperBytes);
+    return BeginLooperUpload();
+  };
   const SecondChainCase cases[] = {
       {"during an export read", [] { return BeginPresetExport(); }, 0x87, 2, 1,
-       {LinkMsgExportPresets, 0, 0}},
-      {"during a save", [] { return BeginPresetSave(kSlot); }, 0xA5, 2, 3, {0, 0, 0}},
+       {LinkMsgExportPresets, 0, 0}, nullptr, 0xB0},
+      {"during a save", [] { return BeginPresetSave(kSlot); }, 0xA5, 2, 3, {0, 0, 0}, nullptr, 0xB0},
+      {"during a looper upload's announcement", looperUpload, 0xFD, 0xFD, 0,
+       {LinkMsgLooperNotice, 1, kLooperImportDone}, nullptr, 0xB0},
+      {"during a looper download's request",
+       [this] {
+         writes_.SetLooperDownload(Pattern(kLooperBytes, 2));
+         return BeginLooperDownload();
+       },
+       0xFE, 0xFE, 0, {LinkMsgLooperNotice, 0, kLooperExportDone}, nullptr, 0xB0},
+      {"a looper upload during a save", [] { return BeginPresetSave(kSlot); }, 0xA5, 2, 3, {0, 0, 0},
+       looperUpload, 0xFD},
+      {"a looper download during an export read", [] { return BeginPresetExport(); }, 0x87, 2, 1,
+       {LinkMsgExportPresets, 0, 0}, [] { return BeginLooperDownload(); }, 0xFE},
   };
   RunStartup();
   for (const SecondChainCase& c : cases) {
@@ -376,16 +486,17 @@ TEST_F(UnitActsSimTest, AnImportStartedWhileAnotherChainRunsIsRefused) {
     ASSERT_TRUE(c.start());
     ASSERT_TRUE(WaitFor([&held] { return held.load() != 0; }));
     const int upsBefore = g_SyncHookCounts.waitCursorUps.load();
-    EXPECT_FALSE(BeginBulkTransfer());  // the Import click
+    EXPECT_FALSE(c.second ? c.second() : BeginBulkTransfer());  // the second click
     EXPECT_EQ(g_SyncHookCounts.waitCursorUps.load(), upsBefore);
     released = 1;
     if (c.ownResult.message != 0) {
-      ASSERT_TRUE(WaitForPost(c.ownResult));
+      const int before = CountPosts(postsBefore, c.ownResult);
+      ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), c.ownResult) > before; }));
     } else {
       WaitForWaitCursor(0);
     }
     LetCyclesPass();
-    EXPECT_EQ(unit_.CountFrames(0xB0), 0);
+    EXPECT_EQ(unit_.CountFrames(c.secondCode), 0);
     std::vector<PostedMessage> posts = Posts();
     posts.erase(posts.begin(), posts.begin() + static_cast<std::ptrdiff_t>(postsBefore.size()));
     const std::vector<PostedMessage> expected =

@@ -317,9 +317,14 @@ TEST_F(MainWindowTest, SendsWorkAgainInALaterLoop) {
   platform::PostQuit(0);
   platform::RunMessageLoop();  // closes blocking calls when it ends
   std::atomic<bool> delivered{false};
-  std::thread sender([&] {
-    delivered = platform::SendToMainWindow(0x2, 0, 1);
-    platform::PostToMainWindow(kQuitMessage, 0, 0);
+  // The call is made once the later loop runs (a call between two loops
+  // returns at once, as when the window is gone).
+  std::thread sender;
+  platform::PostToUi([&] {
+    sender = std::thread([&] {
+      delivered = platform::SendToMainWindow(0x2, 0, 1);
+      platform::PostToMainWindow(kQuitMessage, 0, 0);
+    });
   });
   platform::RunMessageLoop();
   sender.join();

@@ -17,8 +17,9 @@
 //            runs; bit 4 the frames' CRCs are left as they come (otherwise
 //            every complete frame in the stream gets its CRC made right, so
 //            that the handlers behind the check are reached); bit 5 a looper
-//            upload announcement and a looper download request have gone
-//            out (the unit's replies to them are taken);
+//            upload announcement (byte 1 even) or a looper download request
+//            (byte 1 odd) has gone out, when no other chain runs (the
+//            unit's reply to it is taken);
 //   byte 1   a parameter of the exchange (slot, slots or upload kind);
 //   then     input reports as FeedReportStream reads them: a count byte and
 //            up to 63 data bytes.
@@ -361,10 +362,13 @@ inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
       break;
   }
   if ((kind & kLooperAskedBit) != 0) {
-    RaiseRequestOf(0xFD);
-    StartLooperUpload(0);
-    RaiseRequestOf(0xFE);
-    StartLooperDownload(0);
+    // A looper transfer is a chain too, one at a time: the parameter's
+    // lowest bit picks the download.
+    if ((parameter & 1) == 0) {
+      if (BeginLooperUpload()) StartLooperUpload(0);
+    } else if (BeginLooperDownload()) {
+      StartLooperDownload(0);
+    }
   }
   g_SendLength = 0;  // the request is taken as sent
   // The export's read and the capture fetch wait as chains, each only when
