@@ -313,13 +313,19 @@ TEST_F(MainWindowTest, ClosingTheOnlyVisibleWindowDoesNotEndTheLoop) {
   EXPECT_EQ(g_received.size(), 2u);
 }
 
+// Between two loops a send from another thread returns at once (no loop
+// runs to take it); the sender starts from inside the second loop, so its
+// send finds that loop running whatever the threads' timing.
 TEST_F(MainWindowTest, SendsWorkAgainInALaterLoop) {
   platform::PostQuit(0);
   platform::RunMessageLoop();  // closes blocking calls when it ends
   std::atomic<bool> delivered{false};
-  std::thread sender([&] {
-    delivered = platform::SendToMainWindow(0x2, 0, 1);
-    platform::PostToMainWindow(kQuitMessage, 0, 0);
+  std::thread sender;
+  platform::PostToUi([&] {
+    sender = std::thread([&] {
+      delivered = platform::SendToMainWindow(0x2, 0, 1);
+      platform::PostToMainWindow(kQuitMessage, 0, 0);
+    });
   });
   platform::RunMessageLoop();
   sender.join();
