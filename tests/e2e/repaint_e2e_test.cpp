@@ -158,6 +158,7 @@ class RepaintE2eTest : public EditorAgainstSimTest {
   std::string Scenario();
   std::string WindowPixelsScenario();
   std::string ModalScenario();
+  std::string OddSizesScenario();
 
   // Until the ticks of the repaint timer, which run in whatever loop is
   // running, have brought the picture to rest; then the sender's turns of
@@ -506,6 +507,24 @@ std::string RepaintE2eTest::ModalScenario() {
   return RestsWhileWaiting("a notice open");
 }
 
+// Client sizes whose scale, in single precision, times the design size
+// comes out a hair short of the size: the picture still covers every
+// column and row of the window.
+std::string RepaintE2eTest::OddSizesScenario() {
+  std::ostringstream fail;
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
+  const int sizes[][2] = {{1240, 783}, {1256, 1559}, {929, 587}, {1233, 779}, {617, 389}};
+  for (const auto& size : sizes) {
+    OnUi([&] { platform::SetClientSize(size[0], size[1]); });
+    if (!SenderIdle() || !Settle()) return "the editor never came to rest after a resize";
+    if (const std::string m = WindowMismatch(); !m.empty()) {
+      fail << size[0] << "x" << size[1] << ": " << m << "; ";
+    }
+  }
+  return fail.str();
+}
+
 TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
   // The editor loads its artwork from ./img: the background covers the
   // whole picture, as in the program.
@@ -518,6 +537,12 @@ TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
 TEST_F(RepaintE2eTest, TheWindowShowsTheCompositionAfterAHoverAndAPressWithoutATick) {
   ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return WindowPixelsScenario(); });
+}
+
+// Every column and row of a window of any size shows the picture.
+TEST_F(RepaintE2eTest, TheWholeWindowShowsThePictureAtOddSizes) {
+  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  RunScenario([this] { return OddSizesScenario(); });
 }
 
 // A notice or a dialog left open costs what an editor at rest costs.
