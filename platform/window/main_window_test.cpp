@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -518,6 +519,54 @@ TEST_F(MainWindowTest, APaintTellsWhetherItCoversTheWindowAPartOfItOrAGrab) {
   EXPECT_EQ(window.Pixel(120, 110), kRed);
   platform::ShowMainWindow(false);
   EXPECT_FALSE(platform::ReadMainWindowPixels(window));  // nothing shown to read
+}
+
+// A picture with fine detail (one-pixel stripes and dots), presented
+// stretched to the client size by the paint handler of the next test.
+std::unique_ptr<platform::ImageCanvas> g_Detailed;
+void PaintDetailed() {
+  int w = 0, h = 0;
+  platform::GetClientSize(&w, &h);
+  platform::PresentCanvas(*g_Detailed, w, h);
+}
+
+// At any scale a paint of a part of the window leaves there the pixels the
+// whole stretched picture has: the patch the edit box uncovers matches the
+// rest of the window.
+TEST_F(MainWindowTest, APaintOfAPartShowsThePixelsOfTheWholeStretchedPicture) {
+  g_Detailed = std::make_unique<platform::ImageCanvas>(platform::kDesignWidth,
+                                                       platform::kDesignHeight);
+  for (int x = 0; x < platform::kDesignWidth; x += 2) {
+    g_Detailed->FillRect(x, 0, x + 1, platform::kDesignHeight, 0x203040 + (x % 7) * 0x101010);
+  }
+  for (int y = 0; y < platform::kDesignHeight; y += 3) {
+    g_Detailed->FillRect((y * 7) % platform::kDesignWidth, y, (y * 7) % platform::kDesignWidth + 1,
+                         y + 1, 0xFFFFFF);
+  }
+  platform::WindowHandlers h;
+  h.onPaint = PaintDetailed;
+  platform::SetWindowHandlers(h);
+  ASSERT_TRUE(platform::CreateEditBox());
+  platform::ShowMainWindow(true);
+  const int sizes[][2] = {{1233, 779}, {1848, 583}, {929, 587}, {2464, 1556}, {1232, 778}};
+  for (const auto& size : sizes) {
+    platform::SetClientSize(size[0], size[1]);
+    platform::PumpMessages();
+    platform::SetEditBoxGeometry(size[0] / 2, size[1] / 2, 58, 23);
+    platform::ShowEditBox(true);
+    platform::ImageCanvas window(1, 1);
+    ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+    platform::ShowEditBox(false);  // the part it covered is painted alone
+    ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+    platform::ImageCanvas want(size[0], size[1]);
+    platform::StretchCanvas(*g_Detailed, want, size[0], size[1]);
+    int wrong = 0;
+    for (int y = 0; y < size[1]; ++y) {
+      for (int x = 0; x < size[0]; ++x) wrong += window.Pixel(x, y) != want.Pixel(x, y);
+    }
+    EXPECT_EQ(wrong, 0) << size[0] << "x" << size[1];
+  }
+  g_Detailed.reset();
 }
 
 int g_NestedLoops = 0;

@@ -105,6 +105,14 @@ std::string WindowMismatch() {
       }
     }
     if (inside + beyond == 0) return;
+    // KV_EXPLORE_DUMP names a folder for the pictures of a mismatch.
+    if (const char* dump = std::getenv("KV_EXPLORE_DUMP")) {
+      static int n = 0;
+      ++n;
+      got.SavePng(std::string(dump) + "/got" + std::to_string(n) + ".png");
+      want.SavePng(std::string(dump) + "/want" + std::to_string(n) + ".png");
+      g_ShownPicture->SavePng(std::string(dump) + "/shown" + std::to_string(n) + ".png");
+    }
     out << inside << " pixels of the picture differ";
     if (inside > 0) out << " (first at " << fx << "," << fy << ")";
     out << ", " << beyond << " beyond it, window " << cw << "x" << ch << ", picture " << w << "x"
