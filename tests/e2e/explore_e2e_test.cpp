@@ -143,6 +143,18 @@ class ExploreE2eTest : public EditorAgainstSimTest {
     const uint32_t seen = g_IdleWaits.load();
     return WaitFor([&] { return g_IdleWaits.load() - seen >= static_cast<uint32_t>(n); });
   }
+  // Until the editor has handled every notification the unit sent so far:
+  // a keep-alive sent after them has been answered.
+  bool NotificationsHandled() {
+    auto answers = [](const SimUnit& u) {
+      int n = 0;
+      for (const SimBytes& p : u.Payloads()) n += p == SimBytes{0x2F, 0x80};
+      return n;
+    };
+    const int before = answers(unit_);
+    unit_.Notify(SimKeepAlive());
+    return unit_.WaitUntil([&](const SimUnit& u) { return answers(u) > before; }, kE2eWaitMs);
+  }
   static bool ModalOpen() {
     bool open = false;
     OnUi([&] { open = platform::ModalDialogOpen(); });
@@ -401,6 +413,7 @@ std::string ExploreE2eTest::RunTurn(const std::vector<Action>& turn, std::mt1993
     }
     if (Pick(rng, 3) == 0) {
       log_.push_back("rest (dialog open)");
+      if (!NotificationsHandled()) return "the unit's notifications were never handled";
       if (!SenderIdle(2)) return "the sender never came to rest with a dialog open";
       bool atRest = false;
       WaitFor([&] {
@@ -420,6 +433,7 @@ std::string ExploreE2eTest::RunTurn(const std::vector<Action>& turn, std::mt1993
 
 std::string ExploreE2eTest::RestAndCheck(const std::string& where) {
   ++checks_;
+  if (!NotificationsHandled()) return "the unit's notifications were never handled " + where;
   if (!SenderIdle()) return "the sender never came to rest " + where;
   // A dialog a step opened through the link (a notice) is closed first.
   for (int i = 0; i < 10 && ModalOpen(); ++i) {
@@ -449,7 +463,7 @@ std::string ExploreE2eTest::Walk(int seed, int steps) {
     std::ostringstream where;
     where << "seed " << seed << " step " << step;
     if (ran.empty() && !check && step + 1 < steps) continue;
-    std::string failed = ran;
+    std::string failed = ran.empty() ? ran : where.str() + ": " + ran;
     if (failed.empty()) {
       if (pendingRelease_.ui && step + 1 == steps) {
         RunTurn({pendingRelease_}, rng);
