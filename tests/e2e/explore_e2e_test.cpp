@@ -6,9 +6,10 @@
 // page change), several of them often in one turn of the UI thread so that
 // no tick of the repaint timer comes between them. At random moments the
 // walk lets the editor come to rest and checks the window's own pixels,
-// read back from the window: outside the edit box each equals the current
-// composition stretched to the window, and where the stretched picture
-// does not reach (a client size the scale truncates) the window is black.
+// read back from the window (and a grab of it): outside the edit box each
+// equals the current composition stretched to the window, which covers
+// every column and row of it. With a dialog open, an editor at rest
+// composes nothing.
 //
 // The seeds below run with every test run. A longer walk:
 //   KV_EXPLORE_SEEDS=100 KV_EXPLORE_STEPS=400 build-test/tests/e2e/explore_e2e_tests
@@ -84,11 +85,26 @@ std::string WindowMismatch() {
           << " window";
       return;
     }
-    platform::ImageCanvas want(cw, ch);  // black beyond the stretched picture
+    platform::ImageCanvas want(cw, ch);
     platform::StretchCanvas(*g_BackBufferBitmap, want, w, h);
-    if (platform::SamePixels(got, want)) return;
     int bx = 0, by = 0, bw = 0, bh = 0;
     if (platform::EditBoxVisible()) platform::GetEditBoxGeometry(&bx, &by, &bw, &bh);
+    // A grab of the window, painted as a repaint would paint it, shows the
+    // same.
+    platform::ImageCanvas grab(cw, ch);
+    if (!platform::GrabMainWindow(grab)) {
+      out << "the window could not be grabbed";
+      return;
+    }
+    int grabWrong = 0;
+    for (int y = 0; y < ch; ++y) {
+      for (int x = 0; x < cw; ++x) {
+        if (x >= bx && x < bx + bw && y >= by && y < by + bh) continue;
+        grabWrong += grab.Pixel(x, y) != want.Pixel(x, y);
+      }
+    }
+    if (grabWrong != 0) out << grabWrong << " pixels of a grab differ; ";
+    if (platform::SamePixels(got, want)) return;
     int inside = 0, beyond = 0, fx = -1, fy = -1;
     for (int y = 0; y < ch; ++y) {
       for (int x = 0; x < cw; ++x) {
@@ -235,6 +251,21 @@ void ExploreE2eTest::PickPoint(std::mt19937& rng, int* x, int* y) {
 
 std::vector<ExploreE2eTest::Action> ExploreE2eTest::NextTurn(std::mt19937& rng, bool* checkAfter) {
   std::vector<Action> turn;
+  // With the edit box open, often a value typed into it and Enter.
+  bool boxOpen = false;
+  OnUi([&] { boxOpen = platform::EditBoxVisible(); });
+  if (boxOpen && Pick(rng, 5) < 3) {
+    static const char16_t kValueChars[] = u"0123456789.-";
+    std::u16string value;
+    for (int i = 1 + Pick(rng, 4); i > 0; --i) value += kValueChars[Pick(rng, 12)];
+    std::string name = "type \"";
+    for (char16_t c : value) name += static_cast<char>(c);
+    name += "\" and Enter";
+    turn.push_back({name, [value] {
+                      for (char16_t c : value) platform::DeliverChar(c);
+                      platform::DeliverKey(platform::VkReturn, false);
+                    }, nullptr});
+  }
   const int count = 1 + Pick(rng, 4);
   for (int i = 0; i < count; ++i) {
     const int kind = Pick(rng, 100);
