@@ -13,6 +13,7 @@
 //
 // The seeds below run with every test run. A longer walk:
 //   KV_EXPLORE_SEEDS=100 KV_EXPLORE_STEPS=400 build-test/tests/e2e/explore_e2e_tests
+//     --gtest_filter=*LongerWalk*
 // (KV_EXPLORE_FIRST_SEED moves the first seed); under Xvfb with the xcb
 // platform the pixels come from the X server:
 //   xvfb-run -a -s "-screen 0 2560x1700x24" env QT_QPA_PLATFORM=xcb
@@ -183,6 +184,9 @@ class ExploreE2eTest : public EditorAgainstSimTest {
   std::string RunTurn(const std::vector<Action>& turn, std::mt19937& rng);
 
   std::string Walk(int seed, int steps);
+  // Walks seeds from first on, steps each, from one start-up; what went
+  // wrong, empty when nothing did.
+  std::string Explore(int first, int seeds, int steps);
   std::vector<Action> NextTurn(std::mt19937& rng, bool* checkAfter);
   std::string RestAndCheck(const std::string& where);
 
@@ -513,36 +517,49 @@ std::string ExploreE2eTest::Walk(int seed, int steps) {
   return "";
 }
 
-TEST_F(ExploreE2eTest, EveryPixelOfTheWindowIsTheCurrentPictureAfterRandomInput) {
+std::string ExploreE2eTest::Explore(int first, int seeds, int steps) {
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
+  // Real notices and dialogs; the choosers stay scripted (cancelled).
+  platform::StopMessageScript();
+  OnUi([] { platform::MoveMainWindow(0, 0); });
+  if (const std::string m = RestAndCheck("after start-up"); !m.empty()) return m;
+  std::string failures;
+  for (int seed = first; seed < first + seeds; ++seed) {
+    const std::string f = Walk(seed, steps);
+    if (!f.empty()) failures += f + "\n";
+    // The next seed starts from the design size with the button up.
+    OnUi([] {
+      platform::DeliverPointerRelease(0, 0);
+      platform::SetClientSize(kDesignWidth, kDesignHeight);
+    });
+    for (int i = 0; i < 10 && ModalOpen(); ++i) OnUi([] { platform::CloseModalDialog(); });
+  }
+  std::printf("explored %d seeds from %d: %d steps, %d checks of the window's pixels, %d "
+              "modal dialogs\n",
+              seeds, first, steps_, checks_, modals_);
+  return failures;
+}
+
+// The seeds of every test run, each in its own test.
+class ExploreSeed : public ExploreE2eTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ExploreSeed, EveryPixelOfTheWindowIsTheCurrentPictureAfterRandomInput) {
   ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
-  const int seeds = EnvInt("KV_EXPLORE_SEEDS", 3);
+  const int seed = GetParam();
+  RunScenario([&] { return Explore(seed, 1, 60); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ExploreSeed, ::testing::Values(1, 2, 3));
+
+// The longer walk, only when KV_EXPLORE_SEEDS asks for it.
+TEST_F(ExploreE2eTest, LongerWalkWhenAskedFor) {
+  if (EnvInt("KV_EXPLORE_SEEDS", 0) <= 0) GTEST_SKIP() << "set KV_EXPLORE_SEEDS for a longer walk";
+  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  const int seeds = EnvInt("KV_EXPLORE_SEEDS", 0);
   const int first = EnvInt("KV_EXPLORE_FIRST_SEED", 1);
-  const int steps = EnvInt("KV_EXPLORE_STEPS", 60);
-  RunScenario([&] {
-    const std::string shown = WaitUntilShown();
-    if (!shown.empty()) return shown;
-    // Real notices and dialogs; the choosers stay scripted (cancelled).
-    platform::StopMessageScript();
-    OnUi([] { platform::MoveMainWindow(0, 0); });
-    if (const std::string m = RestAndCheck("after start-up"); !m.empty()) return m;
-    std::string failures;
-    for (int seed = first; seed < first + seeds; ++seed) {
-      const std::string f = Walk(seed, steps);
-      if (!f.empty()) failures += f + "\n";
-      // The next seed starts from the design size with the button up.
-      OnUi([] {
-        int cx = 0, cy = 0;
-        platform::GetClientSize(&cx, &cy);
-        platform::DeliverPointerRelease(0, 0);
-        platform::SetClientSize(kDesignWidth, kDesignHeight);
-      });
-      for (int i = 0; i < 10 && ModalOpen(); ++i) OnUi([] { platform::CloseModalDialog(); });
-    }
-    std::printf("explored %d seeds from %d: %d steps, %d checks of the window's pixels, %d "
-                "modal dialogs\n",
-                seeds, first, steps_, checks_, modals_);
-    return failures;
-  });
+  const int steps = EnvInt("KV_EXPLORE_STEPS", 150);
+  RunScenario([&] { return Explore(first, seeds, steps); });
 }
 
 }  // namespace
