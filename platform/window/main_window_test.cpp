@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/window/canvas.h"
 #include "platform/window/edit_box.h"
 #include "platform/window/file_dialogs.h"
+#include "platform/window/input_events.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/nested_loop.h"
@@ -567,6 +569,79 @@ TEST_F(MainWindowTest, APaintOfAPartShowsThePixelsOfTheWholeStretchedPicture) {
     EXPECT_EQ(wrong, 0) << size[0] << "x" << size[1];
   }
   g_Detailed.reset();
+}
+
+// What the input of the window system's path reached, in order.
+std::vector<std::string> g_Input;
+void NoteInput(const char* what, int x, int y) {
+  g_Input.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+}
+
+// Input handed over as the window system hands it: pointer and wheel reach
+// the window's handlers, except over the edit box, whose press it takes;
+// typed keys go to whatever has the focus; a modal dialog holds the input
+// away from the window until it is closed.
+TEST_F(MainWindowTest, InputDeliveredAsTheWindowSystemDeliversIt) {
+  g_Input.clear();
+  platform::WindowHandlers h;
+  h.onMouseMove = [](int x, int y) { NoteInput("move", x, y); };
+  h.onLButtonDown = [](int x, int y) { NoteInput("down", x, y); };
+  h.onLButtonUp = [](int x, int y) { NoteInput("up", x, y); };
+  h.onMouseWheel = [](int, int, int delta) { g_Input.push_back("wheel " + std::to_string(delta)); };
+  h.onKeyDown = [](int vk, bool ctrl) {
+    g_Input.push_back((ctrl ? "ctrl key " : "key ") + std::to_string(vk));
+  };
+  platform::SetWindowHandlers(h);
+  ASSERT_TRUE(platform::CreateEditBox());
+  EXPECT_FALSE(platform::DeliverPointerMove(10, 10));  // no shown window
+  platform::ShowMainWindow(true);
+  platform::PumpMessages();
+  platform::DeliverPointerMove(10, 20);
+  platform::DeliverPointerPress(10, 20);
+  platform::DeliverPointerMove(30, 40);  // the button held
+  platform::DeliverPointerRelease(30, 40);
+  platform::DeliverWheel(30, 40, -120);
+  platform::DeliverKey(0x41, true);
+  EXPECT_EQ(g_Input, (std::vector<std::string>{"move 10,20", "down 10,20", "move 30,40", "up 30,40",
+                                                "wheel -120", "ctrl key 65"}));
+
+  // Over the shown edit box the press is the box's, and typing goes to it.
+  g_Input.clear();
+  platform::SetEditBoxGeometry(100, 100, 58, 23);
+  platform::ShowEditBox(true);
+  platform::FocusEditBox();
+  platform::DeliverPointerMove(110, 110);
+  platform::DeliverPointerPress(110, 110);
+  platform::DeliverPointerRelease(110, 110);
+  platform::DeliverChar(u'4');
+  platform::DeliverChar(u'.');
+  platform::DeliverChar(u'5');
+  EXPECT_EQ(g_Input, (std::vector<std::string>{}));
+  EXPECT_EQ(platform::EditBoxText(), u"4.5");
+  platform::ShowEditBox(false);
+
+  // A modal dialog holds the input until it is closed.
+  EXPECT_FALSE(platform::ModalDialogOpen());
+  EXPECT_FALSE(platform::CloseModalDialog());
+  g_Input.clear();
+  auto sawModal = std::make_shared<bool>(false);
+  platform::PostToUi([sawModal] {  // in the message loop
+    platform::PostToUi([sawModal] {  // in the box's loop
+      *sawModal = platform::ModalDialogOpen();
+      platform::DeliverPointerPress(10, 20);
+      platform::DeliverPointerRelease(10, 20);
+      platform::DeliverKey(0x41, true);
+      platform::CloseModalDialog();
+    });
+    platform::StopMessageScript();
+    platform::ShowMessage(u"modal", u"Notice", platform::MessageOk,
+                          platform::MessageOwner::MainWindow);
+    platform::PostQuit(0);
+  });
+  platform::RunMessageLoop();
+  EXPECT_TRUE(*sawModal);
+  EXPECT_FALSE(platform::ModalDialogOpen());
+  EXPECT_EQ(g_Input, (std::vector<std::string>{}));
 }
 
 int g_NestedLoops = 0;
