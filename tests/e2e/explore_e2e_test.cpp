@@ -386,7 +386,8 @@ std::vector<ExploreE2eTest::Action> ExploreE2eTest::NextTurn(std::mt19937& rng, 
       std::snprintf(name, sizeof name, "a notice");
       turn.push_back({name, [] {
                         // As the link posts it; the box opens in its own loop.
-                        if (!platform::IsBusy()) platform::PostToMainWindow(MsgUserFileResult, 1, 0);
+                        if (platform::IsBusy()) return;
+                        platform::PostToMainWindow(MsgUserFileResult, 1, 0);
                       }, nullptr});
     } else if (kind < 95) {
       std::snprintf(name, sizeof name, "the save-preset dialog");

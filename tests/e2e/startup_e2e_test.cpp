@@ -74,9 +74,8 @@ std::vector<platform::ShownMessage> RunStartup(int vanishMs, void (*prepare)(Sim
   if (vanishMs >= 0) {
     vanish = std::thread([&, ended] {
       std::unique_lock<std::mutex> lock(mutex);
-      if (endedCv.wait_for(lock, std::chrono::milliseconds(vanishMs), [&] { return ended->load(); })) {
-        return;
-      }
+      const auto moment = std::chrono::milliseconds(vanishMs);
+      if (endedCv.wait_for(lock, moment, [&] { return ended->load(); })) return;
       unit.Disappear();
     });
   }
@@ -88,7 +87,8 @@ std::vector<platform::ShownMessage> RunStartup(int vanishMs, void (*prepare)(Sim
     });
   });
   RunEditor("", port);
-  *endMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const auto took = std::chrono::steady_clock::now() - start;
+  *endMs = std::chrono::duration<double, std::milli>(took).count();
   {
     std::lock_guard<std::mutex> lock(mutex);
     ended->store(true);
@@ -188,7 +188,8 @@ TEST_P(WrongIdentity, EndsWithItsNotice) {
       INT32_MAX,
       [](SimDevice& d) {
         std::memset(d.Data().deviceName, 0, sizeof d.Data().deviceName);
-        std::memcpy(d.Data().deviceName, g_Identity->deviceName, std::strlen(g_Identity->deviceName));
+        const char* name = g_Identity->deviceName;
+        std::memcpy(d.Data().deviceName, name, std::strlen(name));
       },
       &endMs);
   stop = true;
