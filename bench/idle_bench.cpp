@@ -8,9 +8,13 @@
 //   link's threads and whatever threads the window system started for the
 //   editor; not the simulated unit's nor this benchmark's) over 10 s of
 //   nothing happening, as a percentage of one core;
-// - idle with a notice open: the same while a message box the editor showed
-//   (the "IR import successful!" notice) waits for its OK, its modal loop
-//   running inside the handler of the message that showed it;
+// - idle with the save-preset dialog open, and with a notice open: the
+//   same while the dialog the toolbar's save button opened waits for the
+//   user, and while a message box the editor showed (the "IR import
+//   successful!" notice) waits for its OK, each one's modal loop running
+//   inside the handler that opened it;
+// - with each idle figure, the frames composed over its 10 s (an editor at
+//   rest composes none, whatever is open);
 // - edit to frame: from the release of the state lock after an edit of a
 //   module record to the arrival of its write at the unit, median and 90th
 //   percentile over a few hundred edits made at random moments.
@@ -50,11 +54,13 @@
 #include "link/sender.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
+#include "platform/window/file_dialogs.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
+#include "ui/compose.h"
 #include "ui/repaint.h"
 
 #ifndef KV_BENCH_EDITOR_DIR
@@ -130,6 +136,7 @@ void SetReference(bool reference) {
 struct Idle {
   double percent = 0;
   double senderWaitsPerSecond = 0;
+  uint32_t framesComposed = 0;
   std::string byThread;  // the busiest threads
 };
 
@@ -137,11 +144,16 @@ Idle IdleFigures(const std::set<long>& excluded) {
   std::this_thread::sleep_for(std::chrono::seconds(1));  // whatever the switch set off settles
   const auto before = EditorRun(excluded);
   const uint32_t waits = g_IdleWaits.load();
+  uint32_t framesBefore = 0;
+  OnUi([&] { framesBefore = g_FramesComposed; });
   const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
   const auto after = EditorRun(excluded);
+  uint32_t framesAfter = 0;
+  OnUi([&] { framesAfter = g_FramesComposed; });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   Idle out;
+  out.framesComposed = framesAfter - framesBefore;
   struct Share {
     double percent;
     double runsPerSecond;
@@ -209,6 +221,8 @@ Latency EditToFrame(SimUnit& unit) {
 struct Figures {
   Idle idle1x[2];  // [0] reference, [1] now
   Idle idle2x[2];
+  Idle dialog1x[2];  // with the save-preset dialog open
+  Idle dialog2x[2];
   Idle notice1x[2];  // with a notice open
   Idle notice2x[2];
   Latency latency[2];
@@ -266,6 +280,30 @@ int main(int argc, char** argv) {
       OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
       f.latency[mode] = EditToFrame(unit);
     }
+    // The save-preset dialog, opened by a press on the toolbar's save
+    // button; the call below runs inside the dialog's loop, after the press
+    // that opened it.
+    int cx = 0, cy = 0;
+    OnUi([&] {
+      int w = 0, h = 0;
+      platform::GetClientSize(&w, &h);
+      cx = 570 * w / platform::kDesignWidth;
+      cy = 56 * h / platform::kDesignHeight;
+      MainWndMouseMove(cx, cy);
+    });
+    platform::PostToUi([cx, cy] { MainWndLButtonDown(cx, cy); });
+    OnUi([] {});
+    for (int mode = 0; mode < 2; ++mode) {
+      SetReference(mode == 0);
+      OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+      f.dialog1x[mode] = IdleFigures(excluded);
+      OnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
+      f.dialog2x[mode] = IdleFigures(excluded);
+    }
+    SetReference(false);
+    OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+    platform::CloseSaveDialog();
+    OnUi([cx, cy] { MainWndLButtonUp(cx, cy); });
     // A notice left open until the editor closes (closing the editor ends
     // the box's loop). The call below runs inside that loop, after the
     // handler that opened the box: the box is open once it returns.
@@ -293,13 +331,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("idle CPU of the editor's threads (%% of one core, %d s):\n", kIdleSeconds);
-  const char* const scales[4] = {"1x", "2x", "1x with a notice open", "2x with a notice open"};
-  const Idle* const figures[4] = {f.idle1x, f.idle2x, f.notice1x, f.notice2x};
-  for (int s = 0; s < 4; ++s) {
+  const char* const scales[6] = {"1x",
+                                 "2x",
+                                 "1x with the save-preset dialog open",
+                                 "2x with the save-preset dialog open",
+                                 "1x with a notice open",
+                                 "2x with a notice open"};
+  const Idle* const figures[6] = {f.idle1x, f.idle2x, f.dialog1x, f.dialog2x, f.notice1x,
+                                  f.notice2x};
+  for (int s = 0; s < 6; ++s) {
     const Idle* idle = figures[s];
-    std::printf("  %s: reference %.2f%%, now %.2f%% (target <= 1%%); sender's empty-cycle "
-                "waits per second: reference %.0f, now %.0f\n",
-                scales[s], idle[0].percent, idle[1].percent, idle[0].senderWaitsPerSecond,
+    std::printf("  %s: reference %.2f%%, now %.2f%% (target <= 1%%); frames composed: "
+                "reference %u, now %u (at rest: 0); sender's empty-cycle waits per second: "
+                "reference %.0f, now %.0f\n",
+                scales[s], idle[0].percent, idle[1].percent, idle[0].framesComposed,
+                idle[1].framesComposed, idle[0].senderWaitsPerSecond,
                 idle[1].senderWaitsPerSecond);
     std::printf("      reference: %s\n      now: %s\n", idle[0].byThread.c_str(),
                 idle[1].byThread.c_str());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "launcher/launcher_test_support.h"
@@ -248,6 +249,93 @@ INSTANTIATE_TEST_SUITE_P(
                 [](SimBootloader& s) { s.DisappearAfterBlocks(3); }, nullptr, true, 0, {12, 1}, 3,
                 true, 0, nullptr, 1000}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+// Every step of a three-block update in two sections ({2, 1} blocks) as the
+// step where it goes wrong. The host writes, in order: 1 the first
+// handshake frame, 2 the query, 3 the apply, 4 to 30 the blocks' reports
+// (nine each), 31 the end frame; the unit receives the frames 1 handshake,
+// 2 query, 3 apply, 4 to 6 the blocks, 7 the end frame. At each write the
+// write fails once (the unit stays), or the unit is gone from that write
+// on; at each frame the unit vanishes on receiving it, unanswered. Whatever
+// the step, the update ends with a failure status, never "successful",
+// unless the end frame went out; and it ends: every wait is bounded.
+enum class UpdateFault { WriteFails, GoneAtWrite, GoneAtFrame };
+
+struct StepFault {
+  UpdateFault kind;
+  int at;
+};
+
+void PrintTo(const StepFault& f, std::ostream* os) {
+  const char* const names[] = {"WriteFails", "GoneAtWrite", "GoneAtFrame"};
+  *os << names[static_cast<int>(f.kind)] << f.at;
+}
+
+constexpr int kStepWrites = 31;
+constexpr int kStepFrames = 7;
+
+std::vector<StepFault> EveryStep() {
+  std::vector<StepFault> out;
+  for (int n = 1; n <= kStepWrites; ++n) out.push_back({UpdateFault::WriteFails, n});
+  for (int n = 1; n <= kStepWrites; ++n) out.push_back({UpdateFault::GoneAtWrite, n});
+  for (int k = 1; k <= kStepFrames; ++k) out.push_back({UpdateFault::GoneAtFrame, k});
+  return out;
+}
+
+// The statuses an update may end with when the step goes wrong.
+std::vector<StatusRecord> EndsOfAFaultAt(const StepFault& f) {
+  if (f.kind == UpdateFault::GoneAtFrame) {
+    switch (f.at) {
+      // The query may already be written when the unit goes.
+      case 1: return {{8, 0}, {9, 0}};
+      case 2: case 3: return {{9, 0}};
+      case 4: case 5: return {{12, 0}};
+      case 6: return {{12, 1}};
+      default: return {{10, 0}};  // the end frame went out
+    }
+  }
+  if (f.at <= 3 || f.at == kStepWrites) return {{8, 0}};
+  return {{12, f.at <= 21 ? 0 : 1}};  // blocks 1 and 2 are section 1's, block 3 section 2's
+}
+
+class UpdateStep : public UpdateSequence, public ::testing::WithParamInterface<StepFault> {};
+
+TEST_P(UpdateStep, NeverSuccessfulUnlessTheEndFrameWentOut) {
+  const StepFault f = GetParam();
+  SimFirmwareImage image = MakeSimFirmwareImage({2, 1});
+  image.applyWait = 400;
+  for (SimFirmwareSection& s : image.sections) s.blockWait = 300;
+  Install(image);
+  static StepFault fault;
+  fault = f;
+  const int result = Run([](SimBootloader& s) {
+    switch (fault.kind) {
+      case UpdateFault::WriteFails: s.FailHostWrite(fault.at); break;
+      case UpdateFault::GoneAtWrite: s.DisappearAtHostWrite(fault.at); break;
+      case UpdateFault::GoneAtFrame: s.DisappearAtFrame(fault.at); break;
+    }
+  });
+  std::vector<StatusRecord> log = TakeStatusLog();
+  ASSERT_GE(log.size(), 2u);
+  const std::vector<StatusRecord> ends = EndsOfAFaultAt(f);
+  EXPECT_NE(std::find(ends.begin(), ends.end(), log.back()), ends.end())
+      << "ended with {" << log.back().code << ", " << log.back().value << "}";
+  const bool endFrameOut = f.kind == UpdateFault::GoneAtFrame && f.at == kStepFrames;
+  EXPECT_EQ(result, endFrameOut ? 1 : 0);
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const StatusRecord& r) { return r.code == 10; }),
+            endFrameOut ? 1 : 0);
+  if (!endFrameOut) {
+    EXPECT_EQ(sim_.EndFrames(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, UpdateStep, ::testing::ValuesIn(EveryStep()),
+                         [](const ::testing::TestParamInfo<StepFault>& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
 
 // A unit that stays silent: every wait lasts its counts x 16 ms, from the
 // status posted just before it to the failure that ends it; a wait from the

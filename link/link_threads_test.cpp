@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "link/device_link.h"
 #include "link/frame.h"
@@ -75,6 +76,26 @@ TEST_F(LinkThreadsTest, StopRightAfterStartDoesNotHang) {
   StopLink();
   JoinLinkThreads();
   EXPECT_EQ(g_GoneCalls, 0);
+}
+
+// A link that stopped in the middle of a frame (a preset part of 520 bytes
+// cut off after 60) leaves its start behind; the next connection's
+// receiver begins afresh and answers the unit's first frame, instead of
+// taking it for the rest of the old one.
+TEST_F(LinkThreadsTest, ANewConnectionTakesNothingOfAFrameTheLastOneCutOff) {
+  std::vector<uint8_t> cut = MakeFrame(std::vector<uint8_t>(520, 0x44));
+  cut[4] = 0x88;
+  cut.resize(60);
+  ParseReceivedBytes(cut.data(), static_cast<int>(cut.size()));
+  StartLinkThreads();
+  const std::vector<uint8_t> keepAlive = MakeFrame({0x2F});
+  std::vector<uint8_t> report = {static_cast<uint8_t>(keepAlive.size())};
+  report.insert(report.end(), keepAlive.begin(), keepAlive.end());
+  port_->DeviceWrite(report.data(), static_cast<int>(report.size()));
+  const std::vector<uint8_t> answer = MakeFrame({0x2F, 0x80});
+  bool answered = false;
+  for (int i = 0; i < 4 && !answered; ++i) answered = NextReportData() == answer;
+  EXPECT_TRUE(answered) << "the keep-alive went unanswered";
 }
 
 TEST_F(LinkThreadsTest, DeviceGoneEndsTheLink) {

@@ -20,6 +20,9 @@ constexpr FrameSink kReceiverSink = {OnGoodFrame, OnBadFrame, nullptr};
 }  // namespace
 
 int ReceiverThreadProc() {
+  // A new connection: nothing of an earlier one (a frame cut off when its
+  // link stopped) is taken for the start of its first frame.
+  g_ReceiveQueue.clear();
   g_ReceiveQueue.reserve(600);
   while (g_LinkRunning.load() != 0) {
     int n = g_DeviceLink.Read(g_ReceiveBuffer);

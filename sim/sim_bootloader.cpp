@@ -107,6 +107,16 @@ void SimBootloader::FailHostWrite(int n) {
   if (!ports_.empty()) ports_.back()->FailWrite(n);
 }
 
+void SimBootloader::DisappearAtHostWrite(int n) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!ports_.empty()) ports_.back()->DisappearAtWrite(n);
+}
+
+void SimBootloader::DisappearAtFrame(int k) {
+  std::lock_guard<std::mutex> lock(mu_);
+  framesUntilGone_ = k;
+}
+
 std::unique_ptr<hid::HidPort> SimBootloader::Open() {
   auto port = std::make_shared<hid::MemoryPort>();
   auto unit = std::make_unique<SimUnit>(port);
@@ -201,6 +211,10 @@ void SimBootloader::Dispatch(SimUnit& unit, const uint8_t* frame) {
         break;
       }
     }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (framesUntilGone_ > 0 && --framesUntilGone_ == 0) vanish = true;
   }
   if (vanish) {
     unit.Disappear();

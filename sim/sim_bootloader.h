@@ -45,6 +45,10 @@ class SimBootloader {
   void DisappearAfterBlocks(int blocks);     // -1: never
   void DisappearAtApply(bool vanish);        // the apply frame gets no reply: the unit is gone
   void FailHostWrite(int n);                 // the n-th host write from now fails
+  void DisappearAtHostWrite(int n);          // gone from the n-th host write from now on
+  // Gone on the k-th frame received from now (recorded, not answered);
+  // -1: never.
+  void DisappearAtFrame(int k);
 
   // A fresh connection: the host end as a HidPort; the previous one stays
   // until the bootloader is destroyed.
@@ -80,6 +84,7 @@ class SimBootloader {
   int nackAfter_ = -1;
   int disappearAfter_ = -1;
   bool disappearAtApply_ = false;
+  int framesUntilGone_ = -1;
   std::vector<SimReceivedBlock> blocks_;
   int handshakes_ = 0;
   int identityQueries_ = 0;

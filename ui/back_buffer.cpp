@@ -21,9 +21,25 @@ void DeleteBackBuffer() {
   g_ShownPicture.reset();
 }
 
+namespace {
+
+// The design extent times the scale, truncated. The scale is a client
+// extent over the design extent in single precision, and its product with
+// the design extent can come out a hair below that client extent (1240 /
+// 1232.0f x 1232 is 1239.9999): truncated as it stands, it would leave the
+// window's last column or row out of every paint, showing whatever was there
+// before. So the product is taken in double precision and forgiven a
+// rounding error far below a pixel; a true fraction (778 x 0.75 = 583.5)
+// still truncates.
+int StretchedExtent(int design, float scale) {
+  return static_cast<int>(static_cast<double>(design) * static_cast<double>(scale) + 1.0 / 1024);
+}
+
+}  // namespace
+
 void StretchedFrameSize(int* width, int* height) {
-  *width = static_cast<int>(static_cast<float>(kDesignWidth) * g_ScaleX);
-  *height = static_cast<int>(static_cast<float>(kDesignHeight) * g_ScaleY);
+  *width = StretchedExtent(kDesignWidth, g_ScaleX);
+  *height = StretchedExtent(kDesignHeight, g_ScaleY);
 }
 
 void PaintMainWindow() {

@@ -19,7 +19,8 @@ void CreateBackBuffer();
 // Deletes it (window destruction); again, or before any creation, does nothing.
 void DeleteBackBuffer();
 // The paint handler: copies the whole picture to the window at
-// trunc(1232 x g_ScaleX) by trunc(778 x g_ScaleY) pixels, as far as the
+// trunc(1232 x g_ScaleX) by trunc(778 x g_ScaleY) pixels (the whole client
+// area when the scales are the client's size over the design's), as far as the
 // paint reaches; the picture is the one FrameToPaint gives for the paint's
 // extent (repaint.h). Does nothing once the back buffer is gone.
 void PaintMainWindow();

@@ -52,6 +52,19 @@ TEST(BackBufferTest, StretchedSizeTruncatesSinglePrecisionProducts) {
   }
 }
 
+// The scales a resize sets (client extent / design extent, in single
+// precision) stretch the picture over the whole client area, whatever the
+// size: no last column or row is left out of the paint.
+TEST(BackBufferTest, StretchedSizeIsTheClientSizeTheScalesCameFrom) {
+  for (int n = 1; n <= 5000; ++n) {
+    ScaleGuard g(static_cast<float>(n) / 1232.0f, static_cast<float>(n) / 778.0f);
+    int w = 0, h = 0;
+    StretchedFrameSize(&w, &h);
+    ASSERT_EQ(w, n);
+    ASSERT_EQ(h, n);
+  }
+}
+
 class PaintFixture : public ::testing::Test {
  protected:
   void SetUp() override {

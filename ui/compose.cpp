@@ -65,8 +65,11 @@ void ComposeFrame() {
   DrawFirmwareVersion();
 }
 
+uint32_t g_FramesComposed = 0;
+
 uint32_t ComposeMainWindow() {
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  ++g_FramesComposed;
   // Other releases bump the generation before they let the lock go, so
   // none can come between this reading and the frame; ShownValue stores
   // can, and then the generation moves past the one returned.

@@ -8,5 +8,8 @@
 // generation that the frame shows: the one it found on taking the lock,
 // with the bump of its own release.
 uint32_t ComposeMainWindow();
+// Frames ComposeMainWindow has composed so far (UI thread; read by the
+// measurements of an editor at rest).
+extern uint32_t g_FramesComposed;
 // The same steps for a caller that already holds g_StateMutex.
 void ComposeFrame();

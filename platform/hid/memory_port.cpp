@@ -36,6 +36,11 @@ int MemoryPort::Write(const uint8_t* report) {
   std::lock_guard<std::mutex> lock(mu_);
   ++writeAttempts_;
   if (closed_ || gone_) return 0;
+  if (goneIn_ > 0 && --goneIn_ == 0) {
+    gone_ = true;
+    cv_.notify_all();
+    return 0;
+  }
   if (failIn_ > 0 && --failIn_ == 0) return 0;
   toDevice_.emplace_back(report, report + kOutputReportSize);
   cv_.notify_all();
@@ -79,6 +84,11 @@ void MemoryPort::Disappear() {
 void MemoryPort::FailWrite(int n) {
   std::lock_guard<std::mutex> lock(mu_);
   failIn_ = n;
+}
+
+void MemoryPort::DisappearAtWrite(int n) {
+  std::lock_guard<std::mutex> lock(mu_);
+  goneIn_ = n;
 }
 
 int MemoryPort::WriteAttempts() const {

@@ -32,6 +32,10 @@ class MemoryPort final : public HidPort {
   void Disappear();
   // The n-th host write from now fails (1 = the next one); 0 cancels.
   void FailWrite(int n);
+  // The device is gone from the n-th host write from now on (1 = the next
+  // one): that write fails, as every one after it, and the host's reads
+  // report the device gone. 0 cancels.
+  void DisappearAtWrite(int n);
   // Host writes so far, failed ones included.
   int WriteAttempts() const;
   // Output reports the host wrote and the device has not taken yet.
@@ -45,6 +49,7 @@ class MemoryPort final : public HidPort {
   bool closed_ = false;
   bool gone_ = false;
   int failIn_ = 0;
+  int goneIn_ = 0;
   int writeAttempts_ = 0;
 };
 

@@ -74,6 +74,22 @@ TEST(MemoryPort, OrderedWriteFailureHitsOnlyThatWrite) {
   EXPECT_EQ(port.PendingOutputReports(), 2);
 }
 
+TEST(MemoryPort, DeviceGoneAtAnOrderedWrite) {
+  hid::MemoryPort port;
+  port.DisappearAtWrite(2);
+  uint8_t out[hid::kOutputReportSize] = {};
+  EXPECT_EQ(port.Write(out), 1);
+  uint8_t in[hid::kInputReportSize];
+  EXPECT_EQ(port.Read(in, sizeof in, 0), 0);  // nothing yet, not gone
+  EXPECT_EQ(port.Write(out), 0);
+  EXPECT_EQ(port.Write(out), 0);
+  EXPECT_EQ(port.Read(in, sizeof in, 0), hid::kReadGone);
+  EXPECT_EQ(port.WriteAttempts(), 3);
+  uint8_t got[hid::kOutputReportSize];
+  EXPECT_EQ(port.DeviceRead(got, 0), 1);  // the first write's report is still there to take
+  EXPECT_EQ(port.DeviceRead(got, 0), -1);
+}
+
 TEST(HidapiPort, MissingPathDoesNotOpen) {
   EXPECT_EQ(hid::OpenHidapiPort("/dev/hidraw-does-not-exist"), nullptr);
   // No unit is attached to the test machine; enumeration must still work.

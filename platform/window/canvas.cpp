@@ -169,7 +169,27 @@ void CopyPixels(const ImageCanvas& source, ImageCanvas& target) {
 void PresentCanvas(const ImageCanvas& source, int width, int height) {
   QPainter* p = CurrentWindowPainter();
   if (!p) return;
-  Stretch(*p, source.Data()->image, width, height);
+  const QImage& picture = source.Data()->image;
+  const bool oneToOne = width == picture.width() && height == picture.height();
+  if (oneToOne || CurrentPaintExtent(width, height) != PaintExtent::PartOfWindow) {
+    Stretch(*p, picture, width, height);
+    return;
+  }
+  // A smooth stretch clipped to a part of the window does not give the
+  // pixels that part has in the picture stretched as a whole (the filter
+  // starts from the clip's edge), so the paint would leave a patch that
+  // differs from the rest of the window: stretch the whole picture, then
+  // copy it where the paint reaches.
+  static QImage stretched;
+  if (stretched.width() != width || stretched.height() != height) {
+    stretched = QImage(width, height, QImage::Format_RGB32);
+  }
+  {
+    QPainter whole(&stretched);
+    Stretch(whole, picture, width, height);
+  }
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->drawImage(0, 0, stretched);
 }
 
 }  // namespace platform

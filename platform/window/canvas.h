@@ -72,7 +72,9 @@ void StretchCanvas(const ImageCanvas& source, ImageCanvas& target, int width, in
 bool SamePixels(const ImageCanvas& a, const ImageCanvas& b);
 // Copies source's pixels into target, which takes source's size.
 void CopyPixels(const ImageCanvas& source, ImageCanvas& target);
-// The same onto the main window; only inside the paint handler.
+// The same onto the main window; only inside the paint handler. Wherever
+// the paint reaches, the window gets the pixels of the whole picture
+// stretched, also when the paint covers a part of the window only.
 void PresentCanvas(const ImageCanvas& source, int width, int height);
 // Where the paint in progress lands (inside the paint handler): on the
 // whole of the window's [0, width) x [0, height), on a part of it only (the

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "platform/window/canvas.h"
 #include "platform/window/edit_box.h"
 #include "platform/window/file_dialogs.h"
+#include "platform/window/input_events.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/nested_loop.h"
@@ -313,12 +316,13 @@ TEST_F(MainWindowTest, ClosingTheOnlyVisibleWindowDoesNotEndTheLoop) {
   EXPECT_EQ(g_received.size(), 2u);
 }
 
+// Between two loops a send from another thread returns at once (no loop
+// runs to take it); the sender starts from inside the second loop, so its
+// send finds that loop running whatever the threads' timing.
 TEST_F(MainWindowTest, SendsWorkAgainInALaterLoop) {
   platform::PostQuit(0);
   platform::RunMessageLoop();  // closes blocking calls when it ends
   std::atomic<bool> delivered{false};
-  // The call is made once the later loop runs (a call between two loops
-  // returns at once, as when the window is gone).
   std::thread sender;
   platform::PostToUi([&] {
     sender = std::thread([&] {
@@ -517,6 +521,127 @@ TEST_F(MainWindowTest, APaintTellsWhetherItCoversTheWindowAPartOfItOrAGrab) {
   EXPECT_EQ(window.Pixel(120, 110), kRed);
   platform::ShowMainWindow(false);
   EXPECT_FALSE(platform::ReadMainWindowPixels(window));  // nothing shown to read
+}
+
+// A picture with fine detail (one-pixel stripes and dots), presented
+// stretched to the client size by the paint handler of the next test.
+std::unique_ptr<platform::ImageCanvas> g_Detailed;
+void PaintDetailed() {
+  int w = 0, h = 0;
+  platform::GetClientSize(&w, &h);
+  platform::PresentCanvas(*g_Detailed, w, h);
+}
+
+// At any scale a paint of a part of the window leaves there the pixels the
+// whole stretched picture has: the patch the edit box uncovers matches the
+// rest of the window.
+TEST_F(MainWindowTest, APaintOfAPartShowsThePixelsOfTheWholeStretchedPicture) {
+  g_Detailed = std::make_unique<platform::ImageCanvas>(platform::kDesignWidth,
+                                                       platform::kDesignHeight);
+  for (int x = 0; x < platform::kDesignWidth; x += 2) {
+    g_Detailed->FillRect(x, 0, x + 1, platform::kDesignHeight, 0x203040 + (x % 7) * 0x101010);
+  }
+  for (int y = 0; y < platform::kDesignHeight; y += 3) {
+    g_Detailed->FillRect((y * 7) % platform::kDesignWidth, y, (y * 7) % platform::kDesignWidth + 1,
+                         y + 1, 0xFFFFFF);
+  }
+  platform::WindowHandlers h;
+  h.onPaint = PaintDetailed;
+  platform::SetWindowHandlers(h);
+  ASSERT_TRUE(platform::CreateEditBox());
+  platform::ShowMainWindow(true);
+  const int sizes[][2] = {{1233, 779}, {1848, 583}, {929, 587}, {2464, 1556}, {1232, 778}};
+  for (const auto& size : sizes) {
+    platform::SetClientSize(size[0], size[1]);
+    platform::PumpMessages();
+    platform::SetEditBoxGeometry(size[0] / 2, size[1] / 2, 58, 23);
+    platform::ShowEditBox(true);
+    platform::ImageCanvas window(1, 1);
+    ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+    platform::ShowEditBox(false);  // the part it covered is painted alone
+    ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+    platform::ImageCanvas want(size[0], size[1]);
+    platform::StretchCanvas(*g_Detailed, want, size[0], size[1]);
+    int wrong = 0;
+    for (int y = 0; y < size[1]; ++y) {
+      for (int x = 0; x < size[0]; ++x) wrong += window.Pixel(x, y) != want.Pixel(x, y);
+    }
+    EXPECT_EQ(wrong, 0) << size[0] << "x" << size[1];
+  }
+  g_Detailed.reset();
+}
+
+// What the input of the window system's path reached, in order.
+std::vector<std::string> g_Input;
+void NoteInput(const char* what, int x, int y) {
+  g_Input.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+}
+
+// Input handed over as the window system hands it: pointer and wheel reach
+// the window's handlers, except over the edit box, whose press it takes;
+// typed keys go to whatever has the focus; a modal dialog holds the input
+// away from the window until it is closed.
+TEST_F(MainWindowTest, InputDeliveredAsTheWindowSystemDeliversIt) {
+  g_Input.clear();
+  platform::WindowHandlers h;
+  h.onMouseMove = [](int x, int y) { NoteInput("move", x, y); };
+  h.onLButtonDown = [](int x, int y) { NoteInput("down", x, y); };
+  h.onLButtonUp = [](int x, int y) { NoteInput("up", x, y); };
+  h.onMouseWheel = [](int, int, int delta) { g_Input.push_back("wheel " + std::to_string(delta)); };
+  h.onKeyDown = [](int vk, bool ctrl) {
+    g_Input.push_back((ctrl ? "ctrl key " : "key ") + std::to_string(vk));
+  };
+  platform::SetWindowHandlers(h);
+  ASSERT_TRUE(platform::CreateEditBox());
+  EXPECT_FALSE(platform::DeliverPointerMove(10, 10));  // no shown window
+  platform::ShowMainWindow(true);
+  platform::PumpMessages();
+  platform::DeliverPointerMove(10, 20);
+  platform::DeliverPointerPress(10, 20);
+  platform::DeliverPointerMove(30, 40);  // the button held
+  platform::DeliverPointerRelease(30, 40);
+  platform::DeliverWheel(30, 40, -120);
+  platform::DeliverKey(0x41, true);
+  EXPECT_EQ(g_Input, (std::vector<std::string>{"move 10,20", "down 10,20", "move 30,40", "up 30,40",
+                                                "wheel -120", "ctrl key 65"}));
+
+  // Over the shown edit box the press is the box's, and typing goes to it.
+  g_Input.clear();
+  platform::SetEditBoxGeometry(100, 100, 58, 23);
+  platform::ShowEditBox(true);
+  platform::FocusEditBox();
+  platform::DeliverPointerMove(110, 110);
+  platform::DeliverPointerPress(110, 110);
+  platform::DeliverPointerRelease(110, 110);
+  platform::DeliverChar(u'4');
+  platform::DeliverChar(u'.');
+  platform::DeliverChar(u'5');
+  EXPECT_EQ(g_Input, (std::vector<std::string>{}));
+  EXPECT_EQ(platform::EditBoxText(), u"4.5");
+  platform::ShowEditBox(false);
+
+  // A modal dialog holds the input until it is closed.
+  EXPECT_FALSE(platform::ModalDialogOpen());
+  EXPECT_FALSE(platform::CloseModalDialog());
+  g_Input.clear();
+  auto sawModal = std::make_shared<bool>(false);
+  platform::PostToUi([sawModal] {  // in the message loop
+    platform::PostToUi([sawModal] {  // in the box's loop
+      *sawModal = platform::ModalDialogOpen();
+      platform::DeliverPointerPress(10, 20);
+      platform::DeliverPointerRelease(10, 20);
+      platform::DeliverKey(0x41, true);
+      platform::CloseModalDialog();
+    });
+    platform::StopMessageScript();
+    platform::ShowMessage(u"modal", u"Notice", platform::MessageOk,
+                          platform::MessageOwner::MainWindow);
+    platform::PostQuit(0);
+  });
+  platform::RunMessageLoop();
+  EXPECT_TRUE(*sawModal);
+  EXPECT_FALSE(platform::ModalDialogOpen());
+  EXPECT_EQ(g_Input, (std::vector<std::string>{}));
 }
 
 int g_NestedLoops = 0;

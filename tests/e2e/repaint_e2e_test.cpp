@@ -39,6 +39,7 @@
 #include "platform/window/file_dialogs.h"
 #include "platform/window/main_window.h"
 #include "platform/window/edit_box.h"
+#include "platform/window/input_events.h"
 #include "platform/window/message_box.h"
 #include "sim/sim_device.h"
 #include "sim/sim_notify.h"
@@ -158,6 +159,8 @@ class RepaintE2eTest : public EditorAgainstSimTest {
   std::string Scenario();
   std::string WindowPixelsScenario();
   std::string ModalScenario();
+  std::string OddSizesScenario();
+  std::string PartPaintedAloneScenario();
 
   // Until the ticks of the repaint timer, which run in whatever loop is
   // running, have brought the picture to rest; then the sender's turns of
@@ -506,6 +509,60 @@ std::string RepaintE2eTest::ModalScenario() {
   return RestsWhileWaiting("a notice open");
 }
 
+// At a scale that is no whole number, with the picture at rest, the edit
+// box appears over each value label of the WAH panel and goes again, as a
+// click and a quick Enter leave it when the picture ends as it began: the
+// window gets only the paints of the parts the box covered and uncovered,
+// and they show what the rest of the window around them shows.
+std::string RepaintE2eTest::PartPaintedAloneScenario() {
+  std::ostringstream fail;
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
+  if (!ClickChainBlock(ModuleWah)) return "no WAH block to press";
+  OnUi([] { platform::SetClientSize(1233, 779); });
+  if (!SenderIdle() || !Settle()) return "the editor never came to rest on the WAH panel";
+  if (const std::string m = WindowMismatch(); !m.empty()) return "on the WAH panel: " + m;
+  int labels = 0;
+  for (int slider = kPanelSliderFirst; slider < kPanelSliderFirst + 15; ++slider) {
+    const ParamSlider s = Locked<ParamSlider>([slider] { return g_ParamSliders[slider]; });
+    if (s.right <= s.left) continue;
+    ++labels;
+    OnUi([&] {
+      int x = 0, y = 0;
+      ToClient(s.right + g_ValueLabelMargins[0], s.top - g_ValueLabelMargins[1], &x, &y);
+      platform::SetEditBoxGeometry(x, y, 58, 23);
+      platform::ShowEditBox(true);
+      platform::ImageCanvas window(1, 1);
+      platform::ReadMainWindowPixels(window);  // the paints the box asked for
+      platform::ShowEditBox(false);
+    });
+    if (!Settle()) return "the picture never came to rest";
+    if (const std::string m = WindowMismatch(); !m.empty()) {
+      fail << "the box over the label of slider " << slider << " went: " << m << "; ";
+    }
+  }
+  if (labels < 2) fail << "only " << labels << " sliders on the WAH panel; ";
+  return fail.str();
+}
+
+// Client sizes whose scale, in single precision, times the design size
+// comes out a hair short of the size: the picture still covers every
+// column and row of the window.
+std::string RepaintE2eTest::OddSizesScenario() {
+  std::ostringstream fail;
+  const std::string shown = WaitUntilShown();
+  if (!shown.empty()) return shown;
+  const int sizes[][2] = {{1240, 783}, {1256, 1559}, {929, 587}, {1233, 779}, {617, 389}};
+  for (const auto& size : sizes) {
+    OnUi([&] { platform::SetClientSize(size[0], size[1]); });
+    if (!SenderIdle() || !Settle()) return "the editor never came to rest after a resize";
+    if (const std::string m = WindowMismatch(); !m.empty()) {
+      fail << size[0] << "x" << size[1] << ": " << m << "; ";
+    }
+  }
+  return fail.str();
+}
+
 TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
   // The editor loads its artwork from ./img: the background covers the
   // whole picture, as in the program.
@@ -518,6 +575,18 @@ TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
 TEST_F(RepaintE2eTest, TheWindowShowsTheCompositionAfterAHoverAndAPressWithoutATick) {
   ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return WindowPixelsScenario(); });
+}
+
+// What a paint of a part of the window leaves matches the window around it.
+TEST_F(RepaintE2eTest, APartPaintedAloneAtAnOddScaleMatchesTheRestOfTheWindow) {
+  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  RunScenario([this] { return PartPaintedAloneScenario(); });
+}
+
+// Every column and row of a window of any size shows the picture.
+TEST_F(RepaintE2eTest, TheWholeWindowShowsThePictureAtOddSizes) {
+  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  RunScenario([this] { return OddSizesScenario(); });
 }
 
 // A notice or a dialog left open costs what an editor at rest costs.

@@ -3,6 +3,8 @@
 // manifest gives, is 32-bit with alpha (the background: 1232 x 778 JPEG),
 // fits every place it is drawn at and is transparent in its keep-out areas.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -339,8 +341,11 @@ const BadLine kBadLines[] = {
     {"1\t-\t1.png\t10\t10\thover\tx\t0,0\t-\t-\tnovalue", "content without ="},
 };
 
+// The test run starts each test in its own process, several at once: each
+// process writes its own file.
 std::string WriteTemp(const std::string& text) {
-  std::string path = ::testing::TempDir() + "/artgen_manifest_test.tsv";
+  std::string path =
+      ::testing::TempDir() + "/artgen_manifest_test_" + std::to_string(getpid()) + ".tsv";
   std::ofstream(path) << text;
   return path;
 }
