@@ -951,7 +951,7 @@ void ExploreRun::RunChain(int chain) {
       // A slot the unit stored a preset in after the transfer had written
       // it whole holds that preset (the later store wins).
       int storedAfter = -1;
-      if (p.fault == kReportOwn && p.code == 0xB0) {
+      if ((p.fault == kReportOwn || p.fault == kReportOther) && p.code == 0xB0) {
         int first = 0;
         for (size_t l = 0; l < importSlots_.size(); ++l) {
           const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
