@@ -17,6 +17,7 @@
 #include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
 #include "link/device_rules.h"
+#include "link/chain_flags.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int kBulkFlag = 15;
-constexpr int kFactoryResetFlag = 23;
 constexpr int kChunkLength = 520;
 constexpr int kChunkData = 8;  // payload offset of the 512 data bytes
 constexpr int kChunkBytes = 512;

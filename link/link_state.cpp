@@ -7,6 +7,7 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
+#include "link/chain_flags.h"
 #include "link/link_hooks.h"
 #include "link/preset_parts.h"
 #include "link/sender.h"
@@ -103,16 +104,7 @@ void BeginTransferChain(int flag, int slot, int part, int subPart) {
 
 namespace {
 
-constexpr int kBulkFlag = 15;
-constexpr int kExportReadFlag = 8;
-constexpr int kCaptureFetchFlag = 11;
 constexpr int kCaptureList = 8;
-constexpr int kUploadFlag = 18;
-constexpr int kSaveFlag = 16;
-constexpr int kClearSlotFlag = 17;
-constexpr int kFactoryResetFlag = 23;
-constexpr int kLooperUploadFlag = 20;
-constexpr int kLooperDownloadFlag = 21;
 
 // Claims the link for chain kind and raises the wait cursor; false when
 // another chain runs. The wait cursor goes up before the chain's flag, so a

@@ -80,6 +80,7 @@
 
 #include "catalogue/change_signals.h"
 #include "link/device_link.h"
+#include "link/chain_flags.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
@@ -94,8 +95,6 @@ std::atomic<uint32_t> g_LooperChunkAckMs{1000};
 
 namespace {
 
-constexpr int kUploadFlag = 20;
-constexpr int kDownloadFlag = 21;
 constexpr int kPrepareDownloadFlag = 22;
 constexpr uint8_t kStatusRecording = 0x91;
 constexpr uint8_t kStatusDataExists = 0x92;
@@ -278,7 +277,7 @@ void FinishDownload() {
 // unit's answer it waits as a chain does; the data phase that follows an
 // acceptance has bounds of its own.
 void StartLooperUpload(int) {
-  if (!TakePendingRequest(kUploadFlag)) {
+  if (!TakePendingRequest(kLooperUploadFlag)) {
     // The answer and the time-out both take the announcement: only one of
     // them ends the chain.
     if (ChainOverdue(ChainLooperUpload) && g_UploadAnnounced.exchange(0) != 0) {
@@ -360,7 +359,7 @@ void OnLooperUploadReply(const uint8_t* frame, int) {
 // The request of the chain BeginLooperDownload started; it waits for the
 // unit's answer as the upload's announcement does.
 void StartLooperDownload(int) {
-  if (!TakePendingRequest(kDownloadFlag)) {
+  if (!TakePendingRequest(kLooperDownloadFlag)) {
     if (ChainOverdue(ChainLooperDownload) && g_DownloadRequested.exchange(0) != 0) {
       EndChainFailed(ChainLooperDownload);
     }
@@ -434,7 +433,7 @@ void PrepareLooperDownload(int) {
 
 void OnPrepareLooperDownloadReply(const uint8_t* frame, int) {
   if (FramePayloadLength(frame) != 2 || frame[kFrameHeaderSize + 1] != StatusAck) return;
-  RaisePendingRequest(kDownloadFlag, 1);
+  RaisePendingRequest(kLooperDownloadFlag, 1);
   EndReplyWait();
 }
 

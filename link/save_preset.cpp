@@ -14,6 +14,7 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "link/device_rules.h"
+#include "link/chain_flags.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_state.h"
@@ -26,7 +27,6 @@
 namespace {
 constexpr int kSaveDoneRegister = 22;
 constexpr int kReadCurrentPresetFlag = 13;
-constexpr int kSaveFlag = 16;
 constexpr int kSaveRequestLength = 19;
 constexpr int kSaveReplyLength = 520;
 constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes

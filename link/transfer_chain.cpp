@@ -55,36 +55,30 @@ bool EndChainFailed(int kind) {
   g_TransferCursor[1].store(1);
   g_TransferCursor[2].store(1);
   g_TransferPercent.store(0);
+  // The capture fetch runs inside an export, which says that it failed and
+  // gives the wait cursor back when it ends.
+  if (kind == ChainCaptureFetch) return true;
+  g_LinkHooks.setWaitCursor(0);
   switch (kind) {
     case ChainBulk:
-      g_LinkHooks.setWaitCursor(0);
       g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 0, kChainTimedOut);
       break;
     case ChainUpload: {
-      g_LinkHooks.setWaitCursor(0);
       UploadKindInfo info{};
       const int w = GetUploadKindInfo(g_UploadKind.load(), &info) ? info.resultCode : 0;
       g_LinkHooks.postToMainWindow(LinkMsgUserFileResult, static_cast<uintptr_t>(w), kChainTimedOut);
       break;
     }
     case ChainExport:
-      g_LinkHooks.setWaitCursor(0);
       g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, kChainTimedOut);
       break;
     case ChainLooperUpload:
-      g_LinkHooks.setWaitCursor(0);
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
       break;
     case ChainLooperDownload:
-      g_LinkHooks.setWaitCursor(0);
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, kLooperExportFailed);
       break;
-    case ChainCaptureFetch:
-      // The export that waits for the capture sees the fetch end, says
-      // that it failed and gives the wait cursor back when it ends.
-      break;
     default:
-      g_LinkHooks.setWaitCursor(0);
       g_LinkHooks.postToMainWindow(LinkMsgChainFailed, static_cast<uintptr_t>(kind), kChainTimedOut);
       break;
   }

@@ -11,6 +11,7 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
+#include "link/chain_flags.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr int kUploadFlag = 18;
-constexpr int kClearSlotFlag = 17;
 constexpr int kSlotFlagsFlag = 24;
 constexpr int kUploadHeader = 31;  // payload offset of a part's data
 constexpr int kIrSamplesPerPart = 128;

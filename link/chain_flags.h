@@ -1,0 +1,14 @@
+#pragma once
+// The pending-request flags of the chains the user starts: raised by their
+// starters (link_state.h) and by the replies that ask for the next part,
+// taken by the chains' builders.
+
+constexpr int kExportReadFlag = 8;      // 0x87, the current preset for an export
+constexpr int kCaptureFetchFlag = 11;   // 0x8A, a tone capture's data
+constexpr int kBulkFlag = 15;           // 0xB0, presets to the unit
+constexpr int kSaveFlag = 16;           // 0xA5, the edit preset into a slot
+constexpr int kClearSlotFlag = 17;      // 0xC1, a user slot cleared
+constexpr int kUploadFlag = 18;         // 0xB1, DS, NR and IR files
+constexpr int kLooperUploadFlag = 20;   // 0xFD, the looper upload's announcement
+constexpr int kLooperDownloadFlag = 21; // 0xFE, the looper download's request
+constexpr int kFactoryResetFlag = 23;   // 0xAF
