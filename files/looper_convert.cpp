@@ -27,7 +27,6 @@ namespace {
 // word elsewhere (in a path, in a tag) is not it.
 constexpr const char* kDurationLine = "  Duration: ";
 constexpr const char* kInvalidText = "Invalid data found when processing input";
-constexpr uint32_t kLooperFrameBytes = 6;  // two channels of 24 bits
 
 // Reads the decimal digits at text[*pos] (at least one, at most maxDigits)
 // and moves *pos past them.
@@ -193,8 +192,9 @@ void RunLooperImport() {
     LooperNotice(kMsgFileOccupied);
     return;
   }
-  // A conversion with no audio frame (a 0 s input) has nothing to import.
-  if (opened != WavOpenOk || g_WavFile.GetDataSize() < kLooperFrameBytes) {
+  // The reader opens only the unit's format with at least one audio frame:
+  // a conversion of a 0 s input has nothing to import.
+  if (opened != WavOpenOk) {
     g_WavFile.CloseFiles();
     LooperNotice(kMsgWrongLooperFile);
     return;

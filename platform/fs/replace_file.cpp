@@ -19,12 +19,6 @@ namespace {
 // Links followed before a chain counts as a loop.
 constexpr int kMaxLinkHops = 40;
 
-// The folder part of a path with its separator ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-  const size_t cut = path.find_last_of('/');
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
 // What the link at path names, or "" when it cannot be read.
 std::string ReadLink(const std::string& path) {
   char buffer[PATH_MAX];
@@ -60,6 +54,11 @@ class FileSizeSignalIgnored {
 };
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
 
 bool ResolveReplaceTarget(const std::string& given, ReplaceTarget* target) {
   *target = ReplaceTarget();

@@ -20,6 +20,9 @@ struct ReplaceTarget {
   mode_t mode = 0;  // permissions of the file that exists
 };
 
+// The folder part of a path with its separator ("" for a bare name).
+std::string FolderOf(const std::string& path);
+
 // Finds the file that a save to given replaces. An existing target must be
 // a regular file that may be written; a link to it is followed (the link
 // stays a link). A target that does not exist yet, or a link that names no

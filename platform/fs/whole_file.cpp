@@ -57,8 +57,8 @@ int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count) {
 bool CanReplaceFile(const std::string& path) {
   fs_detail::ReplaceTarget target;
   if (!fs_detail::ResolveReplaceTarget(path, &target)) return false;
-  const size_t cut = target.path.find_last_of('/');
-  const std::string folder = cut == std::string::npos ? std::string(".") : target.path.substr(0, cut + 1);
+  std::string folder = fs_detail::FolderOf(target.path);
+  if (folder.empty()) folder = ".";
   return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
