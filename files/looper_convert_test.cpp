@@ -465,7 +465,7 @@ enum class WriteFault {
   FileSizeLimit,             // the file-size limit ends the converter (its default for the signal)
   FileSizeLimitSignalIgnored,  // the converter's writes fail with "File too large"
   FullDisk,                  // a small disk (tmpfs) that the conversion fills
-  ReadOnlyFolder,            // a folder the user may not write, holding an earlier conversion
+  ReadOnlyFolder,            // a folder the user may not write
 };
 
 // What a looper import in a child process showed: its notice, whether the
@@ -552,32 +552,34 @@ TEST_F(LooperImport, ConvertedFileThatCannotBeWrittenSaysSo) {
   struct Case {
     const char* what;
     WriteFault fault;
+    bool holdsEarlier;  // the folder holds an earlier conversion
     bool runs;
     const char* left;  // the converted file after the import
   } const cases[] = {
-      {"file-size limit", WriteFault::FileSizeLimit, true, "no converted file"},
-      {"file-size limit, signal ignored", WriteFault::FileSizeLimitSignalIgnored, true, "no converted file"},
-      {"full disk", WriteFault::FullDisk, true, "no converted file"},
-      {"read-only folder", WriteFault::ReadOnlyFolder, false, "converted file left"},  // the earlier one, below
+      {"file-size limit", WriteFault::FileSizeLimit, false, true, "no converted file"},
+      {"file-size limit, signal ignored", WriteFault::FileSizeLimitSignalIgnored, false, true, "no converted file"},
+      {"full disk", WriteFault::FullDisk, false, true, "no converted file"},
+      {"read-only folder", WriteFault::ReadOnlyFolder, false, false, "no converted file"},
+      {"read-only folder with an earlier conversion", WriteFault::ReadOnlyFolder, true, false,
+       "converted file left"},  // the earlier one, as it was
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string folder = dir_.Path(std::string("to") + std::to_string(static_cast<int>(c.fault)));
+    const std::string folder = dir_.Path("to" + std::to_string(n++));
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    if (c.fault == WriteFault::ReadOnlyFolder) {
-      ASSERT_TRUE(WriteBytes(folder + "/LooperTemp.wav", earlier));
-      ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    }
+    if (c.holdsEarlier) ASSERT_TRUE(WriteBytes(folder + "/LooperTemp.wav", earlier));
+    if (c.fault == WriteFault::ReadOnlyFolder) ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     std::filesystem::remove(dir_.Path("marks/ran"));
     const ChildImport child = ImportInChild(dir_.Path("in.wav"), folder, c.fault, dir_);
     ASSERT_TRUE(child.setUp) << child.report;
     EXPECT_EQ(child.report, notWritten + " | " + c.left + " | not announced");
     EXPECT_EQ(std::filesystem::exists(dir_.Path("marks/ran")), c.runs);
-    if (c.fault == WriteFault::ReadOnlyFolder) {
+    if (c.holdsEarlier) {
       EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"LooperTemp.wav"});
       EXPECT_EQ(ReadBytes(folder + "/LooperTemp.wav"), earlier);
-      ::chmod(folder.c_str(), 0755);
     }
+    ::chmod(folder.c_str(), 0755);
   }
   // The notice is the editor's own, in the manner of its others.
   EXPECT_EQ(notWritten.rfind("Looper import failed!\r\n", 0), 0u);
