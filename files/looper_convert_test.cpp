@@ -465,7 +465,7 @@ enum class WriteFault {
   FileSizeLimit,             // the file-size limit ends the converter (its default for the signal)
   FileSizeLimitSignalIgnored,  // the converter's writes fail with "File too large"
   FullDisk,                  // a small disk (tmpfs) that the conversion fills
-  ReadOnlyFolder,            // a folder the user may not write
+  FolderOfOthers,            // as a user whom the folder's modes stop (below)
 };
 
 // What a looper import in a child process showed: its notice, whether the
@@ -503,7 +503,7 @@ ChildImport ImportInChild(const std::string& input, const std::string& folder, W
       }
     }
     std::unique_ptr<ReadOnlyAccess> readOnly;
-    if (fault == WriteFault::ReadOnlyFolder) readOnly = std::make_unique<ReadOnlyAccess>(dir);
+    if (fault == WriteFault::FolderOfOthers) readOnly = std::make_unique<ReadOnlyAccess>(dir);
     platform::ScriptMessageAnswers({});
     g_LooperTempFolder = Utf8ToUtf16(folder);
     platform::ScriptChooserAnswers({{Utf8ToUtf16(input)}});
@@ -529,10 +529,11 @@ ChildImport ImportInChild(const std::string& input, const std::string& folder, W
 
 // A conversion that cannot write the converted file (a file-size limit,
 // with the converter ended by its signal or failing its writes; a full
-// disk; a folder that may not be written) says so: the editor could not
-// write its temporary audio file, not that the user's file is of a wrong
-// format. No converted file is left and nothing is announced; a folder that
-// may not be written is not touched, and the converter does not run.
+// disk; a folder that may not be written; an earlier conversion that may
+// not be replaced) says so: the editor could not write its temporary audio
+// file, not that the user's file is of a wrong format. No converted file
+// is left and nothing is announced; a folder that may not be written is
+// not touched, and the converter does not run.
 TEST_F(LooperImport, ConvertedFileThatCannotBeWrittenSaysSo) {
   if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
   // Marks that the converter ran, in a folder every user may write.
@@ -552,30 +553,39 @@ TEST_F(LooperImport, ConvertedFileThatCannotBeWrittenSaysSo) {
   struct Case {
     const char* what;
     WriteFault fault;
-    bool holdsEarlier;  // the folder holds an earlier conversion
+    mode_t folderMode;
+    mode_t earlierMode;  // 0: no earlier conversion in the folder
     bool runs;
     const char* left;  // the converted file after the import
   } const cases[] = {
-      {"file-size limit", WriteFault::FileSizeLimit, false, true, "no converted file"},
-      {"file-size limit, signal ignored", WriteFault::FileSizeLimitSignalIgnored, false, true, "no converted file"},
-      {"full disk", WriteFault::FullDisk, false, true, "no converted file"},
-      {"read-only folder", WriteFault::ReadOnlyFolder, false, false, "no converted file"},
-      {"read-only folder with an earlier conversion", WriteFault::ReadOnlyFolder, true, false,
+      {"file-size limit", WriteFault::FileSizeLimit, 0755, 0, true, "no converted file"},
+      {"file-size limit, signal ignored", WriteFault::FileSizeLimitSignalIgnored, 0755, 0, true,
+       "no converted file"},
+      {"full disk", WriteFault::FullDisk, 0755, 0, true, "no converted file"},
+      {"read-only folder", WriteFault::FolderOfOthers, 0555, 0, false, "no converted file"},
+      {"read-only folder with an earlier conversion", WriteFault::FolderOfOthers, 0555, 0644, false,
        "converted file left"},  // the earlier one, as it was
+      {"shared folder, another user's earlier conversion", WriteFault::FolderOfOthers, 01777, 0666, false,
+       "converted file left"},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Another user's file needs a test run as root, which acts as "nobody".
+    if ((c.folderMode & 01000) != 0 && ::geteuid() != 0) continue;
     const std::string folder = dir_.Path("to" + std::to_string(n++));
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    if (c.holdsEarlier) ASSERT_TRUE(WriteBytes(folder + "/LooperTemp.wav", earlier));
-    if (c.fault == WriteFault::ReadOnlyFolder) ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (c.earlierMode != 0) {
+      ASSERT_TRUE(WriteBytes(folder + "/LooperTemp.wav", earlier));
+      ASSERT_EQ(::chmod((folder + "/LooperTemp.wav").c_str(), c.earlierMode), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
     std::filesystem::remove(dir_.Path("marks/ran"));
     const ChildImport child = ImportInChild(dir_.Path("in.wav"), folder, c.fault, dir_);
     ASSERT_TRUE(child.setUp) << child.report;
     EXPECT_EQ(child.report, notWritten + " | " + c.left + " | not announced");
     EXPECT_EQ(std::filesystem::exists(dir_.Path("marks/ran")), c.runs);
-    if (c.holdsEarlier) {
+    if (c.earlierMode != 0) {
       EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"LooperTemp.wav"});
       EXPECT_EQ(ReadBytes(folder + "/LooperTemp.wav"), earlier);
     }
