@@ -421,6 +421,26 @@ TEST_F(LooperImport, ConverterReportingProgressRunsOn) {
   EXPECT_EQ(g_LooperUploadSize.load(), 600u);
 }
 
+// A conversion the link does not take (another transfer runs) is not
+// announced: nothing is kept open and the converted file goes.
+TEST_F(LooperImport, ConversionTheLinkRefusesLeavesNothing) {
+  ASSERT_NO_FATAL_FAILURE(UseConverter("for out; do :; done\nln \"$0.made\" \"$out\" && touch \"$0.linked\"\n"));
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.made"), MakeWav(shape, std::vector<uint8_t>(600, 7))));
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  ASSERT_TRUE(BeginLooperDownload());  // the other transfer
+  platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+  RunLooperImport();
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(g_WavFile.ReadFileOpen());
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("ffmpeg.linked")));  // the converter's output was made
+  EXPECT_EQ(std::filesystem::hard_link_count(dir_.Path("ffmpeg.made")), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));
+}
+
 // The real converter reads a list of files ("ffconcat") whatever its name;
 // one that names a named pipe would keep it waiting for a writer.
 TEST_F(LooperImport, RealConverterWaitingOnANamedPipeIsStopped) {
