@@ -625,6 +625,7 @@ TEST_F(LooperImport, UnreadableInputGivesNotice) {
   EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
   EXPECT_EQ(shown[0].caption, u"Warning");
   EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));
 }
 
 TEST_F(LooperImport, CancelDoesNothing) {
