@@ -602,6 +602,8 @@ TEST_F(LooperImport, ConvertedFileThatCannotBeWrittenSaysSo) {
     ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
     std::filesystem::remove(dir_.Path("marks/ran"));
     const ChildImport child = ImportInChild(dir_.Path("in.wav"), folder, c.fault, dir_);
+    // A disk of its own (a mount in a namespace of its own) needs root.
+    if (!child.setUp && c.fault == WriteFault::FullDisk && ::geteuid() != 0) continue;
     ASSERT_TRUE(child.setUp) << child.report;
     EXPECT_EQ(child.report, notWritten + " | " + c.left + " | not announced");
     EXPECT_EQ(std::filesystem::exists(dir_.Path("marks/ran")), c.runs);
