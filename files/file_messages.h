@@ -18,6 +18,11 @@ inline constexpr const char16_t* kMsgAudioTooLong =
     u"Audio time has exceeded maximum.\r\nMaximum time is 30 minutes.";
 inline constexpr const char16_t* kMsgFileOccupied =
     u"Failed to open the file.\r\nPlease check whether the file is occupied.";
+// The looper import could not write its converted audio (LooperTemp.wav):
+// a full disk, a file-size limit, a folder that may not be written.
+inline constexpr const char16_t* kMsgLooperTempNotWritten =
+    u"Looper import failed!\r\nThe editor could not write its temporary audio file.\r\n"
+    u"Please free some disk space and check that the editor's folder can be written.";
 inline constexpr const char16_t* kMsgToneCapExists =
     u"TONE CAPTURE file already exists, please select an option:\r\n\r\n"
     u"1.Replace: Replace the existing TONE CAPTURE file.\r\n2.Skip: Skip replacing.\r\n"

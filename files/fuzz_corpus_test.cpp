@@ -62,13 +62,21 @@ TEST(FuzzCorpus, SeedsAreWhatTheyClaim) {
   NrFile n;
   int32_t packed[kNrPackedCount];
   EXPECT_EQ(n.LoadBytes(nr.data(), nr.size(), u"x", packed), 1);
-  for (const char* name : {"pcm16_mono_44k", "pcm24_stereo_48k", "float_96k", "fmt18_list", "s32_mono_44k",
-                           "ext_s24_stereo_44k", "ext_f32_mono_44k", "alaw_mono_44k"}) {
-    auto wav = Seed("corpus_wav_file", name);
+  struct WavSeed {
+    const char* name;
+    int converts;
+  } const wavSeeds[] = {
+      {"pcm16_mono_44k", 1},     {"pcm24_stereo_48k", 1},   {"float_96k", 1},
+      {"fmt18_list", 1},         {"s32_mono_44k", 1},       {"ext_s24_stereo_44k", 1},
+      {"ext_f32_mono_44k", 1},   {"alaw_mono_44k", 0},      {"s24_in_4_byte_frames", 0},
+      {"ext_s24_in_4_byte_frames", 0}, {"s24_stereo_in_8_byte_frames", 0},
+  };
+  for (const WavSeed& seed : wavSeeds) {
+    auto wav = Seed("corpus_wav_file", seed.name);
     WavFile w;
-    ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << name;
+    ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << seed.name;
     std::vector<int32_t> out(2048);
-    EXPECT_EQ(w.ConvertIr(out.data(), 4), std::string(name) == "alaw_mono_44k" ? 0 : 1) << name;
+    EXPECT_EQ(w.ConvertIr(out.data(), 4), seed.converts) << seed.name;
   }
 }
 

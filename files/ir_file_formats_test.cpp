@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "files/file_messages.h"
 #include "files/files_entry.h"
+#include "files/wav_test_support.h"
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
@@ -166,6 +168,62 @@ TEST_F(IrFormats, OtherFormatsAndEmptyFilesAreRefused) {
     EXPECT_EQ(g_UploadKind.load(), 0) << what;
     EXPECT_EQ(g_UploadFileCount.load(), 0) << what;
     for (int i = 0; i < kIrSampleCount; ++i) ASSERT_EQ(g_UploadFileData[i], 0x123456) << what << " " << i;
+  }
+}
+
+// The sine of a 24-bit file made by ffmpeg, each sample moved into the top
+// of a 4-byte container, in a file that declares 24 bits per sample and
+// 4-byte frames: with a plain format chunk (tag 1) or an extensible one
+// whose bits per sample (the container) stay 24. Empty when made is not
+// ffmpeg's extensible mono 24-bit file.
+std::vector<uint8_t> WithFourByteFrames(const std::vector<uint8_t>& made, bool extensible) {
+  if (made.size() < 68 || GetU32(made, 16) != 40 || GetU16(made, 20) != 0xFFFE || GetU16(made, 22) != 1 ||
+      GetU16(made, 34) != 24) {
+    return {};
+  }
+  size_t at = 60;  // the chunks after the format chunk, up to "data"
+  while (at + 8 <= made.size() && std::memcmp(made.data() + at, "data", 4) != 0) at += 8 + GetU32(made, at + 4);
+  if (at + 8 > made.size()) return {};
+  const size_t first = at + 8;
+  const size_t dataSize = std::min<size_t>(GetU32(made, at + 4), made.size() - first);
+  std::vector<uint8_t> samples;
+  for (size_t i = 0; i + 3 <= dataSize; i += 3) {
+    samples.push_back(0);
+    samples.insert(samples.end(), made.begin() + first + i, made.begin() + first + i + 3);
+  }
+  if (samples.size() < 4 * 4410) return {};
+  WavShape shape = extensible ? ExtensibleShape(1, 24, 1) : WavShape{};
+  shape.bits = 24;
+  shape.blockAlign = 4;
+  std::vector<uint8_t> wav = MakeWav(shape, samples);
+  PutU32(wav, 28, 44100 * 4);  // bytes a second of 4-byte frames
+  return wav;
+}
+
+// A 24-bit file with 4-byte frames was read 3 bytes at a time: a half-scale
+// sine went to the unit as noise near full scale. Refused with the IR
+// notice; the slot's upload data stays as it was and nothing is uploaded.
+TEST_F(IrFormats, TwentyFourBitsInFourByteFramesAreRefused) {
+  ASSERT_TRUE(MakeSine(dir_.Path("made.wav"), "pcm_s24le", false));
+  const std::vector<uint8_t> made = ReadBytes(dir_.Path("made.wav"));
+  for (bool extensible : {false, true}) {
+    SCOPED_TRACE(extensible ? "extensible" : "plain");
+    const std::vector<uint8_t> wav = WithFourByteFrames(made, extensible);
+    ASSERT_FALSE(wav.empty());
+    ASSERT_EQ(GetU16(wav, 20), extensible ? 0xFFFE : 1);
+    ASSERT_EQ(GetU16(wav, 32), 4);  // block align
+    ASSERT_EQ(GetU16(wav, 34), 24);
+    ASSERT_TRUE(WriteBytes(dir_.Path("ir.wav"), wav));
+
+    std::fill(std::begin(g_UploadFileData), std::end(g_UploadFileData), 0x123456);
+    EXPECT_EQ(Pick("ir.wav"), 0);
+    auto shown = platform::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, kMsgWrongIrFile);
+    EXPECT_EQ(shown[0].caption, u"Warning");
+    EXPECT_EQ(g_UploadKind.load(), 0);
+    EXPECT_EQ(g_UploadFileCount.load(), 0);
+    for (int i = 0; i < kIrSampleCount; ++i) ASSERT_EQ(g_UploadFileData[i], 0x123456) << i;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "files/looper_convert.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -85,6 +86,55 @@ const char16_t* RefusalOfInput(const std::string& chosen, const std::string& con
   return nullptr;
 }
 
+// Below this much free space the disk holding the converted file counts
+// as full: a write the converter failed on no longer fits there.
+constexpr uint64_t kFullDiskBytes = 1u << 20;
+
+// Whether a failed conversion failed because the converted file could not
+// be written, not because of the input: the file reached the file-size
+// limit (the converter runs under the editor's own), the disk that holds it
+// is full, or its folder cannot be written (any more). Asked of the disk
+// and the limit, not of the converter's output, whose words vary from one
+// version of it to the next and which is silent when the limit ends it.
+bool ConvertedFileNotWritten(const std::string& convertedPath) {
+  std::error_code ec;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const uint64_t size = std::filesystem::file_size(convertedPath, ec);
+    if (!ec && size >= limit.rlim_cur) return true;
+  }
+  const std::filesystem::path folder = std::filesystem::path(convertedPath).parent_path();
+  const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+  if (!ec && space.available < kFullDiskBytes) return true;
+  return !platform::CanReplaceFile(convertedPath);
+}
+
+// The notice that refuses a conversion that ran, or null when its output
+// is open on g_WavFile, ready to be announced.
+const char16_t* RefusalOfConversion(int verdict, const std::string& convertedPath) {
+  if (verdict == ConverterTooLong) return kMsgAudioTooLong;
+  if (verdict == ConverterNotStarted) return kMsgWrongLooperFile;
+  std::error_code ec;
+  if (verdict != ConverterAccepted || !std::filesystem::exists(convertedPath, ec)) {
+    return ConvertedFileNotWritten(convertedPath) ? kMsgLooperTempNotWritten : kMsgWrongLooperFile;
+  }
+  // What the duration line missed: a converted file cut off at the size
+  // limit, too large to be read as a looper file, holds far more than 30
+  // minutes.
+  const uint64_t convertedSize = std::filesystem::file_size(convertedPath, ec);
+  if (!ec && convertedSize >= kMaxLooperFileBytes) return kMsgAudioTooLong;
+  g_WavFile.SetPath(convertedPath);
+  const int opened = g_WavFile.OpenForRead();
+  if (opened == WavOpenCannotOpen) return kMsgFileOccupied;
+  // The reader opens only the unit's format with at least one audio frame:
+  // a conversion of a 0 s input has nothing to import.
+  if (opened != WavOpenOk) {
+    return ConvertedFileNotWritten(convertedPath) ? kMsgLooperTempNotWritten : kMsgWrongLooperFile;
+  }
+  if (g_WavFile.GetDataSize() > kMaxLooperAudioBytes) return kMsgAudioTooLong;
+  return nullptr;
+}
+
 void LooperNotice(const char16_t* text) {
   platform::ShowMessage(text, kCaptionWarning,
                         platform::MessageOk | platform::MessageIconWarning,
@@ -161,52 +211,35 @@ void RunLooperImport() {
     LooperNotice(refusal);
     return;
   }
+  // A folder the converted file cannot be written to: the converter would
+  // fail on it, whatever the input.
+  if (!platform::CanReplaceFile(convertedPath)) {
+    LooperNotice(kMsgLooperTempNotWritten);
+    return;
+  }
   // The previous run's output goes first, so that only this run's output
   // can be announced to the unit.
   std::error_code ec;
   std::filesystem::remove(convertedPath, ec);
   if (ec) {
-    LooperNotice(kMsgFileOccupied);
+    LooperNotice(kMsgLooperTempNotWritten);
     return;
   }
-  int verdict = RunConverter(ConverterProgram(), ConverterArguments(Utf8ToUtf16(chosen), converted));
-  if (verdict == ConverterTooLong) {
-    LooperNotice(kMsgAudioTooLong);
-    return;
-  }
-  if (verdict != ConverterAccepted || !std::filesystem::exists(convertedPath, ec)) {
-    LooperNotice(kMsgWrongLooperFile);
-    return;
-  }
-  // What the duration line missed: a converted file cut off at the size
-  // limit, too large to be read as a looper file, holds far more than 30
-  // minutes.
-  const uint64_t convertedSize = std::filesystem::file_size(convertedPath, ec);
-  if (!ec && convertedSize >= kMaxLooperFileBytes) {
-    LooperNotice(kMsgAudioTooLong);
-    return;
-  }
-  g_WavFile.SetPath(convertedPath);
-  int opened = g_WavFile.OpenForRead();
-  if (opened == WavOpenCannotOpen) {
-    LooperNotice(kMsgFileOccupied);
-    return;
-  }
-  // The reader opens only the unit's format with at least one audio frame:
-  // a conversion of a 0 s input has nothing to import.
-  if (opened != WavOpenOk) {
-    g_WavFile.CloseFiles();
-    LooperNotice(kMsgWrongLooperFile);
-    return;
-  }
-  if (g_WavFile.GetDataSize() > kMaxLooperAudioBytes) {
-    g_WavFile.CloseFiles();
-    LooperNotice(kMsgAudioTooLong);
+  const int verdict = RunConverter(ConverterProgram(), ConverterArguments(Utf8ToUtf16(chosen), converted));
+  if (const char16_t* refusal = RefusalOfConversion(verdict, convertedPath)) {
+    // Nothing goes to the unit: the converted file, whatever it holds, goes
+    // too (a cut-off conversion of a too long input is a whole gigabyte).
+    if (g_WavFile.Path() == convertedPath) g_WavFile.CloseFiles();
+    std::filesystem::remove(convertedPath, ec);
+    LooperNotice(refusal);
     return;
   }
   g_LooperUploadSize.store(g_WavFile.GetDataSize());
   // The upload is a chain of the link: refused while another one runs.
-  if (!BeginLooperUpload()) g_WavFile.CloseFiles();
+  if (!BeginLooperUpload()) {
+    g_WavFile.CloseFiles();
+    std::filesystem::remove(convertedPath, ec);
+  }
 }
 
 void RunLooperExport() {

@@ -60,9 +60,14 @@ std::vector<std::u16string> ConverterArguments(const std::u16string& input,
 // announcement (pending request 20). Refused before anything is deleted or
 // run: a path holding a control character (the file-name notice), an input
 // that is not a regular file or is the converted file itself (the looper
-// notice). A run that writes no file, or one without an audio frame, is
-// refused with the looper notice; converted audio longer than
-// kMaxLooperAudioBytes with the notice of a too long input.
+// notice), a converted file that cannot be written (its folder may not be
+// written: the notice that the temporary audio file could not be written).
+// A run that writes no file, or one without an audio frame, is refused
+// with the looper notice, or with the temporary-file notice when the
+// converted file could not be written (a full disk, a file-size limit);
+// converted audio longer than kMaxLooperAudioBytes with the notice of a too
+// long input. A conversion that ran and is not announced leaves no
+// converted file behind.
 void RunLooperImport();
 // The LOOPER page's export button: choose the file to write and raise the
 // download announcement (pending request 21). A file that cannot be written

@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "files/file_messages.h"
@@ -89,6 +94,18 @@ TEST(Converter, MissingProgramIsNotStarted) {
 
 bool FfmpegOnPath() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
 
+// The path of the ffmpeg on PATH; empty when there is none.
+std::string RealConverter() {
+  FILE* p = ::popen("command -v ffmpeg", "r");
+  if (!p) return std::string();
+  char line[4096] = {};
+  const bool got = std::fgets(line, sizeof line, p) != nullptr;
+  ::pclose(p);
+  std::string path = got ? line : "";
+  while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+  return path;
+}
+
 const int kSilenceMs = g_ConverterSilenceMs;
 
 class LooperImport : public ::testing::Test {
@@ -119,6 +136,13 @@ class LooperImport : public ::testing::Test {
     oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     pathChanged_ = true;
     ::setenv("PATH", (dir_.Folder() + ":" + oldPath_).c_str(), 1);
+  }
+  // The real converter behind one first on PATH that keeps a copy of its
+  // output as "ffmpeg.copy" and ends with the real one's exit code.
+  void UseRealConverterKeepingACopy() {
+    const std::string real = RealConverter();
+    ASSERT_FALSE(real.empty());
+    UseConverter("for out; do :; done\n'" + real + "' \"$@\"; rc=$?\ncp \"$out\" \"$0.copy\"\nexit $rc\n");
   }
   ScratchFolder dir_;
   std::string oldPath_;
@@ -205,6 +229,7 @@ TEST_F(LooperImport, RealConverterDurationComesFromItsLineNotThePath) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, kMsgAudioTooLong);
   EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));  // the converter's output is gone
 }
 
 // A converter that ends with success without writing its output: the
@@ -224,6 +249,7 @@ TEST_F(LooperImport, RunThatWritesNothingIsRefused) {
   EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
   EXPECT_EQ(GetPendingRequest(20), 0);
   EXPECT_FALSE(g_WavFile.ReadFileOpen());
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));
 }
 
 // Inputs refused before the converter runs: a path holding a control
@@ -330,6 +356,10 @@ TEST_F(LooperImport, ConvertedAudioLongerThanThirtyMinutesIsRefused) {
       EXPECT_EQ(GetPendingRequest(20), 0);
       EXPECT_FALSE(g_WavFile.ReadFileOpen());
     }
+    // Only an announced conversion stays (the converter's hard link to it
+    // has the link count show it).
+    EXPECT_EQ(std::filesystem::exists(dir_.Path("LooperTemp.wav")), c.accepted);
+    EXPECT_EQ(std::filesystem::hard_link_count(dir_.Path("ffmpeg.made")), c.accepted ? 2u : 1u);
     g_WavFile.CloseFiles();
   }
 }
@@ -346,11 +376,14 @@ bool ProcessWithArgumentRuns(const std::string& text) {
 
 // A converter that says nothing for the silence bound is stuck (here
 // waiting to open a named pipe, as the converter does for an input that
-// names one): it is stopped, the import ends with the looper notice and
-// announces nothing, and no converter is left behind.
+// names one, after it began its output): it is stopped, the import ends
+// with the looper notice and announces nothing, and neither the converter
+// nor its output is left behind.
 TEST_F(LooperImport, SilentConverterIsStopped) {
   ASSERT_EQ(::mkfifo(dir_.Path("ffmpeg.fifo").c_str(), 0644), 0);
-  ASSERT_NO_FATAL_FAILURE(UseConverter("echo $$ > \"$0.pid\"\nexec cat \"$0.fifo\"\n"));
+  ASSERT_NO_FATAL_FAILURE(UseConverter(
+      "for out; do :; done\nprintf RIFF > \"$out\" && touch \"$0.wrote\"\n"
+      "echo $$ > \"$0.pid\"\nexec cat \"$0.fifo\"\n"));
   WavShape shape;
   ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
   g_ConverterSilenceMs = 300;
@@ -364,6 +397,8 @@ TEST_F(LooperImport, SilentConverterIsStopped) {
   const auto pid = ReadBytes(dir_.Path("ffmpeg.pid"));
   ASSERT_FALSE(pid.empty());
   EXPECT_NE(::kill(std::atoi(std::string(pid.begin(), pid.end()).c_str()), 0), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("ffmpeg.wrote")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));
 }
 
 // A converter that reports its progress runs as long as it needs, far
@@ -386,6 +421,26 @@ TEST_F(LooperImport, ConverterReportingProgressRunsOn) {
   EXPECT_EQ(g_LooperUploadSize.load(), 600u);
 }
 
+// A conversion the link does not take (another transfer runs) is not
+// announced: nothing is kept open and the converted file goes.
+TEST_F(LooperImport, ConversionTheLinkRefusesLeavesNothing) {
+  ASSERT_NO_FATAL_FAILURE(UseConverter("for out; do :; done\nln \"$0.made\" \"$out\" && touch \"$0.linked\"\n"));
+  WavShape shape;
+  shape.channels = 2;
+  shape.bits = 24;
+  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.made"), MakeWav(shape, std::vector<uint8_t>(600, 7))));
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  ASSERT_TRUE(BeginLooperDownload());  // the other transfer
+  platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+  RunLooperImport();
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(g_WavFile.ReadFileOpen());
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("ffmpeg.linked")));  // the converter's output was made
+  EXPECT_EQ(std::filesystem::hard_link_count(dir_.Path("ffmpeg.made")), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));
+}
+
 // The real converter reads a list of files ("ffconcat") whatever its name;
 // one that names a named pipe would keep it waiting for a writer.
 TEST_F(LooperImport, RealConverterWaitingOnANamedPipeIsStopped) {
@@ -405,9 +460,12 @@ TEST_F(LooperImport, RealConverterWaitingOnANamedPipeIsStopped) {
 }
 
 // An input the converter turns into no audio frame (0 s of audio) has
-// nothing to import: the looper notice, nothing announced.
+// nothing to import: the looper notice, nothing announced, and the
+// converted file (a header without audio, which the converter did write:
+// its copy shows it) is gone.
 TEST_F(LooperImport, RealConverterWithoutAudioFramesIsRefused) {
   if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  ASSERT_NO_FATAL_FAILURE(UseRealConverterKeepingACopy());
   ASSERT_TRUE(WriteBytes(dir_.Path("empty.wav"), MakeWav(WavShape{}, {})));
   platform::ScriptChooserAnswers({{dir_.WidePath("empty.wav")}});
   RunLooperImport();
@@ -416,7 +474,147 @@ TEST_F(LooperImport, RealConverterWithoutAudioFramesIsRefused) {
   EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
   EXPECT_EQ(GetPendingRequest(20), 0);
   EXPECT_FALSE(g_WavFile.ReadFileOpen());
-  EXPECT_TRUE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));  // the converter did run
+  const auto copy = ReadBytes(dir_.Path("ffmpeg.copy"));
+  ASSERT_GE(copy.size(), 44u);  // the converter did write its output
+  EXPECT_EQ(std::string(copy.begin(), copy.begin() + 4), "RIFF");
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));
+}
+
+// Where the converted file cannot be written, and how.
+enum class WriteFault {
+  FileSizeLimit,             // the file-size limit ends the converter (its default for the signal)
+  FileSizeLimitSignalIgnored,  // the converter's writes fail with "File too large"
+  FullDisk,                  // a small disk (tmpfs) that the conversion fills
+  FolderOfOthers,            // as a user whom the folder's modes stop (below)
+};
+
+// What a looper import in a child process showed: its notice, whether the
+// converted file is left, whether the upload was announced; or why the
+// child could not set the fault up.
+struct ChildImport {
+  std::string report;
+  bool setUp = false;
+};
+
+// Runs the import of input, converting into folder, in a child process
+// under the fault, so that a file-size limit, a mount or another user are
+// the child's alone.
+ChildImport ImportInChild(const std::string& input, const std::string& folder, WriteFault fault,
+                          const ScratchFolder& dir) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {"pipe", false};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    auto reply = [&](const std::string& text) {
+      (void)!::write(fds[1], text.data(), text.size());
+      ::_exit(0);
+    };
+    if (fault == WriteFault::FileSizeLimit || fault == WriteFault::FileSizeLimitSignalIgnored) {
+      if (fault == WriteFault::FileSizeLimitSignalIgnored) ::signal(SIGXFSZ, SIG_IGN);
+      struct rlimit r {};
+      ::getrlimit(RLIMIT_FSIZE, &r);
+      r.rlim_cur = 64 * 1024;
+      if (::setrlimit(RLIMIT_FSIZE, &r) != 0) reply("no file-size limit");
+    } else if (fault == WriteFault::FullDisk) {
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        reply("no disk of our own");
+      }
+    }
+    std::unique_ptr<ReadOnlyAccess> readOnly;
+    if (fault == WriteFault::FolderOfOthers) readOnly = std::make_unique<ReadOnlyAccess>(dir);
+    platform::ScriptMessageAnswers({});
+    g_LooperTempFolder = Utf8ToUtf16(folder);
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(input)}});
+    RunLooperImport();
+    auto shown = platform::TakeShownMessages();
+    std::string report = shown.size() == 1 ? Utf16ToUtf8(shown[0].text) : std::to_string(shown.size()) + " notices";
+    report += std::filesystem::exists(folder + "/LooperTemp.wav") ? " | converted file left" : " | no converted file";
+    report += GetPendingRequest(20) ? " | announced" : " | not announced";
+    report += g_WavFile.ReadFileOpen() ? " | read file open" : "";
+    reply(report);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const bool setUp = report.find(" | ") != std::string::npos;
+  return {report, setUp};
+}
+
+// A conversion that cannot write the converted file (a file-size limit,
+// with the converter ended by its signal or failing its writes; a full
+// disk; a folder that may not be written; an earlier conversion that may
+// not be replaced) says so: the editor could not write its temporary audio
+// file, not that the user's file is of a wrong format. No converted file
+// is left and nothing is announced; a folder that may not be written is
+// not touched, and the converter does not run.
+TEST_F(LooperImport, ConvertedFileThatCannotBeWrittenSaysSo) {
+  if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  // Marks that the converter ran, in a folder every user may write.
+  ASSERT_EQ(::mkdir(dir_.Path("marks").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir_.Path("marks").c_str(), 0777), 0);
+  const std::string real = RealConverter();
+  ASSERT_NO_FATAL_FAILURE(UseConverter("touch \"${0%/*}/marks/ran\"\nexec '" + real + "' \"$@\"\n"));
+  // Two seconds: 529200 bytes converted, beyond the limit and the disk.
+  std::vector<int16_t> tone(2 * 44100);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int16_t>((i % 100) * 300 - 15000);
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(WavShape{}, Pcm16(tone, 1))));
+  WavShape earlierShape;
+  earlierShape.channels = 2;
+  earlierShape.bits = 24;
+  const std::vector<uint8_t> earlier = MakeWav(earlierShape, std::vector<uint8_t>(600, 7));
+  const std::string notWritten = Utf16ToUtf8(kMsgLooperTempNotWritten);
+  struct Case {
+    const char* what;
+    WriteFault fault;
+    mode_t folderMode;
+    mode_t earlierMode;  // 0: no earlier conversion in the folder
+    bool runs;
+    const char* left;  // the converted file after the import
+  } const cases[] = {
+      {"file-size limit", WriteFault::FileSizeLimit, 0755, 0, true, "no converted file"},
+      {"file-size limit, signal ignored", WriteFault::FileSizeLimitSignalIgnored, 0755, 0, true,
+       "no converted file"},
+      {"full disk", WriteFault::FullDisk, 0755, 0, true, "no converted file"},
+      {"read-only folder", WriteFault::FolderOfOthers, 0555, 0, false, "no converted file"},
+      {"read-only folder with an earlier conversion", WriteFault::FolderOfOthers, 0555, 0644, false,
+       "converted file left"},  // the earlier one, as it was
+      {"shared folder, another user's earlier conversion", WriteFault::FolderOfOthers, 01777, 0666, false,
+       "converted file left"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Another user's file needs a test run as root, which acts as "nobody".
+    if ((c.folderMode & 01000) != 0 && ::geteuid() != 0) continue;
+    const std::string folder = dir_.Path("to" + std::to_string(n++));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    if (c.earlierMode != 0) {
+      ASSERT_TRUE(WriteBytes(folder + "/LooperTemp.wav", earlier));
+      ASSERT_EQ(::chmod((folder + "/LooperTemp.wav").c_str(), c.earlierMode), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    std::filesystem::remove(dir_.Path("marks/ran"));
+    const ChildImport child = ImportInChild(dir_.Path("in.wav"), folder, c.fault, dir_);
+    // A disk of its own (a mount in a namespace of its own) needs root.
+    if (!child.setUp && c.fault == WriteFault::FullDisk && ::geteuid() != 0) continue;
+    ASSERT_TRUE(child.setUp) << child.report;
+    EXPECT_EQ(child.report, notWritten + " | " + c.left + " | not announced");
+    EXPECT_EQ(std::filesystem::exists(dir_.Path("marks/ran")), c.runs);
+    if (c.earlierMode != 0) {
+      EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"LooperTemp.wav"});
+      EXPECT_EQ(ReadBytes(folder + "/LooperTemp.wav"), earlier);
+    }
+    ::chmod(folder.c_str(), 0755);
+  }
+  // The notice is the editor's own, in the manner of its others.
+  EXPECT_EQ(notWritten.rfind("Looper import failed!\r\n", 0), 0u);
 }
 
 TEST_F(LooperImport, UnreadableInputGivesNotice) {
@@ -429,6 +627,7 @@ TEST_F(LooperImport, UnreadableInputGivesNotice) {
   EXPECT_EQ(shown[0].text, kMsgWrongLooperFile);
   EXPECT_EQ(shown[0].caption, u"Warning");
   EXPECT_EQ(GetPendingRequest(20), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));
 }
 
 TEST_F(LooperImport, CancelDoesNothing) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
 #include "files/mo_file.h"
@@ -81,8 +84,9 @@ class Export : public ::testing::Test {
 };
 
 // The name part holds only what the import accepts: accented letters lose
-// their accent, every other refused character becomes a blank, and a name
-// left without a letter or digit is written "Preset".
+// their accent, letters without a one-letter form take their usual
+// spelling, every other refused character becomes a blank, and a name left
+// without a letter or digit is written "Preset".
 TEST_F(Export, FileNames) {
   struct Case {
     int slot;
@@ -99,7 +103,12 @@ TEST_F(Export, FileNames) {
       {5, "Caf\xe9 Tone", u"02C-Cafe Tone.mo"},
       {6, "\xdc", u"03A-U.mo"},
       {6, "\xc0\xe7\xf1\xd8\xff\x8a\x9e\x9f", u"03A-AcnOySzY.mo"},  // the other accented letters
-      {6, "\xc6\xdf\x8c\x80x", u"03A-    x.mo"},                    // letters without an accent, symbols
+      {6, "\xc6\xdf\x8c\x80x", u"03A-AEssOE x.mo"},                 // letters spelled out, a symbol
+      {6, "\xe6\x9c\xde\xfe\xd0\xf0", u"03A-aeoeThthDd.mo"},            // the small forms, eth
+      {6, "Stra\xdf" "e", u"03A-Strasse.mo"},
+      {6, "\x8cuvre", u"03A-OEuvre.mo"},
+      {6, "\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf", u"03A-" + std::u16string(30, u's') + u".mo"},
+      {6, "!!!!!!!!!!!!!!\xdf", u"03A-              ss.mo"},  // the import reads an s in the first 15
       {6, "Vol. 2", u"03A-Vol  2.mo"},                             // no second '.' before the extension
       {3, "//", u"02A-Preset.mo"},
       {3, "!?*-_ ", u"02A-Preset.mo"},
@@ -329,33 +338,39 @@ TEST_F(Export, ExportedPresetImportsBack) {
 }
 
 // An export of all 255 presets, imported back as one folder, imports all
-// 255, each into its own slot, whatever its name holds. The name comes back
-// as the file name carries it; names that differ only in refused characters
-// ("Lo-Fi", "Lo/Fi", "Lo_Fi") come back alike, each in its own slot.
-TEST_F(Export, AllPresetsImportBackFromTheirFolder) {
+// 255, each into its own slot and under the name it had, byte for byte,
+// whatever its name holds: the file name carries what it can ("Lo-Fi 50"
+// as "Lo Fi 50", "Stra\xdf" "e" as "Strasse"), the file the name itself. A
+// file renamed before the import (its name part changed, also in case
+// only) names its preset from its file name.
+TEST_F(Export, AllPresetsImportBackFromTheirFolderUnderTheirNames) {
   struct Name {
-    const char* field;     // Windows-1252
+    const char* field;     // Windows-1252, the whole field when 16 bytes long
     const char* filePart;  // UTF-8, the name part on disk
-    const char* imported;
   } names[] = {
-      {"Lead", "Lead", "Lead"},
-      {"Lo-Fi 50", "Lo Fi 50", "Lo Fi 50"},
-      {"Lo/Fi", "Lo Fi", "Lo Fi"},
-      {"Lo_Fi", "Lo Fi", "Lo Fi"},
-      {"AC/DC", "AC DC", "AC DC"},
-      {"Caf\xe9 Tone", "Cafe Tone", "Cafe Tone"},
-      {"\xdc", "U", "U"},
-      {"\xdc" "ber-Drive", "Uber Drive", "Uber Drive"},
-      {"\xc5ngstr\xf6m", "Angstrom", "Angstrom"},
-      {"!?*", "Preset", "Preset"},
-      {"---", "Preset", "Preset"},
-      {"", "Preset", "Preset"},
-      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"},
-      {" Lead ", " Lead ", " Lead"},
-      {"Vol. 2", "Vol  2", "Vol  2"},
-      {"\x80 Boost", "  Boost", "  Boost"},
-      {"Caf\xe9-\xdc_/", "Cafe U  ", "Cafe U"},
-      {"!!!!!!!!!!!!!!!X", "Preset", "Preset"},
+      {"Lead", "Lead"},
+      {"Lo-Fi 50", "Lo Fi 50"},
+      {"Lo/Fi", "Lo Fi"},
+      {"Lo_Fi", "Lo Fi"},
+      {"AC/DC", "AC DC"},
+      {"Caf\xe9 Tone", "Cafe Tone"},
+      {"Stra\xdf" "e", "Strasse"},
+      {"\x8cuvre", "OEuvre"},
+      {"\xdc", "U"},
+      {"\xdc" "ber-Drive", "Uber Drive"},
+      {"\xc5ngstr\xf6m", "Angstrom"},
+      {"!?*", "Preset"},
+      {"---", "Preset"},
+      {"", "Preset"},
+      {"Preset", "Preset"},
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+      {" Lead ", " Lead "},
+      {"Lead   ", "Lead   "},
+      {"Vol. 2", "Vol  2"},
+      {"\x80 Boost", "  Boost"},
+      {"Caf\xe9-\xdc_/", "Cafe U  "},
+      {"!!!!!!!!!!!!!!!X", "Preset"},
+      {"\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf", "ssssssssssssssssssssssssssssss"},
   };
   constexpr int kNames = sizeof names / sizeof names[0];
   for (int s = 0; s < kPresetSlotCount; ++s) {
@@ -364,15 +379,30 @@ TEST_F(Export, AllPresetsImportBackFromTheirFolder) {
     std::memcpy(g_PresetBank[s].name, names[s % kNames].field, std::strlen(names[s % kNames].field));
     selection_[s] = 1;
   }
+  PresetRecord exported[kPresetSlotCount];
+  std::copy(g_PresetBank, g_PresetBank + kPresetSlotCount, exported);
   platform::ScriptChooserAnswers({{Utf8ToUtf16(dir_.Folder())}});
   ASSERT_TRUE(Run());
   EXPECT_TRUE(platform::TakeShownMessages().empty());
-  const std::vector<std::string> files = FolderNames(dir_.Folder());
+  std::vector<std::string> files = FolderNames(dir_.Folder());
   ASSERT_EQ(files.size(), static_cast<size_t>(kPresetSlotCount));
   for (int s = 0; s < kPresetSlotCount; ++s) {
     char head[16];
     std::snprintf(head, sizeof head, "%.2d%c-", s / 3 + 1, "ABC"[s % 3]);
     EXPECT_EQ(files[s], std::string(head) + names[s % kNames].filePart + ".mo") << s;
+  }
+
+  // Renamed by the user: slot 0 "Lead" to "Solo", slot 1 "Lo-Fi 50" to the
+  // same letters in capitals, slot 6 "Stra\xdf" "e" without its second s.
+  struct Renamed {
+    int slot;
+    const char* file;
+    const char* name;
+  } const renamed[] = {
+      {0, "01A-Solo.mo", "Solo"}, {1, "01B-LO FI 50.mo", "LO FI 50"}, {6, "03A-Strase.mo", "Strase"}};
+  for (const Renamed& r : renamed) {
+    ASSERT_EQ(std::rename(dir_.Path(files[r.slot]).c_str(), dir_.Path(r.file).c_str()), 0);
+    files[r.slot] = r.file;
   }
 
   for (auto& p : g_PresetBank) p = PresetRecord();
@@ -383,11 +413,17 @@ TEST_F(Export, AllPresetsImportBackFromTheirFolder) {
                               g_ImportedPresets),
             kPresetSlotCount);
   EXPECT_TRUE(platform::TakeShownMessages().empty());
+  for (const Renamed& r : renamed) {
+    std::memset(exported[r.slot].name, 0, kPresetNameSize);
+    std::memcpy(exported[r.slot].name, r.name, std::strlen(r.name));
+  }
   for (int s = 0; s < kPresetSlotCount; ++s) {
     EXPECT_EQ(g_TransferSlotList[s], s);  // the files in name order are the slots in order
     EXPECT_EQ(g_PresetBank[s].tempo, s + 1) << s;
-    EXPECT_EQ(g_ImportedPresets[s].record.tempo, s + 1) << s;  // what the transfer sends to slot s
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_PresetBank[s].name)), names[s % kNames].imported) << s;
+    // The name field byte for byte, in the bank and in what the transfer sends to slot s.
+    EXPECT_EQ(std::memcmp(g_PresetBank[s].name, exported[s].name, kPresetNameSize), 0)
+        << s << " " << files[s] << " gives \"" << std::string(reinterpret_cast<const char*>(g_PresetBank[s].name), FixedNameLength(g_PresetBank[s].name, kPresetNameSize)) << "\"";
+    EXPECT_EQ(std::memcmp(g_ImportedPresets[s].record.name, exported[s].name, kPresetNameSize), 0) << s;
   }
 }
 

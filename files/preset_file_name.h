@@ -16,7 +16,17 @@ bool FileNamePartCharAccepted(char16_t c);
 
 // The name part for a preset name (its 8-bit name field as UTF-16): an
 // accented Latin letter loses its accent ("Caf\u00e9" gives "Cafe",
-// "\u00dc" gives "U"), every other character that is not accepted becomes a
-// blank, and a name whose first kFileNamePartChars characters are left
-// without a letter or digit is written "Preset".
+// "\u00dc" gives "U", "\u00d0" gives "D"), a letter that has no one-letter
+// form without accent takes its usual spelling ("\u00df" gives "ss",
+// "\u00c6" "AE", "\u0152" "OE", "\u00de" "Th", and their small forms),
+// every other character that is not accepted becomes a blank, and a name
+// whose part is left without a letter or digit in its first
+// kFileNamePartChars characters is written "Preset". The part may be
+// longer than the name.
 std::u16string FileNamePartOf(std::u16string_view name);
+
+// The name part of a file title as it stands on disk: the text between its
+// first "-" and its last ".", blanks included (the import's file-name rule
+// trims and cuts it; this is what the export wrote). Empty when the title
+// has no "-" before its last ".".
+std::u16string NamePartOfTitle(std::u16string_view title);

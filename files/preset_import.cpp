@@ -43,6 +43,20 @@ void StoreName(PresetRecord* record, const std::string& name) {
   std::memcpy(record->name, name.data(), name.size() < 15 ? name.size() : 15);
 }
 
+// Names an imported record. A file whose name part is exactly the one the
+// export writes for the name the file holds keeps that name byte for byte:
+// the file name cannot carry what the export wrote otherwise (a symbol, a
+// letter it spelled without its accent, trailing blanks, an empty name).
+// A file the user renamed, also in case only, takes its name from the file
+// name (parsedName), as does a file that holds no preset record.
+void NameImportedPreset(PresetRecord* record, bool fromFile, const std::u16string& title,
+                        const std::string& parsedName) {
+  if (fromFile && NamePartOfTitle(title) == FileNamePartOf(ReadFixedName(record->name, kPresetNameSize))) {
+    return;
+  }
+  StoreName(record, parsedName);
+}
+
 // A chosen file read into memory objects: the preset, its MERGE data and
 // the index of its capture entry.
 struct ParsedFile {
@@ -91,7 +105,8 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
   if (path.size() > kMaxPathChars || path.find(u'/') == std::u16string::npos) return ImportBadName;
   int slot = 0;
   std::string name;
-  if (!ParsePresetFileName(PathLeaf(path), &slot, &name)) return ImportBadName;
+  const std::u16string title = PathLeaf(path);
+  if (!ParsePresetFileName(title, &slot, &name)) return ImportBadName;
 
   MoFile container;
   auto parsed = std::make_unique<ParsedFile>();
@@ -113,7 +128,7 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
     if (r != PlacementDone) return ImportShortEntry;
     if (!parsed->hasMerge) std::memset(parsed->merge, 0, sizeof parsed->merge);
   }
-  StoreName(&parsed->record, name);
+  NameImportedPreset(&parsed->record, parsed->hasRecord, title, name);
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     *staging = parsed->record;
@@ -172,7 +187,7 @@ bool ParseSeveral(int n, const std::u16string& folder, const std::u16string (&na
       temp->ApplyAllToStored(static_cast<uint16_t>(slot));
       mergeFlags[l] = 1;
     }
-    StoreName(&record, name);
+    NameImportedPreset(&record, parsed->hasRecord, names[l], name);
   }
   return true;
 }

@@ -7,8 +7,11 @@
 // transfer sends them, into the imported records; an import of
 // several files that fails or is cancelled takes back the capture changes
 // it made for earlier files. A one-file import of a container without a
-// readable preset is refused. Import sends nothing: the caller stores the
-// result in g_TransferSlotCount and starts the transfer. UI thread.
+// readable preset is refused. A preset keeps the name its file holds when
+// the file's name part is the one the export writes for that name;
+// otherwise (a file the user renamed) it is named from its file name.
+// Import sends nothing: the caller stores the result in
+// g_TransferSlotCount and starts the transfer. UI thread.
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "catalogue/tone_capture.h"
@@ -358,6 +360,78 @@ TEST_F(Import, SeveralFilesGoToTheirSlots) {
   const uint8_t* stored5 = g_MergeStore.stored[5].Bytes();
   for (int i = 0; i < 1700; ++i) ASSERT_EQ(stored5[i], 0) << i;
   EXPECT_EQ(g_MergeStore.stored[254].Bytes()[400], static_cast<uint8_t>(400 * 7));
+}
+
+// A file whose name part is exactly what the export writes for the name it
+// holds keeps that name byte for byte; any other name part (a file the
+// user renamed, also in case only or by a blank) names the preset. Both
+// kinds of file, on the one-file and the several-file road.
+TEST_F(Import, StoredNameKeptOnlyUnderTheNameTheExportWrites) {
+  struct Case {
+    const char* stored;    // Windows-1252
+    const char* filePart;  // UTF-8
+    const char* imported;  // Windows-1252
+  } const cases[] = {
+      {"Lo-Fi", "Lo Fi", "Lo-Fi"},
+      {"Lo-Fi", "Lo  Fi", "Lo  Fi"},
+      {"Lo-Fi", "LO FI", "LO FI"},
+      {"Lo-Fi", "lo Fi", "lo Fi"},
+      {"Stra\xdf" "e", "Strasse", "Stra\xdf" "e"},
+      {"Stra\xdf" "e", "Strase", "Strase"},
+      {"\x8cuvre", "OEuvre", "\x8cuvre"},
+      {"Caf\xe9", "Cafe", "Caf\xe9"},
+      {"Caf\xe9", "Caf", "Caf"},
+      {"Lead  ", "Lead  ", "Lead  "},
+      {"Lead  ", "Lead", "Lead"},
+      {"", "Preset", ""},
+      {"", "Clean", "Clean"},
+      {"#%&", "Preset", "#%&"},
+      {"#%&", "Preset2", "Preset2"},
+      {"Preset", "Preset", "Preset"},
+      {"Lead", "Lead", "Lead"},
+      {"\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf", "ssssssssssssssssssssssssssssss",
+       "\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf"},
+      {"\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf\xdf", "sssssssssssssss", "sssssssssssssss"},
+  };
+  constexpr int kCases = sizeof cases / sizeof cases[0];
+  auto fileName = [](int l, const Case& c) {
+    char head[16];
+    std::snprintf(head, sizeof head, "%.2dA-", l + 1);
+    return std::string(head) + c.filePart + ".mo";
+  };
+  auto nameOf = [](const uint8_t* field) { return std::string(reinterpret_cast<const char*>(field), 16); };
+  auto expected = [](const Case& c) {
+    uint8_t field[16] = {};
+    std::memcpy(field, c.imported, std::strlen(c.imported));
+    return std::string(reinterpret_cast<const char*>(field), 16);
+  };
+  for (bool single : {false, true}) {
+    SCOPED_TRACE(single ? "single-preset files" : "containers");
+    std::vector<std::string> leaves;
+    for (int l = 0; l < kCases; ++l) {
+      PresetRecord p = FilePreset(static_cast<uint16_t>(l + 1));
+      std::memcpy(p.name, cases[l].stored, std::strlen(cases[l].stored));
+      const std::string leaf = fileName(l, cases[l]);
+      if (single) {
+        ASSERT_TRUE(WriteBytes(dir_.Path(leaf), SinglePresetImage(p, std::vector<uint8_t>(kMergeFlatSize, 0))));
+      } else {
+        WriteContainer(dir_.Path(leaf), {&p});
+      }
+      leaves.push_back(leaf);
+
+      platform::ScriptChooserAnswers({{dir_.WidePath(leaf)}});
+      ASSERT_EQ(RunImport(), 1) << leaf;
+      EXPECT_EQ(nameOf(g_StagingPreset.name), expected(cases[l])) << leaf;
+    }
+    ChooseSeveral(leaves);
+    ASSERT_EQ(RunImport(), kCases);
+    for (int l = 0; l < kCases; ++l) {
+      EXPECT_EQ(nameOf(g_PresetBank[l * 3].name), expected(cases[l])) << leaves[l];
+      EXPECT_EQ(nameOf(g_ImportedPresets[l].record.name), expected(cases[l])) << leaves[l];
+    }
+    for (const std::string& leaf : leaves) std::filesystem::remove(dir_.Path(leaf));
+  }
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
 }
 
 TEST_F(Import, SeveralFilesSameSlotAndDefaults) {

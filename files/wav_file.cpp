@@ -74,12 +74,24 @@ SampleCoding CodingOf(const uint8_t* format, size_t present, uint32_t size) {
   return CodingUnknown;
 }
 
+// Whether the sample frame that a format chunk declares (its block align)
+// is the one its samples fill: channels x the bits per sample rounded up to
+// whole bytes (in an extensible chunk the bits per sample are the
+// container's, its valid bits may be fewer). A file that declares any other
+// frame would be read in the wrong steps: 24-bit samples in 4-byte frames,
+// read 3 bytes at a time, are noise. format: the chunk's 16 format bytes.
+bool BlockAlignMatches(const uint8_t* format) {
+  const uint32_t channels = GetU16(format + 2);
+  const uint32_t bits = GetU16(format + 14);
+  return GetU16(format + 12) == channels * ((bits + 7) / 8);
+}
+
 // The looper's audio as the unit takes it: integer PCM, 2 channels,
-// 44.1 kHz, 24 bits (6-byte frames).
+// 44.1 kHz, 24 bits in 6-byte frames.
 constexpr uint32_t kLooperFrameBytes = 6;
 bool IsLooperFormat(const uint8_t* format, size_t present, uint32_t size) {
   return CodingOf(format, present, size) == CodingPcm && GetU16(format + 2) == 2 &&
-         GetU32(format + 4) == 44100 && GetU16(format + 14) == 24;
+         GetU32(format + 4) == 44100 && GetU16(format + 14) == 24 && BlockAlignMatches(format);
 }
 
 constexpr float kFullScale = 8388608.0f;
@@ -199,7 +211,7 @@ int WavFile::ConvertIr(int32_t* dst, uint32_t blocksArg) {
   const SampleCoding coding = CodingOf(fmt + 8, raw_.size() - fmtChunk_ - 8, GetU32(fmt + 4));
   const bool readable = (coding == CodingPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
                         (coding == CodingFloat && bits == 32);
-  if (!readable) return 0;
+  if (!readable || !BlockAlignMatches(fmt + 8)) return 0;
   // A file without a whole sample frame holds no impulse response.
   if (frameCount_ == 0) return 0;
   const uint32_t sampleBytes = bits / 8;

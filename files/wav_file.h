@@ -95,7 +95,8 @@ class WavFile {
   // loaded or the format is not supported (dst untouched). The format tag
   // decides the coding: integer PCM (8-bit unsigned, 16, 24, 32-bit signed)
   // or 32-bit IEEE float, plain or WAVE_FORMAT_EXTENSIBLE; a file without a
-  // whole sample frame is not supported either.
+  // whole sample frame, or whose block align is not channels x the bytes of
+  // its sample container, is not supported either.
   int ConvertIr(int32_t* dst, uint32_t blocks);
   const char* Title() const { return title_; }
   uint32_t FrameCount() const { return frameCount_; }
@@ -115,8 +116,9 @@ class WavFile {
   bool OpenForWrite();
   // Opens the path for reading only. WavOpenResult; on success the read
   // file stands at the first sample of the data chunk. Only the unit's
-  // looper format (integer PCM, 2 channels, 44.1 kHz, 24 bits) with at
-  // least one frame opens; anything else is WavOpenBadFormat.
+  // looper format (integer PCM, 2 channels, 44.1 kHz, 24 bits in 6-byte
+  // frames) with at least one frame opens; anything else is
+  // WavOpenBadFormat.
   int OpenForRead();
   // Writes the header of a 16-byte format chunk (formatSize above 16 is
   // refused) at the start of the write file, opening it when needed.

@@ -194,6 +194,64 @@ TEST(WavIr, FormatTagDecidesHowSamplesAreRead) {
   }
 }
 
+// The block align (bytes per sample frame) must be channels x the bytes of
+// the sample container: the bits per sample rounded up to whole bytes,
+// which in an extensible chunk are the container's (its valid bits may be
+// fewer). A file that declares other frames, such as 24-bit samples in
+// 4-byte frames, is refused and the output left as it was, not read in
+// steps of the sample size.
+TEST(WavIr, BlockAlignMustBeTheFrameOfTheSampleContainer) {
+  auto plain = [](uint16_t bits, uint16_t channels, uint16_t blockAlign) {
+    WavShape s;
+    s.bits = bits;
+    s.channels = channels;
+    s.blockAlign = blockAlign;
+    return s;
+  };
+  auto extensible = [](uint16_t bits, uint16_t channels, uint16_t blockAlign, uint16_t validBits) {
+    WavShape s = ExtensibleShape(1, bits, channels);
+    s.blockAlign = blockAlign;
+    s.formatExtension[2] = static_cast<uint8_t>(validBits);
+    return s;
+  };
+  // 0.5 full scale, 24 bits in the top of 4-byte containers.
+  const std::vector<uint8_t> padded24 = {0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x40};
+  const std::vector<uint8_t> any(48, 0x55);
+  struct Case {
+    const char* what;
+    WavShape shape;
+    std::vector<uint8_t> data;
+    std::vector<int32_t> out;  // empty: refused
+  } cases[] = {
+      {"24-bit mono in 4-byte frames", plain(24, 1, 4), padded24, {}},
+      {"24-bit stereo in 8-byte frames", plain(24, 2, 8), padded24, {}},
+      {"extensible 24-bit mono in 4-byte frames", extensible(24, 1, 4, 24), padded24, {}},
+      {"extensible 24-bit stereo in 8-byte frames", extensible(24, 2, 8, 24), padded24, {}},
+      {"16-bit mono in 4-byte frames", plain(16, 1, 4), any, {}},
+      {"16-bit stereo in 2-byte frames", plain(16, 2, 2), any, {}},
+      {"8-bit mono in 2-byte frames", plain(8, 1, 2), any, {}},
+      {"float mono in 3-byte frames", plain(32, 1, 3), any, {}},
+      {"16-bit mono in 65535-byte frames", plain(16, 1, 0xFFFF), any, {}},
+      {"24-bit mono in 3-byte frames", plain(24, 1, 3), {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}, {0x400000, 0xC00000}},
+      {"extensible 24 valid bits in 4-byte containers", extensible(32, 1, 4, 24), padded24,
+       {0x400000, 0xC00000, 0x400000}},
+  };
+  for (const Case& c : cases) {
+    WavFile w;
+    auto wav = MakeWav(c.shape, c.data);
+    ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << c.what;
+    std::vector<int32_t> out(kIrSamples, 42);
+    if (c.out.empty()) {
+      EXPECT_EQ(w.ConvertIr(out.data(), 4), 0) << c.what;
+      EXPECT_EQ(out, std::vector<int32_t>(kIrSamples, 42)) << c.what;
+      continue;
+    }
+    ASSERT_EQ(w.ConvertIr(out.data(), 4), 1) << c.what;
+    for (size_t i = 0; i < c.out.size(); ++i) EXPECT_EQ(out[i], c.out[i]) << c.what << " " << i;
+    for (size_t i = c.out.size(); i < kIrSamples; ++i) ASSERT_EQ(out[i], 0) << c.what << " " << i;
+  }
+}
+
 TEST(WavIr, UnsupportedFormatsRefusedByConversion) {
   struct Case {
     const char* what;
@@ -437,6 +495,10 @@ TEST(WavLooper, OnlyTheUnitsFormatIsOpened) {
   WavShape guidFloat = ExtensibleShape(3, 24, 2);
   WavShape shortExtensible = ExtensibleShape(1, 24, 2);
   shortExtensible.fmtSize = 18;
+  WavShape wideFrames = stereo24({});
+  wideFrames.blockAlign = 8;
+  WavShape wideExtensible = ExtensibleShape(1, 24, 2);
+  wideExtensible.blockAlign = 8;
   struct Case {
     const char* what;
     WavShape shape;
@@ -451,6 +513,8 @@ TEST(WavLooper, OnlyTheUnitsFormatIsOpened) {
       {"48 kHz", rate48, 60, WavOpenBadFormat},
       {"extensible float", guidFloat, 60, WavOpenBadFormat},
       {"extensible without its sub-format", shortExtensible, 60, WavOpenBadFormat},
+      {"24-bit stereo in 8-byte frames", wideFrames, 64, WavOpenBadFormat},
+      {"extensible 24-bit stereo in 8-byte frames", wideExtensible, 64, WavOpenBadFormat},
       {"a-law", [] { WavShape s; s.formatTag = 6; s.bits = 8; return s; }(), 60, WavOpenBadFormat},
       {"empty data chunk", stereo24({}), 0, WavOpenBadFormat},
       {"less than one frame", stereo24({}), 5, WavOpenBadFormat},

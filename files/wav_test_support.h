@@ -15,6 +15,7 @@ struct WavShape {
   std::vector<uint8_t> formatExtension;  // after the 16 format bytes, zero-filled up to fmtSize
   std::vector<std::vector<uint8_t>> chunksBeforeData;  // whole chunks: tag, size, body
   int32_t dataSizeDelta = 0;                           // added to the data size field
+  uint16_t blockAlign = 0;  // 0: channels x bits / 8
 };
 
 inline void WavPut(std::vector<uint8_t>& b, uint32_t v, int bytes) {
@@ -36,7 +37,7 @@ inline std::vector<uint8_t> MakeWav(const WavShape& s, const std::vector<uint8_t
   WavPut(b, s.channels, 2);
   WavPut(b, s.rate, 4);
   WavPut(b, s.rate * s.channels * s.bits / 8, 4);
-  WavPut(b, s.channels * s.bits / 8, 2);
+  WavPut(b, s.blockAlign ? s.blockAlign : s.channels * s.bits / 8, 2);
   WavPut(b, s.bits, 2);
   for (uint32_t i = 16; i < s.fmtSize; ++i) {
     b.push_back(i - 16 < s.formatExtension.size() ? s.formatExtension[i - 16] : 0);

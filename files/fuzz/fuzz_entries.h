@@ -170,13 +170,18 @@ inline void FuzzConverterOutput(const uint8_t* data, size_t size) {
 
 // A preset file name (UTF-8 bytes) through the import's file-name rule;
 // the first 16 bytes as a preset's name field: the name part the export
-// writes for it passes the same rule.
+// writes for it passes the same rule, and the import finds it there again
+// (so that the file keeps the name it holds).
 inline void FuzzPresetFileName(const uint8_t* data, size_t size) {
   int slot = -1;
   std::string name;
-  std::u16string exported = u"01A-" + FileNamePartOf(ReadFixedName(data, size < 16 ? size : 16)) + u".mo";
+  const std::u16string part = FileNamePartOf(ReadFixedName(data, size < 16 ? size : 16));
+  std::u16string exported = u"01A-" + part + u".mo";
   if (!ParsePresetFileName(exported, &slot, &name) || slot != 0) __builtin_trap();
+  if (NamePartOfTitle(exported) != part) __builtin_trap();
   std::u16string title = Utf8ToUtf16(std::string(reinterpret_cast<const char*>(data), size));
+  const std::u16string titlePart = NamePartOfTitle(title);
+  if (titlePart.size() >= title.size() && !title.empty()) __builtin_trap();
   if (!ParsePresetFileName(title, &slot, &name)) return;
   if (slot < 0 || slot > 254 || name.empty() || name.size() > 15) __builtin_trap();
 }
