@@ -9,8 +9,10 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "launcher/start_decision.h"
 #include "tools/artgen/art_manifest.h"
+#include "tools/artgen/launcher_art_reader.h"
 #include "ui/layout_tables.h"
 
 namespace {
@@ -322,6 +326,100 @@ TEST(ArtLauncher, FilesAndSizes) {
   }
   QImage bg = Load(KV_ART_LAUNCHER_IMG, entries[0]);
   EXPECT_EQ(bg.size(), QSize(401, 201));
+}
+
+// The word the update notice tells the user to press ("5.Press Start to
+// begin the update"), in capitals.
+std::string NoticeButtonWord() {
+  const std::u16string notice(kUpdateInstructionsText);
+  const std::u16string before = u"5.Press ", after = u" to begin the update";
+  const size_t from = notice.find(before);
+  const size_t to = notice.find(after);
+  if (from == std::u16string::npos || to == std::u16string::npos || to <= from) return "";
+  std::string word;
+  for (size_t i = from + before.size(); i < to; ++i) word += static_cast<char>(std::toupper(notice[i]));
+  return word;
+}
+
+// The window's picture as it shows launcher image `id` on the button: the
+// background, and the image at its site.
+QImage LauncherWindowWith(const std::vector<ArtEntry>& entries, int id) {
+  QImage window = Load(KV_ART_LAUNCHER_IMG, entries[0]).convertToFormat(QImage::Format_ARGB32);
+  if (id > 0) {
+    QPainter p(&window);
+    p.drawImage(entries[id].sites[0].x, entries[id].sites[0].y, Load(KV_ART_LAUNCHER_IMG, entries[id]));
+  }
+  return window;
+}
+
+// Each picture on the update button, read off the generated files: the
+// background's (Ready: a press starts the update) reads the notice's word
+// ready to press; 1.png (while an update runs below 100 % and after it
+// failed there: a press does nothing) the same word, unavailable; 2.png
+// (from 100 % on: still running, succeeded, or failed at the end) a reading
+// of the progress, which is true in all three. Each is the manifest's own
+// label.
+TEST(ArtLauncher, TheUpdateButtonSaysWhatIsTrueInEachState) {
+  std::vector<ArtEntry> entries = LoadOrDie(KV_ART_LAUNCHER_MANIFEST);
+  ASSERT_EQ(entries.size(), 4u);
+  const std::string word = NoticeButtonWord();
+  ASSERT_EQ(word, "START");
+  EXPECT_EQ(ArtContent(entries[0], "button"), word);
+  struct Expected {
+    int image;
+    LauncherButtonLook look;
+  };
+  const Expected expected[] = {
+      {0, {word, "ready"}}, {1, {word, "unavailable"}}, {2, {"100_%", "readout"}}};
+  for (const Expected& x : expected) {
+    if (x.image > 0) {
+      EXPECT_EQ(ArtContent(entries[x.image], "text"), x.look.text) << x.image;
+      EXPECT_EQ(ArtContent(entries[x.image], "look"), x.look.look) << x.image;
+    }
+    const LauncherButtonReading r = ReadLauncherButton(LauncherWindowWith(entries, x.image));
+    EXPECT_EQ(r.look, x.look) << "image " << x.image;
+    EXPECT_LT(r.distance, 8.0) << "image " << x.image;  // the JPEG's own noise
+    EXPECT_GT(r.runnerUp, r.distance + 5.0) << "image " << x.image;
+  }
+}
+
+// 1.png and 2.png hide the background's button wholly: no stroke of its word
+// shows beside them.
+TEST(ArtLauncher, ButtonPicturesCoverTheBackgroundsButton) {
+  std::vector<ArtEntry> entries = LoadOrDie(KV_ART_LAUNCHER_MANIFEST);
+  ASSERT_EQ(entries.size(), 4u);
+  for (int id : {1, 2}) {
+    QImage img = Load(KV_ART_LAUNCHER_IMG, entries[id]).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull());
+    const ArtPoint& s = entries[id].sites[0];
+    for (int y = 154; y < 179; ++y)
+      for (int x = 161; x < 241; ++x) ASSERT_EQ(qAlpha(img.pixel(x - s.x, y - s.y)), 255) << id << " at " << x << "," << y;
+  }
+}
+
+// The close button under the pointer (drawn only while a press closes the
+// window): a white cross on red.
+TEST(ArtLauncher, CloseHoverShowsACross) {
+  std::vector<ArtEntry> entries = LoadOrDie(KV_ART_LAUNCHER_MANIFEST);
+  ASSERT_EQ(entries.size(), 4u);
+  QImage img = Load(KV_ART_LAUNCHER_IMG, entries[3]).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(img.isNull());
+  auto white = [&](int x, int y) {
+    QRgb p = img.pixel(x, y);
+    return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+  };
+  auto red = [&](int x, int y) {
+    QRgb p = img.pixel(x, y);
+    return qAlpha(p) == 255 && qRed(p) > 180 && qGreen(p) < 120 && qBlue(p) < 120;
+  };
+  for (int k = 0; k <= 4; ++k) {
+    EXPECT_TRUE(white(3 + k, 4 + k)) << k;  // both strokes of the cross
+    EXPECT_TRUE(white(7 - k, 4 + k)) << k;
+  }
+  EXPECT_TRUE(red(5, 1));
+  EXPECT_TRUE(red(1, 6));
+  EXPECT_TRUE(red(9, 6));
+  EXPECT_TRUE(red(5, 11));
 }
 
 // ---- the manifest reader --------------------------------------------------
