@@ -207,17 +207,21 @@ TEST(ArtKeepout, KeepoutAreasAreTransparent) {
   EXPECT_GT(checked, 10);
 }
 
-// The DELAY time captions are drawn before the panel image, right-aligned at
-// these points in a 20-pixel font; the panel must let them show through.
+// The DELAY time captions are drawn before the panel image, right-aligned
+// at these right ends beside the slider whose track stands at this top: a
+// time on one line, or "Sub-" and "division n" on two, from ten pixels above
+// the track to 26 below its top; the widest line ("division 1") reaches
+// about 100 pixels left of its right end. The panel must let them show
+// through.
 struct TimeCaption {
   int image;
   int right;
-  int top;
+  int trackTop;
 };
 const TimeCaption kTimeCaptions[] = {
-    {126, 198, 409}, {125, 198, 445}, {127, 198, 409}, {128, 198, 409}, {129, 208, 481}, {129, 198, 481},
-    {129, 605, 401}, {129, 605, 417}, {131, 198, 339}, {131, 198, 445}, {132, 198, 409}, {133, 198, 409},
-    {134, 198, 409}, {135, 198, 409}, {136, 198, 409},
+    {126, 198, 411}, {125, 198, 447}, {127, 198, 411}, {128, 198, 411}, {129, 208, 483}, {129, 198, 483},
+    {129, 605, 411}, {131, 198, 341}, {131, 198, 447}, {132, 198, 411}, {133, 198, 411}, {134, 198, 411},
+    {135, 198, 411}, {136, 198, 411},
 };
 
 TEST(ArtKeepout, DelayTimeCaptionsShowThroughThePanel) {
@@ -227,10 +231,8 @@ TEST(ArtKeepout, DelayTimeCaptionsShowThroughThePanel) {
     QImage img = Load(KV_ART_EDITOR_IMG, *e).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(img.isNull());
     const ArtPoint& s = e->sites[0];
-    // "Sub-division 1" in the 10-pixel-wide style reaches about 120 pixels
-    // left of its right end, or to the panel's edge.
-    for (int y = c.top; y < c.top + 20; ++y)
-      for (int x = c.right - 90; x <= c.right; ++x) {
+    for (int y = c.trackTop - 10; y < c.trackTop + 26; ++y)
+      for (int x = c.right - 100; x <= c.right; ++x) {
         int ix = x - s.x, iy = y - s.y;
         if (ix < 0 || iy < 0 || ix >= img.width() || iy >= img.height()) continue;
         ASSERT_EQ(qAlpha(img.pixel(ix, iy)), 0) << c.image << " at " << x << "," << y;
