@@ -240,6 +240,34 @@ TEST(ArtKeepout, DelayTimeCaptionsShowThroughThePanel) {
   }
 }
 
+// A panel image draws no frame of its own: every pixel of its outermost
+// ring is the plain panel area or, in a keep-out area, transparent. (The
+// value boxes of most panels' first row start above a panel image's top,
+// and the frame around the panels is the module view's.)
+TEST(ArtLook, PanelImagesDrawNoFrameOfTheirOwn) {
+  const QRgb area = qRgb(0xe6, 0xe9, 0xed);
+  int checked = 0;
+  for (const ArtEntry& e : Editor()) {
+    if (e.role != "panel") continue;
+    QImage img = Load(KV_ART_EDITOR_IMG, e).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull()) << e.id;
+    auto plain = [&](int x, int y) {
+      QRgb p = img.pixel(x, y);
+      return qAlpha(p) == 0 || p == area;
+    };
+    for (int x = 0; x < img.width(); ++x) {
+      ASSERT_TRUE(plain(x, 0)) << e.id << " at " << x << ",0";
+      ASSERT_TRUE(plain(x, img.height() - 1)) << e.id << " at " << x << "," << img.height() - 1;
+    }
+    for (int y = 0; y < img.height(); ++y) {
+      ASSERT_TRUE(plain(0, y)) << e.id << " at 0," << y;
+      ASSERT_TRUE(plain(img.width() - 1, y)) << e.id << " at " << img.width() - 1 << "," << y;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 80);
+}
+
 // Every captioned slider of a panel shows ink left of its track, inside the
 // image: a caption that comes out empty (a word without a name) or clipped
 // away is caught here.
