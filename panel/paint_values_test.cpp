@@ -117,15 +117,15 @@ TEST_F(PaintValuesTest, DelayTimeSliderShowsMsOnlyWithoutTempoSync) {
     std::vector<std::pair<int, int>> msPoints;  // where "ms" stands when shown
     const char16_t* caption;                     // drawn by the sync handler
     int captionX;
-    int captionY;
+    int captionY;  // a subdivision's second line; "Sub-" stands 16 above it
   };
   const TimeCase cases[] = {
       {0, -1, 0, 4, 0, {{493, 411}}, u"Time", 198, 409},
-      {0, -1, 0, 4, 1, {{493, 411}}, u"Sub-division", 198, 409},
+      {0, -1, 0, 4, 1, {{493, 411}}, u"division", 198, 417},
       {2, -1, 0, 5, 0, {{493, 447}}, u"Time", 198, 445},
-      {12, -1, 0, 8, 1, {{493, 411}}, u"Sub-division", 198, 409},
+      {12, -1, 0, 8, 1, {{493, 411}}, u"division", 198, 417},
       {7, 4, 0, 12, 0, {{493, 483}, {895, 411}}, u"Time 1", 208, 481},
-      {8, 5, 0, 18, 1, {{493, 483}, {895, 411}}, u"Sub-division 1", 198, 481},
+      {8, 5, 0, 18, 1, {{493, 483}, {895, 411}}, u"division 1", 198, 489},
       {8, 5, 1, 18, 0, {{493, 341}, {493, 447}}, u"Time 3", 198, 339},
   };
   for (const TimeCase& c : cases) {
@@ -149,6 +149,11 @@ TEST_F(PaintValuesTest, DelayTimeSliderShowsMsOnlyWithoutTempoSync) {
     const DrawnText* caption = FindText(c.caption);
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(*caption, (DrawnText{c.caption, c.captionX, c.captionY, 20}));
+    if (c.sync == 1) {
+      const DrawnText* first = FindText(u"Sub-");
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(*first, (DrawnText{u"Sub-", c.captionX, c.captionY - 16, 20}));
+    }
   }
 }
 

@@ -18,8 +18,12 @@ constexpr float kTimeMin = 20;
 constexpr float kTimeMax = 2000;
 constexpr int kNoCaption = -1;
 
-// What is drawn above a time slider, at offsets from its track's top-left
-// corner: the time caption, and the subdivision caption in one or two lines.
+// What is drawn left of a time slider, right-aligned at offsets from its
+// track's top-left corner: the time caption, or the subdivision caption.
+// "Sub-division n" is as wide as the whole room left of the track and more
+// (up to 143 pixels in this style): on one line it would run out of the
+// panel at every slider, so it stands on two lines, "Sub-" above
+// "division n", within the slider's row.
 struct TimeCaption {
   const char16_t* time;
   int timeDx;
@@ -34,12 +38,12 @@ struct TimeCaption {
 enum CaptionId { CaptionTime, CaptionTime1Dual, CaptionTime1Multi, CaptionTime2, CaptionTime3, CaptionTime4 };
 
 const TimeCaption kCaptions[] = {
-    {u"Time", -10, u"Sub-division", -10, -2, nullptr, 0, 0},
-    {u"Time 1", 0, u"Sub-division 1", 0, -2, nullptr, 0, 0},
-    {u"Time 1", -10, u"Sub-division 1", -10, -2, nullptr, 0, 0},
+    {u"Time", -10, u"Sub-", -10, -10, u"division", -10, 6},
+    {u"Time 1", 0, u"Sub-", 0, -10, u"division 1", 0, 6},
+    {u"Time 1", -10, u"Sub-", -10, -10, u"division 1", -10, 6},
     {u"Time 2", -5, u"Sub-", -5, -10, u"division 2", -5, 6},
-    {u"Time 3", -10, u"Sub-division 3", -10, -2, nullptr, 0, 0},
-    {u"Time 4", -10, u"Sub-division 4", -10, -2, nullptr, 0, 0},
+    {u"Time 3", -10, u"Sub-", -10, -10, u"division 3", -10, 6},
+    {u"Time 4", -10, u"Sub-", -10, -10, u"division 4", -10, 6},
 };
 constexpr int kCaptionDy = -2;
 

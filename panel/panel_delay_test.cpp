@@ -46,31 +46,34 @@ TEST_F(DelayPanelTest, PlainRows) {
   for (const SliderCase& c : kPlainRows) ExpectSliderRow(c);
 }
 
-// The time slider of every model, its Tempo Sync word and captions.
+// The time slider of every model, its Tempo Sync word and captions: the
+// time on one line, the subdivision on two, "Sub-" ten pixels above the
+// track's top and "division n" six below it, both right-aligned at the same
+// x, so that neither runs out of the panel.
 struct TimeCase {
   int model, page, slot, word, syncWord;
   const char16_t* timeCaption;
   int timeDx;
-  const char16_t* subCaption;
-  int subDx, subDy;
+  const char16_t* subLine2;
+  int subDx;
 };
 const TimeCase kTimeCases[] = {
-    {0, 0, 2, 2, 4, u"Time", -10, u"Sub-division", -10, -2},
-    {1, 0, 2, 2, 4, u"Time", -10, u"Sub-division", -10, -2},
-    {3, 0, 2, 2, 4, u"Time", -10, u"Sub-division", -10, -2},
-    {2, 0, 3, 3, 5, u"Time", -10, u"Sub-division", -10, -2},
-    {4, 0, 2, 2, 6, u"Time", -10, u"Sub-division", -10, -2},
-    {6, 0, 2, 2, 6, u"Time", -10, u"Sub-division", -10, -2},
-    {10, 0, 2, 2, 6, u"Time", -10, u"Sub-division", -10, -2},
-    {9, 0, 2, 2, 5, u"Time", -10, u"Sub-division", -10, -2},
-    {11, 0, 2, 2, 8, u"Time", -10, u"Sub-division", -10, -2},
-    {13, 0, 2, 2, 8, u"Time", -10, u"Sub-division", -10, -2},
-    {7, 0, 4, 4, 12, u"Time 1", 0, u"Sub-division 1", 0, -2},
-    {7, 0, 7, 7, 12, u"Time 2", -5, u"Sub-", -5, -10},
-    {8, 0, 4, 4, 18, u"Time 1", -10, u"Sub-division 1", -10, -2},
-    {8, 0, 7, 7, 18, u"Time 2", -5, u"Sub-", -5, -10},
-    {8, 1, 0, 10, 18, u"Time 3", -10, u"Sub-division 3", -10, -2},
-    {8, 1, 3, 13, 18, u"Time 4", -10, u"Sub-division 4", -10, -2},
+    {0, 0, 2, 2, 4, u"Time", -10, u"division", -10},
+    {1, 0, 2, 2, 4, u"Time", -10, u"division", -10},
+    {3, 0, 2, 2, 4, u"Time", -10, u"division", -10},
+    {2, 0, 3, 3, 5, u"Time", -10, u"division", -10},
+    {4, 0, 2, 2, 6, u"Time", -10, u"division", -10},
+    {6, 0, 2, 2, 6, u"Time", -10, u"division", -10},
+    {10, 0, 2, 2, 6, u"Time", -10, u"division", -10},
+    {9, 0, 2, 2, 5, u"Time", -10, u"division", -10},
+    {11, 0, 2, 2, 8, u"Time", -10, u"division", -10},
+    {13, 0, 2, 2, 8, u"Time", -10, u"division", -10},
+    {7, 0, 4, 4, 12, u"Time 1", 0, u"division 1", 0},
+    {7, 0, 7, 7, 12, u"Time 2", -5, u"division 2", -5},
+    {8, 0, 4, 4, 18, u"Time 1", -10, u"division 1", -10},
+    {8, 0, 7, 7, 18, u"Time 2", -5, u"division 2", -5},
+    {8, 1, 0, 10, 18, u"Time 3", -10, u"division 3", -10},
+    {8, 1, 3, 13, 18, u"Time 4", -10, u"division 4", -10},
 };
 
 const DrawOp* FindCaption(const RecordingCanvas& c, const char16_t* text) { return c.FindText(text); }
@@ -116,16 +119,15 @@ TEST_F(DelayPanelTest, TimeSlidersEditTheFieldTheTempoSyncWordNames) {
     EXPECT_EQ(s.raw, 3.0f);
     EXPECT_EQ(s.steps, 11.0f);
     EXPECT_EQ(s.displayMax, 11.0f);
-    cap = FindCaption(canvas_, t.subCaption);
-    ASSERT_NE(cap, nullptr);
-    EXPECT_EQ(cap->left, left + t.subDx);
-    EXPECT_EQ(cap->top, top + t.subDy);
-    if (t.subDy == -10) {
-      const DrawOp* line2 = FindCaption(canvas_, u"division 2");
-      ASSERT_NE(line2, nullptr);
-      EXPECT_EQ(line2->left, left - 5);
-      EXPECT_EQ(line2->top, top + 6);
+    int lines = 0;
+    for (const DrawOp& text : canvas_.Texts()) {
+      if (text.left != left + t.subDx) continue;
+      if (text.text == u"Sub-" && text.top == top - 10) lines |= 1;
+      if (text.text == t.subLine2 && text.top == top + 6) lines |= 2;
+      EXPECT_EQ(text.style.height, g_TextStyles[20].height);
     }
+    EXPECT_EQ(lines, 3);
+    for (const DrawOp& text : canvas_.Texts()) EXPECT_NE(text.text.rfind(u"Sub-d", 0), 0u);  // never one line
     Press(D, MidX(t.slot), MidY(t.slot));
     Drag(D, s.right + 50, MidY(t.slot));
     EXPECT_EQ(W(t.word), (11 << 12) | 291);
@@ -142,7 +144,8 @@ TEST_F(DelayPanelTest, TimeSlidersEditTheFieldTheTempoSyncWordNames) {
     EXPECT_EQ(s.raw, 7.0f);
     EXPECT_EQ(s.steps, 3.0f);
     EXPECT_EQ(FindCaption(canvas_, t.timeCaption), nullptr);
-    EXPECT_EQ(FindCaption(canvas_, t.subCaption), nullptr);
+    EXPECT_EQ(FindCaption(canvas_, u"Sub-"), nullptr);
+    EXPECT_EQ(FindCaption(canvas_, t.subLine2), nullptr);
     uint16_t before = W(t.word);
     Press(D, MidX(t.slot), MidY(t.slot));
     Drag(D, s.right + 50, MidY(t.slot));

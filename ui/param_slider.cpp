@@ -296,7 +296,11 @@ int ParamSlider::DragByte(int16_t x, int16_t y, uint8_t* byte) {
 void ParamSlider::EndDrag() { pressed = 0; }
 
 void ParamSlider::Draw(platform::Canvas* dc, int showText) {
-  float offset = static_cast<float>(right - left - kSliderKnobWidth) * raw / steps;
+  // A word above the slider's steps (a Pattern of 60 on its 0 .. 50 track,
+  // which the clamp of 100 lets stand) shows its value, but its knob stays
+  // at the track's right end instead of running on past the panel.
+  const float shown = raw > steps ? steps : raw;
+  float offset = static_cast<float>(right - left - kSliderKnobWidth) * shown / steps;
   int knobLeft = TruncRaw(static_cast<float>(left) + offset);
   int knobRight = TruncRaw(static_cast<float>(left + kSliderKnobWidth) + offset);
   FillSolidRect(dc, knobLeft, top - 1, knobRight, bottom + 1,

@@ -61,8 +61,8 @@ struct ParamSlider {
   // unpressed slider; never snaps.
   int DragByte(int16_t x, int16_t y, uint8_t* byte);
   void EndDrag();
-  // Track and knob into dc; with showText 1 also the value box and value
-  // text into g_BackBufferDC.
+  // Track and knob into dc (the knob at most at the track's right end); with
+  // showText 1 also the value box and value text into g_BackBufferDC.
   void Draw(platform::Canvas* dc, int showText);
 
   // raw / (steps / (displayMax - displayMin)) + displayMin, in float.

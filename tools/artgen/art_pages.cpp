@@ -26,6 +26,13 @@ QRect Selectable(QRect r) {
   return r;
 }
 
+// A content text with '_' standing for a blank.
+QString LauncherText(const ArtEntry& e, const char* key) {
+  QString t = QString::fromStdString(ArtContent(e, key));
+  t.replace('_', ' ');
+  return t;
+}
+
 void Card(QPainter& p, const QRect& r, const QString& title) {
   RoundBox(p, r, kCard, kCardLine, 8, 1.5);
   if (!title.isEmpty()) {
@@ -331,6 +338,31 @@ bool RenderPageArt(const ArtEntry& e, QImage& image) {
   return true;
 }
 
+namespace {
+
+// The update button of the launcher's window, in the place every one of its
+// pictures gives it (the background's, 1.png's and 2.png's): (161, 154),
+// 80 x 25 in window pixels, one pixel inside the button's hit area.
+const QRectF kLauncherButton(161, 154, 80, 25);
+
+void LauncherButton(QPainter& p, const QRectF& r, const QString& label, const QString& look) {
+  QColor fill = kAccent, line = kAccent.darker(150), ink = kInk;
+  if (look == "unavailable") {
+    // Pressing it does nothing: flat and greyed, the word dim.
+    fill = QColor(0xd3, 0xd8, 0xde);
+    line = QColor(0xb4, 0xbb, 0xc4);
+    ink = QColor(0x8c, 0x94, 0x9e);
+  } else if (look == "readout") {
+    // A reading, not a button.
+    fill = kField;
+    line = kCardLine;
+  }
+  RoundBox(p, r, fill, line, 5);
+  FitText(p, r.toRect().adjusted(3, 0, -3, 0), label, Qt::AlignCenter, 13, ink);
+}
+
+}  // namespace
+
 bool RenderLauncherArt(const ArtEntry& e, QImage& image) {
   const std::string& role = e.role;
   if (role == "launcher_background") {
@@ -347,18 +379,22 @@ bool RenderLauncherArt(const ArtEntry& e, QImage& image) {
     // Frame around the progress bar place (32, 64), 337 x 40.
     RoundBox(p, QRect(28, 60, 345, 48), kField, kCardLine, 5);
     FitText(p, QRect(28, 36, 345, 20), "Progress", Qt::AlignLeft | Qt::AlignVCenter, 12, kInkDim);
-    Button(p, QRect(QPoint(160, 153), QPoint(240, 178)), "UPDATE");
+    // The update button before the start: the word the update notice tells
+    // the user to press.
+    LauncherButton(p, kLauncherButton, LauncherText(e, "button"), "ready");
     p.setPen(kCardLine);
     p.drawRect(image.rect().adjusted(0, 0, -1, -1));
     return true;
   }
   if (role == "launcher_button") {
+    // Drawn over the background's button: opaque over all of it, the button
+    // itself in the very same place.
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
-    QString text = QString::fromStdString(ArtContent(e, "text"));
-    RoundBox(p, QRectF(0, 0, image.width(), image.height()), e.file == "2.png" ? kOn : kAccent,
-             kCardLine, 5);
-    FitText(p, image.rect().adjusted(3, 0, -3, 0), text, Qt::AlignCenter, 13, kInk);
+    p.fillRect(image.rect(), kCard);
+    const QPointF site(e.sites[0].x, e.sites[0].y);
+    LauncherButton(p, kLauncherButton.translated(-site), LauncherText(e, "text"),
+                   QString::fromStdString(ArtContent(e, "look")));
     return true;
   }
   if (role == "launcher_close") {

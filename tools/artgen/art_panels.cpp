@@ -1,6 +1,13 @@
-// Module panels: a light card with the caption of every slider and list
-// button of the layout, placed at the rows the panel painters use. Captions
-// are the catalogue's parameter names of the words the sliders show.
+// Module panels: the caption of every slider and list button of the layout
+// on the light module area, placed at the rows the panel painters use.
+// Captions are the catalogue's parameter names of the words the sliders
+// show.
+//
+// A panel image carries no frame of its own: its place is fixed, and for
+// most panels its top edge lies below the top of the value boxes of its
+// first row (drawn at the track's top less five), so the program would draw
+// over any outline there. The frame around every panel is the module view's,
+// which the background draws where no row reaches.
 
 #include <algorithm>
 #include <cstdlib>
@@ -74,11 +81,11 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
   const int x0 = e.sites[0].x;
   const int y0 = e.sites[0].y;
   QRect card(x0, y0, image.width(), image.height());
-  if (e.role == "panel") RoundBox(p, card, kCard, kCardLine, 8);
+  if (e.role == "panel") p.fillRect(card, kCard);
   std::vector<QRect> keepouts;
   for (const ArtRect& k : e.keepouts)
     keepouts.push_back(QRect(QPoint(x0 + k.left, y0 + k.top), QPoint(x0 + k.right, y0 + k.bottom)));
-  // Rows stay inside the card's border.
+  // Rows stay a little inside the image.
   const QRect inner = card.adjusted(2, 2, -2, -2);
   p.setClipRect(inner);
 
@@ -111,10 +118,6 @@ bool RenderPanelArt(const ArtEntry& e, QImage& image) {
       QRect box(QPoint(lefts[k], 450), QPoint(lefts[k] + 169 - 1, 518 - 1));
       RoundBox(p, box, dim ? QColor(0xd9, 0xdd, 0xe2) : kField, kCardLine, 6);
     }
-  }
-  if (e.role == "panel") {
-    p.setClipping(false);
-    RoundBox(p, card, Qt::transparent, kCardLine, 8);
   }
   p.end();
   return true;

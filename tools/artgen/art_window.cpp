@@ -72,12 +72,15 @@ void DrawBackground(QImage& image) {
   // Preset strip place (the strip images cover it).
   RoundBox(p, R(g_ControlRects[5]), kCard, kCardLine, 6);
 
-  // Module view: header place and panel area.
+  // Module view: header place and panel area, framed by one-pixel lines at
+  // x 83 and 952 and y 527 (the header bar closes it at the top). The frame
+  // of every module's panel: the panels draw inside it.
   p.fillRect(R(g_ControlRects[6]).adjusted(0, 0, 22, 0), kHeader);
   QRect area(83, 314, 952 - 83 + 1, 528 - 314);
   p.fillRect(area, kArea);
-  p.setPen(kCardLine);
-  p.drawRect(QRect(83, 265, 952 - 83, 528 - 265));
+  p.fillRect(QRect(83, 265, 1, 527 - 265 + 1), kCardLine);
+  p.fillRect(QRect(952, 265, 1, 527 - 265 + 1), kCardLine);
+  p.fillRect(QRect(83, 527, 952 - 83 + 1, 1), kCardLine);
 
   // Preset list and its scrollbar track.
   QRect list = R(g_ControlRects[16]);

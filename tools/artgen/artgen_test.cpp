@@ -9,8 +9,10 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "launcher/start_decision.h"
 #include "tools/artgen/art_manifest.h"
+#include "tools/artgen/launcher_art_reader.h"
 #include "ui/layout_tables.h"
 
 namespace {
@@ -203,17 +207,21 @@ TEST(ArtKeepout, KeepoutAreasAreTransparent) {
   EXPECT_GT(checked, 10);
 }
 
-// The DELAY time captions are drawn before the panel image, right-aligned at
-// these points in a 20-pixel font; the panel must let them show through.
+// The DELAY time captions are drawn before the panel image, right-aligned
+// at these right ends beside the slider whose track stands at this top: a
+// time on one line, or "Sub-" and "division n" on two, from ten pixels above
+// the track to 26 below its top; the widest line ("division 1") reaches
+// about 100 pixels left of its right end. The panel must let them show
+// through.
 struct TimeCaption {
   int image;
   int right;
-  int top;
+  int trackTop;
 };
 const TimeCaption kTimeCaptions[] = {
-    {126, 198, 409}, {125, 198, 445}, {127, 198, 409}, {128, 198, 409}, {129, 208, 481}, {129, 198, 481},
-    {129, 605, 401}, {129, 605, 417}, {131, 198, 339}, {131, 198, 445}, {132, 198, 409}, {133, 198, 409},
-    {134, 198, 409}, {135, 198, 409}, {136, 198, 409},
+    {126, 198, 411}, {125, 198, 447}, {127, 198, 411}, {128, 198, 411}, {129, 208, 483}, {129, 198, 483},
+    {129, 605, 411}, {131, 198, 341}, {131, 198, 447}, {132, 198, 411}, {133, 198, 411}, {134, 198, 411},
+    {135, 198, 411}, {136, 198, 411},
 };
 
 TEST(ArtKeepout, DelayTimeCaptionsShowThroughThePanel) {
@@ -223,15 +231,41 @@ TEST(ArtKeepout, DelayTimeCaptionsShowThroughThePanel) {
     QImage img = Load(KV_ART_EDITOR_IMG, *e).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(img.isNull());
     const ArtPoint& s = e->sites[0];
-    // "Sub-division 1" in the 10-pixel-wide style reaches about 120 pixels
-    // left of its right end, or to the panel's edge.
-    for (int y = c.top; y < c.top + 20; ++y)
-      for (int x = c.right - 90; x <= c.right; ++x) {
+    for (int y = c.trackTop - 10; y < c.trackTop + 26; ++y)
+      for (int x = c.right - 100; x <= c.right; ++x) {
         int ix = x - s.x, iy = y - s.y;
         if (ix < 0 || iy < 0 || ix >= img.width() || iy >= img.height()) continue;
         ASSERT_EQ(qAlpha(img.pixel(ix, iy)), 0) << c.image << " at " << x << "," << y;
       }
   }
+}
+
+// A panel image draws no frame of its own: every pixel of its outermost
+// ring is the plain panel area or, in a keep-out area, transparent. (The
+// value boxes of most panels' first row start above a panel image's top,
+// and the frame around the panels is the module view's.)
+TEST(ArtLook, PanelImagesDrawNoFrameOfTheirOwn) {
+  const QRgb area = qRgb(0xe6, 0xe9, 0xed);
+  int checked = 0;
+  for (const ArtEntry& e : Editor()) {
+    if (e.role != "panel") continue;
+    QImage img = Load(KV_ART_EDITOR_IMG, e).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull()) << e.id;
+    auto plain = [&](int x, int y) {
+      QRgb p = img.pixel(x, y);
+      return qAlpha(p) == 0 || p == area;
+    };
+    for (int x = 0; x < img.width(); ++x) {
+      ASSERT_TRUE(plain(x, 0)) << e.id << " at " << x << ",0";
+      ASSERT_TRUE(plain(x, img.height() - 1)) << e.id << " at " << x << "," << img.height() - 1;
+    }
+    for (int y = 0; y < img.height(); ++y) {
+      ASSERT_TRUE(plain(0, y)) << e.id << " at 0," << y;
+      ASSERT_TRUE(plain(img.width() - 1, y)) << e.id << " at " << img.width() - 1 << "," << y;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 80);
 }
 
 // Every captioned slider of a panel shows ink left of its track, inside the
@@ -322,6 +356,100 @@ TEST(ArtLauncher, FilesAndSizes) {
   }
   QImage bg = Load(KV_ART_LAUNCHER_IMG, entries[0]);
   EXPECT_EQ(bg.size(), QSize(401, 201));
+}
+
+// The word the update notice tells the user to press ("5.Press Start to
+// begin the update"), in capitals.
+std::string NoticeButtonWord() {
+  const std::u16string notice(kUpdateInstructionsText);
+  const std::u16string before = u"5.Press ", after = u" to begin the update";
+  const size_t from = notice.find(before);
+  const size_t to = notice.find(after);
+  if (from == std::u16string::npos || to == std::u16string::npos || to <= from) return "";
+  std::string word;
+  for (size_t i = from + before.size(); i < to; ++i) word += static_cast<char>(std::toupper(notice[i]));
+  return word;
+}
+
+// The window's picture as it shows launcher image `id` on the button: the
+// background, and the image at its site.
+QImage LauncherWindowWith(const std::vector<ArtEntry>& entries, int id) {
+  QImage window = Load(KV_ART_LAUNCHER_IMG, entries[0]).convertToFormat(QImage::Format_ARGB32);
+  if (id > 0) {
+    QPainter p(&window);
+    p.drawImage(entries[id].sites[0].x, entries[id].sites[0].y, Load(KV_ART_LAUNCHER_IMG, entries[id]));
+  }
+  return window;
+}
+
+// Each picture on the update button, read off the generated files: the
+// background's (Ready: a press starts the update) reads the notice's word
+// ready to press; 1.png (while an update runs below 100 % and after it
+// failed there: a press does nothing) the same word, unavailable; 2.png
+// (from 100 % on: still running, succeeded, or failed at the end) a reading
+// of the progress, which is true in all three. Each is the manifest's own
+// label.
+TEST(ArtLauncher, TheUpdateButtonSaysWhatIsTrueInEachState) {
+  std::vector<ArtEntry> entries = LoadOrDie(KV_ART_LAUNCHER_MANIFEST);
+  ASSERT_EQ(entries.size(), 4u);
+  const std::string word = NoticeButtonWord();
+  ASSERT_EQ(word, "START");
+  EXPECT_EQ(ArtContent(entries[0], "button"), word);
+  struct Expected {
+    int image;
+    LauncherButtonLook look;
+  };
+  const Expected expected[] = {
+      {0, {word, "ready"}}, {1, {word, "unavailable"}}, {2, {"100_%", "readout"}}};
+  for (const Expected& x : expected) {
+    if (x.image > 0) {
+      EXPECT_EQ(ArtContent(entries[x.image], "text"), x.look.text) << x.image;
+      EXPECT_EQ(ArtContent(entries[x.image], "look"), x.look.look) << x.image;
+    }
+    const LauncherButtonReading r = ReadLauncherButton(LauncherWindowWith(entries, x.image));
+    EXPECT_EQ(r.look, x.look) << "image " << x.image;
+    EXPECT_LT(r.distance, 8.0) << "image " << x.image;  // the JPEG's own noise
+    EXPECT_GT(r.runnerUp, r.distance + 5.0) << "image " << x.image;
+  }
+}
+
+// 1.png and 2.png hide the background's button wholly: no stroke of its word
+// shows beside them.
+TEST(ArtLauncher, ButtonPicturesCoverTheBackgroundsButton) {
+  std::vector<ArtEntry> entries = LoadOrDie(KV_ART_LAUNCHER_MANIFEST);
+  ASSERT_EQ(entries.size(), 4u);
+  for (int id : {1, 2}) {
+    QImage img = Load(KV_ART_LAUNCHER_IMG, entries[id]).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull());
+    const ArtPoint& s = entries[id].sites[0];
+    for (int y = 154; y < 179; ++y)
+      for (int x = 161; x < 241; ++x) ASSERT_EQ(qAlpha(img.pixel(x - s.x, y - s.y)), 255) << id << " at " << x << "," << y;
+  }
+}
+
+// The close button under the pointer (drawn only while a press closes the
+// window): a white cross on red.
+TEST(ArtLauncher, CloseHoverShowsACross) {
+  std::vector<ArtEntry> entries = LoadOrDie(KV_ART_LAUNCHER_MANIFEST);
+  ASSERT_EQ(entries.size(), 4u);
+  QImage img = Load(KV_ART_LAUNCHER_IMG, entries[3]).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(img.isNull());
+  auto white = [&](int x, int y) {
+    QRgb p = img.pixel(x, y);
+    return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+  };
+  auto red = [&](int x, int y) {
+    QRgb p = img.pixel(x, y);
+    return qAlpha(p) == 255 && qRed(p) > 180 && qGreen(p) < 120 && qBlue(p) < 120;
+  };
+  for (int k = 0; k <= 4; ++k) {
+    EXPECT_TRUE(white(3 + k, 4 + k)) << k;  // both strokes of the cross
+    EXPECT_TRUE(white(7 - k, 4 + k)) << k;
+  }
+  EXPECT_TRUE(red(5, 1));
+  EXPECT_TRUE(red(1, 6));
+  EXPECT_TRUE(red(9, 6));
+  EXPECT_TRUE(red(5, 11));
 }
 
 // ---- the manifest reader --------------------------------------------------

@@ -167,6 +167,10 @@ bool ParseScreenshotArgs(int argc, char** argv, ScreenshotOptions* options, std:
       if (!value(&options->outputPath)) return false;
     } else if (arg == "--all") {
       if (!value(&options->allDir)) return false;
+    } else if (arg == "--updater") {
+      if (!value(&options->updaterDir)) return false;
+    } else if (arg == "--launcher-dir") {
+      if (!value(&options->launcherDir)) return false;
     } else if (arg == "--editor-dir") {
       if (!value(&options->editorDir)) return false;
     } else if (arg == "--module") {

@@ -16,6 +16,12 @@ struct ScreenshotOptions {
   // When set: one picture per module and per page into this folder
   // (main.png, module_<name>.png, page_<name>.png) instead of outputPath.
   std::string allDir;
+  // When set: the launcher's update window in each of its states into this
+  // folder (update_ready.png, update_failed.png, ...; see
+  // screenshot_updater.h), over the pictures of launcherDir/img; the editor
+  // is not run.
+  std::string updaterDir;
+  std::string launcherDir;
 };
 
 // Runs the editor until the picture is written; 0 on success, else 1 with

@@ -6,7 +6,10 @@
 #include <set>
 #include <string>
 
+#include <QImage>
+
 #include "platform/window/image.h"
+#include "tools/artgen/launcher_art_reader.h"
 
 namespace {
 
@@ -47,6 +50,45 @@ TEST(ScreenshotToolTest, AllWritesOnePicturePerModuleAndPage) {
     platform::Image image = platform::LoadImage(dir + "/" + name + ".png");
     EXPECT_EQ(image.Width(), 1232) << name;
     EXPECT_EQ(image.Height(), 778) << name;
+  }
+}
+
+// The update window in each state, drawn by the launcher's own window code
+// over the generated pictures: what its update button says, and whether the
+// close button's hover picture shows (only while a press would close).
+TEST(ScreenshotToolTest, UpdateWindowSaysWhatIsTrueInEveryState) {
+  std::string dir = std::string(KV_SCREENSHOT_OUT) + "_updater";
+  std::string command = std::string("rm -rf ") + dir + " && QT_QPA_PLATFORM=offscreen " +
+                        KV_SCREENSHOT_TOOL + " --updater " + dir;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const LauncherButtonLook start{"START", "ready"}, unavailable{"START", "unavailable"},
+      readout{"100_%", "readout"};
+  struct State {
+    const char* file;
+    LauncherButtonLook button;
+    bool closeHover;
+  };
+  const State states[] = {
+      {"update_ready", start, false},
+      {"update_ready_close_hover", start, true},
+      {"update_running", unavailable, false},
+      {"update_running_close_hover", unavailable, false},
+      {"update_running_100", readout, false},
+      {"update_succeeded", readout, false},
+      {"update_failed", unavailable, false},
+      {"update_failed_close_hover", unavailable, true},
+      {"update_failed_100", readout, false},
+  };
+  for (const State& s : states) {
+    QImage window(QString::fromStdString(dir + "/" + s.file + ".png"));
+    ASSERT_EQ(window.size(), QSize(401, 201)) << s.file;
+    const LauncherButtonReading r = ReadLauncherButton(window);
+    EXPECT_EQ(r.look, s.button) << s.file;
+    EXPECT_LT(r.distance, 8.0) << s.file;
+    // The hover picture's red beside its cross.
+    const QRgb p = window.pixel(386, 8);
+    const bool red = qRed(p) > 180 && qGreen(p) < 120 && qBlue(p) < 120;
+    EXPECT_EQ(red, s.closeHover) << s.file;
   }
 }
 

@@ -1,0 +1,101 @@
+#include "tools/screenshot/screenshot_updater.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "launcher/update_status.h"
+#include "launcher/update_window.h"
+#include "platform/window/image.h"
+
+namespace {
+
+// Client points on the two buttons.
+constexpr int kOnUpdateX = 200, kOnUpdateY = 165;
+constexpr int kOnCloseX = 390, kOnCloseY = 8;
+
+void NoThreads() {}
+void NoEnd() {}
+
+// The window's four pictures from <launcherDir>/img, as the window loads
+// them (the PNGs premultiplied).
+bool LoadPictures(const std::string& launcherDir) {
+  static const char* const kFiles[4] = {"0.jpg", "1.png", "2.png", "3.png"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = launcherDir + "/img/" + kFiles[i];
+    g_UpdaterImages[i] = platform::LoadImage(path);
+    if (g_UpdaterImages[i].Empty()) {
+      std::fprintf(stderr, "kv_screenshot: cannot read %s\n", path.c_str());
+      return false;
+    }
+    if (i > 0) platform::PremultiplyAlpha(g_UpdaterImages[i]);
+  }
+  return true;
+}
+
+bool Save(const std::string& dir, const char* name) {
+  PaintUpdateWindow();
+  const std::string path = dir + "/" + name;
+  if (!g_UpdaterBackBufferBitmap || !g_UpdaterBackBufferBitmap->SavePng(path)) {
+    std::fprintf(stderr, "kv_screenshot: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// From Ready: the first press on the update button (the update threads are
+// not started), then the status messages the window would receive.
+void Start() {
+  ResetUpdateWindowState();
+  OnUpdateLButtonDown(kOnUpdateX, kOnUpdateY);
+}
+
+}  // namespace
+
+int TakeUpdaterScreenshots(const std::string& launcherDir, const std::string& outDir) {
+  std::error_code ec;
+  std::filesystem::create_directories(outDir, ec);
+  if (!LoadPictures(launcherDir)) return 1;
+  void (*savedStart)() = g_StartUpdateThreads;
+  void (*savedEnd)() = g_EndUpdaterProgram;
+  g_StartUpdateThreads = NoThreads;
+  g_EndUpdaterProgram = NoEnd;
+  UpdaterCreateBackBuffer();
+
+  bool ok = true;
+  ResetUpdateWindowState();
+  ok = Save(outDir, "update_ready.png") && ok;
+  OnUpdateMouseMove(kOnCloseX, kOnCloseY);
+  ok = Save(outDir, "update_ready_close_hover.png") && ok;
+
+  Start();
+  ShowUpdateStatus(StatusProgress, 40);
+  ok = Save(outDir, "update_running.png") && ok;
+  OnUpdateMouseMove(kOnCloseX, kOnCloseY);
+  ok = Save(outDir, "update_running_close_hover.png") && ok;
+  ShowUpdateStatus(StatusProgress, 100);
+  OnUpdateMouseMove(kOnUpdateX, kOnUpdateY);
+  ok = Save(outDir, "update_running_100.png") && ok;
+  ShowUpdateStatus(StatusUpdateSuccessful, 0);
+  ok = Save(outDir, "update_succeeded.png") && ok;
+
+  Start();
+  ShowUpdateStatus(StatusProgress, 40);
+  ShowUpdateStatus(StatusSendFail, 0);
+  ok = Save(outDir, "update_failed.png") && ok;
+  OnUpdateMouseMove(kOnCloseX, kOnCloseY);
+  ok = Save(outDir, "update_failed_close_hover.png") && ok;
+
+  // The last block sent (100 %), its acknowledgement never came.
+  Start();
+  ShowUpdateStatus(StatusProgress, 100);
+  ShowUpdateStatus(StatusSectionError, 0);
+  ok = Save(outDir, "update_failed_100.png") && ok;
+
+  UpdaterDeleteBackBuffer();
+  ResetUpdateWindowState();
+  for (platform::Image& image : g_UpdaterImages) image = platform::Image();
+  g_StartUpdateThreads = savedStart;
+  g_EndUpdaterProgram = savedEnd;
+  return ok ? 0 : 1;
+}
