@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "catalogue/text_codec.h"
 #include "launcher/launcher_test_support.h"
 #include "platform/window/message_box.h"
 #include "platform/window/main_window.h"
@@ -111,8 +112,10 @@ TEST_P(StartDecisionTest, TakesTheRoadOfTheUnitsIdentity) {
   }
   if (c.startedPath) {
     ASSERT_EQ(g_started.size(), 1u);
-    EXPECT_EQ(g_started[0].program, u"./TAVEL_KV710LITE/TAVEL_KV710LITE");
-    EXPECT_EQ(g_started[0].workingDir, u"./TAVEL_KV710LITE");
+    // Beside the launcher, not in the working directory.
+    const std::u16string own = Utf8ToUtf16(platform::ProgramFolder());
+    EXPECT_EQ(g_started[0].program, own + u"TAVEL_KV710LITE/TAVEL_KV710LITE");
+    EXPECT_EQ(g_started[0].workingDir, own + u"TAVEL_KV710LITE");
     ASSERT_EQ(g_started[0].args.size(), 1u);
     std::string path(c.startedPath);
     EXPECT_EQ(g_started[0].args[0], std::u16string(path.begin(), path.end()));
@@ -221,24 +224,26 @@ TEST(StartDecision, DetachedStartOfAMissingProgramFails) {
 
 namespace {
 
-// The editor started for real: a stand-in program in ./TAVEL_KV710LITE/
-// writes its working directory and its arguments into a file.
+// The editor started for real: a stand-in program in TAVEL_KV710LITE/
+// beside the launcher writes its working directory and its arguments into
+// a file. The launcher was started from another folder (/).
 TEST(StartDecision, LaunchEditorStartsTheProgramInItsFolderWithThePath) {
   ScratchDir dir("kv_launch_editor");
-  std::filesystem::create_directories("TAVEL_KV710LITE");
+  std::filesystem::current_path("/");
+  const std::filesystem::path editor = dir.Path() / "TAVEL_KV710LITE";
+  std::filesystem::create_directories(editor);
   {
-    std::ofstream script("TAVEL_KV710LITE/TAVEL_KV710LITE");
+    std::ofstream script(editor / "TAVEL_KV710LITE");
     script << "#!/bin/sh\necho \"$(pwd)|$#|$1\" > started.tmp && mv started.tmp started.txt\n";
   }
-  std::filesystem::permissions("TAVEL_KV710LITE/TAVEL_KV710LITE",
-                               std::filesystem::perms::owner_all);
+  std::filesystem::permissions(editor / "TAVEL_KV710LITE", std::filesystem::perms::owner_all);
   g_OwnDeviceName = kOwnDeviceName;
   g_DevicePaths.assign(1, "/dev/hidraw7 x");
   g_StartProcess = platform::StartDetachedProcess;
   LaunchEditor();
   std::string line;
   for (int i = 0; i < 500 && line.empty(); ++i) {
-    std::ifstream in("TAVEL_KV710LITE/started.txt");
+    std::ifstream in(editor / "started.txt");
     std::getline(in, line);
     if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -253,7 +258,7 @@ namespace {
 SimBootloader* g_onlyOnce = nullptr;
 int g_opens = 0;
 // The unit answers its identification, then can't be opened again.
-std::unique_ptr<hid::HidPort> OpenOnce(const std::string&) {
+std::unique_ptr<hid::HidPort> OpenOnce(const std::string&, hid::OpenFailure*) {
   return ++g_opens == 1 ? g_onlyOnce->Open() : nullptr;
 }
 
