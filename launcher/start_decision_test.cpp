@@ -125,8 +125,10 @@ TEST_P(StartDecisionTest, TakesTheRoadOfTheUnitsIdentity) {
   }
   if (c.startedPath) {
     ASSERT_EQ(g_started.size(), 1u);
-    // Beside the launcher, not in the working directory.
-    const std::u16string own = Utf8ToUtf16(platform::ProgramFolder());
+    // Beside the launcher (here the test program), not in the working
+    // directory.
+    const std::u16string own = Utf8ToUtf16(
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/");
     EXPECT_EQ(g_started[0].program, own + u"TAVEL_KV710LITE/TAVEL_KV710LITE");
     EXPECT_EQ(g_started[0].workingDir, own + u"TAVEL_KV710LITE");
     ASSERT_EQ(g_started[0].args.size(), 1u);
