@@ -20,7 +20,6 @@
 //     build-test/tests/e2e/explore_e2e_tests   (one command line)
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>

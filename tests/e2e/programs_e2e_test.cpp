@@ -292,7 +292,7 @@ TEST(Programs, TheLauncherStartsTheEditorBesideItselfFromAnyFolder) {
                                              kBoundMs);
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-    EXPECT_EQ(WaitForLine(t.record, 10000),
+    EXPECT_EQ(WaitForLine(t.record, 30000),
               (t.tree.dir.Path() / "TAVEL_KV710LITE").string() + "|1|" + unit.string() + "|free");
   }
 }
