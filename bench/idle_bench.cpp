@@ -52,6 +52,7 @@
 #include "editor/main_window_state.h"
 #include "link/link_state.h"
 #include "link/sender.h"
+#include "platform/fs/program_folder.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"
@@ -236,6 +237,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "idle_bench: cannot enter %s\n", KV_BENCH_EDITOR_DIR);
     return 1;
   }
+  // The editor measured is the one in that folder, with its artwork.
+  if (std::string(KV_BENCH_EDITOR_DIR).size() > 0) platform::SetProgramFolder(KV_BENCH_EDITOR_DIR);
   platform::ScriptMessageAnswers({});
 
   auto port = std::make_shared<hid::MemoryPort>();

@@ -10,22 +10,39 @@
 #include "link/link_state.h"
 #include "link/link_threads.h"
 #include "platform/hid/hid_port.h"
+#include "platform/hid/unit_lock.h"
+#include "platform/hid/unit_notices.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
+#include "ui/image_table.h"
 #include "ui/ui_state.h"
+
+EditorOpenFn g_EditorOpenPort = hid::OpenHidapiPort;
 
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port) {
   for (auto& f : g_PresetSelectionFlags) f = 0;
   ResetMainWindowState();
 
-  int opened = port ? g_DeviceLink.Attach(std::move(port)) : g_DeviceLink.Open(devicePath);
+  // Held until the editor ends; the kernel drops it should the program die.
+  hid::UnitLock unitLock;
+  if (!devicePath.empty() && unitLock.Take(devicePath) == hid::UnitLockResult::InUse) {
+    platform::ShowMessage(kUnitInUseText, u"Notice", platform::MessageIconWarning);
+    return 0;
+  }
+  hid::OpenFailure why = hid::OpenFailure::None;
+  if (!port) port = g_EditorOpenPort(devicePath, &why);
+  int opened = g_DeviceLink.Attach(std::move(port));
   if (!opened) {
-    platform::ShowMessage(
-        u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to "
-        u"your computer!!",
-        u"Error", platform::MessageIconError);
+    if (why == hid::OpenFailure::AccessDenied) {
+      platform::ShowMessage(kUnitAccessDeniedText, u"Error", platform::MessageIconError);
+    } else {
+      platform::ShowMessage(
+          u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to "
+          u"your computer!!",
+          u"Error", platform::MessageIconError);
+    }
     return 0;
   }
 
@@ -66,6 +83,14 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
 }
 
 int EditorMain(int argc, char** argv) {
+  // The pictures first, whatever the display: an editor without them would
+  // show a black window.
+  const int missing = LoadImageTable();
+  if (missing >= 0) {
+    platform::ReportStartFailure(MissingPicturesText(ImageTableFolder(), ImagePath("", missing)),
+                                 u"Error");
+    return 1;
+  }
   bool ownApp = !platform::ApplicationExists();
   if (ownApp) platform::CreateApplication(argc, argv);
   // The launcher passes the device path as the only argument.

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -18,6 +21,8 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "platform/hid/memory_port.h"
+#include "platform/hid/unit_lock.h"
+#include "platform/hid/unit_notices.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
@@ -185,6 +190,80 @@ TEST_F(EditorMainTest, SyncCompleteShowsTheWindowAndClosingEndsTheProgram) {
   link.join();
   EXPECT_TRUE(sawVisible);
   EXPECT_TRUE(platform::TakeShownMessages().empty());
+}
+
+// Why the unit could not be opened decides the notice: a node that refuses
+// the user names the udev rule and the README's section; a unit that is
+// not there keeps the connection notice.
+TEST_F(EditorMainTest, AUnitThatRefusesTheUserGetsItsOwnNotice) {
+  struct Case {
+    int err;
+    const char16_t* notice;
+  };
+  const Case cases[] = {{EACCES, kUnitAccessDeniedText},
+                        {EPERM, kUnitAccessDeniedText},
+                        {ENOENT, kOpenFailure},
+                        {EIO, kOpenFailure}};
+  for (const Case& c : cases) {
+    hid::FailHidOpensWithErrno(c.err);
+    EXPECT_EQ(RunEditor("/dev/hidraw0", nullptr), 0);
+    hid::FailHidOpensWithErrno(0);
+    auto shown = platform::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1u) << c.err;
+    EXPECT_EQ(shown[0].text, c.notice) << c.err;
+    EXPECT_EQ(shown[0].caption, u"Error");
+    EXPECT_EQ(shown[0].kind, 0x10u);
+    EXPECT_FALSE(platform::MainWindowExists());
+  }
+}
+
+int g_Opens = 0;
+std::unique_ptr<hid::HidPort> CountingOpen(const std::string& path, hid::OpenFailure* why) {
+  ++g_Opens;
+  return hid::OpenHidapiPort(path, why);
+}
+
+// The editor holds the unit for as long as it runs; while another program
+// holds it, the editor says it is in use and ends without opening it.
+TEST_F(EditorMainTest, TheEditorHoldsItsUnitAndLeavesOneInUseAlone) {
+  const std::string path = "/tmp/kv_editor_unit_" + std::to_string(::getpid());
+  { std::ofstream(path) << "unit"; }
+  g_Opens = 0;
+  g_EditorOpenPort = CountingOpen;
+  hid::UnitLock other;
+  ASSERT_EQ(other.Take(path), hid::UnitLockResult::Held);
+  EXPECT_EQ(RunEditor(path, nullptr), 0);
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kUnitInUseText);
+  EXPECT_EQ(shown[0].caption, u"Notice");
+  EXPECT_EQ(g_Opens, 0);
+  EXPECT_FALSE(platform::MainWindowExists());
+  other.Release();
+  g_EditorOpenPort = hid::OpenHidapiPort;
+
+  // Running on the unit (here over the in-memory port), the editor holds
+  // it; it lets it go when it ends.
+  auto port = std::make_shared<hid::MemoryPort>();
+  static std::string s_path;
+  static hid::UnitLockResult s_whileRunning = hid::UnitLockResult::Unlockable;
+  s_path = path;
+  std::thread unit([port] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::PostToUi([] {
+      hid::UnitLock probe;
+      s_whileRunning = probe.Take(s_path);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    port->Disappear();
+  });
+  EXPECT_EQ(RunEditor(path, port), 0);
+  unit.join();
+  platform::TakeShownMessages();
+  EXPECT_EQ(s_whileRunning, hid::UnitLockResult::InUse);
+  hid::UnitLock after;
+  EXPECT_EQ(after.Take(path), hid::UnitLockResult::Held);
+  std::remove(path.c_str());
 }
 
 }  // namespace

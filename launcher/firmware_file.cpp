@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "catalogue/text_codec.h"
+#include "platform/fs/program_folder.h"
 #include "platform/fs/whole_file.h"
 
 const char g_FirmwareTag[10] = "Tavel_TAG";
@@ -69,11 +70,13 @@ int ChooseFirmwareFile(const std::vector<std::u16string>& names, size_t nameLeng
   return choice;
 }
 
+std::u16string FirmwareFolder() { return Utf8ToUtf16(platform::BesideProgram("Firmware/")); }
+
 bool FindFirmwareFile(const uint8_t* deviceName, std::u16string* fileName) {
   size_t n = FixedNameLength(deviceName, 31);
   std::u16string prefix = AnsiToWide(std::string_view(reinterpret_cast<const char*>(deviceName), n));
   std::error_code ec;
-  std::filesystem::directory_iterator it(std::filesystem::path(Utf16ToUtf8(kFirmwareFolder)), ec);
+  std::filesystem::directory_iterator it(std::filesystem::path(Utf16ToUtf8(FirmwareFolder())), ec);
   if (ec) return false;
   std::vector<std::u16string> names;
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {

@@ -25,8 +25,9 @@ constexpr int kMaxFirmwareFileSize = 64 * 1024 * 1024;
 // The file tag, compared byte for byte.
 extern const char g_FirmwareTag[10];  // "Tavel_TAG"
 
-// The folder below the working directory where firmware files lie.
-constexpr char16_t kFirmwareFolder[] = u"./Firmware/";
+// The folder where firmware files lie: Firmware/ beside the launcher,
+// whatever folder it was started from; ends in '/'.
+std::u16string FirmwareFolder();
 
 #pragma pack(push, 1)
 struct FirmwareHeader {

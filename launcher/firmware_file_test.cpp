@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "catalogue/text_codec.h"
 #include "launcher/launcher_test_support.h"
 #include "sim/sim_firmware.h"
 
@@ -192,24 +193,36 @@ TEST(FirmwareFile, ChoosesTheGreatestVersionCharacters) {
   for (const Case& c : cases) EXPECT_EQ(ChooseFirmwareFile(c.names, 3), c.choice) << c.name;
 }
 
-TEST(FirmwareFile, FindsTheNewestFileOfTheDeviceAndLoadsIt) {
-  ScratchDir dir("kv_firmware_find");
+// The files lie in Firmware/ beside the launcher; a Firmware/ folder in the
+// working directory the launcher was started from is not looked at.
+TEST(FirmwareFile, FindsTheNewestFileOfTheDeviceBesideTheProgramAndLoadsIt) {
+  const std::filesystem::path started = std::filesystem::temp_directory_path() /
+                                        ("kv_firmware_started_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(started / "Firmware");
   std::vector<uint8_t> bytes = BuildSimFirmware(MakeSimFirmwareImage({1}));
+  {
+    std::ofstream decoy(started / "Firmware/TAVEL_KV710LITE_V9.9.9.mr", std::ios::binary);
+    decoy.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ScratchDir dir("kv_firmware_find");
+  std::filesystem::current_path(started);
   dir.Write("Firmware/TAVEL_KV710LITE_V1.2.3.mr", bytes);
   dir.Write("Firmware/TAVEL_KV710LITE_V1.3.0.mr", bytes);
   dir.Write("Firmware/TAVEL_KV710LITE_V9.9.9.txt", bytes);
   dir.Write("Firmware/OTHER_UNIT_V9.9.9.mr", bytes);
+  EXPECT_EQ(FirmwareFolder(), Utf8ToUtf16((dir.Path() / "Firmware/").string()));
   uint8_t name[32] = "TAVEL_KV710LITE";
   std::u16string found;
   ASSERT_TRUE(FindFirmwareFile(name, &found));
   EXPECT_EQ(found, u"TAVEL_KV710LITE_V1.3.0.mr");
   FirmwareFile file;
-  EXPECT_EQ(file.Load(std::u16string(kFirmwareFolder) + found), static_cast<int>(bytes.size()));
+  EXPECT_EQ(file.Load(FirmwareFolder() + found), static_cast<int>(bytes.size()));
   FirmwareFile missing;
-  EXPECT_EQ(missing.Load(u"./Firmware/none.mr"), 0);
+  EXPECT_EQ(missing.Load(FirmwareFolder() + u"none.mr"), 0);
 
   uint8_t other[32] = "KV999";
   EXPECT_FALSE(FindFirmwareFile(other, &found));
+  std::filesystem::remove_all(started);
 }
 
 // The size decides before anything is read: a file of the largest size
@@ -233,7 +246,7 @@ TEST(FirmwareFile, RefusesAFileFarLargerThanFirmwareFromItsSize) {
     dir.Write("Firmware/big.mr", bytes);
     std::filesystem::resize_file(dir.Path() / "Firmware/big.mr", c.size);
     FirmwareFile file;
-    EXPECT_EQ(file.Load(u"./Firmware/big.mr"), c.loaded);
+    EXPECT_EQ(file.Load(FirmwareFolder() + u"big.mr"), c.loaded);
     EXPECT_EQ(file.CheckTag(), c.loaded != 0);
   }
 }
@@ -244,16 +257,16 @@ TEST(FirmwareFile, RefusesWhatIsNoRegularFile) {
   ScratchDir dir("kv_firmware_kind");
   std::filesystem::create_directories(dir.Path() / "Firmware/folder.mr");
   ASSERT_EQ(::mkfifo((dir.Path() / "Firmware/pipe.mr").c_str(), 0644), 0);
-  for (const char16_t* path : {u"./Firmware/folder.mr", u"./Firmware/pipe.mr"}) {
+  for (const char16_t* name : {u"folder.mr", u"pipe.mr"}) {
     FirmwareFile file;
-    EXPECT_EQ(file.Load(path), 0);
+    EXPECT_EQ(file.Load(FirmwareFolder() + name), 0);
     EXPECT_FALSE(file.CheckTag());
   }
 }
 
 TEST(FirmwareFile, NoFolderFindsNothing) {
   ScratchDir dir("kv_firmware_none");
-  std::filesystem::remove_all("Firmware");
+  std::filesystem::remove_all(dir.Path() / "Firmware");
   uint8_t name[32] = "TAVEL_KV710LITE";
   std::u16string found;
   EXPECT_FALSE(FindFirmwareFile(name, &found));

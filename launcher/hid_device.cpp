@@ -23,22 +23,43 @@ void EnsurePathSlot() {
 
 bool HidDevice::FindDevice() {
   EnsurePathSlot();
+  ReleaseUnit();
+  bool inUse = false;
+  bool denied = false;
   std::vector<hid::DeviceInfo> interfaces =
       g_HidEnumerate(static_cast<uint16_t>(vendorId), static_cast<uint16_t>(productId));
   for (const hid::DeviceInfo& info : interfaces) {
     devicePath = info.path;
     if (info.vendorId != vendorId) continue;
     g_DevicePaths[0] = info.path;
-    if (info.productId == productId && info.releaseNumber == versionNumber && QueryIdentity(0)) {
+    if (info.productId != productId || info.releaseNumber != versionNumber) continue;
+    // The identification writes to the unit and reads its replies: not on
+    // a unit that another of our programs uses.
+    hid::UnitLock lock;
+    if (lock.Take(info.path) == hid::UnitLockResult::InUse) {
+      inUse = true;
+      continue;
+    }
+    if (QueryIdentity(0)) {
+      unitLock_ = std::move(lock);
+      searchOutcome = SearchOutcome::Found;
       return true;
     }
+    if (lastOpenFailure == hid::OpenFailure::AccessDenied) denied = true;
   }
+  searchOutcome = inUse    ? SearchOutcome::InUse
+                  : denied ? SearchOutcome::AccessDenied
+                           : SearchOutcome::NotFound;
   return false;
 }
 
+void HidDevice::ReleaseUnit() { unitLock_.Release(); }
+
 bool HidDevice::QueryIdentity(int pathIndex) {
   if (pathIndex < 0 || pathIndex >= static_cast<int>(g_DevicePaths.size())) return false;
-  std::unique_ptr<hid::HidPort> port = g_HidOpen(g_DevicePaths[static_cast<size_t>(pathIndex)]);
+  lastOpenFailure = hid::OpenFailure::None;
+  std::unique_ptr<hid::HidPort> port =
+      g_HidOpen(g_DevicePaths[static_cast<size_t>(pathIndex)], &lastOpenFailure);
   if (!port) return false;
   uint8_t buffer[kReportSize] = {};
   // A wake-up report of eight zero bytes; its outcome does not matter.
@@ -68,7 +89,9 @@ std::shared_ptr<hid::HidPort> HidDevice::Port() {
 
 int HidDevice::OpenReadWrite(int pathIndex) {
   if (pathIndex < 0 || pathIndex >= static_cast<int>(g_DevicePaths.size())) return 0;
-  std::unique_ptr<hid::HidPort> port = g_HidOpen(g_DevicePaths[static_cast<size_t>(pathIndex)]);
+  lastOpenFailure = hid::OpenFailure::None;
+  std::unique_ptr<hid::HidPort> port =
+      g_HidOpen(g_DevicePaths[static_cast<size_t>(pathIndex)], &lastOpenFailure);
   if (!port) return 0;
   std::lock_guard<std::mutex> lock(portMu_);
   port_ = std::move(port);

@@ -11,13 +11,14 @@
 
 #include "launcher/launcher_state.h"
 #include "platform/hid/hid_port.h"
+#include "platform/hid/unit_lock.h"
 
 constexpr int kReportSize = 65;  // report id, count, 63 data bytes
 
 // The system's services, replaceable by tests: the interfaces with a vendor
-// and product id, and opening one interface by path.
+// and product id, and opening one interface by path (saying why it failed).
 using HidEnumerateFn = std::vector<hid::DeviceInfo> (*)(uint16_t vendorId, uint16_t productId);
-using HidOpenFn = std::unique_ptr<hid::HidPort> (*)(const std::string& path);
+using HidOpenFn = std::unique_ptr<hid::HidPort> (*)(const std::string& path, hid::OpenFailure* why);
 extern HidEnumerateFn g_HidEnumerate;  // hid::Enumerate
 extern HidOpenFn g_HidOpen;            // hid::OpenHidapiPort
 
@@ -25,12 +26,23 @@ extern HidOpenFn g_HidOpen;            // hid::OpenHidapiPort
 constexpr int kIdentityFirstWriteWaitMs = 500;
 constexpr int kIdentityReplyWaitMs = 200;
 
+// How the last search ended.
+enum class SearchOutcome {
+  Found,
+  NotFound,      // no interface whose reply names the unit
+  InUse,         // not found, but a matching interface is held by another of our programs
+  AccessDenied,  // not found, but a matching interface refused this user
+};
+
 class HidDevice {
  public:
   // Searches the present interfaces; true when the unit was found. Its path
   // is then g_DevicePaths[0] and its identity in g_IdentityName and
-  // g_IdentityVersions.
+  // g_IdentityVersions, and this program holds the unit (UnitLock) until
+  // ReleaseUnit. An interface another of our programs holds is not asked.
   bool FindDevice();
+  // Lets the unit go (before the editor is started, at the end).
+  void ReleaseUnit();
   // The identification exchange on g_DevicePaths[pathIndex], on a handle of
   // its own; true when the reply names the unit.
   bool QueryIdentity(int pathIndex);
@@ -59,12 +71,16 @@ class HidDevice {
   uint32_t vendorId = kUnitVendorId;
   uint32_t productId = kUnitProductId;
   uint32_t versionNumber = kUnitVersionNumber;  // release number of the device
+  SearchOutcome searchOutcome = SearchOutcome::NotFound;  // of the last FindDevice
+  // Why the last open of QueryIdentity or OpenReadWrite failed.
+  hid::OpenFailure lastOpenFailure = hid::OpenFailure::None;
 
  private:
   std::shared_ptr<hid::HidPort> Port();
 
   std::mutex portMu_;  // guards the pointer only, never a read or a write
   std::shared_ptr<hid::HidPort> port_;
+  hid::UnitLock unitLock_;  // held from the search that found the unit on
   uint8_t outputReport_[kReportSize] = {};
   uint8_t inputReport_[kReportSize] = {};
 };

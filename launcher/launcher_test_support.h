@@ -18,14 +18,17 @@
 #include "launcher/launcher_state.h"
 #include "launcher/update_link.h"
 #include "launcher/update_status.h"
+#include "platform/fs/program_folder.h"
 #include "platform/window/tick.h"
 #include "sim/sim_bootloader.h"
 
 // The HID interfaces the fake enumeration reports, and the units behind
-// their paths (a path without a unit can't be opened).
+// their paths (a path without a unit can't be opened; one listed in
+// refused refuses this user, as a node without the udev rule does).
 struct FakeHidBus {
   std::vector<hid::DeviceInfo> interfaces;
   std::map<std::string, SimBootloader*> units;
+  std::vector<std::string> refused;
 };
 inline FakeHidBus* g_FakeHidBus = nullptr;
 
@@ -33,10 +36,18 @@ inline std::vector<hid::DeviceInfo> FakeEnumerate(uint16_t, uint16_t) {
   return g_FakeHidBus ? g_FakeHidBus->interfaces : std::vector<hid::DeviceInfo>{};
 }
 
-inline std::unique_ptr<hid::HidPort> FakeOpen(const std::string& path) {
+inline std::unique_ptr<hid::HidPort> FakeOpen(const std::string& path, hid::OpenFailure* why) {
+  *why = hid::OpenFailure::NoDevice;
   if (!g_FakeHidBus) return nullptr;
+  for (const std::string& r : g_FakeHidBus->refused) {
+    if (r == path) {
+      *why = hid::OpenFailure::AccessDenied;
+      return nullptr;
+    }
+  }
   auto it = g_FakeHidBus->units.find(path);
   if (it == g_FakeHidBus->units.end() || !it->second) return nullptr;
+  *why = hid::OpenFailure::None;
   return it->second->Open();
 }
 
@@ -62,6 +73,7 @@ class FakeHidScope {
   ~FakeHidScope() {
     g_HidDevice.connected.store(0);
     g_HidDevice.Close();
+    g_HidDevice.ReleaseUnit();
     g_FakeHidBus = nullptr;
     g_HidEnumerate = hid::Enumerate;
     g_HidOpen = hid::OpenHidapiPort;
@@ -91,7 +103,11 @@ inline std::vector<StatusRecord> TakeStatusLog() {
 }
 inline void PrintTo(const StatusRecord& r, std::ostream* os) { *os << "{" << r.code << ", " << r.value << "}"; }
 
-// A fresh directory as the working directory for the life of the object.
+// A fresh directory that stands for the launcher's own folder (what ships
+// beside the program: Firmware/, img/, the editor) for the life of the
+// object. The working directory stays elsewhere, as when a desktop starts
+// the program in the home folder; Write and relative paths of the test
+// still name files in the directory.
 class ScratchDir {
  public:
   explicit ScratchDir(const std::string& name) {
@@ -100,14 +116,18 @@ class ScratchDir {
            (name + "_" + std::to_string(static_cast<long>(::getpid())));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "Firmware");
-    std::filesystem::current_path(dir_);
+    platform::SetProgramFolder(dir_.string());
   }
   ~ScratchDir() {
+    platform::SetProgramFolder("");
     std::filesystem::current_path(old_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
   const std::filesystem::path& Path() const { return dir_; }
+  // Makes the working directory the program's folder too, for a test that
+  // is about files beside the program and names them relatively.
+  void Enter() const { std::filesystem::current_path(dir_); }
   void Write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
     std::ofstream out(dir_ / relative, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

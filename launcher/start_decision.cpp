@@ -8,8 +8,12 @@
 #include "launcher/launcher_state.h"
 #include "launcher/update_link.h"
 #include "launcher/update_window.h"
+#include "platform/fs/program_folder.h"
+#include "platform/hid/unit_notices.h"
+#include "platform/window/app.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
+#include "ui/image_table.h"
 
 StartProcessFn g_StartProcess = platform::StartDetachedProcess;
 
@@ -24,9 +28,11 @@ void ShowNotice(const char16_t* text) {
 
 void LaunchEditor() {
   std::u16string name = AnsiToWide(g_OwnDeviceName);
-  std::u16string workingDir = u"./" + name;
+  // Beside the launcher, wherever it was started from.
+  std::u16string folder = Utf8ToUtf16(platform::ProgramFolder());
+  std::u16string workingDir = folder + name;
   // The editor's program file has no suffix on this system.
-  std::u16string program = u"./" + name + u"/" + name;
+  std::u16string program = folder + name + u"/" + name;
   std::u16string path = g_DevicePaths.empty() ? std::u16string() : Utf8ToUtf16(g_DevicePaths[0]);
   g_StartProcess(program, {path}, workingDir);
 }
@@ -35,12 +41,23 @@ LauncherRoad DecideStart() {
   g_OwnDeviceName = kOwnDeviceName;
   DelayMs(1);
   if (!g_HidDevice.FindDevice()) {
-    ShowNotice(kNotFoundText);
-    return RoadNotFound;
+    switch (g_HidDevice.searchOutcome) {
+      case SearchOutcome::InUse:
+        ShowNotice(kUnitInUseText);
+        return RoadUnitInUse;
+      case SearchOutcome::AccessDenied:
+        ShowNotice(kUnitAccessDeniedText);
+        return RoadAccessDenied;
+      default:
+        ShowNotice(kNotFoundText);
+        return RoadNotFound;
+    }
   }
+  // The update window keeps the unit; every other road lets it go.
   if (FieldEqualsIgnoreCase(g_IdentityVersions.mode, kIdentityModeSize, UpdateModeTag)) {
     return RoadUpdateWindow;
   }
+  g_HidDevice.ReleaseUnit();
   if (FieldEqualsIgnoreCase(g_IdentityVersions.versionB, kIdentityVersionSize,
                             RequiredFirmwareVersion)) {
     LaunchEditor();
@@ -56,6 +73,7 @@ int UpdaterWinMain() {
     // Without the device no update can run; the user is told so before
     // the program ends.
     g_HidDevice.connected.store(0);
+    g_HidDevice.ReleaseUnit();
     ShowNotice(kOpenDeviceFailText);
     return 0;
   }
@@ -73,5 +91,22 @@ int UpdaterWinMain() {
   }
   g_HidDevice.connected.store(0);
   g_HidDevice.Close();
+  g_HidDevice.ReleaseUnit();
   return 0;
+}
+
+int LauncherMain(int argc, char** argv) {
+  // The pictures first: without them the update window would be blank,
+  // and they are checked whatever the display.
+  std::string missing;
+  if (!LoadUpdaterImages(&missing)) {
+    platform::ReportStartFailure(MissingPicturesText(UpdaterImageFolder(), missing),
+                                 kNoticeCaption);
+    return 1;
+  }
+  const bool ownApp = !platform::ApplicationExists();
+  if (ownApp) platform::CreateApplication(argc, argv);
+  const int code = UpdaterWinMain();
+  if (ownApp) platform::DestroyApplication();
+  return code;
 }

@@ -23,6 +23,8 @@ enum LauncherRoad : int {
   RoadUpdateInstructions = 1,  // message shown, program ends
   RoadEditorStarted = 2,       // editor started (or not), program ends
   RoadUpdateWindow = 3,        // unit in update mode: the update window
+  RoadUnitInUse = 4,           // another of our programs holds the unit: message, end
+  RoadAccessDenied = 5,        // the unit refuses this user: message, end
 };
 
 // Starts a program detached, in a working directory; replaceable by tests.
@@ -32,11 +34,18 @@ using StartProcessFn = bool (*)(const std::u16string& program,
 extern StartProcessFn g_StartProcess;  // platform::StartDetachedProcess
 
 // The start decision: sets g_OwnDeviceName, searches for the unit and takes
-// its road; message boxes are shown here, the editor is started here.
+// its road; message boxes are shown here, the editor is started here (once
+// the launcher has let the unit go).
 LauncherRoad DecideStart();
-// Starts the editor ./NAME/NAME in ./NAME with the device path as its one
-// argument, without waiting for it. Nothing is shown when it fails.
+// Starts the editor NAME/NAME beside the launcher, in its own folder NAME/,
+// with the device path as its one argument, without waiting for it.
+// Nothing is shown when it fails.
 void LaunchEditor();
 // The program's entry: the decision, and on the update-window road the
 // device opened and the window run until it is closed. Returns 0.
 int UpdaterWinMain();
+// The launcher program: its pictures checked, the application made (a
+// program without a display ends there), then UpdaterWinMain. Returns the
+// exit status: 1 when the pictures are missing, else 0. Makes the
+// application object unless one exists.
+int LauncherMain(int argc, char** argv);

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
+#include "catalogue/text_codec.h"
 #include "launcher/launcher_test_support.h"
+#include "launcher/update_window.h"
+#include "platform/hid/unit_lock.h"
+#include "platform/hid/unit_notices.h"
+#include "platform/window/app.h"
 #include "platform/window/message_box.h"
 #include "platform/window/main_window.h"
 #include "platform/window/shell.h"
@@ -39,6 +46,7 @@ struct UnitSetup {
   uint16_t productId = kUnitProductId;
   uint16_t release = kUnitVersionNumber;
   bool silent = false;
+  bool refused = false;  // its node refuses this user (no udev rule)
 };
 
 UnitSetup Unit(const std::string& path, const std::string& name, const std::string& versionB,
@@ -60,6 +68,11 @@ UnitSetup WithIds(UnitSetup u, uint16_t productId, uint16_t release) {
 
 UnitSetup Silent(UnitSetup u) {
   u.silent = true;
+  return u;
+}
+
+UnitSetup Refused(UnitSetup u) {
+  u.refused = true;
   return u;
 }
 
@@ -86,6 +99,7 @@ TEST_P(StartDecisionTest, TakesTheRoadOfTheUnitsIdentity) {
     sims.back()->SetIdentitySilent(u.silent);
     bus.interfaces.push_back(UnitInterface(u.path, u.productId, u.release));
     bus.units[u.path] = sims.back().get();
+    if (u.refused) bus.refused.push_back(u.path);
   }
   FakeHidScope scope(&bus);
   g_started.clear();
@@ -102,7 +116,7 @@ TEST_P(StartDecisionTest, TakesTheRoadOfTheUnitsIdentity) {
   EXPECT_EQ(g_OwnDeviceName, "TAVEL_KV710LITE");
   if (c.message) {
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, c.message);
+    EXPECT_EQ(shown[0].text, std::u16string(c.message));
     EXPECT_EQ(shown[0].caption, u"Notice");
     EXPECT_EQ(shown[0].kind, platform::MessageOk | platform::MessageIconWarning);
     EXPECT_EQ(shown[0].owner, platform::MessageOwner::None);
@@ -111,8 +125,12 @@ TEST_P(StartDecisionTest, TakesTheRoadOfTheUnitsIdentity) {
   }
   if (c.startedPath) {
     ASSERT_EQ(g_started.size(), 1u);
-    EXPECT_EQ(g_started[0].program, u"./TAVEL_KV710LITE/TAVEL_KV710LITE");
-    EXPECT_EQ(g_started[0].workingDir, u"./TAVEL_KV710LITE");
+    // Beside the launcher (here the test program), not in the working
+    // directory.
+    const std::u16string own = Utf8ToUtf16(
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/");
+    EXPECT_EQ(g_started[0].program, own + u"TAVEL_KV710LITE/TAVEL_KV710LITE");
+    EXPECT_EQ(g_started[0].workingDir, own + u"TAVEL_KV710LITE");
     ASSERT_EQ(g_started[0].args.size(), 1u);
     std::string path(c.startedPath);
     EXPECT_EQ(g_started[0].args[0], std::u16string(path.begin(), path.end()));
@@ -174,7 +192,20 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"WrongNameThenUnit",
                   {Unit("/dev/hidraw3", "OTHER", "B2.1.0", {'A', 0}),
                    Unit("/dev/hidraw4", kGood, "B2.0.0", {'A', 0})},
-                  RoadUpdateInstructions, kUpdateInstructionsText, nullptr, {1, 1}}),
+                  RoadUpdateInstructions, kUpdateInstructionsText, nullptr, {1, 1}},
+        // A unit whose node refuses the user: the notice says so, not that
+        // no unit is connected.
+        StartCase{"UnitThatRefusesTheUser",
+                  {Refused(Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0}))}, RoadAccessDenied,
+                  kUnitAccessDeniedText, nullptr, {0}},
+        StartCase{"RefusingInterfaceThenUnit",
+                  {Refused(Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0})),
+                   Unit("/dev/hidraw2", kGood, "B2.1.0", {'A', 0})},
+                  RoadEditorStarted, nullptr, "/dev/hidraw2", {0, 1}},
+        StartCase{"RefusingInterfaceOfAnotherVersionIsNoUnit",
+                  {Refused(WithIds(Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0}),
+                                   kUnitProductId, 199))},
+                  RoadNotFound, kNotFoundText, nullptr, {0}}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 TEST(StartDecision, NotFoundTextIsTheNoticeText) {
@@ -221,24 +252,26 @@ TEST(StartDecision, DetachedStartOfAMissingProgramFails) {
 
 namespace {
 
-// The editor started for real: a stand-in program in ./TAVEL_KV710LITE/
-// writes its working directory and its arguments into a file.
+// The editor started for real: a stand-in program in TAVEL_KV710LITE/
+// beside the launcher writes its working directory and its arguments into
+// a file. The launcher was started from another folder (/).
 TEST(StartDecision, LaunchEditorStartsTheProgramInItsFolderWithThePath) {
   ScratchDir dir("kv_launch_editor");
-  std::filesystem::create_directories("TAVEL_KV710LITE");
+  std::filesystem::current_path("/");
+  const std::filesystem::path editor = dir.Path() / "TAVEL_KV710LITE";
+  std::filesystem::create_directories(editor);
   {
-    std::ofstream script("TAVEL_KV710LITE/TAVEL_KV710LITE");
+    std::ofstream script(editor / "TAVEL_KV710LITE");
     script << "#!/bin/sh\necho \"$(pwd)|$#|$1\" > started.tmp && mv started.tmp started.txt\n";
   }
-  std::filesystem::permissions("TAVEL_KV710LITE/TAVEL_KV710LITE",
-                               std::filesystem::perms::owner_all);
+  std::filesystem::permissions(editor / "TAVEL_KV710LITE", std::filesystem::perms::owner_all);
   g_OwnDeviceName = kOwnDeviceName;
   g_DevicePaths.assign(1, "/dev/hidraw7 x");
   g_StartProcess = platform::StartDetachedProcess;
   LaunchEditor();
   std::string line;
   for (int i = 0; i < 500 && line.empty(); ++i) {
-    std::ifstream in("TAVEL_KV710LITE/started.txt");
+    std::ifstream in(editor / "started.txt");
     std::getline(in, line);
     if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -253,7 +286,7 @@ namespace {
 SimBootloader* g_onlyOnce = nullptr;
 int g_opens = 0;
 // The unit answers its identification, then can't be opened again.
-std::unique_ptr<hid::HidPort> OpenOnce(const std::string&) {
+std::unique_ptr<hid::HidPort> OpenOnce(const std::string&, hid::OpenFailure*) {
   return ++g_opens == 1 ? g_onlyOnce->Open() : nullptr;
 }
 
@@ -292,6 +325,117 @@ TEST(UpdaterWinMain, StartsTheEditorAndEndsWithoutAWindow) {
   EXPECT_EQ(g_started[0].args, std::vector<std::u16string>{u"/dev/hidraw6"});
   EXPECT_FALSE(platform::MainWindowExists());
   EXPECT_EQ(sim.OpenCount(), 1);  // identified once, never opened for an update
+}
+
+}  // namespace
+
+namespace {
+
+// A unit's device path that the unit lock can take: a file of the test.
+class UnitPath {
+ public:
+  explicit UnitPath(const char* name)
+      : path_("/tmp/" + std::string(name) + "_" + std::to_string(::getpid())) {
+    std::ofstream(path_) << "unit";
+  }
+  ~UnitPath() { std::remove(path_.c_str()); }
+  const std::string& Str() const { return path_; }
+  std::u16string Wide() const { return std::u16string(path_.begin(), path_.end()); }
+
+ private:
+  std::string path_;
+};
+
+hid::UnitLockResult Probe(const std::string& path) {
+  hid::UnitLock probe;
+  return probe.Take(path);
+}
+
+std::string g_heldPath;
+hid::UnitLockResult g_lockWhenStarted = hid::UnitLockResult::Unlockable;
+bool StartAndProbe(const std::u16string& program, const std::vector<std::u16string>& args,
+                   const std::u16string& workingDir) {
+  g_lockWhenStarted = Probe(g_heldPath);
+  return FakeStart(program, args, workingDir);
+}
+
+// A unit another of our programs holds is not asked who it is: the
+// launcher says it is in use and starts nothing; a free unit beside it is
+// used; once let go, it is the launcher's again.
+TEST(StartDecision, AUnitInUseIsNotAskedAndTheNoticeSaysSo) {
+  UnitPath held("kv_held_unit"), free("kv_free_unit");
+  SimBootloader heldSim, freeSim;
+  FakeHidBus bus;
+  bus.interfaces.push_back(UnitInterface(held.Str()));
+  bus.units[held.Str()] = &heldSim;
+  FakeHidScope scope(&bus);
+  g_StartProcess = FakeStart;
+  g_started.clear();
+  hid::UnitLock other;
+  ASSERT_EQ(other.Take(held.Str()), hid::UnitLockResult::Held);
+
+  platform::ScriptMessageAnswers({});
+  EXPECT_EQ(DecideStart(), RoadUnitInUse);
+  std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kUnitInUseText);
+  EXPECT_EQ(shown[0].caption, u"Notice");
+  EXPECT_EQ(shown[0].kind, platform::MessageOk | platform::MessageIconWarning);
+  EXPECT_TRUE(g_started.empty());
+  EXPECT_EQ(heldSim.OpenCount(), 0);
+  EXPECT_EQ(heldSim.IdentityQueries(), 0);
+
+  bus.interfaces.push_back(UnitInterface(free.Str()));
+  bus.units[free.Str()] = &freeSim;
+  EXPECT_EQ(DecideStart(), RoadEditorStarted);
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  ASSERT_EQ(g_started.size(), 1u);
+  EXPECT_EQ(g_started[0].args, std::vector<std::u16string>{free.Wide()});
+  EXPECT_EQ(heldSim.OpenCount(), 0);
+
+  other.Release();
+  g_started.clear();
+  EXPECT_EQ(DecideStart(), RoadEditorStarted);
+  ASSERT_EQ(g_started.size(), 1u);
+  EXPECT_EQ(g_started[0].args, std::vector<std::u16string>{held.Wide()});
+  platform::StopMessageScript();
+  g_StartProcess = platform::StartDetachedProcess;
+}
+
+// The launcher holds the unit it found: on the editor's road it lets it go
+// before it starts the editor; on the update road it keeps it while its
+// window is open and lets it go when it ends.
+TEST(StartDecision, TheLauncherHoldsTheUnitUntilTheEditorStartsOrTheWindowEnds) {
+  UnitPath unit("kv_own_unit");
+  SimBootloader sim;
+  FakeHidBus bus;
+  bus.interfaces.push_back(UnitInterface(unit.Str()));
+  bus.units[unit.Str()] = &sim;
+  FakeHidScope scope(&bus);
+  g_heldPath = unit.Str();
+  g_lockWhenStarted = hid::UnitLockResult::Unlockable;
+  g_StartProcess = StartAndProbe;
+  g_started.clear();
+  EXPECT_EQ(DecideStart(), RoadEditorStarted);
+  EXPECT_EQ(g_lockWhenStarted, hid::UnitLockResult::Held) << "the unit was still held";
+  g_StartProcess = platform::StartDetachedProcess;
+
+  sim.SetIdentity(kGood, "B2.0.0", "B");
+  EXPECT_EQ(DecideStart(), RoadUpdateWindow);
+  EXPECT_EQ(Probe(unit.Str()), hid::UnitLockResult::InUse);
+  g_HidDevice.ReleaseUnit();
+
+  // The whole program on the update road: held while the window shows.
+  static std::string s_path;
+  static hid::UnitLockResult s_whileShown = hid::UnitLockResult::Unlockable;
+  s_path = unit.Str();
+  platform::PostToUi([] {
+    s_whileShown = Probe(s_path);
+    g_EndUpdaterProgram();
+  });
+  EXPECT_EQ(UpdaterWinMain(), 0);
+  EXPECT_EQ(s_whileShown, hid::UnitLockResult::InUse);
+  EXPECT_EQ(Probe(unit.Str()), hid::UnitLockResult::Held);
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ TEST(HidDevice, WritePacketizedChunksAndKeepsTheTail) {
     void Close() override { s_port->Close(); }
     bool IsOpen() const override { return s_port->IsOpen(); }
   };
-  g_HidOpen = [](const std::string&) -> std::unique_ptr<hid::HidPort> {
+  g_HidOpen = [](const std::string&, hid::OpenFailure*) -> std::unique_ptr<hid::HidPort> {
     return std::make_unique<Handle>();
   };
   g_DevicePaths.assign(1, "mem");

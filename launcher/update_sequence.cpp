@@ -108,7 +108,7 @@ int UpdateThread() {
   std::u16string name;
   if (!FindFirmwareFile(g_IdentityName, &name)) return Fail(StatusOpenFirmwareFail, 0);
   auto file = std::make_unique<FirmwareFile>();
-  int fileSize = file->Load(std::u16string(kFirmwareFolder) + name);
+  int fileSize = file->Load(FirmwareFolder() + name);
   if (fileSize == 0) return Fail(StatusOpenFirmwareFail, 0);
 
   PostUpdateStatus(StatusProgress, kStageFileLoaded);

@@ -7,6 +7,7 @@
 #include "launcher/update_link.h"
 #include "launcher/update_sequence.h"
 #include "launcher/update_status.h"
+#include "platform/fs/program_folder.h"
 #include "platform/window/app.h"
 #include "platform/window/main_window.h"
 #include "ui/draw.h"
@@ -207,12 +208,21 @@ void PaintUpdateWindow() {
   DrawProgressBar(dc);
 }
 
-void LoadUpdaterImages() {
-  static const char* const kFiles[4] = {"./img/0.jpg", "./img/1.png", "./img/2.png", "./img/3.png"};
+std::string UpdaterImageFolder() { return platform::BesideProgram("img/"); }
+
+bool LoadUpdaterImages(std::string* missing) {
+  static const char* const kFiles[4] = {"0.jpg", "1.png", "2.png", "3.png"};
+  const std::string folder = UpdaterImageFolder();
+  bool all = true;
   for (int i = 0; i < 4; ++i) {
-    g_UpdaterImages[i] = platform::LoadImage(kFiles[i]);
+    g_UpdaterImages[i] = platform::LoadImage(folder + kFiles[i]);
+    if (g_UpdaterImages[i].Empty() && all) {
+      all = false;
+      if (missing) *missing = kFiles[i];
+    }
     if (i > 0) platform::PremultiplyAlpha(g_UpdaterImages[i]);
   }
+  return all;
 }
 
 void UpdaterCreateBackBuffer() {

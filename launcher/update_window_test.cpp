@@ -263,21 +263,39 @@ TEST_F(UpdateWindow, ProgressBarFillFollowsThePosition) {
   EXPECT_EQ(filledWidth(), 0);
 }
 
-// The images come from ./img/; the PNGs are premultiplied, the JPEG
-// background is not; a missing file leaves its slot empty.
-TEST_F(UpdateWindow, ImagesLoadFromTheWorkingDirectory) {
+// The images come from img/ beside the launcher, not from the folder it
+// was started from (which holds other pictures here); the PNGs are
+// premultiplied, the JPEG background is not; a missing file leaves its
+// slot empty and is named.
+TEST_F(UpdateWindow, ImagesLoadFromTheProgramsFolder) {
+  ScratchDir started("kv_updater_started");
+  std::filesystem::create_directories(started.Path() / "img");
+  std::vector<uint32_t> decoy(401 * 201, 0xFF000000);
+  ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(401, 201, decoy.data(), false),
+                                  (started.Path() / "img/0.jpg").string()));
+  ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(401, 201, decoy.data(), false),
+                                  (started.Path() / "img/3.png").string()));
+  started.Enter();
   ScratchDir dir("kv_updater_images");
-  std::filesystem::create_directories("img");
+  std::filesystem::create_directories(dir.Path() / "img");
+  const std::string img = (dir.Path() / "img").string() + "/";
+  EXPECT_EQ(UpdaterImageFolder(), img);
   std::vector<uint32_t> back(401 * 201, 0xFF336699);
   ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(401, 201, back.data(), false),
-                                  "img/0.jpg"));
+                                  img + "0.jpg"));
   std::vector<uint32_t> button(81 * 26, 0x80FF0000);
   ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(81, 26, button.data(), true),
-                                  "img/1.png"));
+                                  img + "1.png"));
   ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(81, 26, button.data(), true),
-                                  "img/2.png"));
-  LoadUpdaterImages();
+                                  img + "2.png"));
+  std::string missing;
+  EXPECT_FALSE(LoadUpdaterImages(&missing));
+  EXPECT_EQ(missing, "3.png");
   EXPECT_EQ(g_UpdaterImages[0].Width(), 401);
+  // The launcher's background, not the dark one where it was started.
+  const uint32_t p = g_UpdaterImages[0].Pixel(200, 100);
+  EXPECT_GT((p >> 16) & 0xFF, 0x20u);
+  EXPECT_GT(p & 0xFF, 0x80u);
   EXPECT_FALSE(g_UpdaterImages[0].Premultiplied());
   EXPECT_FALSE(g_UpdaterImages[0].HasAlpha());
   for (int i : {1, 2}) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "catalogue/text_codec.h"
+#include "platform/fs/program_folder.h"
 #include "ui/back_buffer.h"
 
 platform::Image g_Images[kImageSlotCount];
@@ -69,20 +71,45 @@ std::string ImagePath(const std::string& root, int id) {
 
 void PremultiplyAlpha(platform::Image& image) { platform::PremultiplyAlpha(image); }
 
+namespace {
+// The folder the table was last loaded from by LoadImageTable.
+std::string g_LoadedFolder;
+}  // namespace
+
 void ClearImageTable() {
   for (auto& slot : g_Images) slot = platform::Image();
+  g_LoadedFolder.clear();
 }
 
-void LoadImageTableFrom(const std::string& root) {
+int LoadImageTableFrom(const std::string& root) {
+  int firstMissing = -1;
   for (int id = 0; id < kImageSlotCount; ++id) {
     std::string path = ImagePath(root, id);
     if (path.empty()) continue;
     g_Images[id] = platform::LoadImage(path);
+    if (g_Images[id].Empty() && firstMissing < 0) firstMissing = id;
     if (id != 0) ::PremultiplyAlpha(g_Images[id]);
   }
+  g_LoadedFolder.clear();
+  return firstMissing;
 }
 
-void LoadImageTable() { LoadImageTableFrom("./img/"); }
+std::string ImageTableFolder() { return platform::BesideProgram("img/"); }
+
+int LoadImageTable() {
+  static int s_firstMissing = -1;
+  const std::string folder = ImageTableFolder();
+  if (folder == g_LoadedFolder) return s_firstMissing;
+  s_firstMissing = LoadImageTableFrom(folder);
+  g_LoadedFolder = folder;
+  return s_firstMissing;
+}
+
+std::u16string MissingPicturesText(const std::string& folder, const std::string& file) {
+  return u"The pictures of this program are missing or cannot be read: it looked for them in \"" +
+         Utf8ToUtf16(folder) + u"\" (the first it could not read: " + Utf8ToUtf16(file) +
+         u").\r\nCopy the program's whole folder again, or build it again.";
+}
 
 void DrawImage(int id, int x, int y) {
   if (!g_BackBufferDC || id < 0 || id >= kImageSlotCount) return;

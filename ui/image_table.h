@@ -1,6 +1,6 @@
 #pragma once
 // The image table: 300 slots of artwork loaded once from the img folder
-// beside the program (relative to the working directory).
+// beside the program, whatever folder it was started from.
 #include <string>
 
 #include "platform/window/image.h"
@@ -27,13 +27,22 @@ const char* ImageFolder(int id);
 // are never loaded.
 std::string ImagePath(const std::string& root, int id);
 
-// Loads every image of the table from "./img/" (window creation); a file
-// that is missing or unreadable leaves its slot empty.
-void LoadImageTable();
-// The same from another root, for tests and tools.
-void LoadImageTableFrom(const std::string& root);
+// The folder the table is loaded from: img/ beside the program.
+std::string ImageTableFolder();
+// Loads every image of the table from ImageTableFolder(), unless the table
+// holds that folder's images already (the editor loads them at its start,
+// before the window, to know they are all there). A file that is missing or
+// unreadable leaves its slot empty. Returns the id of the first image that
+// could not be read, -1 when every one was.
+int LoadImageTable();
+// Loads every image from another root, for tests and tools; same result.
+int LoadImageTableFrom(const std::string& root);
 // Empties every slot.
 void ClearImageTable();
+
+// What a program tells the user when its pictures are missing: the folder
+// it looked in and the first file it could not read (relative to it).
+std::u16string MissingPicturesText(const std::string& folder, const std::string& file);
 
 // Premultiplies a loaded image's colours by its alpha, truncating.
 void PremultiplyAlpha(platform::Image& image);

@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "catalogue/text_codec.h"
+#include "platform/fs/program_folder.h"
 #include "tests/support/recording_canvas.h"
 #include "ui/back_buffer.h"
 
@@ -112,6 +115,47 @@ TEST_F(ImageFolderFixture, LoadsFromTheirFoldersAndPremultipliesPngs) {
   ASSERT_FALSE(g_Images[69].Empty());  // treated as 32 bits, opaque
   EXPECT_TRUE(g_Images[69].HasAlpha());
   EXPECT_EQ(g_Images[69].Pixel(0, 0), 0xFF00FF00u);
+}
+
+// The program's table comes from img/ beside the program, whatever the
+// working directory holds; the first picture that cannot be read is
+// named; the table is read once for that folder.
+TEST_F(ImageFolderFixture, TheProgramsTableComesFromBesideTheProgramOnce) {
+  // Every picture of the table, one of them no picture.
+  for (int id = 0; id < kImageSlotCount; ++id) {
+    const std::string path = ImagePath("", id);
+    if (!path.empty()) Write(path, 0xFF336699u, id == 0 ? false : true, 2, 2);
+  }
+  { std::ofstream(root_ + "ChainEffect/Comp/70.png", std::ios::trunc) << "no picture"; }
+  // A working directory with pictures of its own, which must not be taken.
+  const fs::path old = fs::current_path();
+  fs::create_directories(dir_ + "/started/img");
+  fs::current_path(dir_ + "/started");
+  std::vector<uint32_t> decoy(4, 0xFFFF0000u);
+  ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(2, 2, decoy.data(), false), "img/0.jpg"));
+
+  platform::SetProgramFolder(dir_);
+  EXPECT_EQ(ImageTableFolder(), root_);
+  EXPECT_EQ(LoadImageTable(), 70);
+  EXPECT_TRUE(g_Images[70].Empty());
+  ASSERT_FALSE(g_Images[0].Empty());
+  EXPECT_LT((g_Images[0].Pixel(0, 0) >> 16) & 0xFF, 0x80u);  // ours, not the red decoy
+  EXPECT_FALSE(g_Images[69].Empty());
+  EXPECT_FALSE(g_Images[273].Empty());
+
+  // Read once: a second call for the same folder reads nothing again.
+  fs::remove(root_ + "1.png");
+  EXPECT_EQ(LoadImageTable(), 70);
+  EXPECT_FALSE(g_Images[1].Empty());
+
+  EXPECT_EQ(LoadImageTableFrom(root_), 1);  // an explicit load reads again
+  EXPECT_TRUE(g_Images[1].Empty());
+  platform::SetProgramFolder("");
+  fs::current_path(old);
+
+  const std::u16string text = MissingPicturesText(root_, ImagePath("", 70));
+  EXPECT_NE(text.find(Utf8ToUtf16("\"" + root_ + "\"")), std::u16string::npos);
+  EXPECT_NE(text.find(u"ChainEffect/Comp/70.png"), std::u16string::npos);
 }
 
 TEST_F(ImageFolderFixture, MissingFolderLeavesEverySlotEmptyAndDrawingWorks) {

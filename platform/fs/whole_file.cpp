@@ -57,9 +57,9 @@ int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count) {
 bool CanReplaceFile(const std::string& path) {
   fs_detail::ReplaceTarget target;
   if (!fs_detail::ResolveReplaceTarget(path, &target)) return false;
-  std::string folder = fs_detail::FolderOf(target.path);
-  if (folder.empty()) folder = ".";
-  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  const std::string folder = fs_detail::FolderOf(target.path);
+  return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) ==
+         0;
 }
 
 }  // namespace platform

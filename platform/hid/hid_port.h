@@ -34,9 +34,22 @@ class HidPort {
   virtual bool IsOpen() const = 0;
 };
 
+// Why an open failed.
+enum class OpenFailure {
+  None,          // opened
+  NoDevice,      // the path names no hidraw device (missing, another kind of file)
+  AccessDenied,  // the node is there but refuses this user (EACCES, EPERM): no udev rule
+  Other,         // anything else (the device went while it was opened, ...)
+};
+// The failure an open(2) of a present node reports with errno err.
+OpenFailure OpenFailureOfErrno(int err);
+
 // Opens the hidraw device at path (as hidapi enumerates it); null on failure
-// and for a path that names no hidraw device.
-std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path);
+// and for a path that names no hidraw device. *why (when given) says why.
+std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path, OpenFailure* why = nullptr);
+// For tests: from now on every OpenHidapiPort fails as the node's open(2)
+// would with errno err (EACCES: a unit without the udev rule); 0 ends it.
+void FailHidOpensWithErrno(int err);
 
 struct DeviceInfo {
   std::string path;

@@ -4,11 +4,14 @@
 // kWriteTimeoutMs. The handle is closed only after reader and writer have
 // left.
 
+#include <fcntl.h>
 #include <hidapi.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 
@@ -20,6 +23,17 @@ namespace hid {
 namespace {
 
 constexpr int kReadSliceMs = 40;
+
+std::atomic<int> g_injectedOpenErrno{0};
+
+// hidapi keeps the reason of a failed open only as text: the node is
+// opened once more here to learn it.
+OpenFailure ProbeOpenFailure(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return OpenFailureOfErrno(errno);
+  ::close(fd);
+  return OpenFailure::Other;
+}
 
 void InitHidapiOnce() {
   static std::once_flag once;
@@ -122,15 +136,43 @@ std::u16string ToU16(const wchar_t* s) {
 
 }  // namespace
 
-std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path) {
-  // hidapi's hidraw open takes any file it can open and then fails hard on
-  // one that is no HID device (/dev/null, a regular file): such a path is
-  // refused before it gets there.
-  if (!IsHidrawDevicePath(path)) return nullptr;
-  InitHidapiOnce();
-  hid_device* dev = hid_open_path(path.c_str());
-  if (dev == nullptr) return nullptr;
-  return std::make_unique<HidapiPort>(dev);
+OpenFailure OpenFailureOfErrno(int err) {
+  switch (err) {
+    case 0: return OpenFailure::None;
+    case EACCES:
+    case EPERM: return OpenFailure::AccessDenied;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR: return OpenFailure::NoDevice;
+    default: return OpenFailure::Other;
+  }
+}
+
+void FailHidOpensWithErrno(int err) { g_injectedOpenErrno.store(err); }
+
+std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path, OpenFailure* why) {
+  OpenFailure failure = OpenFailure::None;
+  std::unique_ptr<HidPort> port;
+  if (const int injected = g_injectedOpenErrno.load(); injected != 0) {
+    failure = OpenFailureOfErrno(injected);
+    if (failure == OpenFailure::None) failure = OpenFailure::Other;
+  } else if (!IsHidrawDevicePath(path)) {
+    // hidapi's hidraw open takes any file it can open and then fails hard
+    // on one that is no HID device (/dev/null, a regular file): such a
+    // path is refused before it gets there.
+    failure = OpenFailure::NoDevice;
+  } else {
+    InitHidapiOnce();
+    hid_device* dev = hid_open_path(path.c_str());
+    if (dev != nullptr) {
+      port = std::make_unique<HidapiPort>(dev);
+    } else {
+      failure = ProbeOpenFailure(path);
+    }
+  }
+  if (why) *why = failure;
+  return port;
 }
 
 std::vector<DeviceInfo> Enumerate(uint16_t vendorId, uint16_t productId) {

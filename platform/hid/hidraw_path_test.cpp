@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -77,12 +78,44 @@ TEST_F(HidrawPathTest, OnlyAHidrawCharacterDeviceIsAccepted) {
   }
 }
 
-// The port refuses them before hidapi's open, which would not survive them.
+// The port refuses them before hidapi's open, which would not survive them,
+// and says that no device is there.
 TEST_F(HidrawPathTest, TheHidapiPortRefusesWhatIsNoHidrawDevice) {
   for (const std::string& path : {std::string("/dev/null"), std::string("/dev/zero"), file_,
                                   folder_, std::string("/nonexistent/hidraw99")}) {
-    EXPECT_EQ(hid::OpenHidapiPort(path), nullptr) << path;
+    hid::OpenFailure why = hid::OpenFailure::None;
+    EXPECT_EQ(hid::OpenHidapiPort(path, &why), nullptr) << path;
+    EXPECT_EQ(why, hid::OpenFailure::NoDevice) << path;
   }
+}
+
+// Why an open failed, from the errno of the node's open: a node that
+// refuses the user is told apart from one that is not there and from
+// anything else. With an open made to fail so (a unit without the udev
+// rule), the port says the node refused the user; once that ends, the
+// same path is no device again.
+TEST_F(HidrawPathTest, TheHidapiPortSaysWhyAnOpenFailed) {
+  struct Case {
+    int err;
+    hid::OpenFailure why;
+  };
+  const Case cases[] = {
+      {EACCES, hid::OpenFailure::AccessDenied}, {EPERM, hid::OpenFailure::AccessDenied},
+      {ENOENT, hid::OpenFailure::NoDevice},     {ENODEV, hid::OpenFailure::NoDevice},
+      {ENXIO, hid::OpenFailure::NoDevice},      {EBUSY, hid::OpenFailure::Other},
+      {EIO, hid::OpenFailure::Other},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hid::OpenFailureOfErrno(c.err), c.why) << c.err;
+    hid::FailHidOpensWithErrno(c.err);
+    hid::OpenFailure why = hid::OpenFailure::None;
+    EXPECT_EQ(hid::OpenHidapiPort("/nonexistent/hidraw99", &why), nullptr) << c.err;
+    EXPECT_EQ(why, c.why) << c.err;
+  }
+  hid::FailHidOpensWithErrno(0);
+  hid::OpenFailure why = hid::OpenFailure::None;
+  EXPECT_EQ(hid::OpenHidapiPort("/nonexistent/hidraw99", &why), nullptr);
+  EXPECT_EQ(why, hid::OpenFailure::NoDevice);
 }
 
 }  // namespace

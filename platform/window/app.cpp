@@ -3,16 +3,23 @@
 #include <QApplication>
 #include <QObject>
 #include <QThread>
+#include <QtGlobal>
+#include <unistd.h>
 
 #include <atomic>
 #include <clocale>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/fs/program_folder.h"
 #include "platform/window/loading_dialog.h"
+#include "platform/window/message_box.h"
 #include "platform/window/main_window.h"
 #include "platform/window/nested_loop.h"
 #include "platform/window/qt_internal.h"
@@ -47,7 +54,85 @@ struct PendingCall {
   bool abandoned = false;
 };
 
+// While the application object is being made: what Qt says is held back
+// (the platform plugin's complaints about a display it cannot reach), and
+// Qt's fatal end for want of a display becomes one line and status 1.
+QtMessageHandler g_qtHandler = nullptr;
+std::vector<std::pair<QtMsgType, std::string>> g_heldQtMessages;
+// The line written when no display can be opened; empty: the cause of the
+// missing display (a program that already said why it cannot start sets
+// its own line instead, so that it is said once).
+std::string g_lineWithoutDisplay;
+
+void HoldQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type != QtFatalMsg) {
+    std::string line;
+    if (context.category && std::strcmp(context.category, "default") != 0) {
+      line = std::string(context.category) + ": ";
+    }
+    line += text.toStdString();
+    g_heldQtMessages.emplace_back(type, std::move(line));
+    return;
+  }
+  const std::string line =
+      g_lineWithoutDisplay.empty() ? ProgramName() + ": " + NoDisplayCause() : g_lineWithoutDisplay;
+  const std::string out = line + "\n";
+  // Qt would abort after this handler; the program ends here instead, as
+  // any program that cannot start ends: status 1, no signal, no core.
+  ssize_t ignored = ::write(STDERR_FILENO, out.data(), out.size());
+  (void)ignored;
+  ::_exit(1);
+}
+
+bool MakeApplication() {
+  g_heldQtMessages.clear();
+  g_qtHandler = qInstallMessageHandler(HoldQtMessage);
+  g_app = new QApplication(g_argc, g_argv.data());
+  qInstallMessageHandler(g_qtHandler);
+  // The display was found: what Qt said meanwhile goes out as usual.
+  for (const auto& [type, line] : g_heldQtMessages) {
+    QMessageLogContext context;
+    if (g_qtHandler) {
+      g_qtHandler(type, context, QString::fromStdString(line));
+    } else {
+      std::fprintf(stderr, "%s\n", line.c_str());
+    }
+  }
+  g_heldQtMessages.clear();
+  return g_app != nullptr;
+}
+
+std::string EnvValue(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
 }  // namespace
+
+std::string NoDisplayCause() {
+  const std::string platformName = EnvValue("QT_QPA_PLATFORM");
+  const std::string x11 = EnvValue("DISPLAY");
+  const std::string wayland = EnvValue("WAYLAND_DISPLAY");
+  if (!platformName.empty() && platformName.rfind("xcb", 0) != 0 &&
+      platformName.rfind("wayland", 0) != 0) {
+    return "the display platform \"" + platformName +
+           "\" named by QT_QPA_PLATFORM could not be started: unset QT_QPA_PLATFORM, or start it "
+           "from a desktop";
+  }
+  if (x11.empty() && wayland.empty()) {
+    return "no X11 or Wayland display: set DISPLAY or WAYLAND_DISPLAY, or start it from a desktop";
+  }
+  std::string named;
+  if (!x11.empty() && !wayland.empty()) {
+    named = "neither the X11 display \"" + x11 + "\" nor the Wayland display \"" + wayland +
+            "\" could be opened";
+  } else if (!x11.empty()) {
+    named = "the X11 display \"" + x11 + "\" could not be opened";
+  } else {
+    named = "the Wayland display \"" + wayland + "\" could not be opened";
+  }
+  return named + ": set DISPLAY or WAYLAND_DISPLAY to a running display, or start it from a desktop";
+}
 
 bool CreateApplication(int argc, char** argv) {
   if (g_app) return false;
@@ -58,7 +143,7 @@ bool CreateApplication(int argc, char** argv) {
   for (auto& s : g_argStore) g_argv.push_back(s.data());
   g_argv.push_back(nullptr);
   g_argc = static_cast<int>(g_argStore.size());
-  g_app = new QApplication(g_argc, g_argv.data());
+  MakeApplication();
   // The program decides when it ends: hiding the loading dialog while the
   // main window is still hidden must not end the message loop.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -67,6 +152,22 @@ bool CreateApplication(int argc, char** argv) {
   g_receiver.store(new QObject());
   g_quitPending.store(false);
   return true;
+}
+
+void ReportStartFailure(const std::u16string& text, const std::u16string& caption) {
+  if (g_app) {
+    ShowMessage(text, caption, MessageOk | MessageIconError);
+    return;
+  }
+  // Without a display the line is all the user gets: it is written once,
+  // by the application's fatal end, and the program ends with status 1.
+  g_lineWithoutDisplay = NoticeLine(text, caption);
+  std::string name = ProgramName();
+  char* args[] = {name.data(), nullptr};
+  CreateApplication(1, args);
+  g_lineWithoutDisplay.clear();
+  ShowMessage(text, caption, MessageOk | MessageIconError);
+  DestroyApplication();
 }
 
 void DestroyApplication() {

@@ -2,6 +2,7 @@
 // The application object and the UI thread's message loop.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -9,7 +10,20 @@ namespace platform {
 // copied and kept for the application's life. Numbers are formatted in the
 // C locale afterwards, whatever the user's locale is. Returns false when an
 // application already exists.
+// When no graphical display can be opened (no DISPLAY or WAYLAND_DISPLAY,
+// or one that names a display that cannot be reached), the program ends
+// here: one line "<program>: <NoDisplayCause()>" on standard error, exit
+// status 1. QT_QPA_PLATFORM=offscreen needs no display.
 bool CreateApplication(int argc, char** argv);
+// Why no display could be opened, from the environment: what is missing or
+// which display could not be reached, and what to do.
+std::string NoDisplayCause();
+// A program that cannot start says why and then ends with status 1: the
+// text as one line on standard error (NoticeLine) and, when a display can
+// be opened, in a message box with the error icon. Without a display the
+// process ends in here with status 1; otherwise the caller ends it. Makes
+// the application object for the box when none exists, and destroys it.
+void ReportStartFailure(const std::u16string& text, const std::u16string& caption);
 // Destroys the application object; every window of the layer must be gone.
 void DestroyApplication();
 bool ApplicationExists();

@@ -4,10 +4,12 @@
 #include <QPushButton>
 #include <QString>
 
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
 
+#include "platform/fs/program_folder.h"
 #include "platform/window/app.h"
 #include "platform/window/nested_loop.h"
 #include "platform/window/qt_internal.h"
@@ -95,6 +97,16 @@ int CancelAnswerOf(uint32_t kind) {
   }
 }
 
+std::string NoticeLine(const std::u16string& text, const std::u16string& caption) {
+  QString body = QString::fromStdU16String(text);
+  body.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  body.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  body.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  const QByteArray bytes = body.toUtf8();
+  return ProgramName() + ": " + QString::fromStdU16String(caption).toStdString() + ": " +
+         std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
 int ShowMessage(const std::u16string& text, const std::u16string& caption, uint32_t kind,
                 MessageOwner owner) {
   return ShowMessageLabelled(text, caption, kind, owner, u"", u"");
@@ -103,6 +115,8 @@ int ShowMessage(const std::u16string& text, const std::u16string& caption, uint3
 int ShowMessageLabelled(const std::u16string& text, const std::u16string& caption,
                         uint32_t kind, MessageOwner owner, const std::u16string& yesLabel,
                         const std::u16string& noLabel) {
+  std::fprintf(stderr, "%s\n", NoticeLine(text, caption).c_str());
+  std::fflush(stderr);
   {
     std::lock_guard<std::mutex> lock(g_scriptMutex);
     if (g_scripted) {

@@ -18,6 +18,8 @@ enum MessageAnswer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, Answer
 
 enum class MessageOwner { None, MainWindow, LoadingDialog };
 
+// Every box is also written to standard error as one line (NoticeLine), for
+// a user who started the program from a terminal.
 // Shows a modal message box and returns the button pressed. From a thread
 // other than the UI thread the box is shown on the UI thread and the caller
 // waits; it gets the box's cancel answer when the UI is gone.
@@ -29,6 +31,10 @@ int ShowMessage(const std::u16string& text, const std::u16string& caption, uint3
 int ShowMessageLabelled(const std::u16string& text, const std::u16string& caption,
                         uint32_t kind, MessageOwner owner, const std::u16string& yesLabel,
                         const std::u16string& noLabel);
+
+// A box as one line: "<program>: <caption>: <text>", the text's line breaks
+// made blanks, UTF-8, without the final newline.
+std::string NoticeLine(const std::u16string& text, const std::u16string& caption);
 
 // The cancel answer of a kind: Ok for an OK box, No for Yes/No, else Cancel.
 int CancelAnswerOf(uint32_t kind);

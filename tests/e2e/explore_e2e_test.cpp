@@ -20,7 +20,6 @@
 //     build-test/tests/e2e/explore_e2e_tests   (one command line)
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -546,7 +545,6 @@ std::string ExploreE2eTest::Explore(int first, int seeds, int steps) {
 class ExploreSeed : public ExploreE2eTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ExploreSeed, EveryPixelOfTheWindowIsTheCurrentPictureAfterRandomInput) {
-  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   const int seed = GetParam();
   RunScenario([&] { return Explore(seed, 1, 60); });
 }
@@ -556,7 +554,6 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ExploreSeed, ::testing::Values(1, 2, 3));
 // The longer walk, only when KV_EXPLORE_SEEDS asks for it.
 TEST_F(ExploreE2eTest, LongerWalkWhenAskedFor) {
   if (EnvInt("KV_EXPLORE_SEEDS", 0) <= 0) GTEST_SKIP() << "set KV_EXPLORE_SEEDS for a longer walk";
-  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   const int seeds = EnvInt("KV_EXPLORE_SEEDS", 0);
   const int first = EnvInt("KV_EXPLORE_FIRST_SEED", 1);
   const int steps = EnvInt("KV_EXPLORE_STEPS", 150);

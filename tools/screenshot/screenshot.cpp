@@ -21,6 +21,7 @@
 #include "editor/main_window_proc.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "platform/fs/program_folder.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/canvas.h"
@@ -216,6 +217,8 @@ int TakeScreenshot(const ScreenshotOptions& options) {
     std::fprintf(stderr, "kv_screenshot: cannot enter %s\n", options.editorDir.c_str());
     return 1;
   }
+  // The editor shown is the one in that folder: its artwork is found there.
+  if (!options.editorDir.empty()) platform::SetProgramFolder(options.editorDir);
   // No message box may wait for a person: every one is answered with its
   // cancel button and reported below.
   platform::ScriptMessageAnswers({});

@@ -1,0 +1,445 @@
+// The two programs as they are built, started as a user starts them: from
+// the filesystem root or from some other folder, with or without a display,
+// with their pictures or without, on a unit another of them holds. What
+// they say (standard error), their exit status and what their windows show
+// are checked.
+//
+// The shipped programs of the build's ready-to-run tree are run where no
+// unit and no message-box answer is needed. Where one is, the programs'
+// test variants run (tests/e2e/variant/: the same entry, LauncherMain or
+// EditorMain, with a simulated unit behind a device path and message boxes
+// answered at once), placed in a tree laid out as the ready-to-run tree.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/hid/unit_notices.h"
+#include "platform/window/image.h"
+#include "sim/sim_firmware.h"
+#include "tests/e2e/program_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBoundMs = 120000;
+const char kLauncherName[] = "Tavel Studio For KV710 Lite";
+const char kEditorName[] = "TAVEL_KV710LITE";
+
+// A folder of its own under the temporary folder, removed at the end.
+class TempDir {
+ public:
+  explicit TempDir(const char* name) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "_XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = fs::canonical(pattern);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+  std::string Str() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+// A box as the programs write it to standard error.
+std::string BoxLine(const std::string& program, const char* caption, const std::u16string& text) {
+  std::string line = program + ": " + caption + ": ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      line += ' ';
+      ++i;
+    } else {
+      line += static_cast<char>(text[i]);
+    }
+  }
+  return line;
+}
+
+std::string MissingPicturesLine(const std::string& program, const char* caption,
+                                const std::string& folder, const std::string& file) {
+  return program + ": " + caption +
+         ": The pictures of this program are missing or cannot be read: it looked for them in \"" +
+         folder + "\" (the first it could not read: " + file +
+         "). Copy the program's whole folder again, or build it again.";
+}
+
+std::string Describe(const e2e::RunResult& r) {
+  return "exited " + std::to_string(r.exited) + " code " + std::to_string(r.exitCode) +
+         " signal " + std::to_string(r.signal) + (r.timedOut ? " TIMED OUT" : "") +
+         "\n--- stdout:\n" + r.out + "--- stderr:\n" + r.err;
+}
+
+// The lines of standard error that are boxes of either program (Qt may say
+// more, about the environment it runs in).
+std::vector<std::string> Boxes(const e2e::RunResult& r) {
+  std::vector<std::string> boxes;
+  for (const std::string& line : r.ErrLines()) {
+    for (const char* name : {kLauncherName, kEditorName}) {
+      if (line.rfind(std::string(name) + ": Notice: ", 0) == 0 ||
+          line.rfind(std::string(name) + ": Error: ", 0) == 0) {
+        boxes.push_back(line);
+      }
+    }
+  }
+  return boxes;
+}
+
+bool NoBoxes(const e2e::RunResult& r) { return Boxes(r).empty(); }
+
+// A display number nothing listens on.
+std::string UnusedDisplay() {
+  std::string unixSockets;
+  {
+    std::ifstream in("/proc/net/unix");
+    unixSockets.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (int n = 4242; n < 4400; ++n) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (!fs::exists(socket) && unixSockets.find(socket + "\n") == std::string::npos) {
+      return ":" + std::to_string(n);
+    }
+  }
+  return ":4399";
+}
+
+struct ShippedProgram {
+  const char* name;
+  const char* file;        // in the ready-to-run tree
+  const char* inTree;      // where it lies in a tree, relative to the tree
+  const char* variant;     // its test variant
+  const char* caption;     // of its start-failure box
+  const char* imgSource;   // its pictures in the ready-to-run tree
+  const char* firstImage;  // the first picture it loads
+};
+
+const ShippedProgram kPrograms[] = {
+    {kLauncherName, KV_LAUNCHER_PROGRAM, "Tavel Studio For KV710 Lite", KV_LAUNCHER_VARIANT,
+     "Notice", KV_DIST_DIR "/img", "0.jpg"},
+    {kEditorName, KV_EDITOR_PROGRAM, "TAVEL_KV710LITE/TAVEL_KV710LITE", KV_EDITOR_VARIANT, "Error",
+     KV_EDITOR_DIR "/img", "0.jpg"},
+};
+
+// Started without a display, from the root and from another folder, with
+// no display variable at all and with one that names a display nothing
+// listens on: one line naming the cause, status 1, no signal. The pictures
+// are checked before the display: reaching the display's line, each
+// program has found its pictures beside itself, from either folder.
+TEST(Programs, WithoutADisplaySayWhyInOneLineAndEndWithStatusOne) {
+  TempDir elsewhere("kv_started_here");
+  const std::string unused = UnusedDisplay();
+  for (const ShippedProgram& p : kPrograms) {
+    for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
+      struct Case {
+        std::map<std::string, std::string> env;
+        std::string cause;
+      };
+      const Case cases[] = {
+          {{}, "no X11 or Wayland display: set DISPLAY or WAYLAND_DISPLAY, or start it from a "
+               "desktop"},
+          {{{"DISPLAY", unused}},
+           "the X11 display \"" + unused +
+               "\" could not be opened: set DISPLAY or WAYLAND_DISPLAY to a running display, or "
+               "start it from a desktop"},
+      };
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(p.name) + " from " + folder +
+                     (c.env.empty() ? " without DISPLAY" : " with DISPLAY=" + unused));
+        const e2e::RunResult r =
+            e2e::RunProgram(p.file, folder, e2e::BareEnvironment(c.env), kBoundMs);
+        EXPECT_TRUE(r.exited) << Describe(r);
+        EXPECT_FALSE(r.signaled) << Describe(r);
+        EXPECT_EQ(r.exitCode, 1) << Describe(r);
+        EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string(p.name) + ": " + c.cause})
+            << Describe(r);
+        EXPECT_TRUE(r.out.empty()) << Describe(r);
+      }
+    }
+  }
+}
+
+// A tree of one program: the program file in its place and, unless told
+// otherwise, a copy of its pictures.
+struct ProgramTree {
+  TempDir dir{"kv_tree"};
+  fs::path program;
+  fs::path img;
+};
+
+void MakeTree(ProgramTree& tree, const ShippedProgram& p, const char* file, bool withPictures) {
+  tree.program = tree.dir.Path() / p.inTree;
+  ASSERT_TRUE(e2e::PlaceProgram(file, tree.program)) << file;
+  tree.img = tree.program.parent_path() / "img";
+  if (withPictures) fs::copy(p.imgSource, tree.img, fs::copy_options::recursive);
+}
+
+// A picture folder that is missing, or a picture that cannot be read: the
+// program names the folder it looked in and the file, and ends with status
+// 1, before it would need a display (the shipped program, no display) and
+// in a box where there is one (the variant, on the offscreen display).
+TEST(Programs, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
+  for (const ShippedProgram& p : kPrograms) {
+    struct Case {
+      const char* name;
+      bool pictures;       // the folder is there, with one file spoilt
+      const char* spoilt;  // relative to img/
+      bool variant;
+    };
+    const Case cases[] = {
+        {"no picture folder", false, p.firstImage, false},
+        {"a picture that is no picture", true,
+         p.name == std::string(kEditorName) ? "ChainEffect/Comp/69.png" : "2.png", false},
+        {"no picture folder, with a display", false, p.firstImage, true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ": " + c.name);
+      ProgramTree tree;
+      MakeTree(tree, p, c.variant ? p.variant : p.file, c.pictures);
+      if (c.pictures) {
+        std::ofstream spoil(tree.img / c.spoilt, std::ios::trunc);
+        spoil << "not a picture";
+      }
+      std::map<std::string, std::string> env;
+      if (c.variant) env["QT_QPA_PLATFORM"] = "offscreen";
+      const e2e::RunResult r =
+          e2e::RunProgram(tree.program.string(), "/", e2e::BareEnvironment(env), kBoundMs);
+      EXPECT_TRUE(r.exited) << Describe(r);
+      EXPECT_EQ(r.exitCode, 1) << Describe(r);
+      const std::string line =
+          MissingPicturesLine(p.name, p.caption, tree.img.string() + "/", c.spoilt);
+      if (c.variant) {
+        EXPECT_EQ(Boxes(r), std::vector<std::string>{line}) << Describe(r);
+      } else {
+        EXPECT_EQ(r.ErrLines(), std::vector<std::string>{line}) << Describe(r);
+      }
+    }
+  }
+}
+
+// The unit's device path: a file the unit lock takes (see UnitLock).
+fs::path MakeUnitFile(const TempDir& dir) {
+  const fs::path unit = dir.Path() / "hidraw-sim";
+  std::ofstream(unit) << "unit";
+  return unit;
+}
+
+// The launcher's tree with a stand-in editor that writes where it was
+// started, its arguments and whether the unit was free for it then.
+struct LauncherTree {
+  ProgramTree tree;
+  fs::path record;
+};
+
+void MakeLauncherTree(LauncherTree& t) {
+  MakeTree(t.tree, kPrograms[0], KV_LAUNCHER_VARIANT, true);
+  const fs::path editor = t.tree.dir.Path() / "TAVEL_KV710LITE" / "TAVEL_KV710LITE";
+  fs::create_directories(editor.parent_path());
+  {
+    std::ofstream script(editor);
+    script << "#!/bin/sh\n"
+              "if flock -n \"$1\" true; then lock=free; else lock=held; fi\n"
+              "echo \"$(pwd)|$#|$1|$lock\" > started.tmp && mv started.tmp started.txt\n";
+  }
+  fs::permissions(editor, fs::perms::owner_all);
+  t.record = editor.parent_path() / "started.txt";
+  const std::vector<uint8_t> firmware = BuildSimFirmware(MakeSimFirmwareImage({2, 1}));
+  fs::create_directories(t.tree.dir.Path() / "Firmware");
+  std::ofstream out(t.tree.dir.Path() / "Firmware" / "TAVEL_KV710LITE_V2.1.0.mr", std::ios::binary);
+  out.write(reinterpret_cast<const char*>(firmware.data()), static_cast<std::streamsize>(firmware.size()));
+}
+
+std::string WaitForLine(const fs::path& file, int timeoutMs) {
+  std::string line;
+  for (int waited = 0; waited < timeoutMs && line.empty(); waited += 20) {
+    std::ifstream in(file);
+    std::getline(in, line);
+    if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return line;
+}
+
+std::map<std::string, std::string> VariantEnv(const fs::path& unit, const char* mode = nullptr) {
+  std::map<std::string, std::string> env{{"QT_QPA_PLATFORM", "offscreen"},
+                                         {"KV_VARIANT_UNIT_PATH", unit.string()}};
+  if (mode) env["KV_VARIANT_UNIT_MODE"] = mode;
+  return env;
+}
+
+
+
+// Started from another folder with a unit of the right firmware, the
+// launcher starts the editor beside itself, in the editor's own folder,
+// with the unit's path, and has let the unit go by then.
+TEST(Programs, TheLauncherStartsTheEditorBesideItselfFromAnyFolder) {
+  TempDir elsewhere("kv_started_here");
+  for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
+    SCOPED_TRACE("started from " + folder);
+    LauncherTree t;
+    MakeLauncherTree(t);
+    const fs::path unit = MakeUnitFile(t.tree.dir);
+    const e2e::RunResult r = e2e::RunProgram(t.tree.program.string(), folder,
+                                             e2e::BareEnvironment(VariantEnv(unit, "normal")),
+                                             kBoundMs);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    EXPECT_EQ(WaitForLine(t.record, 30000),
+              (t.tree.dir.Path() / "TAVEL_KV710LITE").string() + "|1|" + unit.string() + "|free");
+  }
+}
+
+// The share of the window's pixels in [x0, x1) x [y0, y1) that are the
+// picture's own, each colour channel within 2.
+double ShareOfPicture(const platform::Image& window, const platform::Image& picture, int x0,
+                      int y0, int x1, int y1) {
+  int same = 0, all = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t a = window.Pixel(x, y), b = picture.Pixel(x, y);
+      bool close = true;
+      for (int shift : {0, 8, 16}) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(ca - cb) > 2) close = false;
+      }
+      same += close ? 1 : 0;
+      ++all;
+    }
+  }
+  return all ? static_cast<double>(same) / all : 0.0;
+}
+
+bool Dark(const platform::Image& image, int x0, int y0, int x1, int y1) {
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if ((image.Pixel(x, y) & 0xF0F0F0u) != 0) return false;
+    }
+  }
+  return true;
+}
+
+// Started from another folder with a unit in update mode, the launcher's
+// window shows its own picture, and the update it runs takes the firmware
+// from Firmware/ beside the launcher.
+TEST(Programs, TheLaunchersUpdateWindowShowsItsPictureAndUpdatesFromItsFirmwareFolder) {
+  TempDir elsewhere("kv_started_here");
+  for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
+    SCOPED_TRACE("started from " + folder);
+    LauncherTree t;
+    MakeLauncherTree(t);
+    const fs::path unit = MakeUnitFile(t.tree.dir);
+    const fs::path shot = t.tree.dir.Path() / "window.png";
+    auto env = VariantEnv(unit, "update");
+    env["KV_VARIANT_SHOT"] = shot.string();
+    const e2e::RunResult r =
+        e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_NE(r.out.find("kv-variant: status Update Successful\n"), std::string::npos)
+        << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    const platform::Image window = platform::LoadImage(shot.string());
+    const platform::Image picture = platform::LoadImage((t.tree.img / "0.jpg").string());
+    ASSERT_EQ(window.Width(), 401) << Describe(r);
+    ASSERT_EQ(picture.Width(), 401);
+    // Above the progress bar only the background is drawn.
+    ASSERT_FALSE(Dark(picture, 0, 16, 380, 60));
+    EXPECT_GT(ShareOfPicture(window, picture, 0, 16, 380, 60), 0.99);
+  }
+}
+
+// Started from another folder, the editor shows its own pictures.
+TEST(Programs, TheEditorShowsItsPicturesFromAnyFolder) {
+  TempDir elsewhere("kv_started_here");
+  for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
+    SCOPED_TRACE("started from " + folder);
+    ProgramTree tree;
+    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+    const fs::path unit = MakeUnitFile(tree.dir);
+    const fs::path shot = tree.dir.Path() / "window.png";
+    auto env = VariantEnv(unit);
+    env["KV_VARIANT_SHOT"] = shot.string();
+    const e2e::RunResult r = e2e::RunProgram(tree.program.string(), folder,
+                                             e2e::BareEnvironment(env), kBoundMs, {unit.string()});
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_NE(r.out.find("kv-variant: shot written\n"), std::string::npos) << Describe(r);
+    const platform::Image window = platform::LoadImage(shot.string());
+    const platform::Image picture = platform::LoadImage((tree.img / "0.jpg").string());
+    ASSERT_EQ(window.Width(), 1232) << Describe(r);
+    ASSERT_EQ(picture.Width(), 1232);
+    const double share = ShareOfPicture(window, picture, 0, 0, 1232, 778);
+    std::printf("%s: %.0f %% of the editor's window is its background picture\n",
+                folder.c_str(), share * 100);
+    EXPECT_GT(share, 0.6);
+  }
+}
+
+// One program per unit. While one program holds the unit (the editor for
+// as long as it runs, the launcher while its update window is open), a
+// second launcher and a second editor on the same unit each show the one
+// notice that it is in use and end without opening it or asking it who it
+// is, and no editor is started; the first keeps its link: the editor
+// still follows the unit, the update still succeeds.
+TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
+  struct Holder {
+    const char* name;
+    bool editor;
+    const char* goes;  // what the holder says once it has been told to go on
+  };
+  const Holder holders[] = {{"the editor", true, "kv-variant: link kept\n"},
+                            {"the launcher's update", false,
+                             "kv-variant: status Update Successful\n"}};
+  for (const Holder& h : holders) {
+    SCOPED_TRACE(std::string("held by ") + h.name);
+    LauncherTree launcher;
+    MakeLauncherTree(launcher);
+    ProgramTree editor;
+    MakeTree(editor, kPrograms[1], KV_EDITOR_VARIANT, true);
+    const fs::path unit = MakeUnitFile(launcher.tree.dir);
+
+    e2e::Program first;
+    auto env = VariantEnv(unit, "update");
+    env["KV_VARIANT_HOLD"] = "1";
+    ASSERT_TRUE(first.Start(h.editor ? editor.program.string() : launcher.tree.program.string(), "/",
+                            e2e::BareEnvironment(env), {unit.string()}));
+    ASSERT_TRUE(first.WaitForOut("kv-variant: ready\n", kBoundMs)) << Describe(first.Finish(1000));
+
+    const std::string inUseEditor = BoxLine(kEditorName, "Notice", kUnitInUseText);
+    const e2e::RunResult secondEditor =
+        e2e::RunProgram(editor.program.string(), "/", e2e::BareEnvironment(VariantEnv(unit)),
+                        kBoundMs, {unit.string()});
+    EXPECT_EQ(secondEditor.exitCode, 0) << Describe(secondEditor);
+    EXPECT_EQ(Boxes(secondEditor), std::vector<std::string>{inUseEditor})
+        << Describe(secondEditor);
+    EXPECT_NE(secondEditor.out.find("kv-variant: unit opened 0 times\n"), std::string::npos)
+        << Describe(secondEditor);
+
+    const std::string inUseLauncher = BoxLine(kLauncherName, "Notice", kUnitInUseText);
+    const e2e::RunResult secondLauncher =
+        e2e::RunProgram(launcher.tree.program.string(), "/",
+                        e2e::BareEnvironment(VariantEnv(unit, "normal")), kBoundMs);
+    EXPECT_EQ(secondLauncher.exitCode, 0) << Describe(secondLauncher);
+    EXPECT_EQ(Boxes(secondLauncher), std::vector<std::string>{inUseLauncher})
+        << Describe(secondLauncher);
+    EXPECT_NE(secondLauncher.out.find("kv-variant: identity queries 0, opens 0\n"),
+              std::string::npos)
+        << Describe(secondLauncher);
+    EXPECT_FALSE(fs::exists(launcher.record)) << "an editor was started on a unit in use";
+
+    first.SendLine("go");
+    EXPECT_TRUE(first.WaitForOut(h.goes, kBoundMs));
+    const e2e::RunResult firstEnd = first.Finish(kBoundMs);
+    EXPECT_EQ(firstEnd.exitCode, 0) << Describe(firstEnd);
+    EXPECT_NE(firstEnd.out.find(h.goes), std::string::npos) << Describe(firstEnd);
+    EXPECT_TRUE(NoBoxes(firstEnd)) << Describe(firstEnd);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The editor's test variant (see variant_support.h): EditorMain with a
+// simulated unit behind KV_VARIANT_UNIT_PATH. Once the start-up has read
+// the unit and the window shows, the window is shot; with KV_VARIANT_HOLD
+// the variant then says "ready" and, once told to go, checks that its link
+// still works (the unit changes its preset and the editor follows it: "link
+// kept", else "link lost") before the window is closed. At its end it says
+// how often the unit was opened.
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "editor/editor_main.h"
+#include "editor/main_window_proc.h"
+#include "link/link_state.h"
+#include "link/link_ui_state.h"
+#include "link/sync_state.h"
+#include "platform/hid/memory_port.h"
+#include "platform/window/app.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "sim/sim_device.h"
+#include "sim/sim_notify.h"
+#include "sim/sim_unit.h"
+#include "sim/sim_writes.h"
+#include "tests/e2e/variant/variant_support.h"
+
+namespace {
+
+std::shared_ptr<hid::MemoryPort> g_Port;
+std::string g_UnitPath;
+std::atomic<int> g_Opens{0};
+
+// The program's own port over the unit's in-memory port.
+class Handle final : public hid::HidPort {
+ public:
+  int Read(uint8_t* d, int s, int t) override { return g_Port->Read(d, s, t); }
+  int Write(const uint8_t* r) override { return g_Port->Write(r); }
+  void Close() override { g_Port->Close(); }
+  bool IsOpen() const override { return g_Port->IsOpen(); }
+};
+
+std::unique_ptr<hid::HidPort> Open(const std::string& path, hid::OpenFailure* why) {
+  if (g_UnitPath.empty() || path != g_UnitPath) {
+    *why = hid::OpenFailure::NoDevice;
+    return nullptr;
+  }
+  ++g_Opens;
+  *why = hid::OpenFailure::None;
+  return std::make_unique<Handle>();
+}
+
+void Drive(SimDevice* device, const std::atomic<bool>* stop) {
+  if (!variant::UntilOnUi(
+          [] { return g_SyncComplete.load() == 1 && platform::MainWindowVisible(); }, stop,
+          60000)) {
+    return;
+  }
+  variant::OnUi([] { variant::WriteShot(); });
+  if (variant::Env("KV_VARIANT_HOLD") == "1") {
+    variant::Say("ready");
+    variant::WaitForGo();
+    const int preset = (g_CurrentPresetIndex.load() + 7) % 255;
+    device->Notify(SimPresetChanged(preset));
+    const bool followed =
+        variant::UntilOnUi([preset] { return g_CurrentPresetIndex.load() == preset; }, stop, 20000);
+    variant::Say(followed && g_LinkRunning.load() == 1 ? "link kept" : "link lost");
+  }
+  variant::OnUi([] { OnMainClose(); });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_UnitPath = variant::Env("KV_VARIANT_UNIT_PATH");
+  g_Port = std::make_shared<hid::MemoryPort>();
+  SimUnit unit(g_Port);
+  SimDevice device(unit);
+  SimWrites writes(unit);
+  device.InstallStartupReplies();
+  writes.Install();
+  unit.Start();
+  g_EditorOpenPort = Open;
+  platform::ScriptMessageAnswers({});
+  platform::CreateApplication(argc, argv);
+
+  std::atomic<bool> stop{false};
+  std::thread driver([&] { Drive(&device, &stop); });
+  const int code = EditorMain(argc, argv);
+  stop.store(true);
+  driver.join();
+  variant::Say("unit opened " + std::to_string(g_Opens.load()) + " times");
+  writes.Stop();
+  unit.Stop();
+  platform::StopMessageScript();
+  platform::DestroyApplication();
+  return code;
+}

@@ -1,0 +1,71 @@
+#include "tests/e2e/variant/variant_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "platform/window/app.h"
+#include "platform/window/canvas.h"
+#include "platform/window/main_window.h"
+
+// As in the test executables (tests/support/gui_test_main.cpp): leak
+// checking leaves the dynamic thread-local blocks alone, whose layout the
+// sanitizer's runtime misreads for Qt's plugins.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
+namespace variant {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+void Say(const std::string& line) {
+  std::printf("kv-variant: %s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+void WaitForGo() {
+  std::string line;
+  std::getline(std::cin, line);
+}
+
+bool OnUi(const std::function<void()>& fn, int timeoutMs) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  platform::PostToUi([fn, done] {
+    fn();
+    done->store(true);
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done->load() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done->load();
+}
+
+bool UntilOnUi(const std::function<bool()>& pred, const std::atomic<bool>* stop, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (*stop) return false;
+    bool holds = false;
+    if (OnUi([&] { holds = pred(); }, 500) && holds) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void WriteShot() {
+  const std::string path = Env("KV_VARIANT_SHOT");
+  if (path.empty()) return;
+  int width = 0, height = 0;
+  platform::GetClientSize(&width, &height);
+  platform::ImageCanvas shot(width > 0 ? width : 1, height > 0 ? height : 1);
+  const bool read = platform::ReadMainWindowPixels(shot) && shot.SavePng(path);
+  Say(read ? "shot written" : "shot failed");
+}
+
+}  // namespace variant
