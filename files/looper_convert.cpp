@@ -14,13 +14,13 @@
 #include "files/wav_file.h"
 #include "link/link_state.h"
 #include "link/transfer_state.h"
+#include "platform/fs/program_folder.h"
 #include "platform/fs/whole_file.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
 
 int g_ConverterResult = 0;
 int g_ConverterSilenceMs = 30000;
-std::u16string g_LooperTempFolder;
 
 namespace {
 
@@ -170,17 +170,8 @@ int RunConverter(const std::u16string& program, const std::vector<std::u16string
   return g_ConverterResult;
 }
 
-std::u16string EditorFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return u"./";
-  std::u16string folder = Utf8ToUtf16(exe.parent_path().string());
-  if (folder.empty() || folder.back() != u'/') folder += u'/';
-  return folder;
-}
-
 std::u16string ConverterProgram() {
-  std::u16string local = EditorFolder() + u"ffmpeg";
+  std::u16string local = Utf8ToUtf16(platform::BesideProgram("ffmpeg"));
   if (::access(Utf16ToUtf8(local).c_str(), X_OK) == 0) return local;
   return u"ffmpeg";
 }
@@ -203,9 +194,7 @@ void RunLooperImport() {
     return;
   }
   if (r != 0) return;
-  std::u16string folder = g_LooperTempFolder.empty() ? EditorFolder() : g_LooperTempFolder;
-  if (folder.back() != u'/') folder += u'/';
-  const std::u16string converted = folder + u"LooperTemp.wav";
+  const std::u16string converted = Utf8ToUtf16(platform::BesideProgram("LooperTemp.wav"));
   const std::string convertedPath = Utf16ToUtf8(converted);
   if (const char16_t* refusal = RefusalOfInput(chosen, convertedPath)) {
     LooperNotice(refusal);

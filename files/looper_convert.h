@@ -46,8 +46,6 @@ int RunConverter(const std::u16string& program, const std::vector<std::u16string
 // How long the converter may stay silent (30 s); tests shorten it.
 extern int g_ConverterSilenceMs;
 
-// The editor's own folder, with a trailing '/'.
-std::u16string EditorFolder();
 // "ffmpeg" in the editor's folder when it is there, else "ffmpeg" (PATH).
 std::u16string ConverterProgram();
 // The converter's arguments for one input and the output file; the output
@@ -73,7 +71,3 @@ void RunLooperImport();
 // download announcement (pending request 21). A file that cannot be written
 // gets the export's failure notice at once, and the unit is not asked.
 void RunLooperExport();
-
-// Where the import writes the converted file; empty means the editor's
-// folder (tests point it elsewhere).
-extern std::u16string g_LooperTempFolder;

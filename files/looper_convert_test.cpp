@@ -22,6 +22,7 @@
 #include "files/wav_test_support.h"
 #include "link/link_state.h"
 #include "link/transfer_state.h"
+#include "platform/fs/program_folder.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "tests/support/file_test_support.h"
@@ -83,9 +84,20 @@ TEST(Converter, ArgumentsAndProgram) {
                                           u"-acodec", u"pcm_s24le", u"-fs", u"1073741824",
                                           u"-y", u"/dir/LooperTemp.wav"};
   EXPECT_EQ(args, expected);
-  EXPECT_FALSE(EditorFolder().empty());
-  EXPECT_EQ(EditorFolder().back(), u'/');
-  EXPECT_TRUE(ConverterProgram() == u"ffmpeg" || ConverterProgram() == EditorFolder() + u"ffmpeg");
+}
+
+// The converter beside the editor wins over the one on PATH; a file there
+// that may not be run does not.
+TEST(Converter, ProgramBesideTheEditorFirst) {
+  ScratchFolder dir;
+  platform::SetProgramFolder(dir.Folder());
+  EXPECT_EQ(ConverterProgram(), u"ffmpeg");
+  const std::string beside = dir.Path("ffmpeg");
+  ASSERT_TRUE(WriteBytes(beside, {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'}));
+  EXPECT_EQ(ConverterProgram(), u"ffmpeg");
+  ASSERT_EQ(::chmod(beside.c_str(), 0755), 0);
+  EXPECT_EQ(ConverterProgram(), Utf8ToUtf16(beside));
+  platform::SetProgramFolder("");
 }
 
 TEST(Converter, MissingProgramIsNotStarted) {
@@ -113,26 +125,28 @@ class LooperImport : public ::testing::Test {
   void SetUp() override {
     platform::ScriptMessageAnswers({});
     ResetLinkState();
-    g_LooperTempFolder = Utf8ToUtf16(dir_.Folder());
+    platform::SetProgramFolder(dir_.Folder());
   }
   void TearDown() override {
     platform::StopChooserScript();
     platform::StopMessageScript();
     g_WavFile.CloseFiles();
-    g_LooperTempFolder.clear();
+    platform::SetProgramFolder("");
     g_ConverterSilenceMs = kSilenceMs;
     if (pathChanged_) ::setenv("PATH", oldPath_.c_str(), 1);
   }
   // Puts a converter first on PATH that ends with success, writes nothing
   // and leaves "ffmpeg.ran" beside itself when it runs.
   void UseConverterThatWritesNothing() { UseConverter("touch \"$0.ran\"\n"); }
-  // Puts a converter first on PATH that runs body (a shell script; $0 is
-  // the converter, the last argument its output file) and ends with success.
+  // Puts a converter beside the stand-in editor (the scratch folder) and
+  // first on PATH, for an import whose editor lives elsewhere, that runs
+  // body (a shell script; $0 is the converter, the last argument its output
+  // file) and ends with success.
   void UseConverter(const std::string& body) {
     const std::string script = "#!/bin/sh\n" + body + "exit 0\n";
     ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg"), std::vector<uint8_t>(script.begin(), script.end())));
     ASSERT_EQ(::chmod(dir_.Path("ffmpeg").c_str(), 0755), 0);
-    ASSERT_EQ(ConverterProgram(), u"ffmpeg");  // no converter beside the test program
+    ASSERT_EQ(ConverterProgram(), dir_.WidePath("ffmpeg"));
     oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
     pathChanged_ = true;
     ::setenv("PATH", (dir_.Folder() + ":" + oldPath_).c_str(), 1);
@@ -525,7 +539,7 @@ ChildImport ImportInChild(const std::string& input, const std::string& folder, W
     std::unique_ptr<ReadOnlyAccess> readOnly;
     if (fault == WriteFault::FolderOfOthers) readOnly = std::make_unique<ReadOnlyAccess>(dir);
     platform::ScriptMessageAnswers({});
-    g_LooperTempFolder = Utf8ToUtf16(folder);
+    platform::SetProgramFolder(folder);
     platform::ScriptChooserAnswers({{Utf8ToUtf16(input)}});
     RunLooperImport();
     auto shown = platform::TakeShownMessages();
