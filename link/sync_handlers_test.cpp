@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -754,6 +755,62 @@ Bytes PresetPartReport(int slot, int part, uint8_t fill) {
   n[3] = static_cast<uint8_t>(part);
   return n;
 }
+
+// The unit makes another preset current while the export reads the
+// current one, before its first part has come: the export ends as when the
+// unit does not answer (its failure message, no chain left), and the preset
+// list follows the unit again. A report that keeps the preset the export
+// reads ends nothing.
+struct ExportUnderAChangeCase {
+  const char* name;
+  std::vector<Bytes> notifications;
+  bool ends;
+};
+
+void PrintTo(const ExportUnderAChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportUnderAChangeTest : public SyncHandlersTest,
+                               public ::testing::WithParamInterface<ExportUnderAChangeCase> {};
+
+TEST_P(ExportUnderAChangeTest, AnotherCurrentPresetEndsTheExportsRead) {
+  const ExportUnderAChangeCase& c = GetParam();
+  g_CurrentPresetIndex = 7;
+  g_LinkUiRefs.presetSelectionFlags[7] = 1;
+  ASSERT_TRUE(BeginPresetExport());
+  for (const Bytes& n : c.notifications) Dispatch(n);
+  if (c.ends) {
+    EXPECT_EQ(g_Posts, std::vector<uint32_t>{LinkMsgExportPresets});
+    EXPECT_FALSE(ChainWaiting(ChainExport));
+    EXPECT_EQ(g_ExportRequested.load(), 0);
+    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[7], 0);
+    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[9], 1);
+  } else {
+    EXPECT_TRUE(g_Posts.empty());
+    EXPECT_TRUE(ChainWaiting(ChainExport));
+    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[7], 1);
+  }
+}
+
+std::vector<Bytes> StoredPresetReport(int slot) {
+  std::vector<Bytes> parts;
+  for (int part = 1; part <= 4; ++part) {
+    Bytes n(516, static_cast<uint8_t>(0x30 + part));
+    n[0] = 0x25;
+    n[1] = static_cast<uint8_t>(slot);
+    n[2] = 0;
+    n[3] = static_cast<uint8_t>(part);
+    parts.push_back(n);
+  }
+  return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notifications, ExportUnderAChangeTest,
+    ::testing::Values(ExportUnderAChangeCase{"PresetChangeToAnother", {{0x0E, 9, 0}}, true},
+                      ExportUnderAChangeCase{"PresetChangeToTheSame", {{0x0E, 7, 0}}, false},
+                      ExportUnderAChangeCase{"PresetStoredInAnotherSlot", StoredPresetReport(9), true},
+                      ExportUnderAChangeCase{"PresetStoredInItsSlot", StoredPresetReport(7), false}),
+    [](const ::testing::TestParamInfo<ExportUnderAChangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SyncHandlersTest, StoredPresetInSlot255GoesToSlot254) {
   for (int part = 1; part <= 4; ++part) Dispatch(PresetPartReport(255, part, static_cast<uint8_t>(part)));

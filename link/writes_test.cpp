@@ -474,6 +474,8 @@ const UnbuildableCase kUnbuildable[] = {
      0xA5, 16, {LinkMsgChainFailed, ChainSave, kChainTimedOut}},
 };
 
+void PrintTo(const UnbuildableCase& c, std::ostream* os) { *os << c.name; }
+
 class UnbuildableChunkTest : public WritesTest, public ::testing::WithParamInterface<UnbuildableCase> {};
 
 std::vector<int> g_WaitCursorCalls;
@@ -512,6 +514,8 @@ const TimeOutMeetsReplyCase kTimeOutMeetsReply[] = {
     {"ImportOfOnePreset", ChainBulk, {LinkMsgBulkDone, 0, kChainTimedOut}},
     {"ExportRead", ChainExport, {LinkMsgExportPresets, 0, kChainTimedOut}},
 };
+
+void PrintTo(const TimeOutMeetsReplyCase& c, std::ostream* os) { *os << c.name; }
 
 class TimeOutMeetsLastReplyTest : public WritesTest,
                                   public ::testing::WithParamInterface<TimeOutMeetsReplyCase> {};
