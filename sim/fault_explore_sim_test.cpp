@@ -1302,7 +1302,12 @@ void ExploreRun::RunChain(int chain) {
   }
   unit_->ClearBeforeReply();
   if (vanished_) return;
+  // A fault the chain's frames gave no reply to take (the looper download's
+  // acknowledgements get none) ends with the chain, not in the next one.
   unit_->SetSilent(false);
+  unit_->DropReplies(0);
+  unit_->CorruptReplies(0);
+  unit_->DuplicateReplies(0);
   // Give late replies a moment to land (they must change nothing).
   std::this_thread::sleep_for(std::chrono::milliseconds(p.fault == kDelay ? p.delayMs + 100 : 30));
   WindowTurn();
