@@ -55,7 +55,7 @@ problems=0
 broken=0
 for i in "${!pids[@]}"; do
   status=0
-  wait "${pids[$i]}" || status=$?
+  { wait "${pids[$i]}"; } 2>/dev/null || status=$?
   log="$out/batch$i.log"
   from=${firsts[$i]}
   to=$((from + counts[i] - 1))
@@ -79,7 +79,8 @@ for i in "${!pids[@]}"; do
   fi
   if [ -n "$why" ]; then
     last=$(grep -o -E '^seed [0-9]+: startup' "$log" | tail -1 | grep -o -E '[0-9]+' || true)
-    echo "batch of seeds $from to $to: did not end normally: $why (last run done: seed ${last:-none}); log $log"
+    echo "batch of seeds $from to $to: did not end normally: $why, after $done_runs of ${counts[$i]} runs" \
+         "(in seed $(( ${last:-$((from - 1))} + 1 ))); log $log"
     broken=$((broken + 1))
   fi
 done
