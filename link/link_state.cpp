@@ -141,6 +141,7 @@ bool BeginCaptureFetch(int slotNumber) {
 void AbandonCaptureFetch() {
   RaisePendingRequest(kCaptureFetchFlag, 0);
   EndChainFailed(ChainCaptureFetch);
+  g_CaptureFetchBusy.store(0);
 }
 
 bool BeginUserFileUpload() {

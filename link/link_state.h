@@ -91,9 +91,13 @@ bool BeginBulkTransfer();
 bool BeginPresetExport();
 // The export's fetch of tone-capture slot slotNumber (1 .. 50):
 // g_CaptureFetchBusy set, cursor (8, slotNumber, 1), flag 11. It runs inside
-// an export, which gives the wait cursor back when it ends.
+// an export, which gives the wait cursor back when it ends. A part that
+// does not come within the chain's limit ends the fetch as every chain
+// ends (EndChainFailed), g_CaptureFetchBusy still set.
 bool BeginCaptureFetch(int slotNumber);
-// The export stopped waiting for its capture: the fetch ends as failed.
+// The export stopped waiting for its capture: the fetch ends as failed
+// (when the chain's own time-out has not ended it already) and
+// g_CaptureFetchBusy is cleared.
 void AbandonCaptureFetch();
 // The upload batch the user-file lists prepared: cursor (0, 1, 1), flag 18.
 bool BeginUserFileUpload();

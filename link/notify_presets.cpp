@@ -24,6 +24,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/preset_parts.h"
+#include "link/transfer_chain.h"
 
 namespace {
 
@@ -39,6 +40,17 @@ void LoadMergeRows() {
 }
 
 bool LooperPageOpen() { return *g_LinkUiRefs.clickedControlId == ControlLooperPage; }
+
+// The export writes the preset that is current when it is pressed (the
+// preset list selects it) and reads it from the unit first. Another preset
+// becoming current on the unit while that read runs (a preset change, or a
+// preset the unit stored and made current) ends the export as when the unit
+// does not answer: no file, rather than a file of a preset that is no longer
+// the unit's current one. A change between two parts of the read ends it
+// the same way in its reply handler.
+void EndExportOnAnotherPreset(int index) {
+  if (index != g_CurrentPresetIndex.load()) EndChainFailed(ChainExport);
+}
 
 // x mod n with the sign of x.
 int Mod(int x, int n) { return x % n; }
@@ -93,6 +105,7 @@ void SetPanelPagesFromRecord(int m, int modelByte, int pageByte) {
 void OnPresetChanged(const uint8_t* frame, int) {
   int index = Payload(frame)[1];
   if (index > kLastSlot) return;  // 255: no preset, no answer
+  EndExportOnAnotherPreset(index);
   g_CurrentPresetIndex = index;
   g_LoadedPresetIndex = index;
   g_PresetListTop = PresetListTopFor(index);
@@ -211,6 +224,7 @@ void OnPresetPart(const uint8_t* frame, int) {
     return;
   }
   const int slot = p[1] == 255 ? kLastSlot : p[1];
+  EndExportOnAnotherPreset(slot);
   g_CurrentPresetIndex = slot;
   std::lock_guard<StateMutex> lock(g_StateMutex);
   // The report is assembled in its own record: no read or transfer that

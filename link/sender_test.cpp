@@ -12,6 +12,7 @@
 #include "link/device_link.h"
 #include "link/frame.h"
 #include "link/link_state.h"
+#include "link/receiver.h"
 #include "platform/hid/memory_port.h"
 
 namespace {
@@ -40,25 +41,34 @@ class SenderTest : public ::testing::Test {
     return codes;
   }
 
+  // Turns of the sender until it has sent something (at most two turns of
+  // the cycle); the codes sent.
+  std::vector<int> TurnsUntilSent() {
+    std::vector<int> sent;
+    for (int turns = 0; sent.empty() && turns < 200; ++turns) {
+      SenderTurn();
+      sent = SentCodes();
+    }
+    return sent;
+  }
+
+  // A reply as the receiver hands it over: through the dispatcher, whose
+  // handler ends only the wait for its own request.
+  static void Receive(const std::vector<uint8_t>& payload) {
+    const std::vector<uint8_t> frame = MakeFrame(payload);
+    DispatchFrame(frame.data());
+  }
+
   std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
 };
 
 TEST_F(SenderTest, UnansweredAwaitedRequestGoesOutThreeTimesThenIsDropped) {
   RaisePendingRequest(23, 1);  // 0xAF, awaited
-  std::vector<int> sent;
-  int turns = 0;
-  while (sent.empty() && turns++ < 200) {
-    SenderTurn();
-    sent = SentCodes();
-  }
-  ASSERT_EQ(sent, (std::vector<int>{0xAF}));
-  EXPECT_EQ(g_AwaitingReply.load(), 0xAF);  // the code whose reply it waits for
-  SenderTurn();  // second send
+  ASSERT_EQ(TurnsUntilSent(), (std::vector<int>{0xAF}));
+  SenderTurn();  // its wait ran out: the second send
   EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));
-  EXPECT_EQ(g_AwaitingReply.load(), 0xAF);
-  SenderTurn();  // third send, then dropped
+  SenderTurn();  // the third send, then it is dropped
   EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));
-  EXPECT_EQ(g_AwaitingReply.load(), 0);
   EXPECT_EQ(g_SendRetries, 1);
   for (int i = 0; i < 100; ++i) SenderTurn();  // two turns of the cycle
   EXPECT_TRUE(SentCodes().empty());
@@ -68,8 +78,7 @@ TEST_F(SenderTest, ChainRequestIsNotWaitedFor) {
   RaisePendingRequest(1, 1);  // 0x80
   SenderTurn();
   EXPECT_EQ(SentCodes(), (std::vector<int>{0x80}));
-  EXPECT_EQ(g_AwaitingReply.load(), 0);
-  for (int i = 0; i < 100; ++i) SenderTurn();
+  for (int i = 0; i < 100; ++i) SenderTurn();  // not sent again
   EXPECT_TRUE(SentCodes().empty());
 }
 
@@ -97,33 +106,52 @@ TEST_F(SenderTest, FlagRaisedBehindTheCycleWaitsForTheWrap) {
   EXPECT_EQ(visited, expected);
 }
 
+// A pause forgets the wait: after it the sender goes on with the cycle
+// instead of sending the awaited request again.
 TEST_F(SenderTest, PausedSenderSendsNothingAndForgetsTheWait) {
+  RaisePendingRequest(23, 1);  // 0xAF, awaited
+  ASSERT_EQ(TurnsUntilSent(), (std::vector<int>{0xAF}));
   g_SendPaused.store(1);
-  g_AwaitingReply.store(1);
   RaisePendingRequest(1, 1);
   for (int i = 0; i < 3; ++i) SenderTurn();
   EXPECT_TRUE(SentCodes().empty());
-  EXPECT_EQ(g_AwaitingReply.load(), 0);
   EXPECT_EQ(GetPendingRequest(1), 1);
   g_SendPaused.store(0);
-  SenderTurn();
-  EXPECT_EQ(SentCodes(), (std::vector<int>{0x80}));
+  EXPECT_EQ(TurnsUntilSent(), (std::vector<int>{0x80}));
+  for (int i = 0; i < 100; ++i) SenderTurn();
+  EXPECT_TRUE(SentCodes().empty());  // 0xAF did not go again
 }
 
-TEST_F(SenderTest, ReplyDuringTheWaitEndsIt) {
-  // The reply is in before the wait starts (as when the receiver handles it
-  // while the frame is still being written): no resend follows.
+// The reply to the awaited request, handed over by the receiver, ends the
+// wait: it is in before the wait starts (as when the receiver handles it
+// while the frame is still being written), and no resend follows.
+TEST_F(SenderTest, ItsOwnReplyDuringTheWaitEndsIt) {
   g_ReplyWaitMs.store(60000);
   RaisePendingRequest(23, 1);
   g_NextRequestCode = 0xAF;
   std::thread replier([] {
     while (g_AwaitingReply.load() == 0) std::this_thread::yield();
-    EndReplyWait();
+    Receive({0xAF, 0x80});
   });
   SenderTurn();  // would wait a minute without the reply
   replier.join();
   EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));
-  EXPECT_EQ(g_AwaitingReply.load(), 0);
+  for (int i = 0; i < 100; ++i) SenderTurn();  // two turns of the cycle
+  EXPECT_TRUE(SentCodes().empty());
+}
+
+// A reply to another request (a write's acknowledgement that comes late,
+// or twice) does not end the wait: the awaited request goes again when its
+// wait runs out, and its own reply then ends the wait.
+TEST_F(SenderTest, AReplyToAnotherRequestLeavesTheWaitRunning) {
+  RaisePendingRequest(23, 1);  // 0xAF, awaited; its wait runs out at once
+  ASSERT_EQ(TurnsUntilSent(), (std::vector<int>{0xAF}));
+  Receive({0x90, 0x80});  // 0x90's acknowledgement
+  SenderTurn();
+  EXPECT_EQ(SentCodes(), (std::vector<int>{0xAF}));  // sent again
+  Receive({0xAF, 0x80});
+  for (int i = 0; i < 100; ++i) SenderTurn();  // two turns of the cycle
+  EXPECT_TRUE(SentCodes().empty());  // no third send
 }
 
 }  // namespace

@@ -53,9 +53,13 @@ void RequestUserSlotNames(int) {
   SetSendPayloadLength(3);
 }
 
-// The export's capture fetch: its time-out is the export's own wait.
+// The export's capture fetch waits for each part as a chain does: a part
+// that does not come within the chain's limit ends the fetch unfinished.
 void RequestToneCapData(int) {
-  if (!TakePendingRequest(11)) return;
+  if (!TakePendingRequest(11)) {
+    ChainCheckTimeout(ChainCaptureFetch);
+    return;
+  }
   g_SendFrame[5] = CursorByte(0);
   g_SendFrame[6] = CursorByte(1);
   g_SendFrame[7] = CursorByte(2);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/merge_store.h"
@@ -22,6 +25,7 @@
 #include "link/link_ui_state.h"
 #include "link/receiver.h"
 #include "link/request_builders.h"
+#include "link/sender.h"
 #include "link/preset_parts.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
@@ -66,6 +70,7 @@ class SyncHandlersTest : public ::testing::Test {
   }
   void TearDown() override {
     g_DeviceLink.Attach(nullptr);
+    g_ChainReplyLimitMs.store(kChainReplyLimitMs);
     ResetTransferChain();
     ResetLinkHooks();
     ResetLinkState();
@@ -90,6 +95,26 @@ class SyncHandlersTest : public ::testing::Test {
                       },
                       nullptr, &out};
     ScanFrames(queue_, 2100, sink);
+    return out;
+  }
+
+  // Payloads with code that the sender sends, its reply wait cut short:
+  // in two turns of its cycle from the code it is at, or with untilSent
+  // only until it has sent one.
+  std::vector<Bytes> SenderSends(int code, bool untilSent = false) {
+    Answers();
+    const int waitBefore = g_ReplyWaitMs.load();
+    g_ReplyWaitMs.store(0);
+    g_SendFrame[0] = 0xAA;
+    g_SendFrame[1] = 0x55;
+    std::vector<Bytes> out;
+    for (int turn = 0; turn < 100 && !(untilSent && !out.empty()); ++turn) {
+      SenderTurn();
+      for (Bytes& p : Answers()) {
+        if (p[0] == code) out.push_back(p);
+      }
+    }
+    g_ReplyWaitMs.store(waitBefore);
     return out;
   }
 
@@ -525,19 +550,17 @@ TEST_F(SyncHandlersTest, EditPresetReplyForIndex255IsIgnored) {
   EXPECT_EQ(GetPendingRequest(8), 0);
 }
 
+// The selection goes out through the sender, which waits for its reply;
+// the reply ends that wait, so the request is not sent again.
 TEST_F(SyncHandlersTest, PresetSelectionRequestAndReply) {
   g_PresetBank[9].modules[ModuleAmp - 1].model = 5;
   g_MergeStore.stored[9].cells[0].value[0] = 1234;
   g_LoadedPresetIndex = 9;
   RaisePendingRequest(13, 1);
-  RequestCurrentPreset(0);
-  EXPECT_EQ(g_SendLength, 3);
-  EXPECT_EQ(g_SendFrame[5], 9);
-  EXPECT_EQ(g_SendFrame[6], 0);
+  EXPECT_EQ(SenderSends(0x8E, true), (std::vector<Bytes>{{0x8E, 9, 0}}));
   EXPECT_EQ(g_CurrentPresetIndex, 9);
-  g_AwaitingReply.store(0x8E);
   Dispatch({0x8E, 0x80});
-  EXPECT_EQ(g_AwaitingReply.load(), 0);
+  EXPECT_TRUE(SenderSends(0x8E).empty());  // not sent again
   EXPECT_EQ(g_EditPreset.modules[ModuleAmp - 1].model, 4);
   EXPECT_EQ(g_DevicePreset.modules[ModuleAmp - 1].model, 4);
   EXPECT_EQ(g_MergeStore.current.cells[0].value[0], 1234);
@@ -642,13 +665,54 @@ TEST_F(SyncHandlersTest, ToneCaptureFetchFillsTheRecordPartByPart) {
   EXPECT_EQ(g_TransferCursor[2].load(), 1);
 }
 
+// A capture fetch whose part does not come ends by the chain's own limit,
+// as every chain does: nothing more is asked, the link is free for the next
+// chain, and the capture does not count as arrived. The export that waits
+// for it keeps the wait cursor and tells the failure, so the link posts
+// nothing and leaves the cursor up; a part that comes late changes nothing.
+TEST_F(SyncHandlersTest, ACaptureFetchWhosePartIsLostEndsByTheChainsLimit) {
+  static std::vector<int> waitCursor;
+  waitCursor.clear();
+  g_LinkHooks.setWaitCursor = [](int on) { waitCursor.push_back(on); };
+  g_ChainReplyLimitMs.store(30);
+  ASSERT_TRUE(BeginCaptureFetch(5));
+  EXPECT_EQ(SenderSends(0x8A, true), (std::vector<Bytes>{{0x8A, 8, 5, 1}}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_TRUE(SenderSends(0x8A).empty());
+  EXPECT_FALSE(ChainWaiting(ChainCaptureFetch));
+  EXPECT_EQ(g_CaptureFetchBusy.load(), 1);
+  EXPECT_TRUE(g_Posts.empty());
+  EXPECT_EQ(waitCursor, std::vector<int>{1});
+  const ToneCaptureRecord before = g_ToneCaptureRecords[4];
+  Dispatch(ToneCapDataReply(8, 5, 1, 0x5A));
+  EXPECT_EQ(std::memcmp(&g_ToneCaptureRecords[4], &before, sizeof before), 0);
+  EXPECT_EQ(GetPendingRequest(11), 0);
+  EXPECT_TRUE(BeginFactoryReset());
+  // The export gives up its wait: the flag is cleared.
+  AbandonCaptureFetch();
+  EXPECT_EQ(g_CaptureFetchBusy.load(), 0);
+  EXPECT_TRUE(ChainWaiting(ChainFactoryReset));
+}
+
+// A reply of list 5 only ends the wait for its request. The sender never
+// waits for a 0x8A of its own accord: here it was left waiting for one, as
+// after a send whose wait has not run out, and the reply means it goes on
+// with the cycle instead of sending that request again.
 TEST_F(SyncHandlersTest, ToneCaptureReplyOfList5OnlyEndsTheWaitAndSlot51StoresNothing) {
   g_TransferCursor[0].store(5);
   g_TransferCursor[1].store(3);
   g_TransferCursor[2].store(1);
+  RaisePendingRequest(11, 1);
+  RequestToneCapData(0);
+  ASSERT_EQ(g_SendLength, 4);
+  g_SendFrame[0] = 0xAA;
+  g_SendFrame[1] = 0x55;
+  g_SendFrame[4] = 0x8A;
+  g_SendLength = 0;
+  g_SendRetries = 1;
   g_AwaitingReply.store(0x8A);
   Dispatch(ToneCapDataReply(5, 3, 1, 9));
-  EXPECT_EQ(g_AwaitingReply.load(), 0);
+  EXPECT_TRUE(SenderSends(0x8A).empty());  // not sent again
   EXPECT_EQ(g_TransferCursor[0].load(), 5);
   g_TransferCursor[0].store(8);
   g_TransferCursor[1].store(51);
@@ -691,6 +755,62 @@ Bytes PresetPartReport(int slot, int part, uint8_t fill) {
   n[3] = static_cast<uint8_t>(part);
   return n;
 }
+
+// The unit makes another preset current while the export reads the
+// current one, before its first part has come: the export ends as when the
+// unit does not answer (its failure message, no chain left), and the preset
+// list follows the unit again. A report that keeps the preset the export
+// reads ends nothing.
+struct ExportUnderAChangeCase {
+  const char* name;
+  std::vector<Bytes> notifications;
+  bool ends;
+};
+
+void PrintTo(const ExportUnderAChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ExportUnderAChangeTest : public SyncHandlersTest,
+                               public ::testing::WithParamInterface<ExportUnderAChangeCase> {};
+
+TEST_P(ExportUnderAChangeTest, AnotherCurrentPresetEndsTheExportsRead) {
+  const ExportUnderAChangeCase& c = GetParam();
+  g_CurrentPresetIndex = 7;
+  g_LinkUiRefs.presetSelectionFlags[7] = 1;
+  ASSERT_TRUE(BeginPresetExport());
+  for (const Bytes& n : c.notifications) Dispatch(n);
+  if (c.ends) {
+    EXPECT_EQ(g_Posts, std::vector<uint32_t>{LinkMsgExportPresets});
+    EXPECT_FALSE(ChainWaiting(ChainExport));
+    EXPECT_EQ(g_ExportRequested.load(), 0);
+    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[7], 0);
+    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[9], 1);
+  } else {
+    EXPECT_TRUE(g_Posts.empty());
+    EXPECT_TRUE(ChainWaiting(ChainExport));
+    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[7], 1);
+  }
+}
+
+std::vector<Bytes> StoredPresetReport(int slot) {
+  std::vector<Bytes> parts;
+  for (int part = 1; part <= 4; ++part) {
+    Bytes n(516, static_cast<uint8_t>(0x30 + part));
+    n[0] = 0x25;
+    n[1] = static_cast<uint8_t>(slot);
+    n[2] = 0;
+    n[3] = static_cast<uint8_t>(part);
+    parts.push_back(n);
+  }
+  return parts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notifications, ExportUnderAChangeTest,
+    ::testing::Values(ExportUnderAChangeCase{"PresetChangeToAnother", {{0x0E, 9, 0}}, true},
+                      ExportUnderAChangeCase{"PresetChangeToTheSame", {{0x0E, 7, 0}}, false},
+                      ExportUnderAChangeCase{"PresetStoredInAnotherSlot", StoredPresetReport(9), true},
+                      ExportUnderAChangeCase{"PresetStoredInItsSlot", StoredPresetReport(7), false}),
+    [](const ::testing::TestParamInfo<ExportUnderAChangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SyncHandlersTest, StoredPresetInSlot255GoesToSlot254) {
   for (int part = 1; part <= 4; ++part) Dispatch(PresetPartReport(255, part, static_cast<uint8_t>(part)));

@@ -50,7 +50,6 @@ bool ChainCheckTimeout(int kind) { return ChainOverdue(kind) && EndChainFailed(k
 bool EndChainFailed(int kind) {
   if (!Release(kind)) return false;
   if (kind == ChainExport) g_ExportRequested.store(0);
-  if (kind == ChainCaptureFetch) g_CaptureFetchBusy.store(0);
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   g_TransferCursor[2].store(1);

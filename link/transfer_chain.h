@@ -70,15 +70,16 @@ bool ChainOverdue(int kind);
 bool ChainCheckTimeout(int kind);
 // The one end of a chain that does not finish: when kind runs, nothing
 // waits any more, the cursor goes back to (0, 1, 1), the progress to 0 and
-// the wait cursor to the arrow; the export's flag g_ExportRequested and the
-// capture fetch's g_CaptureFetchBusy are cleared; the main window gets the
-// chain's message with lParam kChainTimedOut (MsgBulkDone wParam 0,
-// MsgUserFileResult with the kind's wParam, MsgExportPresets wParam 0,
-// MsgChainFailed with the kind as wParam for the save, the slot clear and
-// the factory reset; MsgLooperNotice (1, 0xFFFF) for the looper upload and
-// (0, 0x7FFF) for the download; the capture fetch's failure is told by the
-// export that waits for it). Returns false, and does nothing, when kind
-// does not run.
+// the wait cursor to the arrow; the export's flag g_ExportRequested is
+// cleared; the main window gets the chain's message with lParam
+// kChainTimedOut (MsgBulkDone wParam 0, MsgUserFileResult with the kind's
+// wParam, MsgExportPresets wParam 0, MsgChainFailed with the kind as wParam
+// for the save, the slot clear and the factory reset; MsgLooperNotice (1,
+// 0xFFFF) for the looper upload and (0, 0x7FFF) for the download). The
+// capture fetch runs inside an export, which keeps the wait cursor and
+// tells its failure: its end posts nothing and leaves g_CaptureFetchBusy
+// set, because the capture did not arrive (AbandonCaptureFetch clears it).
+// Returns false, and does nothing, when kind does not run.
 bool EndChainFailed(int kind);
 // The end of a chain that finished by itself in the link (the save, the
 // slot clear, the factory reset, a looper announcement the unit declined):

@@ -70,6 +70,7 @@ void ResetRecords() {
 class WritesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    mergeRowsBefore_ = g_LoadMergeRowTableHook;
     ResetLinkState();
     ResetLinkUiState();
     ResetTransferState();
@@ -85,6 +86,7 @@ class WritesTest : public ::testing::Test {
     g_SyncComplete.store(1);
   }
   void TearDown() override {
+    g_LoadMergeRowTableHook = mergeRowsBefore_;
     ResetLinkHooks();
     ResetLinkState();
     ResetTransferState();
@@ -93,6 +95,11 @@ class WritesTest : public ::testing::Test {
     ResetRecords();
     ResetTransferChain();
   }
+
+ private:
+  // A test may install its own; whatever it does, the next test finds the
+  // hook as it was.
+  void (*mergeRowsBefore_)() = nullptr;
 };
 
 TEST_F(WritesTest, NothingChangedSendsNothing) {
@@ -414,124 +421,142 @@ TEST_F(WritesTest, BulkAcknowledgementsOutsideARunningChainAreIgnored) {
 // A chunk or part that cannot be built ends its chain the way a time-out
 // does: nothing sent, the cursor back to its start, the arrow back and the
 // failure message posted, so the wait cursor never stays without a notice.
-TEST_F(WritesTest, AChunkThatCannotBeBuiltEndsItsChainWithTheFailure) {
-  static std::vector<int> waitCursor;
-  struct Case {
-    const char* what;
-    void (*prepare)();
-    int code;
-    int flag;
-    Post failure;
-  };
-  const Case cases[] = {
-      {"bulk: no slot count",
-       [] {
-         g_TransferSlotCount.store(0);
-         BeginBulkTransfer();
-       },
-       0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
-      {"bulk: a slot entry naming no preset",
-       [] {
-         g_TransferSlotList[0] = 255;
-         g_TransferSlotCount.store(1);
-         BeginBulkTransfer();
-       },
-       0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
-      {"bulk: a chunk past the last",
-       [] {
-         g_TransferSlotList[0] = 9;
-         g_TransferSlotCount.store(1);
-         BeginBulkTransfer();
-         g_TransferCursor[1].store(18);
-       },
-       0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
-      {"upload: an unknown kind",
-       [] {
-         g_UploadKind.store(7);
-         g_UploadFileCount.store(1);
-         BeginUserFileUpload();
-       },
-       0xB1, 18, {LinkMsgUserFileResult, 0, kChainTimedOut}},
-      {"upload: a part past the last",
-       [] {
-         g_UploadKind.store(UploadNr);
-         g_UploadFileCount.store(1);
-         BeginUserFileUpload();
-         g_TransferCursor[1].store(5);
-       },
-       0xB1, 18, {LinkMsgUserFileResult, 1, kChainTimedOut}},
-      {"save: a part past the last",
-       [] {
-         BeginPresetSave(7);
-         g_TransferCursor[1].store(5);
-       },
-       0xA5, 16, {LinkMsgChainFailed, ChainSave, kChainTimedOut}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    waitCursor.clear();
-    g_LinkHooks.setWaitCursor = [](int on) { waitCursor.push_back(on); };
-    c.prepare();
-    EXPECT_TRUE(Build(c.code).empty());
-    EXPECT_EQ(GetPendingRequest(c.flag), 0);
-    EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
-    ASSERT_FALSE(waitCursor.empty());
-    EXPECT_EQ(waitCursor.back(), 0);
-    EXPECT_EQ(g_TransferCursor[0].load(), 0);
-    EXPECT_EQ(g_TransferCursor[1].load(), 1);
-    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
-  }
+struct UnbuildableCase {
+  const char* name;
+  void (*prepare)();
+  int code;
+  int flag;
+  Post failure;
+};
+
+const UnbuildableCase kUnbuildable[] = {
+    {"BulkWithoutASlotCount",
+     [] {
+       g_TransferSlotCount.store(0);
+       BeginBulkTransfer();
+     },
+     0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
+    {"BulkSlotEntryNamingNoPreset",
+     [] {
+       g_TransferSlotList[0] = 255;
+       g_TransferSlotCount.store(1);
+       BeginBulkTransfer();
+     },
+     0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
+    {"BulkChunkPastTheLast",
+     [] {
+       g_TransferSlotList[0] = 9;
+       g_TransferSlotCount.store(1);
+       BeginBulkTransfer();
+       g_TransferCursor[1].store(18);
+     },
+     0xB0, 15, {LinkMsgBulkDone, 0, kChainTimedOut}},
+    {"UploadOfAnUnknownKind",
+     [] {
+       g_UploadKind.store(7);
+       g_UploadFileCount.store(1);
+       BeginUserFileUpload();
+     },
+     0xB1, 18, {LinkMsgUserFileResult, 0, kChainTimedOut}},
+    {"UploadPartPastTheLast",
+     [] {
+       g_UploadKind.store(UploadNr);
+       g_UploadFileCount.store(1);
+       BeginUserFileUpload();
+       g_TransferCursor[1].store(5);
+     },
+     0xB1, 18, {LinkMsgUserFileResult, 1, kChainTimedOut}},
+    {"SavePartPastTheLast",
+     [] {
+       BeginPresetSave(7);
+       g_TransferCursor[1].store(5);
+     },
+     0xA5, 16, {LinkMsgChainFailed, ChainSave, kChainTimedOut}},
+};
+
+void PrintTo(const UnbuildableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnbuildableChunkTest : public WritesTest, public ::testing::WithParamInterface<UnbuildableCase> {};
+
+std::vector<int> g_WaitCursorCalls;
+
+TEST_P(UnbuildableChunkTest, EndsItsChainWithTheFailure) {
+  const UnbuildableCase& c = GetParam();
+  g_WaitCursorCalls.clear();
+  g_LinkHooks.setWaitCursor = [](int on) { g_WaitCursorCalls.push_back(on); };
+  c.prepare();
+  EXPECT_TRUE(Build(c.code).empty());
+  EXPECT_EQ(GetPendingRequest(c.flag), 0);
+  EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
+  ASSERT_FALSE(g_WaitCursorCalls.empty());
+  EXPECT_EQ(g_WaitCursorCalls.back(), 0);
+  EXPECT_EQ(g_TransferCursor[0].load(), 0);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chains, UnbuildableChunkTest, ::testing::ValuesIn(kUnbuildable),
+                         [](const ::testing::TestParamInfo<UnbuildableCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The sender's time-out of a chain and the receiver's last reply of it can
 // meet: the time-out ends the chain while the reply's handler is under way
 // (here, from the hook the handler calls under the state lock). The chain
 // ends with the one notice of its time-out, not with a success after it.
-TEST_F(WritesTest, AChainItsTimeOutEndsAsItsLastReplyArrivesSaysOneThing) {
-  struct Case {
-    const char* what;
-    int kind;
-    Post failure;
-  } const cases[] = {
-      {"import of one preset", ChainBulk, {LinkMsgBulkDone, 0, kChainTimedOut}},
-      {"export read", ChainExport, {LinkMsgExportPresets, 0, kChainTimedOut}},
-  };
-  static int endingKind = ChainNone;
-  void (*const mergeRowsBefore)() = g_LoadMergeRowTableHook;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SetUp();
-    endingKind = ChainNone;
-    // Both hooks run under the state lock in the handlers of the last reply.
-    g_LoadMergeRowTableHook = [] { EndChainFailed(endingKind); };
-    g_LinkHooks.syncToneCapState = [](uint8_t) { EndChainFailed(endingKind); };
-    if (c.kind == ChainBulk) {
-      g_TransferSlotList[0] = 5;
-      g_TransferSlotCount.store(1);
-      ASSERT_TRUE(BeginBulkTransfer());
-      for (int chunk = 1; chunk <= 8; ++chunk) {
-        ASSERT_EQ(Build(0xB0).size(), 520u) << chunk;
-        if (chunk == 8) endingKind = ChainBulk;
-        Reply({0xB0, 0x80, 5, 0, static_cast<uint8_t>(chunk)});
-      }
-    } else {
-      ASSERT_TRUE(BeginPresetExport());
-      for (int part = 1; part <= 4; ++part) {
-        ASSERT_EQ(Build(0x87), (Bytes{0x87, static_cast<uint8_t>(part)}));
-        if (part == 4) endingKind = ChainExport;
-        Bytes reply = {0x87, 0x80, 7, 0, static_cast<uint8_t>(part)};
-        reply.resize(517, static_cast<uint8_t>(part));
-        Reply(reply);
-      }
+struct TimeOutMeetsReplyCase {
+  const char* name;
+  int kind;
+  Post failure;
+};
+
+const TimeOutMeetsReplyCase kTimeOutMeetsReply[] = {
+    {"ImportOfOnePreset", ChainBulk, {LinkMsgBulkDone, 0, kChainTimedOut}},
+    {"ExportRead", ChainExport, {LinkMsgExportPresets, 0, kChainTimedOut}},
+};
+
+void PrintTo(const TimeOutMeetsReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class TimeOutMeetsLastReplyTest : public WritesTest,
+                                  public ::testing::WithParamInterface<TimeOutMeetsReplyCase> {};
+
+int g_EndingKind = ChainNone;
+
+TEST_P(TimeOutMeetsLastReplyTest, TheChainSaysOneThing) {
+  const TimeOutMeetsReplyCase& c = GetParam();
+  g_EndingKind = ChainNone;
+  // Both hooks run under the state lock in the handlers of the last reply
+  // (the fixture puts them back).
+  g_LoadMergeRowTableHook = [] { EndChainFailed(g_EndingKind); };
+  g_LinkHooks.syncToneCapState = [](uint8_t) { EndChainFailed(g_EndingKind); };
+  if (c.kind == ChainBulk) {
+    g_TransferSlotList[0] = 5;
+    g_TransferSlotCount.store(1);
+    ASSERT_TRUE(BeginBulkTransfer());
+    for (int chunk = 1; chunk <= 8; ++chunk) {
+      ASSERT_EQ(Build(0xB0).size(), 520u) << chunk;
+      if (chunk == 8) g_EndingKind = ChainBulk;
+      Reply({0xB0, 0x80, 5, 0, static_cast<uint8_t>(chunk)});
     }
-    EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
-    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
-    EXPECT_EQ(g_ExportRequested.load(), 0);
-    g_LoadMergeRowTableHook = mergeRowsBefore;
-    TearDown();
+  } else {
+    ASSERT_TRUE(BeginPresetExport());
+    for (int part = 1; part <= 4; ++part) {
+      ASSERT_EQ(Build(0x87), (Bytes{0x87, static_cast<uint8_t>(part)}));
+      if (part == 4) g_EndingKind = ChainExport;
+      Bytes reply = {0x87, 0x80, 7, 0, static_cast<uint8_t>(part)};
+      reply.resize(517, static_cast<uint8_t>(part));
+      Reply(reply);
+    }
   }
+  EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+  EXPECT_EQ(g_ExportRequested.load(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chains, TimeOutMeetsLastReplyTest, ::testing::ValuesIn(kTimeOutMeetsReply),
+                         [](const ::testing::TestParamInfo<TimeOutMeetsReplyCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(WritesTest, LooperAnnouncementsCountChunksAndRemainder) {
   struct Case {

@@ -144,6 +144,10 @@ void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
         OnUpload(unit, p, length);
       } else if (code == 0xC1) {
         ++cleared_;
+        const int key = p[1] * 256 + p[2];
+        ++clearsBySlot_[key];
+        uploads_.erase(key);
+        uploadTitles_.erase(key);
         unit.Reply({0xC1, kAck, p[1], p[2]});
       } else if (code == 0xFD) {
         OnLooperAnnounce(unit, p);
@@ -253,6 +257,12 @@ std::vector<uint8_t> SimWrites::UploadedTitle(int kind, int slot) const {
   std::lock_guard<std::mutex> lock(mu_);
   auto it = uploadTitles_.find(kind * 256 + slot);
   return it == uploadTitles_.end() ? std::vector<uint8_t>{} : it->second;
+}
+
+int SimWrites::ClearsOf(int list, int slot) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = clearsBySlot_.find(list * 256 + slot);
+  return it == clearsBySlot_.end() ? 0 : it->second;
 }
 
 int SimWrites::ClearedSlots() const {

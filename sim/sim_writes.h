@@ -79,6 +79,9 @@ class SimWrites {
   SimBytes UploadedFile(int kind, int slot) const;
   std::vector<uint8_t> UploadedTitle(int kind, int slot) const;
   int ClearedSlots() const;
+  // Clears the unit made of slot of list (4 DS/OD, 5 AMP, 6 CAB: the upload
+  // kinds' numbers); a clear also forgets the file uploaded there.
+  int ClearsOf(int list, int slot) const;
 
   // ---- looper ----
   // Status of the next upload announcement replies (0x80 accepts).
@@ -141,6 +144,7 @@ class SimWrites {
   std::map<int, SimBytes> uploadParts_;  // file being received
   std::map<int, std::vector<uint8_t>> uploadTitles_;
   int cleared_ = 0;
+  std::map<int, int> clearsBySlot_;  // key list * 256 + slot
 
   uint8_t uploadStatus_ = 0x80;
   uint32_t uploadSize_ = 0;
