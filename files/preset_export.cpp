@@ -29,20 +29,22 @@ void ExportError(const char16_t* text) {
 }
 
 // Fetches the capture of slot c from the unit; false when it does not
-// arrive within the passes, or the link is busy with another chain.
+// arrive within the passes or the link ended the fetch unfinished, or the
+// link is busy with another chain.
 bool FetchCapture(int c) {
   if (!BeginCaptureFetch(c + 1)) {
     ExportError(kMsgExportFailed);
     return false;
   }
   int passes = 0;
-  while (g_CaptureFetchBusy.load() != 0) {
+  while (g_CaptureFetchBusy.load() == kCaptureFetching && passes < kCaptureFetchPasses) {
     g_CaptureFetchPump(kCaptureFetchPassMs);
-    if (++passes >= kCaptureFetchPasses && g_CaptureFetchBusy.load() != 0) {
-      AbandonCaptureFetch();
-      ExportError(kMsgExportFailed);
-      return false;
-    }
+    ++passes;
+  }
+  if (g_CaptureFetchBusy.load() != 0) {
+    AbandonCaptureFetch();
+    ExportError(kMsgExportFailed);
+    return false;
   }
   return true;
 }
@@ -64,21 +66,23 @@ bool CaptureStep(PresetRecord* record) {
 }
 
 // Writes the container of bank slot s to path: the slot's record after the
-// capture step (whose kind fix-up stays in the bank record, also when the
-// fetch that follows it fails), the slot's stored MERGE data and its
-// capture. False after a failed fetch or save, both already reported.
+// capture step, the slot's stored MERGE data and its capture. The capture
+// kind's fix-up is made in the bank record itself when the record is taken
+// (it stays there, also when the fetch that follows fails): the unit may
+// store another preset into the slot while the capture is fetched, and
+// that preset keeps its own kind. False after a failed fetch or save, both
+// already reported.
 bool ExportSlot(PresetRecord* bank, MergeStore* store, int s, const std::u16string& path) {
   PresetRecord record;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (CaptureSlotOf(bank[s]) >= 0) CaptureKindFixUp(&bank[s]);
     record = bank[s];
   }
   const bool fetched = CaptureStep(&record);
   uint8_t merge[kMergeFlatSize];
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord] =
-        record.modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
     if (!fetched) return false;
     std::memcpy(merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
   }
