@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
+#include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
@@ -26,11 +28,22 @@ constexpr int kToneCap = ModuleToneCap - 1;
 
 int g_PumpCalls = 0;
 bool g_PumpDelivers = true;
+// What the unit stores into a bank slot while a capture is fetched (the
+// receiver writes it under the state mutex); none when slot is -1.
+int g_StoredDuringFetchSlot = -1;
+// The link ends the fetch unfinished (its own time-out) on the first pass.
+bool g_PumpEndsFetch = false;
+PresetRecord g_StoredDuringFetch;
 
 // Stands in for the link: the first pass delivers the capture that the
 // cursor asks for, and the fetch ends as the link ends it.
 void FakePump(uint32_t) {
   ++g_PumpCalls;
+  if (g_StoredDuringFetchSlot >= 0) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_PresetBank[g_StoredDuringFetchSlot] = g_StoredDuringFetch;
+  }
+  if (g_PumpEndsFetch) EndChainFailed(ChainCaptureFetch);
   if (!g_PumpDelivers) return;
   EXPECT_EQ(g_TransferCursor[0].load(), 8);
   EXPECT_EQ(GetPendingRequest(11), 1);
@@ -71,6 +84,8 @@ class Export : public ::testing::Test {
     g_CaptureFetchPump = FakePump;
     g_PumpCalls = 0;
     g_PumpDelivers = true;
+    g_StoredDuringFetchSlot = -1;
+    g_PumpEndsFetch = false;
     platform::ScriptMessageAnswers({});
   }
   void TearDown() override {
@@ -263,6 +278,31 @@ TEST_F(Export, SharedCaptureFetchedForEachPreset) {
   EXPECT_EQ(g_PresetBank[2].modules[kToneCap].words[5], 2);
 }
 
+// The unit stores another preset into the slot while the export fetches
+// the capture: the slot keeps what the unit stored, kind word and all; the
+// file holds the record the export took, with its kind fixed up.
+TEST_F(Export, PresetStoredIntoTheSlotDuringTheFetchIsLeftAsStored) {
+  g_PresetBank[4].modules[kToneCap].model = 2;  // capture slot 1
+  g_PresetBank[4].modules[kToneCap].words[5] = 0;
+  SetName(g_PresetBank[4], "Taken");
+  SetToneCapSlotKind(1, 2);
+  g_StoredDuringFetch = PresetRecord();
+  SetName(g_StoredDuringFetch, "Stored");
+  g_StoredDuringFetch.modules[kToneCap].model = 2;
+  g_StoredDuringFetch.modules[kToneCap].words[5] = 1;
+  g_StoredDuringFetchSlot = 4;
+  selection_[4] = 1;
+  platform::ScriptChooserAnswers({{dir_.WidePath("out.mo")}});
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(std::memcmp(&g_PresetBank[4], &g_StoredDuringFetch, sizeof g_StoredDuringFetch), 0);
+  MoFile mo;
+  ASSERT_EQ(Entries(dir_.Path("out.mo"), &mo), (std::vector<std::string>{"KV710_BASEDATA", "KV710_TONECAP"}));
+  PresetRecord back;
+  ASSERT_TRUE(mo.CopyPayload(0, reinterpret_cast<uint8_t*>(&back), 2048));
+  EXPECT_STREQ(reinterpret_cast<const char*>(back.name), "Taken");
+  EXPECT_EQ(back.modules[kToneCap].words[5], 2);
+}
+
 TEST_F(Export, FetchTimeoutStopsTheBatch) {
   for (int s : {0, 1}) {
     g_PresetBank[s].modules[kToneCap].model = 1;
@@ -289,6 +329,26 @@ TEST_F(Export, FetchTimeoutStopsTheBatch) {
   // The kind fix-up reached the bank record whose fetch failed, not the next.
   EXPECT_EQ(g_PresetBank[0].modules[kToneCap].words[5], 0);
   EXPECT_EQ(g_PresetBank[1].modules[kToneCap].words[5], 2);
+}
+
+// The link ends a fetch whose part was lost by its own limit: the export
+// stops waiting at once and fails, as after its own wait, with one notice.
+TEST_F(Export, FetchTheLinkEndsStopsTheExportAtOnce) {
+  g_PresetBank[0].modules[kToneCap].model = 1;
+  SetName(g_PresetBank[0], "T");
+  SetToneCapSlotKind(0, 0);
+  selection_[0] = 1;
+  g_PumpDelivers = false;
+  g_PumpEndsFetch = true;
+  platform::ScriptChooserAnswers({{dir_.WidePath("out.mo")}});
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(g_PumpCalls, 1);
+  auto shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u"Preset export failed..");
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("out.mo")));
+  EXPECT_EQ(g_CaptureFetchBusy.load(), 0);
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
 }
 
 TEST_F(Export, FailingSaveStopsTheBatch) {

@@ -133,7 +133,7 @@ bool BeginPresetExport() {
 bool BeginCaptureFetch(int slotNumber) {
   if (slotNumber < 1 || slotNumber > kToneCaptureSlots) return false;
   if (!Claim(ChainCaptureFetch)) return false;
-  g_CaptureFetchBusy.store(1);
+  g_CaptureFetchBusy.store(kCaptureFetching);
   BeginTransferChain(kCaptureFetchFlag, kCaptureList, slotNumber, 1);
   return true;
 }

@@ -93,7 +93,7 @@ bool BeginPresetExport();
 // g_CaptureFetchBusy set, cursor (8, slotNumber, 1), flag 11. It runs inside
 // an export, which gives the wait cursor back when it ends. A part that
 // does not come within the chain's limit ends the fetch as every chain
-// ends (EndChainFailed), g_CaptureFetchBusy still set.
+// ends (EndChainFailed), g_CaptureFetchBusy kCaptureFetchUnfinished.
 bool BeginCaptureFetch(int slotNumber);
 // The export stopped waiting for its capture: the fetch ends as failed
 // (when the chain's own time-out has not ended it already) and

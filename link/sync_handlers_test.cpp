@@ -680,7 +680,7 @@ TEST_F(SyncHandlersTest, ACaptureFetchWhosePartIsLostEndsByTheChainsLimit) {
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   EXPECT_TRUE(SenderSends(0x8A).empty());
   EXPECT_FALSE(ChainWaiting(ChainCaptureFetch));
-  EXPECT_EQ(g_CaptureFetchBusy.load(), 1);
+  EXPECT_EQ(g_CaptureFetchBusy.load(), kCaptureFetchUnfinished);
   EXPECT_TRUE(g_Posts.empty());
   EXPECT_EQ(waitCursor, std::vector<int>{1});
   const ToneCaptureRecord before = g_ToneCaptureRecords[4];

@@ -33,10 +33,13 @@ extern std::atomic<uint8_t> g_DeviceIdentified;
 extern const char* const g_ExpectedDeviceName;
 // Set by the export before it raises flag 8: the 0x87 read then serves it.
 extern std::atomic<uint8_t> g_ExportRequested;
-// Set by the export before it raises flag 11; cleared when the last part of
-// a tone capture has arrived (and when the export gives up its wait): a
-// fetch that ended unfinished leaves it set.
+// Set (kCaptureFetching) by the export before it raises flag 11; cleared
+// when the last part of a tone capture has arrived (and when the export
+// gives up its wait); kCaptureFetchUnfinished once the link ended the fetch
+// before the capture arrived, so that the export stops waiting at once.
 extern std::atomic<uint8_t> g_CaptureFetchBusy;
+constexpr uint8_t kCaptureFetching = 1;
+constexpr uint8_t kCaptureFetchUnfinished = 2;
 // How long the receiver waits before it stops the link on a wrong name.
 extern std::atomic<int> g_NotIdentifiedDelayMs;
 

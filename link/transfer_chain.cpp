@@ -56,7 +56,10 @@ bool EndChainFailed(int kind) {
   g_TransferPercent.store(0);
   // The capture fetch runs inside an export, which says that it failed and
   // gives the wait cursor back when it ends.
-  if (kind == ChainCaptureFetch) return true;
+  if (kind == ChainCaptureFetch) {
+    g_CaptureFetchBusy.store(kCaptureFetchUnfinished);
+    return true;
+  }
   g_LinkHooks.setWaitCursor(0);
   switch (kind) {
     case ChainBulk:

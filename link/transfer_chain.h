@@ -77,8 +77,9 @@ bool ChainCheckTimeout(int kind);
 // for the save, the slot clear and the factory reset; MsgLooperNotice (1,
 // 0xFFFF) for the looper upload and (0, 0x7FFF) for the download). The
 // capture fetch runs inside an export, which keeps the wait cursor and
-// tells its failure: its end posts nothing and leaves g_CaptureFetchBusy
-// set, because the capture did not arrive (AbandonCaptureFetch clears it).
+// tells its failure: its end posts nothing and sets g_CaptureFetchBusy to
+// kCaptureFetchUnfinished, because the capture did not arrive
+// (AbandonCaptureFetch clears it).
 // Returns false, and does nothing, when kind does not run.
 bool EndChainFailed(int kind);
 // The end of a chain that finished by itself in the link (the save, the
