@@ -252,6 +252,8 @@ void GetClientSize(int* width, int* height) {
   if (height) *height = h;
 }
 
+double MainWindowDeviceScale() { return g_window ? g_window->devicePixelRatio() : 1.0; }
+
 void InvalidateMainWindow() {
   RunOnUi([] {
     if (g_window) g_window->update();
