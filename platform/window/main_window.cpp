@@ -99,6 +99,10 @@ class MainWidget : public QWidget {
   void focusOutEvent(QFocusEvent*) override {
     if (g_handlers.onFocusLost) g_handlers.onFocusLost();
   }
+  // The picture does not show the focus: the focus coming back (from the
+  // edit box as it closes) repaints nothing, where QWidget's own handler
+  // would repaint the whole window.
+  void focusInEvent(QFocusEvent*) override {}
   void resizeEvent(QResizeEvent* e) override {
     if (g_handlers.onResize) g_handlers.onResize(e->size().width(), e->size().height());
   }

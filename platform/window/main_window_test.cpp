@@ -580,7 +580,8 @@ int PixelsThatDiffer(const platform::ImageCanvas& a, const platform::ImageCanvas
 }
 
 // At any window size and any device scale, the edit box closing has the
-// window paint the part the box covered, alone, and that part then shows
+// window paint the part the box covered, alone (also when the keyboard
+// focus comes back to the window with it), and that part then shows
 // what a paint of the whole window shows there: every device pixel of the
 // window equals the same after a paint of the whole window, and both equal
 // the picture stretched as a whole to the window's device pixels.
@@ -613,6 +614,7 @@ TEST_F(MainWindowTest, APaintOfAPartShowsThePixelsOfAWholePaint) {
     // device pixels.
     platform::SetEditBoxGeometry((size[0] / 2) | 1, (size[1] / 2) | 1, 58, 23);
     platform::ShowEditBox(true);
+    platform::FocusEditBox();  // as the editor's box takes it; it comes back as the box goes
     platform::ImageCanvas part(1, 1);
     ASSERT_TRUE(platform::ReadMainWindowPixels(part));
     g_Extents.clear();

@@ -34,6 +34,7 @@
 #include "catalogue/text_codec.h"
 #include "tests/e2e/e2e_support.h"
 #include "editor/editor_main.h"
+#include "entry/box_placement.h"
 #include "entry/value_edit_box.h"
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
@@ -573,35 +574,50 @@ std::string RepaintE2eTest::ModalScenario() {
   return RestsWhileWaiting("a notice open");
 }
 
-// At window sizes that are not the design size, with the picture at rest,
-// the value edit box appears over each value label of the WAH panel, as the
-// editor places it, and goes again, as a quick Enter leaves it when the
-// picture ends as it began: the window gets only the paints of the parts
-// the box covered and uncovered. Read back right after the box went, every
-// device pixel of the window equals what a paint of the whole window then
-// shows, and that is the composition stretched to the window.
+// At window sizes that are not the design size, with the picture at rest on
+// the WAH panel, the value edit box appears where the editor places it for
+// the tempo and for each of the panel's value labels, taking the keyboard
+// focus, and goes again, as a quick Enter leaves it when the picture ends as
+// it began: the window gets only the paints of the parts the box covered and
+// uncovered. Read back right after the box went, every device pixel of the
+// window equals what a paint of the whole window then shows, and that is the
+// composition stretched to the window.
 std::string RepaintE2eTest::PartPaintedAloneScenario() {
   std::ostringstream fail;
   const std::string shown = WaitUntilShown();
   if (!shown.empty()) return shown;
   if (const std::string m = DeviceScaleAsAsked(); !m.empty()) return m;
   if (!ClickChainBlock(ModuleWah)) return "no WAH block to press";
+  if (!SenderIdle() || !Settle()) return "the editor never came to rest on the WAH panel";
+  // The places of the box, each once, for the tempo and the module panel's
+  // value labels (the controls below 300).
+  struct Place {
+    int id;
+    BoxPlace box;
+  };
+  const std::vector<Place> places = Locked<std::vector<Place>>([] {
+    std::vector<Place> out;
+    for (int id = 0; id < 300; ++id) {
+      BoxPlace p{};
+      if (!ValueEditBoxPlace(id, &p)) continue;
+      const bool seen = std::any_of(out.begin(), out.end(), [&](const Place& q) {
+        return q.box.x == p.x && q.box.y == p.y;
+      });
+      if (!seen) out.push_back({id, p});
+    }
+    return out;
+  });
+  if (places.size() < 4) return "only " + std::to_string(places.size()) + " places for the box";
   const int sizes[][2] = {{1233, 779}, {1540, 972}};
   for (const auto& size : sizes) {
     const std::string where = std::to_string(size[0]) + "x" + std::to_string(size[1]);
     OnUi([&] { platform::SetClientSize(size[0], size[1]); });
-    if (!SenderIdle() || !Settle()) return where + ": the editor never came to rest on the WAH panel";
-    if (const std::string m = WindowMismatch(); !m.empty()) return where + ": " + m;
-    int labels = 0;
-    for (int slider = kPanelSliderFirst; slider < kPanelSliderFirst + 15; ++slider) {
-      const ParamSlider s = Locked<ParamSlider>([slider] { return g_ParamSliders[slider]; });
-      if (s.right <= s.left) continue;
-      ++labels;
+    if (!SenderIdle() || !Settle()) return where + ": the editor never came to rest";
+    for (const Place& place : places) {
       platform::ImageCanvas opened(1, 1), part(1, 1), whole(1, 1);
       int boxPixels = 0;
       OnUi([&] {
-        g_ValueEditBoxOps.show(s.right + g_ValueLabelMargins[0], s.top - g_ValueLabelMargins[1],
-                               58, 23);  // the value label's box
+        g_ValueEditBoxOps.show(place.box.x, place.box.y, place.box.width, place.box.height);
         platform::ReadMainWindowPixels(opened);  // the paints the box asked for
         int bx = 0, by = 0, bw = 0, bh = 0;
         platform::GetEditBoxGeometry(&bx, &by, &bw, &bh);
@@ -616,12 +632,11 @@ std::string RepaintE2eTest::PartPaintedAloneScenario() {
           }
         }
       });
-      const std::string label = where + ", the box over the label of slider " + std::to_string(slider);
+      const std::string label = where + ", the box of control " + std::to_string(place.id);
       if (boxPixels == 0) fail << label << " showed nothing of the box; ";
       const std::string differ = PixelsThatDiffer(part, whole);
       if (!differ.empty()) fail << label << " went, then a whole paint: " << differ << "; ";
     }
-    if (labels < 2) fail << "only " << labels << " sliders on the WAH panel; ";
     // The whole paint shows the composition.
     if (!Settle()) return "the picture never came to rest";
     if (const std::string m = WindowMismatch(); !m.empty()) {
