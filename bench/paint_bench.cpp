@@ -100,7 +100,8 @@ void BM_NoPaint(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->Args({1233, 779})->Args({1540, 972})->Args({kDesignWidth, kDesignHeight});
+  b->Args({1233, 779})->Args({1540, 972})->Args({2 * kDesignWidth, 2 * kDesignHeight});
+  b->Args({kDesignWidth, kDesignHeight});
   b->Unit(benchmark::kMicrosecond);
 }
 
