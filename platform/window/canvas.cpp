@@ -290,6 +290,17 @@ class AreaScaler {
   int rowOf_[2] = {-1, -1};
 };
 
+// The picture drawn at width x height by the painter's own smooth scaling:
+// only where the painter's device has no grid of pixels that the client
+// area's maps onto by a scale (a turned or sheared painter).
+void DrawScaledByQt(QPainter& p, const QImage& picture, int width, int height) {
+  p.save();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p.drawImage(QRect(0, 0, width, height), picture);
+  p.restore();
+}
+
 // Device pixels a paint draws at once: the areas are drawn in bands of
 // about this many, so that no buffer of the window's size is ever needed.
 constexpr int kBandPixels = 16 * 1024;
@@ -414,7 +425,10 @@ void PresentCanvas(const ImageCanvas& source, int width, int height) {
   const QTransform toDevice = p->deviceTransform();
   const double scaleX = toDevice.m11();
   const double scaleY = toDevice.m22();
-  if (toDevice.type() > QTransform::TxScale || scaleX <= 0 || scaleY <= 0) return;
+  if (toDevice.type() > QTransform::TxScale || scaleX <= 0 || scaleY <= 0) {
+    DrawScaledByQt(*p, picture, width, height);  // no grid of device pixels to keep to
+    return;
+  }
   const Scaling s = ScalingFor(picture, width, height, scaleX, scaleY);
   const QRect grid(0, 0, s.deviceWidth, s.deviceHeight);
 
@@ -440,17 +454,20 @@ void PresentCanvas(const ImageCanvas& source, int width, int height) {
   p->setWorldTransform(QTransform::fromScale(1.0 / scaleX, 1.0 / scaleY));
   p->setCompositionMode(QPainter::CompositionMode_Source);
   p->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  if (p->deviceTransform().type() <= QTransform::TxTranslate) {
-    const QRect bounds = reach.boundingRect();
-    const int bandRows = std::clamp(kBandPixels / bounds.width(), 1, bounds.height());
-    QImage band(bounds.width(), bandRows, QImage::Format_RGB32);
-    for (const QRect& r : reach) {
-      AreaScaler scaler(picture, s, r);
-      for (int top = r.top(); top <= r.bottom(); top += bandRows) {
-        const int rows = std::min(bandRows, r.bottom() + 1 - top);
-        scaler.Rows(top, rows, band.bits(), band.bytesPerLine());
-        p->drawImage(QPoint(r.left(), top), band, QRect(0, 0, r.width(), rows));
-      }
+  if (p->deviceTransform().type() > QTransform::TxTranslate) {
+    p->restore();
+    DrawScaledByQt(*p, picture, width, height);
+    return;
+  }
+  const QRect bounds = reach.boundingRect();
+  const int bandRows = std::clamp(kBandPixels / bounds.width(), 1, bounds.height());
+  QImage band(bounds.width(), bandRows, QImage::Format_RGB32);
+  for (const QRect& r : reach) {
+    AreaScaler scaler(picture, s, r);
+    for (int top = r.top(); top <= r.bottom(); top += bandRows) {
+      const int rows = std::min(bandRows, r.bottom() + 1 - top);
+      scaler.Rows(top, rows, band.bits(), band.bytesPerLine());
+      p->drawImage(QPoint(r.left(), top), band, QRect(0, 0, r.width(), rows));
     }
   }
   p->restore();
