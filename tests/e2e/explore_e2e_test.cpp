@@ -16,7 +16,8 @@
 //   KV_EXPLORE_SEEDS=100 KV_EXPLORE_STEPS=400 build-test/tests/e2e/explore_e2e_tests
 //     --gtest_filter=*LongerWalk*
 // (KV_EXPLORE_FIRST_SEED moves the first seed); under Xvfb with the xcb
-// platform the pixels come from the X server:
+// platform the pixels read are those of the backing store the X server is
+// sent, and QT_SCALE_FACTOR=1.5 or 2 walks at that device scale:
 //   xvfb-run -a -s "-screen 0 2560x1700x24" env QT_QPA_PLATFORM=xcb
 //     build-test/tests/e2e/explore_e2e_tests   (one command line)
 
