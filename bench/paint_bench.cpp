@@ -12,7 +12,8 @@
 // - BM_NoPaint: the same turn of the message loop with nothing to paint,
 //   the floor under both.
 //
-// The partial paint should cost a small fraction of the whole one.
+// The partial paint should cost a small fraction of the whole one. Each
+// figure is the wall time and the CPU time of all the process's threads.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON -DKV_TESTS=OFF
 //   cmake --build build-bench --target paint_bench
@@ -102,7 +103,9 @@ void BM_NoPaint(benchmark::State& state) {
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Args({1233, 779})->Args({1540, 972})->Args({2 * kDesignWidth, 2 * kDesignHeight});
   b->Args({kDesignWidth, kDesignHeight});
-  b->Unit(benchmark::kMicrosecond);
+  // Wall time, and the CPU time of every thread of the process: the window
+  // system may spread a paint over threads of its own.
+  b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
 BENCHMARK(BM_WholePaint)->Apply(Sizes);
