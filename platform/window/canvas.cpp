@@ -14,9 +14,9 @@
 #endif
 
 // The scaling loops are built twice on x86-64, for AVX2 and for any
-// processor; the processor's own is chosen when they first run (a plain
-// function pointer, not the loader's ifunc resolution, which runs before
-// the sanitizers' runtimes are ready). Both compute the same integers.
+// processor; which one runs is decided by asking the processor the first
+// time (not by the loader's ifunc resolution, which runs before the
+// sanitizers' runtimes are ready). Both compute the same integers.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KV_TWO_BUILDS 1
 #define KV_INLINE_BODY __attribute__((always_inline)) inline
