@@ -65,16 +65,23 @@ class ImageCanvas : public Canvas {
   std::unique_ptr<ImageCanvasData> d_;
 };
 
-// Copies source onto target's top-left corner at width x height: pixel for
-// pixel when that is the source's own size, smoothly scaled otherwise.
-void StretchCanvas(const ImageCanvas& source, ImageCanvas& target, int width, int height);
+// Copies source onto target's top-left corner at width x height client
+// pixels of a screen of the given device scale (device pixels per client
+// pixel), as the main window shows it there: the picture covers
+// round(width x scale) x round(height x scale) of target's pixels, as far as
+// target reaches. Pixel for pixel when that is the source's own size; at its
+// own size on a screen of a whole-number scale each source pixel is a square
+// of target's pixels; any other size is scaled smoothly.
+void StretchCanvas(const ImageCanvas& source, ImageCanvas& target, int width, int height,
+                   double deviceScale = 1.0);
 // Whether two canvases hold the same pixels (false when their sizes differ).
 bool SamePixels(const ImageCanvas& a, const ImageCanvas& b);
 // Copies source's pixels into target, which takes source's size.
 void CopyPixels(const ImageCanvas& source, ImageCanvas& target);
-// The same onto the main window; only inside the paint handler. Wherever
-// the paint reaches, the window gets the pixels of the whole picture
-// stretched, also when the paint covers a part of the window only.
+// The same onto the main window, in the window's device pixels; only inside
+// the paint handler. A paint of a part of the window draws only the device
+// pixels of that part, and leaves there exactly the pixels a paint of the
+// whole window leaves.
 void PresentCanvas(const ImageCanvas& source, int width, int height);
 // Where the paint in progress lands (inside the paint handler): on the
 // whole of the window's [0, width) x [0, height), on a part of it only (the
@@ -85,10 +92,12 @@ PaintExtent CurrentPaintExtent(int width, int height);
 // Paints the main window's client area into target (its top-left corner),
 // running the paint handler as a repaint would. False without a window.
 bool GrabMainWindow(ImageCanvas& target);
-// Reads back what the window system shows of the main window's client area,
-// child controls included: the pixels its paints left there, once the paints
-// already asked for have run (UI thread). No other paint runs. target takes
-// the client area's size. False without a shown window.
+// Reads back what the main window's client area holds, child controls
+// included, in device pixels (the window's own pixels as the window system
+// takes them, at any device scale): the pixels its paints left there, once
+// the paints already asked for have run (UI thread). No other paint runs.
+// target takes the client area's size in device pixels. False without a
+// shown window.
 bool ReadMainWindowPixels(ImageCanvas& target);
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 using platform::Image;
 using platform::ImageCanvas;
@@ -147,6 +149,64 @@ TEST(StretchTest, OtherSizesAreScaledSmoothly) {
   int grey = Channel(dst.Pixel(300, 200), 0);
   EXPECT_GT(grey, 64);
   EXPECT_LT(grey, 192);
+}
+
+// On a screen of a device scale the picture covers round(width x scale) x
+// round(height x scale) device pixels: at its own size and a whole-number
+// scale each of its pixels is a square of them, at any other size it is
+// scaled smoothly, its first and last pixels in the corners; where that
+// comes out at the picture's own size it is copied.
+TEST(StretchTest, AtADeviceScaleThePictureCoversItsDevicePixels) {
+  enum Look { Squares, Smooth, Copied };
+  struct Case {
+    int width;
+    int height;
+    double scale;
+    Look look;
+  } cases[] = {
+      {1232, 778, 2.0, Squares}, {1232, 778, 3.0, Squares}, {1232, 778, 1.5, Smooth},
+      {1233, 779, 2.0, Smooth},  {929, 587, 1.5, Smooth},   {616, 389, 2.0, Copied},
+  };
+  ImageCanvas src(1232, 778);
+  Stripes(src);
+  src.FillRect(0, 0, 1, 1, 0x0000FF);          // red top-left
+  src.FillRect(1231, 777, 1232, 778, 0x00FF00);  // green bottom-right
+  constexpr uint32_t kBlue = 0xFF0000FFu;
+  for (const Case& k : cases) {
+    const std::string name = std::to_string(k.width) + "x" + std::to_string(k.height) + " at " +
+                             std::to_string(k.scale);
+    const int dw = static_cast<int>(std::lround(k.width * k.scale));
+    const int dh = static_cast<int>(std::lround(k.height * k.scale));
+    ImageCanvas dst(dw + 1, dh + 1);
+    dst.FillRect(0, 0, dw + 1, dh + 1, 0xFF0000);
+    platform::StretchCanvas(src, dst, k.width, k.height, k.scale);
+    EXPECT_EQ(dst.Pixel(0, 0), 0xFFFF0000u) << name;
+    EXPECT_EQ(dst.Pixel(dw - 1, dh - 1), 0xFF00FF00u) << name;
+    EXPECT_EQ(dst.Pixel(dw, 0), kBlue) << name;  // nothing beyond
+    EXPECT_EQ(dst.Pixel(0, dh), kBlue) << name;
+    // One row of stripes across.
+    const int y = dh / 2;
+    int grey = 0, wrong = 0;
+    for (int x = 0; x < dw; ++x) {
+      const uint32_t p = dst.Pixel(x, y);
+      grey += p != 0xFF000000u && p != 0xFFFFFFFFu;
+      switch (k.look) {
+        case Squares: {
+          const int n = static_cast<int>(k.scale);
+          wrong += p != src.Pixel(x / n, y / n);
+          break;
+        }
+        case Copied: wrong += p != src.Pixel(x, y); break;
+        case Smooth: break;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << name;
+    if (k.look == Smooth) {
+      EXPECT_GT(grey, dw / 4) << name;
+    } else {
+      EXPECT_EQ(grey, 0) << name;
+    }
+  }
 }
 
 // The bounding box of every pixel that is not the background.

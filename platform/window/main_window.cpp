@@ -1,5 +1,6 @@
 #include "platform/window/main_window.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QRegion>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
@@ -99,6 +99,10 @@ class MainWidget : public QWidget {
   void focusOutEvent(QFocusEvent*) override {
     if (g_handlers.onFocusLost) g_handlers.onFocusLost();
   }
+  // The picture does not show the focus: the focus coming back (from the
+  // edit box as it closes) repaints nothing, where QWidget's own handler
+  // would repaint the whole window.
+  void focusInEvent(QFocusEvent*) override {}
   void resizeEvent(QResizeEvent* e) override {
     if (g_handlers.onResize) g_handlers.onResize(e->size().width(), e->size().height());
   }
@@ -132,6 +136,7 @@ void ApplyCursor() {
 QWidget* MainWindowWidget() { return g_window.data(); }
 QPainter* CurrentWindowPainter() { return g_windowPainter; }
 void SetCurrentWindowPainter(QPainter* painter) { g_windowPainter = painter; }
+QRegion CurrentPaintRegion() { return g_paintRegion; }
 
 void SetWindowHandlers(const WindowHandlers& handlers) { g_handlers = handlers; }
 
@@ -189,13 +194,20 @@ bool GrabMainWindow(ImageCanvas& target) {
 
 bool ReadMainWindowPixels(ImageCanvas& target) {
   if (!g_window || !g_window->isVisible()) return false;
-  QScreen* screen = g_window->screen();
-  if (!screen) return false;
   // The paints already asked for, which the loop would run next.
   QCoreApplication::sendPostedEvents(g_window.data(), QEvent::UpdateRequest);
-  const QImage shown = screen->grabWindow(g_window->winId()).toImage();
-  if (shown.isNull()) return false;
-  target.Data()->image = shown.convertToFormat(QImage::Format_RGB32);
+  // The window's backing store holds what its paints and its children's
+  // left, in device pixels.
+  QBackingStore* store = g_window->backingStore();
+  QPaintDevice* device = store ? store->paintDevice() : nullptr;
+  if (!device || device->devType() != QInternal::Image) return false;
+  const QImage& held = *static_cast<const QImage*>(device);
+  const QRect client(QPoint(0, 0), g_window->size() * g_window->devicePixelRatio());
+  const QRect shown = client & held.rect();
+  if (shown.isEmpty()) return false;
+  QImage pixels = held.copy(shown).convertToFormat(QImage::Format_RGB32);
+  pixels.setDevicePixelRatio(1.0);
+  target.Data()->image = std::move(pixels);
   return true;
 }
 
@@ -251,6 +263,8 @@ void GetClientSize(int* width, int* height) {
   if (width) *width = w;
   if (height) *height = h;
 }
+
+double MainWindowDeviceScale() { return g_window ? g_window->devicePixelRatio() : 1.0; }
 
 void InvalidateMainWindow() {
   RunOnUi([] {

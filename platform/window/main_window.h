@@ -60,6 +60,9 @@ bool MainWindowVisible();
 void MoveMainWindow(int x, int y);          // top-left corner of the frame
 void SetClientSize(int width, int height);  // UI thread
 void GetClientSize(int* width, int* height);
+// Device pixels per client-area pixel of the main window (the screen's
+// scale, a high-density screen's or QT_SCALE_FACTOR's); 1 without a window.
+double MainWindowDeviceScale();
 
 // A window without frame or title bar: the whole window is client area
 // (UI thread). The window keeps its client size and stays shown or hidden

@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -470,6 +472,35 @@ TEST_F(ExpectedWindowTest, NoWindowAfterAllReleasesTheSender) {
   EXPECT_TRUE(g_received.empty());
 }
 
+// The device pixel at the centre of client pixel (x, y) of what
+// ReadMainWindowPixels read.
+uint32_t ClientPixel(const platform::ImageCanvas& window, int x, int y) {
+  const double scale = platform::MainWindowDeviceScale();
+  return window.Pixel(static_cast<int>((x + 0.5) * scale), static_cast<int>((y + 0.5) * scale));
+}
+
+// The client size in device pixels.
+void DeviceSize(int width, int height, int* deviceWidth, int* deviceHeight) {
+  const double scale = platform::MainWindowDeviceScale();
+  *deviceWidth = static_cast<int>(std::lround(width * scale));
+  *deviceHeight = static_cast<int>(std::lround(height * scale));
+}
+
+// The window's own pixels come back in device pixels at the device scale
+// the test runs at (QT_SCALE_FACTOR when it is set: the paint tests run
+// again at 1.5 and 2).
+TEST_F(MainWindowTest, TheWindowsPixelsComeBackAtTheDeviceScale) {
+  platform::ShowMainWindow(true);
+  platform::PumpMessages();
+  const char* asked = std::getenv("QT_SCALE_FACTOR");
+  const double scale = asked ? std::atof(asked) : 1.0;
+  EXPECT_EQ(platform::MainWindowDeviceScale(), scale);
+  platform::ImageCanvas window(1, 1);
+  ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+  EXPECT_EQ(window.Width(), std::lround(platform::kDesignWidth * scale));
+  EXPECT_EQ(window.Height(), std::lround(platform::kDesignHeight * scale));
+}
+
 // The paint handler of the next test: each extent in its own colour.
 void PaintByExtent() {
   const int w = platform::kDesignWidth;
@@ -494,48 +525,67 @@ TEST_F(MainWindowTest, APaintTellsWhetherItCoversTheWindowAPartOfItOrAGrab) {
   platform::PumpMessages();  // the window system's exposure of the new window
   platform::ImageCanvas window(1, 1);
   ASSERT_TRUE(platform::ReadMainWindowPixels(window));  // all of it painted
-  EXPECT_EQ(window.Width(), platform::kDesignWidth);
-  EXPECT_EQ(window.Height(), platform::kDesignHeight);
-  EXPECT_EQ(window.Pixel(120, 110), kRed);
-  EXPECT_EQ(window.Pixel(1231, 777), kRed);
+  int dw = 0, dh = 0;
+  DeviceSize(platform::kDesignWidth, platform::kDesignHeight, &dw, &dh);
+  EXPECT_EQ(window.Width(), dw);
+  EXPECT_EQ(window.Height(), dh);
+  EXPECT_EQ(ClientPixel(window, 120, 110), kRed);
+  EXPECT_EQ(ClientPixel(window, 1231, 777), kRed);
 
   // The box shown and hidden again: only what it uncovered is painted.
   platform::ShowEditBox(true);
   ASSERT_TRUE(platform::ReadMainWindowPixels(window));
   platform::ShowEditBox(false);
   ASSERT_TRUE(platform::ReadMainWindowPixels(window));
-  EXPECT_EQ(window.Pixel(120, 110), kGreen);
-  EXPECT_EQ(window.Pixel(99, 110), kRed);
-  EXPECT_EQ(window.Pixel(1231, 777), kRed);
+  EXPECT_EQ(ClientPixel(window, 120, 110), kGreen);
+  EXPECT_EQ(ClientPixel(window, 99, 110), kRed);
+  EXPECT_EQ(ClientPixel(window, 1231, 777), kRed);
 
   // A grab paints into its own image; the window keeps its pixels.
   platform::ImageCanvas shot(platform::kDesignWidth, platform::kDesignHeight);
   ASSERT_TRUE(platform::GrabMainWindow(shot));
   EXPECT_EQ(shot.Pixel(10, 10), kBlue);
   ASSERT_TRUE(platform::ReadMainWindowPixels(window));
-  EXPECT_EQ(window.Pixel(10, 10), kRed);
+  EXPECT_EQ(ClientPixel(window, 10, 10), kRed);
 
   // A repaint of the window covers all of it.
   platform::InvalidateMainWindow();
   ASSERT_TRUE(platform::ReadMainWindowPixels(window));
-  EXPECT_EQ(window.Pixel(120, 110), kRed);
+  EXPECT_EQ(ClientPixel(window, 120, 110), kRed);
   platform::ShowMainWindow(false);
   EXPECT_FALSE(platform::ReadMainWindowPixels(window));  // nothing shown to read
 }
 
 // A picture with fine detail (one-pixel stripes and dots), presented
-// stretched to the client size by the paint handler of the next test.
+// stretched to the client size by the paint handler of the next test,
+// which notes the extent of every paint.
 std::unique_ptr<platform::ImageCanvas> g_Detailed;
+std::vector<platform::PaintExtent> g_Extents;
 void PaintDetailed() {
   int w = 0, h = 0;
   platform::GetClientSize(&w, &h);
+  g_Extents.push_back(platform::CurrentPaintExtent(w, h));
   platform::PresentCanvas(*g_Detailed, w, h);
 }
 
-// At any scale a paint of a part of the window leaves there the pixels the
-// whole stretched picture has: the patch the edit box uncovers matches the
-// rest of the window.
-TEST_F(MainWindowTest, APaintOfAPartShowsThePixelsOfTheWholeStretchedPicture) {
+// Device pixels in which two reads of the window differ.
+int PixelsThatDiffer(const platform::ImageCanvas& a, const platform::ImageCanvas& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
+  if (platform::SamePixels(a, b)) return 0;
+  int n = 0;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
+  }
+  return n;
+}
+
+// At any window size and any device scale, the edit box closing has the
+// window paint the part the box covered, alone (also when the keyboard
+// focus comes back to the window with it), and that part then shows
+// what a paint of the whole window shows there: every device pixel of the
+// window equals the same after a paint of the whole window, and both equal
+// the picture stretched as a whole to the window's device pixels.
+TEST_F(MainWindowTest, APaintOfAPartShowsThePixelsOfAWholePaint) {
   g_Detailed = std::make_unique<platform::ImageCanvas>(platform::kDesignWidth,
                                                        platform::kDesignHeight);
   for (int x = 0; x < platform::kDesignWidth; x += 2) {
@@ -552,21 +602,31 @@ TEST_F(MainWindowTest, APaintOfAPartShowsThePixelsOfTheWholeStretchedPicture) {
   platform::ShowMainWindow(true);
   const int sizes[][2] = {{1233, 779}, {1848, 583}, {929, 587}, {2464, 1556}, {1232, 778}};
   for (const auto& size : sizes) {
+    const std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]);
     platform::SetClientSize(size[0], size[1]);
     platform::PumpMessages();
-    platform::SetEditBoxGeometry(size[0] / 2, size[1] / 2, 58, 23);
+    int dw = 0, dh = 0;
+    DeviceSize(size[0], size[1], &dw, &dh);
+    platform::ImageCanvas want(dw, dh);
+    platform::StretchCanvas(*g_Detailed, want, size[0], size[1],
+                            platform::MainWindowDeviceScale());
+    // At odd client coordinates: at a scale of 1.5 its edges fall inside
+    // device pixels.
+    platform::SetEditBoxGeometry((size[0] / 2) | 1, (size[1] / 2) | 1, 58, 23);
     platform::ShowEditBox(true);
-    platform::ImageCanvas window(1, 1);
-    ASSERT_TRUE(platform::ReadMainWindowPixels(window));
+    platform::FocusEditBox();  // as the editor's box takes it; it comes back as the box goes
+    platform::ImageCanvas part(1, 1);
+    ASSERT_TRUE(platform::ReadMainWindowPixels(part));
+    g_Extents.clear();
     platform::ShowEditBox(false);  // the part it covered is painted alone
-    ASSERT_TRUE(platform::ReadMainWindowPixels(window));
-    platform::ImageCanvas want(size[0], size[1]);
-    platform::StretchCanvas(*g_Detailed, want, size[0], size[1]);
-    int wrong = 0;
-    for (int y = 0; y < size[1]; ++y) {
-      for (int x = 0; x < size[0]; ++x) wrong += window.Pixel(x, y) != want.Pixel(x, y);
-    }
-    EXPECT_EQ(wrong, 0) << size[0] << "x" << size[1];
+    ASSERT_TRUE(platform::ReadMainWindowPixels(part));
+    EXPECT_EQ(g_Extents, std::vector<platform::PaintExtent>{platform::PaintExtent::PartOfWindow})
+        << name;
+    platform::InvalidateMainWindow();
+    platform::ImageCanvas whole(1, 1);
+    ASSERT_TRUE(platform::ReadMainWindowPixels(whole));
+    EXPECT_EQ(PixelsThatDiffer(part, whole), 0) << name << ": after the part's paint and a whole one";
+    EXPECT_EQ(PixelsThatDiffer(whole, want), 0) << name << ": a whole paint and the stretched picture";
   }
   g_Detailed.reset();
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegion>
 #include <QPainter>
 #include <QWidget>
 
@@ -36,6 +37,8 @@ void RegisterClosableDialog(QWidget* dialog);
 // The painter of the main window while its paint handler runs.
 QPainter* CurrentWindowPainter();
 void SetCurrentWindowPainter(QPainter* painter);
+// What the paint in progress covers, in client coordinates.
+QRegion CurrentPaintRegion();
 
 // Windows virtual-key code of a Qt key, 0 for keys nothing asks about.
 int VirtualKeyFromQt(int key);

@@ -6,22 +6,25 @@
 // page change), several of them often in one turn of the UI thread so that
 // no tick of the repaint timer comes between them. At random moments the
 // walk lets the editor come to rest and checks the window's own pixels,
-// read back from the window (and a grab of it): outside the edit box each
-// equals the current composition stretched to the window, which covers
-// every column and row of it. With a dialog open, an editor at rest
-// composes nothing.
+// read back from the window in device pixels (and a grab of it): outside
+// the edit box each equals the current composition stretched to the
+// window, which covers every column and row of it. With a dialog open, an
+// editor at rest composes nothing. One seed runs again at device scale 1.5
+// (QT_SCALE_FACTOR; see CMakeLists.txt).
 //
 // The seeds below run with every test run. A longer walk:
 //   KV_EXPLORE_SEEDS=100 KV_EXPLORE_STEPS=400 build-test/tests/e2e/explore_e2e_tests
 //     --gtest_filter=*LongerWalk*
 // (KV_EXPLORE_FIRST_SEED moves the first seed); under Xvfb with the xcb
-// platform the pixels come from the X server:
+// platform the pixels read are those of the backing store the X server is
+// sent, and QT_SCALE_FACTOR=1.5 or 2 walks at that device scale:
 //   xvfb-run -a -s "-screen 0 2560x1700x24" env QT_QPA_PLATFORM=xcb
 //     build-test/tests/e2e/explore_e2e_tests   (one command line)
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -64,9 +67,10 @@ constexpr int kSizes[][2] = {
     {1256, 1559}, {617, 389},  {1301, 805}, {2001, 1299}, {1363, 787}, {1002, 1000},
 };
 
-// How the window's own pixels differ from the current composition
-// stretched to it; empty when they agree. The edit box, a child window,
-// is left out while it is shown.
+// How the window's own pixels (device pixels, at the device scale the walk
+// runs at) differ from the current composition stretched to the window;
+// empty when they agree. The edit box, a child window, is left out while
+// it is shown.
 std::string WindowMismatch() {
   std::ostringstream out;
   OnUi([&] {
@@ -78,39 +82,50 @@ std::string WindowMismatch() {
       out << "the window's pixels could not be read back";
       return;
     }
+    const double scale = platform::MainWindowDeviceScale();
+    auto device = [scale](int client) { return static_cast<int>(std::lround(client * scale)); };
     int cw = 0, ch = 0;
     platform::GetClientSize(&cw, &ch);
-    if (got.Width() != cw || got.Height() != ch) {
-      out << "read back " << got.Width() << "x" << got.Height() << " of a " << cw << "x" << ch
-          << " window";
+    const int dw = device(cw), dh = device(ch);
+    if (got.Width() != dw || got.Height() != dh) {
+      out << "read back " << got.Width() << "x" << got.Height() << " device pixels of a " << cw
+          << "x" << ch << " window at device scale " << scale;
       return;
     }
-    platform::ImageCanvas want(cw, ch);
-    platform::StretchCanvas(*g_BackBufferBitmap, want, w, h);
+    platform::ImageCanvas want(dw, dh);
+    platform::StretchCanvas(*g_BackBufferBitmap, want, w, h, scale);
     int bx = 0, by = 0, bw = 0, bh = 0;
     if (platform::EditBoxVisible()) platform::GetEditBoxGeometry(&bx, &by, &bw, &bh);
     // A grab of the window, painted as a repaint would paint it, shows the
-    // same.
+    // composition stretched to the client size.
     platform::ImageCanvas grab(cw, ch);
     if (!platform::GrabMainWindow(grab)) {
       out << "the window could not be grabbed";
       return;
     }
+    platform::ImageCanvas wantGrab(cw, ch);
+    platform::StretchCanvas(*g_BackBufferBitmap, wantGrab, w, h);
     int grabWrong = 0;
     for (int y = 0; y < ch; ++y) {
       for (int x = 0; x < cw; ++x) {
         if (x >= bx && x < bx + bw && y >= by && y < by + bh) continue;
-        grabWrong += grab.Pixel(x, y) != want.Pixel(x, y);
+        grabWrong += grab.Pixel(x, y) != wantGrab.Pixel(x, y);
       }
     }
     if (grabWrong != 0) out << grabWrong << " pixels of a grab differ; ";
     if (platform::SamePixels(got, want)) return;
+    // The box's device pixels: every one its client rectangle touches.
+    const int bl = static_cast<int>(std::floor(bx * scale));
+    const int bt = static_cast<int>(std::floor(by * scale));
+    const int br = static_cast<int>(std::ceil((bx + bw) * scale));
+    const int bb = static_cast<int>(std::ceil((by + bh) * scale));
+    const int pw = device(w), ph = device(h);
     int inside = 0, beyond = 0, fx = -1, fy = -1;
-    for (int y = 0; y < ch; ++y) {
-      for (int x = 0; x < cw; ++x) {
-        if (x >= bx && x < bx + bw && y >= by && y < by + bh) continue;
+    for (int y = 0; y < dh; ++y) {
+      for (int x = 0; x < dw; ++x) {
+        if (x >= bl && x < br && y >= bt && y < bb) continue;
         if (got.Pixel(x, y) == want.Pixel(x, y)) continue;
-        if (x < w && y < h) {
+        if (x < pw && y < ph) {
           if (inside++ == 0) {
             fx = x;
             fy = y;
@@ -132,7 +147,7 @@ std::string WindowMismatch() {
     out << inside << " pixels of the picture differ";
     if (inside > 0) out << " (first at " << fx << "," << fy << ")";
     out << ", " << beyond << " beyond it, window " << cw << "x" << ch << ", picture " << w << "x"
-        << h;
+        << h << ", device scale " << scale;
   });
   return out.str();
 }

@@ -5,14 +5,20 @@
 // one that painting on every tick gives (a frame composed right then); an
 // editor at rest composes nothing, however often the sender walks its
 // cycle; and once at rest the window's own pixels, read back from the
-// window, are the current composition stretched to it, also after a hover
-// and a press with no tick between them. The editor runs its message loop
-// on this thread; the scenario drives it from a second thread.
+// window in device pixels, are the current composition stretched to them,
+// also after a hover and a press with no tick between them and after the
+// value edit box has come and gone. The window-pixel tests run again at
+// device scales 1.5 and 2 (QT_SCALE_FACTOR; see CMakeLists.txt). The editor
+// runs its message loop on this thread; the scenario drives it from a
+// second thread.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -28,6 +34,8 @@
 #include "catalogue/text_codec.h"
 #include "tests/e2e/e2e_support.h"
 #include "editor/editor_main.h"
+#include "entry/box_placement.h"
+#include "entry/value_edit_box.h"
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
 #include "link/link_state.h"
@@ -66,6 +74,34 @@ struct PointerCase {
 };
 
 int Mid(int a, int b) { return (a + b) / 2; }
+
+// How two reads of the window differ, every device pixel compared; empty
+// when they are the same.
+std::string PixelsThatDiffer(const platform::ImageCanvas& a, const platform::ImageCanvas& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) {
+    return "sizes " + std::to_string(a.Width()) + "x" + std::to_string(a.Height()) + " and " +
+           std::to_string(b.Width()) + "x" + std::to_string(b.Height());
+  }
+  if (platform::SamePixels(a, b)) return "";
+  int n = 0, most = 0, fx = -1, fy = -1;
+  for (int y = 0; y < a.Height(); ++y) {
+    for (int x = 0; x < a.Width(); ++x) {
+      const uint32_t p = a.Pixel(x, y), q = b.Pixel(x, y);
+      if (p == q) continue;
+      if (n++ == 0) {
+        fx = x;
+        fy = y;
+      }
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF);
+        most = std::max(most, std::abs(d));
+      }
+    }
+  }
+  if (n == 0) return "";
+  return std::to_string(n) + " pixels differ by up to " + std::to_string(most) +
+         " levels, the first at " + std::to_string(fx) + "," + std::to_string(fy);
+}
 
 class RepaintE2eTest : public EditorAgainstSimTest {
  protected:
@@ -177,33 +213,61 @@ class RepaintE2eTest : public EditorAgainstSimTest {
     return "";
   }
 
-  // How the window's own pixels (read back from the window) differ from the
-  // current composition stretched to the window's size, outside the edit
-  // box while it is shown; empty when they agree.
+  // The device pixels of a client extent on the window's screen.
+  static int Device(int clientExtent) {
+    return static_cast<int>(std::lround(clientExtent * platform::MainWindowDeviceScale()));
+  }
+
+  // Empty when the window runs at the device scale the test was started
+  // for (QT_SCALE_FACTOR, 1 when it is not set).
+  static std::string DeviceScaleAsAsked() {
+    const char* asked = std::getenv("QT_SCALE_FACTOR");
+    const double want = asked ? std::atof(asked) : 1.0;
+    double scale = 0;
+    OnUi([&] { scale = platform::MainWindowDeviceScale(); });
+    if (scale == want) return "";
+    return "the window runs at device scale " + std::to_string(scale) + ", not " +
+           std::to_string(want);
+  }
+
+  // How the window's own pixels (read back from the window, in device
+  // pixels) differ from the current composition stretched to the window's
+  // size at its device scale, outside the edit box while it is shown; empty
+  // when they agree.
   static std::string WindowMismatch() {
     std::ostringstream out;
     OnUi([&] {
       int w = 0, h = 0;
       StretchedFrameSize(&w, &h);
+      const int dw = Device(w), dh = Device(h);
       ComposeMainWindow();
-      platform::ImageCanvas want(w, h);
-      platform::StretchCanvas(*g_BackBufferBitmap, want, w, h);
+      platform::ImageCanvas want(dw, dh);
+      platform::StretchCanvas(*g_BackBufferBitmap, want, w, h, platform::MainWindowDeviceScale());
       platform::ImageCanvas got(1, 1);
       if (!platform::ReadMainWindowPixels(got)) {
         out << "the window's pixels could not be read back";
         return;
       }
-      if (got.Width() != w || got.Height() != h) {
-        out << "the window is " << got.Width() << "x" << got.Height() << ", the stretched frame "
-            << w << "x" << h;
+      if (got.Width() != dw || got.Height() != dh) {
+        out << "the window is " << got.Width() << "x" << got.Height()
+            << " device pixels, the stretched frame " << dw << "x" << dh;
         return;
       }
-      int bx = 0, by = 0, bw = 0, bh = 0;
-      if (platform::EditBoxVisible()) platform::GetEditBoxGeometry(&bx, &by, &bw, &bh);
+      if (platform::SamePixels(got, want)) return;
+      int bl = 0, bt = 0, br = 0, bb = 0;
+      if (platform::EditBoxVisible()) {
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        platform::GetEditBoxGeometry(&bx, &by, &bw, &bh);
+        const double scale = platform::MainWindowDeviceScale();
+        bl = static_cast<int>(std::floor(bx * scale));
+        bt = static_cast<int>(std::floor(by * scale));
+        br = static_cast<int>(std::ceil((bx + bw) * scale));
+        bb = static_cast<int>(std::ceil((by + bh) * scale));
+      }
       int wrong = 0, hover = 0;
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-          if (x >= bx && x < bx + bw && y >= by && y < by + bh) continue;
+      for (int y = 0; y < dh; ++y) {
+        for (int x = 0; x < dw; ++x) {
+          if (x >= bl && x < br && y >= bt && y < bb) continue;
           if (got.Pixel(x, y) == want.Pixel(x, y)) continue;
           ++wrong;
           hover += got.Pixel(x, y) == kHoverPixel;
@@ -223,8 +287,8 @@ class RepaintE2eTest : public EditorAgainstSimTest {
       int l = 0, t = 0, r = 0, b = 0;
       ToClient(s.left - 8, s.top - 8, &l, &t);
       ToClient(s.right + 8, s.bottom + 8, &r, &b);
-      for (int y = t; y < b; ++y) {
-        for (int x = l; x < r; ++x) n += got.Pixel(x, y) == kHoverPixel;
+      for (int y = Device(t); y < Device(b); ++y) {
+        for (int x = Device(l); x < Device(r); ++x) n += got.Pixel(x, y) == kHoverPixel;
       }
     });
     return n;
@@ -378,6 +442,7 @@ std::string RepaintE2eTest::WindowPixelsScenario() {
   std::ostringstream fail;
   const std::string shown = WaitUntilShown();
   if (!shown.empty()) return shown;
+  if (const std::string m = DeviceScaleAsAsked(); !m.empty()) return m;
   if (!Settle()) return "the picture never came to rest after start-up";
   if (const std::string m = WindowMismatch(); !m.empty()) return "after start-up: " + m;
 
@@ -509,39 +574,75 @@ std::string RepaintE2eTest::ModalScenario() {
   return RestsWhileWaiting("a notice open");
 }
 
-// At a scale that is no whole number, with the picture at rest, the edit
-// box appears over each value label of the WAH panel and goes again, as a
-// click and a quick Enter leave it when the picture ends as it began: the
-// window gets only the paints of the parts the box covered and uncovered,
-// and they show what the rest of the window around them shows.
+// At window sizes that are not the design size, with the picture at rest on
+// the WAH panel, the value edit box appears where the editor places it for
+// the tempo and for each of the panel's value labels, taking the keyboard
+// focus, and goes again, as a quick Enter leaves it when the picture ends as
+// it began: the window gets only the paints of the parts the box covered and
+// uncovered. Read back right after the box went, every device pixel of the
+// window equals what a paint of the whole window then shows, and that is the
+// composition stretched to the window.
 std::string RepaintE2eTest::PartPaintedAloneScenario() {
   std::ostringstream fail;
   const std::string shown = WaitUntilShown();
   if (!shown.empty()) return shown;
+  if (const std::string m = DeviceScaleAsAsked(); !m.empty()) return m;
   if (!ClickChainBlock(ModuleWah)) return "no WAH block to press";
-  OnUi([] { platform::SetClientSize(1233, 779); });
   if (!SenderIdle() || !Settle()) return "the editor never came to rest on the WAH panel";
-  if (const std::string m = WindowMismatch(); !m.empty()) return "on the WAH panel: " + m;
-  int labels = 0;
-  for (int slider = kPanelSliderFirst; slider < kPanelSliderFirst + 15; ++slider) {
-    const ParamSlider s = Locked<ParamSlider>([slider] { return g_ParamSliders[slider]; });
-    if (s.right <= s.left) continue;
-    ++labels;
-    OnUi([&] {
-      int x = 0, y = 0;
-      ToClient(s.right + g_ValueLabelMargins[0], s.top - g_ValueLabelMargins[1], &x, &y);
-      platform::SetEditBoxGeometry(x, y, 58, 23);
-      platform::ShowEditBox(true);
-      platform::ImageCanvas window(1, 1);
-      platform::ReadMainWindowPixels(window);  // the paints the box asked for
-      platform::ShowEditBox(false);
-    });
+  // The places of the box, each once, for the tempo and the module panel's
+  // value labels (the controls below 300).
+  struct Place {
+    int id;
+    BoxPlace box;
+  };
+  const std::vector<Place> places = Locked<std::vector<Place>>([] {
+    std::vector<Place> out;
+    for (int id = 0; id < 300; ++id) {
+      BoxPlace p{};
+      if (!ValueEditBoxPlace(id, &p)) continue;
+      const bool seen = std::any_of(out.begin(), out.end(), [&](const Place& q) {
+        return q.box.x == p.x && q.box.y == p.y;
+      });
+      if (!seen) out.push_back({id, p});
+    }
+    return out;
+  });
+  if (places.size() < 4) return "only " + std::to_string(places.size()) + " places for the box";
+  const int sizes[][2] = {{1233, 779}, {1540, 972}};
+  for (const auto& size : sizes) {
+    const std::string where = std::to_string(size[0]) + "x" + std::to_string(size[1]);
+    OnUi([&] { platform::SetClientSize(size[0], size[1]); });
+    if (!SenderIdle() || !Settle()) return where + ": the editor never came to rest";
+    for (const Place& place : places) {
+      platform::ImageCanvas opened(1, 1), part(1, 1), whole(1, 1);
+      int boxPixels = 0;
+      OnUi([&] {
+        g_ValueEditBoxOps.show(place.box.x, place.box.y, place.box.width, place.box.height);
+        platform::ReadMainWindowPixels(opened);  // the paints the box asked for
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        platform::GetEditBoxGeometry(&bx, &by, &bw, &bh);
+        g_ValueEditBoxOps.hide();
+        platform::ReadMainWindowPixels(part);  // the paint of what it covered
+        platform::InvalidateMainWindow();
+        platform::ReadMainWindowPixels(whole);
+        // The box did cover pixels that the paint of its part then replaced.
+        for (int y = Device(by); y < Device(by + bh); ++y) {
+          for (int x = Device(bx); x < Device(bx + bw); ++x) {
+            boxPixels += opened.Pixel(x, y) != whole.Pixel(x, y);
+          }
+        }
+      });
+      const std::string label = where + ", the box of control " + std::to_string(place.id);
+      if (boxPixels == 0) fail << label << " showed nothing of the box; ";
+      const std::string differ = PixelsThatDiffer(part, whole);
+      if (!differ.empty()) fail << label << " went, then a whole paint: " << differ << "; ";
+    }
+    // The whole paint shows the composition.
     if (!Settle()) return "the picture never came to rest";
     if (const std::string m = WindowMismatch(); !m.empty()) {
-      fail << "the box over the label of slider " << slider << " went: " << m << "; ";
+      fail << where << ", after the boxes: " << m << "; ";
     }
   }
-  if (labels < 2) fail << "only " << labels << " sliders on the WAH panel; ";
   return fail.str();
 }
 
@@ -552,6 +653,7 @@ std::string RepaintE2eTest::OddSizesScenario() {
   std::ostringstream fail;
   const std::string shown = WaitUntilShown();
   if (!shown.empty()) return shown;
+  if (const std::string m = DeviceScaleAsAsked(); !m.empty()) return m;
   const int sizes[][2] = {{1240, 783}, {1256, 1559}, {929, 587}, {1233, 779}, {617, 389}};
   for (const auto& size : sizes) {
     OnUi([&] { platform::SetClientSize(size[0], size[1]); });
@@ -577,8 +679,9 @@ TEST_F(RepaintE2eTest, TheWindowShowsTheCompositionAfterAHoverAndAPressWithoutAT
   RunScenario([this] { return WindowPixelsScenario(); });
 }
 
-// What a paint of a part of the window leaves matches the window around it.
-TEST_F(RepaintE2eTest, APartPaintedAloneAtAnOddScaleMatchesTheRestOfTheWindow) {
+// What a paint of a part of the window leaves is what a paint of the whole
+// window leaves there.
+TEST_F(RepaintE2eTest, APartPaintedAloneShowsWhatAWholePaintShows) {
   ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return PartPaintedAloneScenario(); });
 }
