@@ -666,35 +666,30 @@ std::string RepaintE2eTest::OddSizesScenario() {
 }
 
 TEST_F(RepaintE2eTest, NoChangeIsMissedAndARestingEditorComposesNothing) {
-  // The editor loads its artwork from ./img: the background covers the
-  // whole picture, as in the program.
-  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
+  // The editor loads its artwork from beside the program (the ready-to-run
+  // tree's editor folder): the background covers the whole picture.
   RunScenario([this] { return Scenario(); });
 }
 
 // A frame counts as shown only where it was painted: a paint of a part of
 // the window (the value edit box appearing) leaves no stale pixels beside it.
 TEST_F(RepaintE2eTest, TheWindowShowsTheCompositionAfterAHoverAndAPressWithoutATick) {
-  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return WindowPixelsScenario(); });
 }
 
 // What a paint of a part of the window leaves is what a paint of the whole
 // window leaves there.
 TEST_F(RepaintE2eTest, APartPaintedAloneShowsWhatAWholePaintShows) {
-  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return PartPaintedAloneScenario(); });
 }
 
 // Every column and row of a window of any size shows the picture.
 TEST_F(RepaintE2eTest, TheWholeWindowShowsThePictureAtOddSizes) {
-  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return OddSizesScenario(); });
 }
 
 // A notice or a dialog left open costs what an editor at rest costs.
 TEST_F(RepaintE2eTest, AnEditorWithADialogOrANoticeOpenComposesNothing) {
-  ASSERT_EQ(chdir(KV_EDITOR_DIR), 0);
   RunScenario([this] { return ModalScenario(); });
 }
 
