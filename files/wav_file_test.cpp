@@ -130,6 +130,30 @@ uint32_t FloatBits(float f) {
   return u;
 }
 
+// One file through the impulse-response conversion: the samples it gives,
+// or, where out is empty, a refusal that leaves the output as it was.
+struct IrCase {
+  const char* what;
+  WavShape shape;
+  std::vector<uint8_t> data;
+  std::vector<int32_t> out;  // empty: refused
+};
+
+void ExpectIrConversion(const IrCase& c) {
+  WavFile w;
+  auto wav = MakeWav(c.shape, c.data);
+  ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << c.what;
+  std::vector<int32_t> out(kIrSamples, 42);
+  if (c.out.empty()) {
+    EXPECT_EQ(w.ConvertIr(out.data(), 4), 0) << c.what;
+    EXPECT_EQ(out, std::vector<int32_t>(kIrSamples, 42)) << c.what;
+    return;
+  }
+  ASSERT_EQ(w.ConvertIr(out.data(), 4), 1) << c.what;
+  for (size_t i = 0; i < c.out.size(); ++i) EXPECT_EQ(out[i], c.out[i]) << c.what << " " << i;
+  for (size_t i = c.out.size(); i < kIrSamples; ++i) ASSERT_EQ(out[i], 0) << c.what << " " << i;
+}
+
 // The format tag decides how samples are read: 1 integer PCM (8-bit
 // unsigned, 16, 24, 32-bit signed, of which 32-bit keeps its top 24 bits),
 // 3 IEEE float of 32 bits, 0xFFFE the one its sub-format names. Every other
@@ -151,12 +175,7 @@ TEST(WavIr, FormatTagDecidesHowSamplesAreRead) {
   WavShape badGuid = ExtensibleShape(1, 16);
   badGuid.formatExtension.back() ^= 1;
   std::vector<uint8_t> pcm16 = Pcm16({1000, -2000}, 1);
-  struct Case {
-    const char* what;
-    WavShape shape;
-    std::vector<uint8_t> data;
-    std::vector<int32_t> out;  // empty: refused
-  } cases[] = {
+  const IrCase cases[] = {
       {"PCM 32-bit integer", tagged(1, 32), ints32, ints32Out},
       {"extensible PCM 32-bit", ExtensibleShape(1, 32), ints32, ints32Out},
       {"IEEE float 32-bit", tagged(3, 32), floats, floatsOut},
@@ -178,20 +197,7 @@ TEST(WavIr, FormatTagDecidesHowSamplesAreRead) {
       {"empty data chunk", WavShape{}, {}, {}},
       {"less than one frame", ExtensibleShape(1, 24), {1, 2}, {}},
   };
-  for (const Case& c : cases) {
-    WavFile w;
-    auto wav = MakeWav(c.shape, c.data);
-    ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << c.what;
-    std::vector<int32_t> out(kIrSamples, 42);
-    if (c.out.empty()) {
-      EXPECT_EQ(w.ConvertIr(out.data(), 4), 0) << c.what;
-      EXPECT_EQ(out, std::vector<int32_t>(kIrSamples, 42)) << c.what;
-      continue;
-    }
-    ASSERT_EQ(w.ConvertIr(out.data(), 4), 1) << c.what;
-    for (size_t i = 0; i < c.out.size(); ++i) EXPECT_EQ(out[i], c.out[i]) << c.what << " " << i;
-    for (size_t i = c.out.size(); i < kIrSamples; ++i) ASSERT_EQ(out[i], 0) << c.what << " " << i;
-  }
+  for (const IrCase& c : cases) ExpectIrConversion(c);
 }
 
 // The block align (bytes per sample frame) must be channels x the bytes of
@@ -217,12 +223,7 @@ TEST(WavIr, BlockAlignMustBeTheFrameOfTheSampleContainer) {
   // 0.5 full scale, 24 bits in the top of 4-byte containers.
   const std::vector<uint8_t> padded24 = {0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x40};
   const std::vector<uint8_t> any(48, 0x55);
-  struct Case {
-    const char* what;
-    WavShape shape;
-    std::vector<uint8_t> data;
-    std::vector<int32_t> out;  // empty: refused
-  } cases[] = {
+  const IrCase cases[] = {
       {"24-bit mono in 4-byte frames", plain(24, 1, 4), padded24, {}},
       {"24-bit stereo in 8-byte frames", plain(24, 2, 8), padded24, {}},
       {"extensible 24-bit mono in 4-byte frames", extensible(24, 1, 4, 24), padded24, {}},
@@ -236,20 +237,7 @@ TEST(WavIr, BlockAlignMustBeTheFrameOfTheSampleContainer) {
       {"extensible 24 valid bits in 4-byte containers", extensible(32, 1, 4, 24), padded24,
        {0x400000, 0xC00000, 0x400000}},
   };
-  for (const Case& c : cases) {
-    WavFile w;
-    auto wav = MakeWav(c.shape, c.data);
-    ASSERT_EQ(w.LoadBytes(wav.data(), wav.size(), u"x"), 1) << c.what;
-    std::vector<int32_t> out(kIrSamples, 42);
-    if (c.out.empty()) {
-      EXPECT_EQ(w.ConvertIr(out.data(), 4), 0) << c.what;
-      EXPECT_EQ(out, std::vector<int32_t>(kIrSamples, 42)) << c.what;
-      continue;
-    }
-    ASSERT_EQ(w.ConvertIr(out.data(), 4), 1) << c.what;
-    for (size_t i = 0; i < c.out.size(); ++i) EXPECT_EQ(out[i], c.out[i]) << c.what << " " << i;
-    for (size_t i = c.out.size(); i < kIrSamples; ++i) ASSERT_EQ(out[i], 0) << c.what << " " << i;
-  }
+  for (const IrCase& c : cases) ExpectIrConversion(c);
 }
 
 TEST(WavIr, UnsupportedFormatsRefusedByConversion) {
