@@ -169,9 +169,10 @@ TEST(Programs, WithoutADisplaySayWhyInOneLineAndEndWithStatusOne) {
 }
 
 // A tree of one program: the program file in its place and, unless told
-// otherwise, a copy of its pictures.
+// otherwise, a copy of its pictures; its folder's name holds a space and a
+// letter outside ASCII, as a user's folder may.
 struct ProgramTree {
-  TempDir dir{"kv_tree"};
+  TempDir dir{"kv tree \xc3\xa9"};
   fs::path program;
   fs::path img;
 };
