@@ -184,31 +184,41 @@ void MakeTree(ProgramTree& tree, const ShippedProgram& p, const char* file, bool
   if (withPictures) fs::copy(p.imgSource, tree.img, fs::copy_options::recursive);
 }
 
-// A picture folder that is missing, or a picture that cannot be read: the
-// program names the folder it looked in and the file, and ends with status
-// 1, before it would need a display (the shipped program, no display) and
-// in a box where there is one (the variant, on the offscreen display).
+// A picture folder that is missing, or a picture that cannot be read (no
+// picture at all, a JPEG cut short, a folder in its place): the program
+// names the folder it looked in and the file, and ends with status 1,
+// before it would need a display (the shipped program, no display) and in
+// a box where there is one (the variant, on the offscreen display).
 TEST(Programs, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
+  enum class Spoil { NoFolder, NoPicture, CutShort, Folder };
   for (const ShippedProgram& p : kPrograms) {
     struct Case {
       const char* name;
-      bool pictures;       // the folder is there, with one file spoilt
+      Spoil spoil;
       const char* spoilt;  // relative to img/
       bool variant;
     };
+    const char* png = p.name == std::string(kEditorName) ? "ChainEffect/Comp/69.png" : "2.png";
     const Case cases[] = {
-        {"no picture folder", false, p.firstImage, false},
-        {"a picture that is no picture", true,
-         p.name == std::string(kEditorName) ? "ChainEffect/Comp/69.png" : "2.png", false},
-        {"no picture folder, with a display", false, p.firstImage, true},
+        {"no picture folder", Spoil::NoFolder, p.firstImage, false},
+        {"a picture that is no picture", Spoil::NoPicture, png, false},
+        {"a JPEG cut short", Spoil::CutShort, p.firstImage, false},
+        {"a folder where a picture should be", Spoil::Folder, png, false},
+        {"no picture folder, with a display", Spoil::NoFolder, p.firstImage, true},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(p.name) + ": " + c.name);
       ProgramTree tree;
-      MakeTree(tree, p, c.variant ? p.variant : p.file, c.pictures);
-      if (c.pictures) {
-        std::ofstream spoil(tree.img / c.spoilt, std::ios::trunc);
-        spoil << "not a picture";
+      MakeTree(tree, p, c.variant ? p.variant : p.file, c.spoil != Spoil::NoFolder);
+      const fs::path spoilt = tree.img / c.spoilt;
+      switch (c.spoil) {
+        case Spoil::NoFolder: break;
+        case Spoil::NoPicture: std::ofstream(spoilt, std::ios::trunc) << "not a picture"; break;
+        case Spoil::CutShort: fs::resize_file(spoilt, fs::file_size(spoilt) / 2); break;
+        case Spoil::Folder:
+          fs::remove(spoilt);
+          fs::create_directory(spoilt);
+          break;
       }
       std::map<std::string, std::string> env;
       if (c.variant) env["QT_QPA_PLATFORM"] = "offscreen";
