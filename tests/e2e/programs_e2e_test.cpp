@@ -245,10 +245,12 @@ fs::path MakeUnitFile(const TempDir& dir) {
 }
 
 // The launcher's tree with a stand-in editor that writes where it was
-// started, its arguments and whether the unit was free for it then.
+// started, its arguments and whether the unit was free for it then, and
+// the unit's device path.
 struct LauncherTree {
   ProgramTree tree;
   fs::path record;
+  fs::path unit;
 };
 
 void MakeLauncherTree(LauncherTree& t) {
@@ -267,6 +269,7 @@ void MakeLauncherTree(LauncherTree& t) {
   fs::create_directories(t.tree.dir.Path() / "Firmware");
   std::ofstream out(t.tree.dir.Path() / "Firmware" / "TAVEL_KV710LITE_V2.1.0.mr", std::ios::binary);
   out.write(reinterpret_cast<const char*>(firmware.data()), static_cast<std::streamsize>(firmware.size()));
+  t.unit = MakeUnitFile(t.tree.dir);
 }
 
 std::string WaitForLine(const fs::path& file, int timeoutMs) {
@@ -286,7 +289,15 @@ std::map<std::string, std::string> VariantEnv(const fs::path& unit, const char* 
   return env;
 }
 
-
+// The launcher's variant in the fresh tree t, run to its end from folder on
+// a unit in mode; extra adds to its environment.
+e2e::RunResult RunLauncherFrom(LauncherTree& t, const std::string& folder, const char* mode,
+                               const std::map<std::string, std::string>& extra = {}) {
+  MakeLauncherTree(t);
+  std::map<std::string, std::string> env = VariantEnv(t.unit, mode);
+  env.insert(extra.begin(), extra.end());
+  return e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+}
 
 // Started from another folder with a unit of the right firmware, the
 // launcher starts the editor beside itself, in the editor's own folder,
@@ -296,15 +307,11 @@ TEST(Programs, TheLauncherStartsTheEditorBesideItselfFromAnyFolder) {
   for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
     SCOPED_TRACE("started from " + folder);
     LauncherTree t;
-    MakeLauncherTree(t);
-    const fs::path unit = MakeUnitFile(t.tree.dir);
-    const e2e::RunResult r = e2e::RunProgram(t.tree.program.string(), folder,
-                                             e2e::BareEnvironment(VariantEnv(unit, "normal")),
-                                             kBoundMs);
+    const e2e::RunResult r = RunLauncherFrom(t, folder, "normal");
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_TRUE(NoBoxes(r)) << Describe(r);
     EXPECT_EQ(WaitForLine(t.record, 30000),
-              (t.tree.dir.Path() / "TAVEL_KV710LITE").string() + "|1|" + unit.string() + "|free");
+              (t.tree.dir.Path() / "TAVEL_KV710LITE").string() + "|1|" + t.unit.string() + "|free");
   }
 }
 
@@ -345,13 +352,9 @@ TEST(Programs, TheLaunchersUpdateWindowShowsItsPictureAndUpdatesFromItsFirmwareF
   for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
     SCOPED_TRACE("started from " + folder);
     LauncherTree t;
-    MakeLauncherTree(t);
-    const fs::path unit = MakeUnitFile(t.tree.dir);
     const fs::path shot = t.tree.dir.Path() / "window.png";
-    auto env = VariantEnv(unit, "update");
-    env["KV_VARIANT_SHOT"] = shot.string();
     const e2e::RunResult r =
-        e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+        RunLauncherFrom(t, folder, "update", {{"KV_VARIANT_SHOT", shot.string()}});
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_NE(r.out.find("kv-variant: status Update Successful\n"), std::string::npos)
         << Describe(r);
@@ -413,7 +416,7 @@ TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
     MakeLauncherTree(launcher);
     ProgramTree editor;
     MakeTree(editor, kPrograms[1], KV_EDITOR_VARIANT, true);
-    const fs::path unit = MakeUnitFile(launcher.tree.dir);
+    const fs::path& unit = launcher.unit;
 
     e2e::Program first;
     auto env = VariantEnv(unit, "update");
