@@ -87,7 +87,7 @@ int EditorMain(int argc, char** argv) {
   // show a black window.
   const int missing = LoadImageTable();
   if (missing >= 0) {
-    platform::ReportStartFailure(MissingPicturesText(ImageTableFolder(), ImagePath("", missing)),
+    platform::ReportStartFailure(MissingPicturesText(PictureFolder(), ImagePath("", missing)),
                                  u"Error");
     return 1;
   }

@@ -89,9 +89,9 @@ std::shared_ptr<hid::HidPort> HidDevice::Port() {
 
 int HidDevice::OpenReadWrite(int pathIndex) {
   if (pathIndex < 0 || pathIndex >= static_cast<int>(g_DevicePaths.size())) return 0;
-  lastOpenFailure = hid::OpenFailure::None;
+  hid::OpenFailure why = hid::OpenFailure::None;
   std::unique_ptr<hid::HidPort> port =
-      g_HidOpen(g_DevicePaths[static_cast<size_t>(pathIndex)], &lastOpenFailure);
+      g_HidOpen(g_DevicePaths[static_cast<size_t>(pathIndex)], &why);
   if (!port) return 0;
   std::lock_guard<std::mutex> lock(portMu_);
   port_ = std::move(port);

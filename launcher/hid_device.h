@@ -72,7 +72,8 @@ class HidDevice {
   uint32_t productId = kUnitProductId;
   uint32_t versionNumber = kUnitVersionNumber;  // release number of the device
   SearchOutcome searchOutcome = SearchOutcome::NotFound;  // of the last FindDevice
-  // Why the last open of QueryIdentity or OpenReadWrite failed.
+  // Why the last open of QueryIdentity failed (the search tells a unit
+  // that refuses the user from one that is not there).
   hid::OpenFailure lastOpenFailure = hid::OpenFailure::None;
 
  private:

@@ -100,7 +100,7 @@ int LauncherMain(int argc, char** argv) {
   // and they are checked whatever the display.
   std::string missing;
   if (!LoadUpdaterImages(&missing)) {
-    platform::ReportStartFailure(MissingPicturesText(UpdaterImageFolder(), missing),
+    platform::ReportStartFailure(MissingPicturesText(PictureFolder(), missing),
                                  kNoticeCaption);
     return 1;
   }

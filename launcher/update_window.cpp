@@ -7,10 +7,10 @@
 #include "launcher/update_link.h"
 #include "launcher/update_sequence.h"
 #include "launcher/update_status.h"
-#include "platform/fs/program_folder.h"
 #include "platform/window/app.h"
 #include "platform/window/main_window.h"
 #include "ui/draw.h"
+#include "ui/image_table.h"
 
 platform::Image g_UpdaterImages[4];
 const platform::TextStyle g_UpdaterTextStyle = {24, 12, u"Arial", 0x000000,
@@ -208,11 +208,9 @@ void PaintUpdateWindow() {
   DrawProgressBar(dc);
 }
 
-std::string UpdaterImageFolder() { return platform::BesideProgram("img/"); }
-
 bool LoadUpdaterImages(std::string* missing) {
   static const char* const kFiles[4] = {"0.jpg", "1.png", "2.png", "3.png"};
-  const std::string folder = UpdaterImageFolder();
+  const std::string folder = PictureFolder();
   bool all = true;
   for (int i = 0; i < 4; ++i) {
     g_UpdaterImages[i] = platform::LoadImage(folder + kFiles[i]);
@@ -247,7 +245,6 @@ bool RunUpdateWindow() {
   if (!platform::CreateMainWindow(kUpdaterTitle)) return false;
   // A borderless window: the picture is the whole window.
   platform::SetMainWindowFrameless(true);
-  LoadUpdaterImages();
   UpdaterCreateBackBuffer();
   platform::SetTimer(kUpdaterRepaintTimer, kUpdaterRepaintMs);
   platform::SetClientSize(kUpdaterWidth, kUpdaterHeight);

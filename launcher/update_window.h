@@ -61,10 +61,9 @@ void OnUpdateLButtonDown(int x, int y);
 void OnUpdateMouseMove(int x, int y);
 // Composes the back buffer (g_UpdaterBackBufferDC).
 void PaintUpdateWindow();
-// The folder of the window's pictures: img/ beside the launcher.
-std::string UpdaterImageFolder();
-// Loads the four pictures from UpdaterImageFolder(). A file that is missing
-// or cannot be read leaves its slot empty; false then, with the first such
+// Loads the four pictures from PictureFolder() (the program does so at its
+// start; the window draws what was loaded). A file that is missing or
+// cannot be read leaves its slot empty; false then, with the first such
 // file's name in *missing (when given).
 bool LoadUpdaterImages(std::string* missing = nullptr);
 void UpdaterCreateBackBuffer();

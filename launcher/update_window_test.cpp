@@ -4,6 +4,7 @@
 
 #include "launcher/launcher_test_support.h"
 #include "launcher/update_status.h"
+#include "ui/image_table.h"
 #include "platform/window/app.h"
 #include "platform/window/main_window.h"
 #include "tests/support/recording_canvas.h"
@@ -279,7 +280,7 @@ TEST_F(UpdateWindow, ImagesLoadFromTheProgramsFolder) {
   ScratchDir dir("kv_updater_images");
   std::filesystem::create_directories(dir.Path() / "img");
   const std::string img = (dir.Path() / "img").string() + "/";
-  EXPECT_EQ(UpdaterImageFolder(), img);
+  EXPECT_EQ(PictureFolder(), img);
   std::vector<uint32_t> back(401 * 201, 0xFF336699);
   ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(401, 201, back.data(), false),
                                   img + "0.jpg"));

@@ -94,11 +94,11 @@ int LoadImageTableFrom(const std::string& root) {
   return firstMissing;
 }
 
-std::string ImageTableFolder() { return platform::BesideProgram("img/"); }
+std::string PictureFolder() { return platform::BesideProgram("img/"); }
 
 int LoadImageTable() {
   static int s_firstMissing = -1;
-  const std::string folder = ImageTableFolder();
+  const std::string folder = PictureFolder();
   if (folder == g_LoadedFolder) return s_firstMissing;
   s_firstMissing = LoadImageTableFrom(folder);
   g_LoadedFolder = folder;

@@ -27,9 +27,10 @@ const char* ImageFolder(int id);
 // are never loaded.
 std::string ImagePath(const std::string& root, int id);
 
-// The folder the table is loaded from: img/ beside the program.
-std::string ImageTableFolder();
-// Loads every image of the table from ImageTableFolder(), unless the table
+// img/ beside the program: where either program's pictures lie (the
+// table's, the launcher's window's).
+std::string PictureFolder();
+// Loads every image of the table from PictureFolder(), unless the table
 // holds that folder's images already (the editor loads them at its start,
 // before the window, to know they are all there). A file that is missing or
 // unreadable leaves its slot empty. Returns the id of the first image that

@@ -135,7 +135,7 @@ TEST_F(ImageFolderFixture, TheProgramsTableComesFromBesideTheProgramOnce) {
   ASSERT_TRUE(platform::SaveImage(platform::Image::FromArgb(2, 2, decoy.data(), false), "img/0.jpg"));
 
   platform::SetProgramFolder(dir_);
-  EXPECT_EQ(ImageTableFolder(), root_);
+  EXPECT_EQ(PictureFolder(), root_);
   EXPECT_EQ(LoadImageTable(), 70);
   EXPECT_TRUE(g_Images[70].Empty());
   ASSERT_FALSE(g_Images[0].Empty());

@@ -2,7 +2,7 @@
 // What the launcher and the editor tell the user when the unit is there but
 // cannot be theirs: the node refuses this user (no udev rule), or another of
 // our programs holds the unit (UnitLock). The README section and the rule
-// file named here are the ones shipped (udev_rule_test checks them).
+// file named here are the ones shipped (readme_notice_test checks them).
 
 constexpr char kUdevRuleFileName[] = "70-kv710-lite.rules";
 constexpr char kUdevReadmeSection[] = "Reaching the unit without root";

@@ -1,5 +1,6 @@
 #include "platform/window/image.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QString>
 
@@ -41,10 +42,28 @@ Image Image::FromArgb(int width, int height, const uint32_t* pixels, bool alpha)
   return img;
 }
 
+namespace {
+
+// The JPEG decoder pads a file cut short with grey and calls it a picture;
+// a whole JPEG file ends with the end-of-image marker.
+bool JpegFileIsWhole(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 4 || !file.seek(file.size() - 2)) {
+    return false;
+  }
+  const QByteArray tail = file.read(2);
+  return tail.size() == 2 && static_cast<unsigned char>(tail[0]) == 0xFF &&
+         static_cast<unsigned char>(tail[1]) == 0xD9;
+}
+
+}  // namespace
+
 Image LoadImage(const std::string& path) {
   Image img;
-  QImageReader reader(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+  const QString file = QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
+  QImageReader reader(file);
   reader.setAutoTransform(false);
+  if (reader.format() == "jpeg" && !JpegFileIsWhole(file)) return img;
   QImage decoded = reader.read();
   if (decoded.isNull()) return img;
   bool alpha = decoded.hasAlphaChannel();

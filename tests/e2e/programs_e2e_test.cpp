@@ -169,9 +169,10 @@ TEST(Programs, WithoutADisplaySayWhyInOneLineAndEndWithStatusOne) {
 }
 
 // A tree of one program: the program file in its place and, unless told
-// otherwise, a copy of its pictures.
+// otherwise, a copy of its pictures; its folder's name holds a space and a
+// letter outside ASCII, as a user's folder may.
 struct ProgramTree {
-  TempDir dir{"kv_tree"};
+  TempDir dir{"kv tree \xc3\xa9"};
   fs::path program;
   fs::path img;
 };
@@ -183,31 +184,41 @@ void MakeTree(ProgramTree& tree, const ShippedProgram& p, const char* file, bool
   if (withPictures) fs::copy(p.imgSource, tree.img, fs::copy_options::recursive);
 }
 
-// A picture folder that is missing, or a picture that cannot be read: the
-// program names the folder it looked in and the file, and ends with status
-// 1, before it would need a display (the shipped program, no display) and
-// in a box where there is one (the variant, on the offscreen display).
+// A picture folder that is missing, or a picture that cannot be read (no
+// picture at all, a JPEG cut short, a folder in its place): the program
+// names the folder it looked in and the file, and ends with status 1,
+// before it would need a display (the shipped program, no display) and in
+// a box where there is one (the variant, on the offscreen display).
 TEST(Programs, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
+  enum class Spoil { NoFolder, NoPicture, CutShort, Folder };
   for (const ShippedProgram& p : kPrograms) {
     struct Case {
       const char* name;
-      bool pictures;       // the folder is there, with one file spoilt
+      Spoil spoil;
       const char* spoilt;  // relative to img/
       bool variant;
     };
+    const char* png = p.name == std::string(kEditorName) ? "ChainEffect/Comp/69.png" : "2.png";
     const Case cases[] = {
-        {"no picture folder", false, p.firstImage, false},
-        {"a picture that is no picture", true,
-         p.name == std::string(kEditorName) ? "ChainEffect/Comp/69.png" : "2.png", false},
-        {"no picture folder, with a display", false, p.firstImage, true},
+        {"no picture folder", Spoil::NoFolder, p.firstImage, false},
+        {"a picture that is no picture", Spoil::NoPicture, png, false},
+        {"a JPEG cut short", Spoil::CutShort, p.firstImage, false},
+        {"a folder where a picture should be", Spoil::Folder, png, false},
+        {"no picture folder, with a display", Spoil::NoFolder, p.firstImage, true},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(p.name) + ": " + c.name);
       ProgramTree tree;
-      MakeTree(tree, p, c.variant ? p.variant : p.file, c.pictures);
-      if (c.pictures) {
-        std::ofstream spoil(tree.img / c.spoilt, std::ios::trunc);
-        spoil << "not a picture";
+      MakeTree(tree, p, c.variant ? p.variant : p.file, c.spoil != Spoil::NoFolder);
+      const fs::path spoilt = tree.img / c.spoilt;
+      switch (c.spoil) {
+        case Spoil::NoFolder: break;
+        case Spoil::NoPicture: std::ofstream(spoilt, std::ios::trunc) << "not a picture"; break;
+        case Spoil::CutShort: fs::resize_file(spoilt, fs::file_size(spoilt) / 2); break;
+        case Spoil::Folder:
+          fs::remove(spoilt);
+          fs::create_directory(spoilt);
+          break;
       }
       std::map<std::string, std::string> env;
       if (c.variant) env["QT_QPA_PLATFORM"] = "offscreen";
@@ -234,10 +245,12 @@ fs::path MakeUnitFile(const TempDir& dir) {
 }
 
 // The launcher's tree with a stand-in editor that writes where it was
-// started, its arguments and whether the unit was free for it then.
+// started, its arguments and whether the unit was free for it then, and
+// the unit's device path.
 struct LauncherTree {
   ProgramTree tree;
   fs::path record;
+  fs::path unit;
 };
 
 void MakeLauncherTree(LauncherTree& t) {
@@ -256,6 +269,7 @@ void MakeLauncherTree(LauncherTree& t) {
   fs::create_directories(t.tree.dir.Path() / "Firmware");
   std::ofstream out(t.tree.dir.Path() / "Firmware" / "TAVEL_KV710LITE_V2.1.0.mr", std::ios::binary);
   out.write(reinterpret_cast<const char*>(firmware.data()), static_cast<std::streamsize>(firmware.size()));
+  t.unit = MakeUnitFile(t.tree.dir);
 }
 
 std::string WaitForLine(const fs::path& file, int timeoutMs) {
@@ -275,7 +289,15 @@ std::map<std::string, std::string> VariantEnv(const fs::path& unit, const char* 
   return env;
 }
 
-
+// The launcher's variant in the fresh tree t, run to its end from folder on
+// a unit in mode; extra adds to its environment.
+e2e::RunResult RunLauncherFrom(LauncherTree& t, const std::string& folder, const char* mode,
+                               const std::map<std::string, std::string>& extra = {}) {
+  MakeLauncherTree(t);
+  std::map<std::string, std::string> env = VariantEnv(t.unit, mode);
+  env.insert(extra.begin(), extra.end());
+  return e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+}
 
 // Started from another folder with a unit of the right firmware, the
 // launcher starts the editor beside itself, in the editor's own folder,
@@ -285,15 +307,11 @@ TEST(Programs, TheLauncherStartsTheEditorBesideItselfFromAnyFolder) {
   for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
     SCOPED_TRACE("started from " + folder);
     LauncherTree t;
-    MakeLauncherTree(t);
-    const fs::path unit = MakeUnitFile(t.tree.dir);
-    const e2e::RunResult r = e2e::RunProgram(t.tree.program.string(), folder,
-                                             e2e::BareEnvironment(VariantEnv(unit, "normal")),
-                                             kBoundMs);
+    const e2e::RunResult r = RunLauncherFrom(t, folder, "normal");
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_TRUE(NoBoxes(r)) << Describe(r);
     EXPECT_EQ(WaitForLine(t.record, 30000),
-              (t.tree.dir.Path() / "TAVEL_KV710LITE").string() + "|1|" + unit.string() + "|free");
+              (t.tree.dir.Path() / "TAVEL_KV710LITE").string() + "|1|" + t.unit.string() + "|free");
   }
 }
 
@@ -334,13 +352,9 @@ TEST(Programs, TheLaunchersUpdateWindowShowsItsPictureAndUpdatesFromItsFirmwareF
   for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
     SCOPED_TRACE("started from " + folder);
     LauncherTree t;
-    MakeLauncherTree(t);
-    const fs::path unit = MakeUnitFile(t.tree.dir);
     const fs::path shot = t.tree.dir.Path() / "window.png";
-    auto env = VariantEnv(unit, "update");
-    env["KV_VARIANT_SHOT"] = shot.string();
     const e2e::RunResult r =
-        e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+        RunLauncherFrom(t, folder, "update", {{"KV_VARIANT_SHOT", shot.string()}});
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_NE(r.out.find("kv-variant: status Update Successful\n"), std::string::npos)
         << Describe(r);
@@ -402,7 +416,7 @@ TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
     MakeLauncherTree(launcher);
     ProgramTree editor;
     MakeTree(editor, kPrograms[1], KV_EDITOR_VARIANT, true);
-    const fs::path unit = MakeUnitFile(launcher.tree.dir);
+    const fs::path& unit = launcher.unit;
 
     e2e::Program first;
     auto env = VariantEnv(unit, "update");
