@@ -19,8 +19,6 @@
 #include "ui/image_table.h"
 #include "ui/ui_state.h"
 
-EditorOpenFn g_EditorOpenPort = hid::OpenHidapiPort;
-
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port) {
   for (auto& f : g_PresetSelectionFlags) f = 0;
   ResetMainWindowState();
@@ -32,8 +30,7 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
     return 0;
   }
   hid::OpenFailure why = hid::OpenFailure::None;
-  if (!port) port = g_EditorOpenPort(devicePath, &why);
-  int opened = g_DeviceLink.Attach(std::move(port));
+  int opened = port ? g_DeviceLink.Attach(std::move(port)) : g_DeviceLink.Open(devicePath, &why);
   if (!opened) {
     if (why == hid::OpenFailure::AccessDenied) {
       platform::ShowMessage(kUnitAccessDeniedText, u"Error", platform::MessageIconError);

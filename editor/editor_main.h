@@ -20,8 +20,3 @@ int EditorMain(int argc, char** argv);
 // holds it, the editor says so and ends without opening it.
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port);
 
-// Opens the unit at a device path, saying why it failed; replaceable by
-// tests (a stand-in unit behind a path).
-using EditorOpenFn = std::unique_ptr<hid::HidPort> (*)(const std::string& path,
-                                                       hid::OpenFailure* why);
-extern EditorOpenFn g_EditorOpenPort;  // hid::OpenHidapiPort

@@ -18,6 +18,7 @@
 
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
+#include "link/device_link.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "platform/hid/memory_port.h"
@@ -229,7 +230,7 @@ TEST_F(EditorMainTest, TheEditorHoldsItsUnitAndLeavesOneInUseAlone) {
   const std::string path = "/tmp/kv_editor_unit_" + std::to_string(::getpid());
   { std::ofstream(path) << "unit"; }
   g_Opens = 0;
-  g_EditorOpenPort = CountingOpen;
+  g_DeviceLinkOpen = CountingOpen;
   hid::UnitLock other;
   ASSERT_EQ(other.Take(path), hid::UnitLockResult::Held);
   EXPECT_EQ(RunEditor(path, nullptr), 0);
@@ -240,7 +241,7 @@ TEST_F(EditorMainTest, TheEditorHoldsItsUnitAndLeavesOneInUseAlone) {
   EXPECT_EQ(g_Opens, 0);
   EXPECT_FALSE(platform::MainWindowExists());
   other.Release();
-  g_EditorOpenPort = hid::OpenHidapiPort;
+  g_DeviceLinkOpen = hid::OpenHidapiPort;
 
   // Running on the unit (here over the in-memory port), the editor holds
   // it; it lets it go when it ends.

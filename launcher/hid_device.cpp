@@ -6,7 +6,7 @@
 #include "launcher/launcher_state.h"
 
 HidEnumerateFn g_HidEnumerate = hid::Enumerate;
-HidOpenFn g_HidOpen = hid::OpenHidapiPort;
+hid::OpenFn g_HidOpen = hid::OpenHidapiPort;
 HidDevice g_HidDevice;
 
 namespace {

@@ -18,9 +18,8 @@ constexpr int kReportSize = 65;  // report id, count, 63 data bytes
 // The system's services, replaceable by tests: the interfaces with a vendor
 // and product id, and opening one interface by path (saying why it failed).
 using HidEnumerateFn = std::vector<hid::DeviceInfo> (*)(uint16_t vendorId, uint16_t productId);
-using HidOpenFn = std::unique_ptr<hid::HidPort> (*)(const std::string& path, hid::OpenFailure* why);
 extern HidEnumerateFn g_HidEnumerate;  // hid::Enumerate
-extern HidOpenFn g_HidOpen;            // hid::OpenHidapiPort
+extern hid::OpenFn g_HidOpen;          // hid::OpenHidapiPort
 
 // Waits of the identification exchange.
 constexpr int kIdentityFirstWriteWaitMs = 500;

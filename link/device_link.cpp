@@ -9,9 +9,10 @@ DeviceLink g_DeviceLink;
 std::mutex g_SendMutex;
 const uint8_t WakeUpBytes[10] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x00, 0x00, 0x00};
 
-int DeviceLink::Open(const std::string& path) {
-  std::shared_ptr<hid::HidPort> port = hid::OpenHidapiPort(path);
-  return Attach(std::move(port));
+hid::OpenFn g_DeviceLinkOpen = hid::OpenHidapiPort;
+
+int DeviceLink::Open(const std::string& path, hid::OpenFailure* why) {
+  return Attach(g_DeviceLinkOpen(path, why));
 }
 
 int DeviceLink::Attach(std::shared_ptr<hid::HidPort> port) {

@@ -9,10 +9,15 @@
 
 #include "platform/hid/hid_port.h"
 
+// How the link opens the unit's device path: hid::OpenHidapiPort; tests put
+// a stand-in unit behind a path.
+extern hid::OpenFn g_DeviceLinkOpen;
+
 class DeviceLink {
  public:
-  // Opens the hidapi port on the device path; sets connected to the result.
-  int Open(const std::string& path);
+  // Opens the port on the device path with g_DeviceLinkOpen; sets connected
+  // to the result and returns it; *why (when given) says why it failed.
+  int Open(const std::string& path, hid::OpenFailure* why = nullptr);
   // Takes an open port (the in-memory port of the tests and the simulated
   // unit). Like Open, only while the link threads are not running.
   int Attach(std::shared_ptr<hid::HidPort> port);

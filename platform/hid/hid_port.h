@@ -47,6 +47,9 @@ OpenFailure OpenFailureOfErrno(int err);
 // Opens the hidraw device at path (as hidapi enumerates it); null on failure
 // and for a path that names no hidraw device. *why (when given) says why.
 std::unique_ptr<HidPort> OpenHidapiPort(const std::string& path, OpenFailure* why = nullptr);
+// How a program opens a unit by path: OpenHidapiPort, or in tests a
+// stand-in unit behind a path.
+using OpenFn = std::unique_ptr<HidPort> (*)(const std::string& path, OpenFailure* why);
 // For tests: from now on every OpenHidapiPort fails as the node's open(2)
 // would with errno err (EACCES: a unit without the udev rule); 0 ends it.
 void FailHidOpensWithErrno(int err);

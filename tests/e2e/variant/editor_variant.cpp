@@ -13,6 +13,7 @@
 
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
+#include "link/device_link.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   device.InstallStartupReplies();
   writes.Install();
   unit.Start();
-  g_EditorOpenPort = Open;
+  g_DeviceLinkOpen = Open;
   platform::ScriptMessageAnswers({});
   platform::CreateApplication(argc, argv);
 
