@@ -340,11 +340,6 @@ bool RenderPageArt(const ArtEntry& e, QImage& image) {
 
 namespace {
 
-// The update button of the launcher's window, in the place every one of its
-// pictures gives it (the background's, 1.png's and 2.png's): (161, 154),
-// 80 x 25 in window pixels, one pixel inside the button's hit area.
-const QRectF kLauncherButton(161, 154, 80, 25);
-
 void LauncherButton(QPainter& p, const QRectF& r, const QString& label, const QString& look) {
   QColor fill = kAccent, line = kAccent.darker(150), ink = kInk;
   if (look == "unavailable") {

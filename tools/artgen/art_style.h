@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include "tools/artgen/art_manifest.h"
@@ -33,6 +34,11 @@ inline const QColor kField{0xfa, 0xfb, 0xfc};
 inline const QColor kInk{0x22, 0x26, 0x2b};
 inline const QColor kInkDim{0xa4, 0xaa, 0xb2};
 inline const QColor kHeader{0xbd, 0xc4, 0xcc};
+
+// The update button of the launcher's window, in the place every one of its
+// pictures gives it (the background's, 1.png's and 2.png's): (161, 154),
+// 80 x 25 in window pixels, one pixel inside the button's hit area.
+inline const QRectF kLauncherButton(161, 154, 80, 25);
 
 QFont Font(int pixelSize, bool bold = true);
 
