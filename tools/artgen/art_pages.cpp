@@ -279,12 +279,15 @@ void TableView(QPainter& p, int table) {
   Button(p, Ctl(143), "CLOSE");
 }
 
+// 2035 opens when the imported preset's tone capture differs from the one
+// the unit holds in the same slot: YES sends the imported one into that slot
+// in place of the unit's, NO goes on to choose another slot (2036). 2037
+// asks before a chosen slot that holds a capture is overwritten: YES
+// overwrites it, NO goes back to the choice.
 void Overlay(QPainter& p, int which) {
   Card(p, QRect(342, 166, 400, 200), "TONE CAPTURE IMPORT");
-  QRect text(360, 206, 364, 60);
   if (which == 2035) {
-    Label(p, text, "The preset uses a tone capture.\nImport the capture as well?", Qt::AlignCenter | Qt::TextWordWrap,
-          14);
+    DrawOverlayQuestion(p, "This capture's slot holds another capture.\nReplace it? (NO: choose another slot)");
     Button(p, Ctl(165), "YES");
     Button(p, Ctl(166), "NO");
   } else if (which == 2036) {
@@ -292,13 +295,17 @@ void Overlay(QPainter& p, int which) {
     ListField(p, Ctl(167));
     Button(p, Ctl(168), "OK");
   } else {
-    Label(p, text, "The slot holds another capture.\nOverwrite it?", Qt::AlignCenter | Qt::TextWordWrap, 14);
+    DrawOverlayQuestion(p, "The slot holds another capture.\nOverwrite it?");
     Button(p, Ctl(169), "YES");
     Button(p, Ctl(170), "NO");
   }
 }
 
 }  // namespace
+
+void DrawOverlayQuestion(QPainter& p, const QString& question) {
+  FitText(p, QRect(360, 206, 364, 60), question, Qt::AlignCenter | Qt::TextWordWrap, 14, kInk);
+}
 
 bool RenderPageArt(const ArtEntry& e, QImage& image) {
   const std::string& role = e.role;

@@ -78,6 +78,10 @@ void RenderPlaceholder(const ArtEntry& entry, QImage& image);
 
 }  // namespace art
 
+// The question of a TONE CAP import overlay in its text place, in window
+// coordinates, as the overlay pictures carry it.
+void DrawOverlayQuestion(QPainter& p, const QString& question);
+
 // Renderers by role group.
 bool RenderWindowArt(const ArtEntry& entry, QImage& image);
 bool RenderPanelArt(const ArtEntry& entry, QImage& image);
