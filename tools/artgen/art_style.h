@@ -42,7 +42,8 @@ inline const QRectF kLauncherButton(161, 154, 80, 25);
 
 QFont Font(int pixelSize, bool bold = true);
 
-// Text inside `box`, shrunk (down to 8 px) until it fits the box width.
+// Text inside `box`, shrunk (down to 8 px) until its widest line fits the box
+// width.
 void FitText(QPainter& p, const QRect& box, const QString& text, int flags, int pixelSize,
              const QColor& colour, bool bold = true);
 

@@ -491,6 +491,13 @@ TEST(ArtLook, ToneCapOverlaysAskWhatTheirYesDoes) {
       }
     EXPECT_GT(inked, 300) << q.image;
     EXPECT_LT(differ, inked / 20) << q.image << ": the picture's question is not \"" << q.words << "\"";
+    // In the overlays' 14-pixel font, not shrunk as if its lines stood on
+    // one: from the first line's capitals to the second's descenders.
+    int top = 100, bottom = 0;
+    for (int y = 40; y < 100; ++y)
+      for (int x = 18; x < 18 + 364; ++x)
+        if (ink(img, x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GE(bottom - top + 1, 28) << q.image;
   }
 }
 
