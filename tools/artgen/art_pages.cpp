@@ -26,13 +26,6 @@ QRect Selectable(QRect r) {
   return r;
 }
 
-// A content text with '_' standing for a blank.
-QString LauncherText(const ArtEntry& e, const char* key) {
-  QString t = QString::fromStdString(ArtContent(e, key));
-  t.replace('_', ' ');
-  return t;
-}
-
 void Card(QPainter& p, const QRect& r, const QString& title) {
   RoundBox(p, r, kCard, kCardLine, 8, 1.5);
   if (!title.isEmpty()) {
@@ -317,9 +310,7 @@ bool RenderPageArt(const ArtEntry& e, QImage& image) {
     } else {
       p.fillRect(image.rect(), kCard);
     }
-    QString text = QString::fromStdString(ArtContent(e, "text"));
-    text.replace('_', ' ');
-    FitText(p, image.rect().adjusted(6, 0, -6, 0), text, Qt::AlignCenter, 13, kInkDim);
+    FitText(p, image.rect().adjusted(6, 0, -6, 0), ContentText(e, "text"), Qt::AlignCenter, 13, kInkDim);
     return true;
   }
   static const char* const kPages[] = {"page_system", "page_colours", "page_ctrl", "page_geq",   "page_exp",
@@ -383,7 +374,7 @@ bool RenderLauncherArt(const ArtEntry& e, QImage& image) {
     FitText(p, QRect(28, 36, 345, 20), "Progress", Qt::AlignLeft | Qt::AlignVCenter, 12, kInkDim);
     // The update button before the start: the word the update notice tells
     // the user to press.
-    LauncherButton(p, kLauncherButton, LauncherText(e, "button"), "ready");
+    LauncherButton(p, kLauncherButton, ContentText(e, "button"), "ready");
     p.setPen(kCardLine);
     p.drawRect(image.rect().adjusted(0, 0, -1, -1));
     return true;
@@ -395,7 +386,7 @@ bool RenderLauncherArt(const ArtEntry& e, QImage& image) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.fillRect(image.rect(), kCard);
     const QPointF site(e.sites[0].x, e.sites[0].y);
-    LauncherButton(p, kLauncherButton.translated(-site), LauncherText(e, "text"),
+    LauncherButton(p, kLauncherButton.translated(-site), ContentText(e, "text"),
                    QString::fromStdString(ArtContent(e, "look")));
     return true;
   }

@@ -16,6 +16,12 @@ QFont Font(int pixelSize, bool bold) {
   return f;
 }
 
+QString ContentText(const ArtEntry& entry, const char* key) {
+  QString t = QString::fromStdString(ArtContent(entry, key));
+  t.replace('_', ' ');
+  return t;
+}
+
 void FitText(QPainter& p, const QRect& box, const QString& text, int flags, int pixelSize,
              const QColor& colour, bool bold) {
   int size = pixelSize;

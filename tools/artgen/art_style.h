@@ -42,6 +42,9 @@ inline const QRectF kLauncherButton(161, 154, 80, 25);
 
 QFont Font(int pixelSize, bool bold = true);
 
+// A text of the entry's content (key=value), '_' standing for a blank.
+QString ContentText(const ArtEntry& entry, const char* key);
+
 // Text inside `box`, shrunk (down to 8 px) until its widest line fits the box
 // width.
 void FitText(QPainter& p, const QRect& box, const QString& text, int flags, int pixelSize,
