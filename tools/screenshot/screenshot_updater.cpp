@@ -24,7 +24,8 @@ bool LoadPictures(const std::string& launcherDir) {
   platform::SetProgramFolder(launcherDir);
   std::string missing;
   if (!LoadUpdaterImages(&missing)) {
-    std::fprintf(stderr, "kv_screenshot: cannot read %s%s\n", UpdaterImageFolder().c_str(), missing.c_str());
+    std::fprintf(stderr, "kv_screenshot: cannot read %s%s\n", platform::BesideProgram("img/").c_str(),
+                 missing.c_str());
     return false;
   }
   return true;
