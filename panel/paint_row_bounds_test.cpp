@@ -187,9 +187,11 @@ class PaintRowBoundsTest : public PanelPaintTest {
     std::vector<std::string> faults;
     for (const DrawOp& op : rec_.Ops()) {
       if (op.kind == DrawOpKind::SelectStock || op.kind == DrawOpKind::Image) continue;
-      if (op.top < kPanelInside.top) continue;  // the header's texts
       const Box b = OpBox(op);
       if (b.right <= b.left) continue;  // an empty text or fill
+      // The header's own texts stand wholly above the panel; a draw that
+      // starts in the header and reaches down into the panel is a row's.
+      if (b.bottom <= kPanelInside.top) continue;
       // Its row: a step box of TONE CAP that holds its anchor, else the
       // band whose middle lies nearest to its own.
       Box row{};

@@ -18,34 +18,29 @@ constexpr float kTimeMin = 20;
 constexpr float kTimeMax = 2000;
 constexpr int kNoCaption = -1;
 
-// What is drawn left of a time slider, right-aligned at offsets from its
-// track's top-left corner: the time caption, or the subdivision caption.
-// "Sub-division n" is as wide as the whole room left of the track and more
-// (up to 143 pixels in this style): on one line it would run out of the
-// panel at every slider, so it stands on two lines, "Sub-" above
-// "division n", within the slider's row.
+// What is drawn left of a time slider, right-aligned at dx from its
+// track's left end: the time caption on one line, kCaptionDy from the
+// track's top, or the subdivision caption on two lines, "Sub-" at
+// kSubdivDy above "division n" at kDivisionDy. "Sub-division n" is as wide
+// as the whole room left of the track and more (up to 143 pixels in this
+// style): on one line it would run out of the panel at every slider, so it
+// stands on two lines within the slider's row.
 struct TimeCaption {
   const char16_t* time;
-  int timeDx;
-  const char16_t* subdiv;
-  int subdivDx;
-  int subdivDy;
-  const char16_t* subdivLine2;  // null: one line
-  int line2Dx;
-  int line2Dy;
+  const char16_t* division;
+  int dx;
 };
 
 enum CaptionId { CaptionTime, CaptionTime1Dual, CaptionTime1Multi, CaptionTime2, CaptionTime3, CaptionTime4 };
 
 const TimeCaption kCaptions[] = {
-    {u"Time", -10, u"Sub-", -10, -10, u"division", -10, 6},
-    {u"Time 1", 0, u"Sub-", 0, -10, u"division 1", 0, 6},
-    {u"Time 1", -10, u"Sub-", -10, -10, u"division 1", -10, 6},
-    {u"Time 2", -5, u"Sub-", -5, -10, u"division 2", -5, 6},
-    {u"Time 3", -10, u"Sub-", -10, -10, u"division 3", -10, 6},
-    {u"Time 4", -10, u"Sub-", -10, -10, u"division 4", -10, 6},
+    {u"Time", u"division", -10},    {u"Time 1", u"division 1", 0},
+    {u"Time 1", u"division 1", -10}, {u"Time 2", u"division 2", -5},
+    {u"Time 3", u"division 3", -10}, {u"Time 4", u"division 4", -10},
 };
 constexpr int kCaptionDy = -2;
+constexpr int kSubdivDy = -10;
+constexpr int kDivisionDy = 6;
 
 // A slider of a DELAY layout: a plain row, or a time slider (caption not
 // kNoCaption) whose row names only the slot and the word.
@@ -132,12 +127,12 @@ void SyncTimeSlider(const DelaySlider& s, uint16_t* words, uint16_t tempoSync) {
   if (tempoSync == 0) {
     uint16_t raw = GetTimeSubdivField(word, kTimeField);
     slider.SetRange(raw, kTimeMin, kTimeMax, kMaxTimeField);
-    DrawCaption(s.row.slot, c.time, c.timeDx, kCaptionDy);
+    DrawCaption(s.row.slot, c.time, c.dx, kCaptionDy);
   } else if (tempoSync == 1) {
     uint16_t raw = GetTimeSubdivField(word, kSubdivField);
     slider.SetRange(raw, 0, kMaxSubdivField, kMaxSubdivField);
-    DrawCaption(s.row.slot, c.subdiv, c.subdivDx, c.subdivDy);
-    if (c.subdivLine2) DrawCaption(s.row.slot, c.subdivLine2, c.line2Dx, c.line2Dy);
+    DrawCaption(s.row.slot, u"Sub-", c.dx, kSubdivDy);
+    DrawCaption(s.row.slot, c.division, c.dx, kDivisionDy);
   }
 }
 

@@ -26,13 +26,6 @@ QRect Selectable(QRect r) {
   return r;
 }
 
-// A content text with '_' standing for a blank.
-QString LauncherText(const ArtEntry& e, const char* key) {
-  QString t = QString::fromStdString(ArtContent(e, key));
-  t.replace('_', ' ');
-  return t;
-}
-
 void Card(QPainter& p, const QRect& r, const QString& title) {
   RoundBox(p, r, kCard, kCardLine, 8, 1.5);
   if (!title.isEmpty()) {
@@ -279,12 +272,15 @@ void TableView(QPainter& p, int table) {
   Button(p, Ctl(143), "CLOSE");
 }
 
+// 2035 opens when the imported preset's tone capture differs from the one
+// the unit holds in the same slot: YES sends the imported one into that slot
+// in place of the unit's, NO goes on to choose another slot (2036). 2037
+// asks before a chosen slot that holds a capture is overwritten: YES
+// overwrites it, NO goes back to the choice.
 void Overlay(QPainter& p, int which) {
   Card(p, QRect(342, 166, 400, 200), "TONE CAPTURE IMPORT");
-  QRect text(360, 206, 364, 60);
   if (which == 2035) {
-    Label(p, text, "The preset uses a tone capture.\nImport the capture as well?", Qt::AlignCenter | Qt::TextWordWrap,
-          14);
+    DrawOverlayQuestion(p, "This capture's slot holds another capture.\nReplace it? (NO: choose another slot)");
     Button(p, Ctl(165), "YES");
     Button(p, Ctl(166), "NO");
   } else if (which == 2036) {
@@ -292,13 +288,17 @@ void Overlay(QPainter& p, int which) {
     ListField(p, Ctl(167));
     Button(p, Ctl(168), "OK");
   } else {
-    Label(p, text, "The slot holds another capture.\nOverwrite it?", Qt::AlignCenter | Qt::TextWordWrap, 14);
+    DrawOverlayQuestion(p, "The slot holds another capture.\nOverwrite it?");
     Button(p, Ctl(169), "YES");
     Button(p, Ctl(170), "NO");
   }
 }
 
 }  // namespace
+
+void DrawOverlayQuestion(QPainter& p, const QString& question) {
+  FitText(p, QRect(360, 206, 364, 60), question, Qt::AlignCenter | Qt::TextWordWrap, 14, kInk);
+}
 
 bool RenderPageArt(const ArtEntry& e, QImage& image) {
   const std::string& role = e.role;
@@ -310,9 +310,7 @@ bool RenderPageArt(const ArtEntry& e, QImage& image) {
     } else {
       p.fillRect(image.rect(), kCard);
     }
-    QString text = QString::fromStdString(ArtContent(e, "text"));
-    text.replace('_', ' ');
-    FitText(p, image.rect().adjusted(6, 0, -6, 0), text, Qt::AlignCenter, 13, kInkDim);
+    FitText(p, image.rect().adjusted(6, 0, -6, 0), ContentText(e, "text"), Qt::AlignCenter, 13, kInkDim);
     return true;
   }
   static const char* const kPages[] = {"page_system", "page_colours", "page_ctrl", "page_geq",   "page_exp",
@@ -339,11 +337,6 @@ bool RenderPageArt(const ArtEntry& e, QImage& image) {
 }
 
 namespace {
-
-// The update button of the launcher's window, in the place every one of its
-// pictures gives it (the background's, 1.png's and 2.png's): (161, 154),
-// 80 x 25 in window pixels, one pixel inside the button's hit area.
-const QRectF kLauncherButton(161, 154, 80, 25);
 
 void LauncherButton(QPainter& p, const QRectF& r, const QString& label, const QString& look) {
   QColor fill = kAccent, line = kAccent.darker(150), ink = kInk;
@@ -381,7 +374,7 @@ bool RenderLauncherArt(const ArtEntry& e, QImage& image) {
     FitText(p, QRect(28, 36, 345, 20), "Progress", Qt::AlignLeft | Qt::AlignVCenter, 12, kInkDim);
     // The update button before the start: the word the update notice tells
     // the user to press.
-    LauncherButton(p, kLauncherButton, LauncherText(e, "button"), "ready");
+    LauncherButton(p, kLauncherButton, ContentText(e, "button"), "ready");
     p.setPen(kCardLine);
     p.drawRect(image.rect().adjusted(0, 0, -1, -1));
     return true;
@@ -393,7 +386,7 @@ bool RenderLauncherArt(const ArtEntry& e, QImage& image) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.fillRect(image.rect(), kCard);
     const QPointF site(e.sites[0].x, e.sites[0].y);
-    LauncherButton(p, kLauncherButton.translated(-site), LauncherText(e, "text"),
+    LauncherButton(p, kLauncherButton.translated(-site), ContentText(e, "text"),
                    QString::fromStdString(ArtContent(e, "look")));
     return true;
   }

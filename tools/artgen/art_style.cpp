@@ -1,5 +1,7 @@
 #include "tools/artgen/art_style.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -14,12 +16,21 @@ QFont Font(int pixelSize, bool bold) {
   return f;
 }
 
+QString ContentText(const ArtEntry& entry, const char* key) {
+  QString t = QString::fromStdString(ArtContent(entry, key));
+  t.replace('_', ' ');
+  return t;
+}
+
 void FitText(QPainter& p, const QRect& box, const QString& text, int flags, int pixelSize,
              const QColor& colour, bool bold) {
   int size = pixelSize;
   for (; size > 8; --size) {
     QFontMetrics fm(Font(size, bold));
-    if (fm.horizontalAdvance(text) <= box.width()) break;
+    // A text of several lines fits when its widest line does.
+    int widest = 0;
+    for (const QString& line : text.split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+    if (widest <= box.width()) break;
   }
   p.setFont(Font(size, bold));
   p.setPen(colour);

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include "tools/artgen/art_manifest.h"
@@ -34,9 +35,18 @@ inline const QColor kInk{0x22, 0x26, 0x2b};
 inline const QColor kInkDim{0xa4, 0xaa, 0xb2};
 inline const QColor kHeader{0xbd, 0xc4, 0xcc};
 
+// The update button of the launcher's window, in the place every one of its
+// pictures gives it (the background's, 1.png's and 2.png's): (161, 154),
+// 80 x 25 in window pixels, one pixel inside the button's hit area.
+inline const QRectF kLauncherButton(161, 154, 80, 25);
+
 QFont Font(int pixelSize, bool bold = true);
 
-// Text inside `box`, shrunk (down to 8 px) until it fits the box width.
+// A text of the entry's content (key=value), '_' standing for a blank.
+QString ContentText(const ArtEntry& entry, const char* key);
+
+// Text inside `box`, shrunk (down to 8 px) until its widest line fits the box
+// width.
 void FitText(QPainter& p, const QRect& box, const QString& text, int flags, int pixelSize,
              const QColor& colour, bool bold = true);
 
@@ -71,6 +81,10 @@ void Begin(QPainter& p, QImage& image, const ArtEntry& entry);
 void RenderPlaceholder(const ArtEntry& entry, QImage& image);
 
 }  // namespace art
+
+// The question of a TONE CAP import overlay in its text place, in window
+// coordinates, as the overlay pictures carry it.
+void DrawOverlayQuestion(QPainter& p, const QString& question);
 
 // Renderers by role group.
 bool RenderWindowArt(const ArtEntry& entry, QImage& image);

@@ -13,12 +13,6 @@ namespace {
 const char* const kModuleShort[15] = {"",     "SYNTH", "COMP", "WAH",  "FX A",   "DS/OD", "AMP", "CAB",
                                       "NS",   "TONE CAP", "EQ", "FX B", "DELAY", "REVERB", "VOL"};
 
-QString Text(const ArtEntry& e) {
-  QString t = QString::fromStdString(ArtContent(e, "text"));
-  t.replace('_', ' ');
-  return t;
-}
-
 // Where a control's label sits in the background, so that hover and pressed
 // states can draw it at the very same place.
 QRect LabelRectOf(int id) {
@@ -220,7 +214,7 @@ bool RenderWindowArt(const ArtEntry& e, QImage& image) {
     if (label.isNull()) label = place;
     QColor ink = (role == "pressed" || role == "lit" || !chrome) ? kInk : kText;
     Q_UNUSED(ink);
-    FitText(p, label.adjusted(4, 0, -4, 0), Text(e), Qt::AlignCenter, std::min(15, label.height() - 6),
+    FitText(p, label.adjusted(4, 0, -4, 0), ContentText(e, "text"), Qt::AlignCenter, std::min(15, label.height() - 6),
             (role == "pressed" || role == "lit" || !chrome) ? kInk : kText);
     if (role == "tab") {
       p.fillRect(QRect(place.left() + 6, place.bottom() - 3, place.width() - 12, 3), kAccent);

@@ -452,6 +452,55 @@ TEST(ArtLauncher, CloseHoverShowsACross) {
   EXPECT_TRUE(red(5, 11));
 }
 
+// The TONE CAP import overlays ask what their YES does. 2035 opens when the
+// imported capture differs from the one the unit holds in its slot: YES
+// sends it into that slot in place of the unit's, NO goes on to the choice
+// of another slot (so a question whether to import the capture at all would
+// be answered wrongly by either button). 2037 asks before a chosen slot's
+// capture is overwritten. The question's pixels of each picture are those
+// of these words.
+TEST(ArtLook, ToneCapOverlaysAskWhatTheirYesDoes) {
+  struct Question {
+    int image;
+    const char* words;
+  };
+  const Question questions[] = {
+      {266, "This capture's slot holds another capture.\nReplace it? (NO: choose another slot)"},
+      {268, "The slot holds another capture.\nOverwrite it?"},
+  };
+  for (const Question& q : questions) {
+    const ArtEntry* e = Find(q.image);
+    ASSERT_NE(e, nullptr) << q.image;
+    const QImage img = Load(KV_ART_EDITOR_IMG, *e).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(img.isNull()) << q.image;
+    QImage want(img.size(), QImage::Format_ARGB32);
+    want.fill(art::kCard);
+    {
+      QPainter p(&want);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.translate(-e->sites[0].x, -e->sites[0].y);
+      DrawOverlayQuestion(p, q.words);
+    }
+    // Ink where the question stands (18, 40), 364 x 60 in the picture.
+    auto ink = [](const QImage& i, int x, int y) { return qGray(i.pixel(x, y)) < 128; };
+    int inked = 0, differ = 0;
+    for (int y = 40; y < 100; ++y)
+      for (int x = 18; x < 18 + 364; ++x) {
+        inked += ink(want, x, y);
+        differ += ink(want, x, y) != ink(img, x, y);
+      }
+    EXPECT_GT(inked, 300) << q.image;
+    EXPECT_LT(differ, inked / 20) << q.image << ": the picture's question is not \"" << q.words << "\"";
+    // In the overlays' 14-pixel font, not shrunk as if its lines stood on
+    // one: from the first line's capitals to the second's descenders.
+    int top = 100, bottom = 0;
+    for (int y = 40; y < 100; ++y)
+      for (int x = 18; x < 18 + 364; ++x)
+        if (ink(img, x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GE(bottom - top + 1, 28) << q.image;
+  }
+}
+
 // ---- the manifest reader --------------------------------------------------
 
 struct BadLine {

@@ -5,7 +5,7 @@
 // over the button's face. Header only; used by the artwork tests and the
 // screenshot tests.
 #include <QImage>
-#include <QPainter>
+#include <QRect>
 #include <QString>
 
 #include <cstdlib>
@@ -39,28 +39,24 @@ inline std::vector<LauncherButtonLook> LauncherButtonCandidates() {
 }
 
 // The face of the button in window pixels: inside its outline.
-constexpr int kLauncherFaceLeft = 164, kLauncherFaceTop = 157, kLauncherFaceRight = 238,
-              kLauncherFaceBottom = 176;  // exclusive
+inline QRect LauncherButtonFace() { return art::kLauncherButton.toRect().adjusted(3, 3, -3, -3); }
 
 // The window picture (401 x 201) with the button drawn as `look` would draw
-// it: the generator's own rendering of a button picture placed at its site.
+// it: the generator's own rendering of a button picture as large as the
+// window, the button in its place.
 inline QImage LauncherButtonReference(const LauncherButtonLook& look) {
   ArtEntry e;
   e.id = 1;
   e.file = "1.png";
-  e.width = 81;
-  e.height = 26;
+  e.width = 401;
+  e.height = 201;
   e.role = "launcher_button";
-  e.sites = {{160, 153}};
+  e.sites = {{0, 0}};
   e.content["text"] = look.text;
   e.content["look"] = look.look;
-  QImage button(e.width, e.height, QImage::Format_ARGB32);
-  button.fill(Qt::transparent);
-  RenderLauncherArt(e, button);
-  QImage window(401, 201, QImage::Format_ARGB32);
-  window.fill(art::kCard);
-  QPainter p(&window);
-  p.drawImage(160, 153, button);
+  QImage window(e.width, e.height, QImage::Format_ARGB32);
+  window.fill(Qt::transparent);
+  RenderLauncherArt(e, window);
   return window;
 }
 
@@ -69,8 +65,9 @@ inline QImage LauncherButtonReference(const LauncherButtonLook& look) {
 inline double LauncherFaceDistance(const QImage& a, const QImage& b) {
   double sum = 0;
   int n = 0;
-  for (int y = kLauncherFaceTop; y < kLauncherFaceBottom; ++y)
-    for (int x = kLauncherFaceLeft; x < kLauncherFaceRight; ++x) {
+  const QRect face = LauncherButtonFace();
+  for (int y = face.top(); y <= face.bottom(); ++y)
+    for (int x = face.left(); x <= face.right(); ++x) {
       QRgb p = a.pixel(x, y), q = b.pixel(x, y);
       sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
       n += 3;

@@ -6,6 +6,7 @@
 
 #include "launcher/update_status.h"
 #include "launcher/update_window.h"
+#include "platform/fs/program_folder.h"
 #include "platform/window/image.h"
 
 namespace {
@@ -17,18 +18,15 @@ constexpr int kOnCloseX = 390, kOnCloseY = 8;
 void NoThreads() {}
 void NoEnd() {}
 
-// The window's four pictures from <launcherDir>/img, as the window loads
-// them (the PNGs premultiplied).
+// The window's four pictures, by the launcher's own loader from img/ in
+// launcherDir, the folder of the launcher shown.
 bool LoadPictures(const std::string& launcherDir) {
-  static const char* const kFiles[4] = {"0.jpg", "1.png", "2.png", "3.png"};
-  for (int i = 0; i < 4; ++i) {
-    const std::string path = launcherDir + "/img/" + kFiles[i];
-    g_UpdaterImages[i] = platform::LoadImage(path);
-    if (g_UpdaterImages[i].Empty()) {
-      std::fprintf(stderr, "kv_screenshot: cannot read %s\n", path.c_str());
-      return false;
-    }
-    if (i > 0) platform::PremultiplyAlpha(g_UpdaterImages[i]);
+  platform::SetProgramFolder(launcherDir);
+  std::string missing;
+  if (!LoadUpdaterImages(&missing)) {
+    std::fprintf(stderr, "kv_screenshot: cannot read %s%s\n", platform::BesideProgram("img/").c_str(),
+                 missing.c_str());
+    return false;
   }
   return true;
 }
