@@ -90,14 +90,19 @@ const char16_t* RefusalOfInput(const std::string& chosen, const std::string& con
 // as full: a write the converter failed on no longer fits there.
 constexpr uint64_t kFullDiskBytes = 1u << 20;
 
-// Whether a failed conversion failed because the converted file could not
-// be written, not because of the input: the file reached the file-size
-// limit (the converter runs under the editor's own), the disk that holds it
-// is full, or its folder cannot be written (any more). Asked of the disk
-// and the limit, not of the converter's output, whose words vary from one
-// version of it to the next and which is silent when the limit ends it.
+// Whether a conversion that failed (the converter ended with a failure
+// without saying that the input is invalid) failed because the converted
+// file could not be written, not because of the input: its folder cannot
+// be written (any more); or the converter began the file, which it creates
+// only once it has read the input, and the file reached the file-size
+// limit (the converter runs under the editor's own) or the disk that holds
+// it is full. Asked of the disk and the limit, not of the converter's
+// output, whose words vary from one version of it to the next and which is
+// silent when the limit ends it.
 bool ConvertedFileNotWritten(const std::string& convertedPath) {
+  if (!platform::CanReplaceFile(convertedPath)) return true;
   std::error_code ec;
+  if (!std::filesystem::exists(convertedPath, ec)) return false;
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const uint64_t size = std::filesystem::file_size(convertedPath, ec);
@@ -105,19 +110,20 @@ bool ConvertedFileNotWritten(const std::string& convertedPath) {
   }
   const std::filesystem::path folder = std::filesystem::path(convertedPath).parent_path();
   const std::filesystem::space_info space = std::filesystem::space(folder, ec);
-  if (!ec && space.available < kFullDiskBytes) return true;
-  return !platform::CanReplaceFile(convertedPath);
+  return !ec && space.available < kFullDiskBytes;
 }
 
 // The notice that refuses a conversion that ran, or null when its output
 // is open on g_WavFile, ready to be announced.
 const char16_t* RefusalOfConversion(int verdict, const std::string& convertedPath) {
   if (verdict == ConverterTooLong) return kMsgAudioTooLong;
-  if (verdict == ConverterNotStarted) return kMsgWrongLooperFile;
-  std::error_code ec;
-  if (verdict != ConverterAccepted || !std::filesystem::exists(convertedPath, ec)) {
+  if (verdict == ConverterFailed) {
     return ConvertedFileNotWritten(convertedPath) ? kMsgLooperTempNotWritten : kMsgWrongLooperFile;
   }
+  // Not started, or the converter says that it cannot read the input; or it
+  // ended with success without writing its output.
+  std::error_code ec;
+  if (verdict != ConverterAccepted || !std::filesystem::exists(convertedPath, ec)) return kMsgWrongLooperFile;
   // What the duration line missed: a converted file cut off at the size
   // limit, too large to be read as a looper file, holds far more than 30
   // minutes.
@@ -127,10 +133,9 @@ const char16_t* RefusalOfConversion(int verdict, const std::string& convertedPat
   const int opened = g_WavFile.OpenForRead();
   if (opened == WavOpenCannotOpen) return kMsgFileOccupied;
   // The reader opens only the unit's format with at least one audio frame:
-  // a conversion of a 0 s input has nothing to import.
-  if (opened != WavOpenOk) {
-    return ConvertedFileNotWritten(convertedPath) ? kMsgLooperTempNotWritten : kMsgWrongLooperFile;
-  }
+  // a conversion of a 0 s input has nothing to import (the converter, which
+  // ended with success, wrote all it had).
+  if (opened != WavOpenOk) return kMsgWrongLooperFile;
   if (g_WavFile.GetDataSize() > kMaxLooperAudioBytes) return kMsgAudioTooLong;
   return nullptr;
 }
@@ -164,9 +169,7 @@ int RunConverter(const std::u16string& program, const std::vector<std::u16string
   platform::ProcessResult run = platform::RunProcess(program, args, 0, g_ConverterSilenceMs);
   if (!run.started) return ConverterNotStarted;
   g_ConverterResult = ConverterVerdictOf(run.output);
-  if (g_ConverterResult == ConverterAccepted && run.exitCode != 0) {
-    g_ConverterResult = ConverterInvalidInput;
-  }
+  if (g_ConverterResult == ConverterAccepted && run.exitCode != 0) g_ConverterResult = ConverterFailed;
   return g_ConverterResult;
 }
 

@@ -14,6 +14,7 @@ enum ConverterVerdict : int {
   ConverterTooLong = 1,        // the input lasts longer than 30 minutes
   ConverterNotStarted = -1,    // the program could not be started
   ConverterInvalidInput = -2,  // the converter could not read the input
+  ConverterFailed = -3,        // it ended with a failure, or was stopped, without saying why
 };
 
 constexpr uint32_t kMaxLooperMs = 1800000;
@@ -36,10 +37,11 @@ extern int g_ConverterResult;
 int ConverterVerdictOf(const std::string& output);
 
 // Runs the converter and waits for its end (UI thread). A program that ends
-// with a failure code although its output shows nothing wrong also gives
-// -2: its output file is not to be trusted. So does a converter that stays
-// silent for g_ConverterSilenceMs: it is stopped. While it converts it
-// reports its progress twice a second; one that says nothing is stuck
+// with a failure code (or by a signal) although its output shows nothing
+// wrong gives ConverterFailed: its output file is not to be trusted (the
+// input, or a write of the output, stopped it). So does a converter that
+// stays silent for g_ConverterSilenceMs: it is stopped. While it converts
+// it reports its progress twice a second; one that says nothing is stuck
 // (an input that refers to a named pipe or a device, which the converter
 // then waits to open), and the editor would wait with it.
 int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args);
@@ -61,8 +63,8 @@ std::vector<std::u16string> ConverterArguments(const std::u16string& input,
 // notice), a converted file that cannot be written (its folder may not be
 // written: the notice that the temporary audio file could not be written).
 // A run that writes no file, or one without an audio frame, is refused
-// with the looper notice, or with the temporary-file notice when the
-// converted file could not be written (a full disk, a file-size limit);
+// with the looper notice; a converter that failed on writing the converted
+// file (a full disk, a file-size limit) with the temporary-file notice;
 // converted audio longer than kMaxLooperAudioBytes with the notice of a too
 // long input. A conversion that ran and is not announced leaves no
 // converted file behind.

@@ -631,6 +631,42 @@ TEST_F(LooperImport, ConvertedFileThatCannotBeWrittenSaysSo) {
   EXPECT_EQ(notWritten.rfind("Looper import failed!\r\n", 0), 0u);
 }
 
+// The user's file is at fault, whatever room the disk has left: an input
+// the converter cannot read (it never begins its output), one without an
+// audio frame (converted whole, and the converter ends with success) and
+// one whose data the converter says is invalid though it converted some
+// of it get the looper notice on a nearly full disk too, not the notice
+// that the temporary audio file could not be written.
+TEST_F(LooperImport, UnreadableInputOnANearlyFullDiskIsTheInputsFault) {
+  if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  ASSERT_TRUE(WriteBytes(dir_.Path("bad.wav"), std::vector<uint8_t>(500, 'z')));
+  ASSERT_TRUE(WriteBytes(dir_.Path("empty.wav"), MakeWav(WavShape{}, {})));
+  ASSERT_TRUE(WriteBytes(dir_.Path("damaged.wav"), MakeWav(WavShape{}, std::vector<uint8_t>(60, 1))));
+  WavShape converted;
+  converted.channels = 2;
+  converted.bits = 24;
+  ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.made"), MakeWav(converted, std::vector<uint8_t>(600, 7))));
+  // The real converter, but for the damaged input: its output and its words
+  // for a stream it could decode only in part.
+  const std::string real = RealConverter();
+  ASSERT_NO_FATAL_FAILURE(UseConverter(
+      "case \"$2\" in *damaged.wav) for out; do :; done; cp \"$0.made\" \"$out\"\n"
+      "  echo 'Error while decoding stream #0:0: Invalid data found when processing input'; exit 0;; esac\n"
+      "exec '" + real + "' \"$@\"\n"));
+  const std::string wrongFormat = Utf16ToUtf8(kMsgWrongLooperFile);
+  int n = 0;
+  for (const char* input : {"bad.wav", "empty.wav", "damaged.wav"}) {
+    SCOPED_TRACE(input);
+    const std::string folder = dir_.Path("disk" + std::to_string(n++));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    // A disk of its own (a mount in a namespace of its own, 256 KiB) needs root.
+    const ChildImport child = ImportInChild(dir_.Path(input), folder, WriteFault::FullDisk, dir_);
+    if (!child.setUp && ::geteuid() != 0) GTEST_SKIP() << child.report;
+    ASSERT_TRUE(child.setUp) << child.report;
+    EXPECT_EQ(child.report, wrongFormat + " | no converted file | not announced");
+  }
+}
+
 TEST_F(LooperImport, UnreadableInputGivesNotice) {
   if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
   ASSERT_TRUE(WriteBytes(dir_.Path("bad.wav"), std::vector<uint8_t>(500, 'z')));

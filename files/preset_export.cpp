@@ -49,41 +49,38 @@ bool FetchCapture(int c) {
   return true;
 }
 
-// The capture step on a record in file form; false when a fetch failed.
-bool CaptureStep(PresetRecord* record) {
-  int c = 0;
-  bool fetch = false;
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    c = CaptureSlotOf(*record);
-    if (c < 0) return true;
-    CaptureKindFixUp(record);
-    const uint16_t kind = record->modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
-    fetch = kind <= 2 && g_ToneCapSlotKinds[kind * kToneCaptureSlots + c] == 1;
-    if (!fetch) std::memset(&g_ToneCaptureRecords[c], 0, sizeof g_ToneCaptureRecords[c]);
-  }
-  return !fetch || FetchCapture(c);
+// The capture step on bank record *record, under the state lock: the kind
+// fix-up, and the capture slot to fetch, -1 for none. A capture slot that
+// no row of g_ToneCapSlotKinds marks holds no capture: its record is
+// zeroed, so that no capture entry is written.
+int CaptureStep(PresetRecord* record) {
+  const int c = CaptureSlotOf(*record);
+  if (c < 0) return -1;
+  CaptureKindFixUp(record);  // the kind of the row that marks c, if one does
+  if (SlotMarked(c)) return c;
+  std::memset(&g_ToneCaptureRecords[c], 0, sizeof g_ToneCaptureRecords[c]);
+  return -1;
 }
 
 // Writes the container of bank slot s to path: the slot's record after the
 // capture step, the slot's stored MERGE data and its capture. The capture
-// kind's fix-up is made in the bank record itself when the record is taken
-// (it stays there, also when the fetch that follows fails): the unit may
-// store another preset into the slot while the capture is fetched, and
+// step's kind fix-up is made in the bank record itself when the record is
+// taken (it stays there, also when the fetch that follows fails): the unit
+// may store another preset into the slot while the capture is fetched, and
 // that preset keeps its own kind. False after a failed fetch or save, both
 // already reported.
 bool ExportSlot(PresetRecord* bank, MergeStore* store, int s, const std::u16string& path) {
   PresetRecord record;
+  int fetch = -1;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (CaptureSlotOf(bank[s]) >= 0) CaptureKindFixUp(&bank[s]);
+    fetch = CaptureStep(&bank[s]);
     record = bank[s];
   }
-  const bool fetched = CaptureStep(&record);
+  if (fetch >= 0 && !FetchCapture(fetch)) return false;
   uint8_t merge[kMergeFlatSize];
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (!fetched) return false;
     std::memcpy(merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
   }
   if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {

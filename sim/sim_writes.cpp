@@ -143,7 +143,6 @@ void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
       } else if (code == 0xB1) {
         OnUpload(unit, p, length);
       } else if (code == 0xC1) {
-        ++cleared_;
         const int key = p[1] * 256 + p[2];
         ++clearsBySlot_[key];
         uploads_.erase(key);
@@ -267,7 +266,9 @@ int SimWrites::ClearsOf(int list, int slot) const {
 
 int SimWrites::ClearedSlots() const {
   std::lock_guard<std::mutex> lock(mu_);
-  return cleared_;
+  int clears = 0;
+  for (const auto& slot : clearsBySlot_) clears += slot.second;
+  return clears;
 }
 
 // ---- looper upload ------------------------------------------------------------

@@ -78,6 +78,7 @@ class SimWrites {
   // The data of each completed upload, by (kind, slot): parts in order.
   SimBytes UploadedFile(int kind, int slot) const;
   std::vector<uint8_t> UploadedTitle(int kind, int slot) const;
+  // The clears the unit made, of any slot.
   int ClearedSlots() const;
   // Clears the unit made of slot of list (4 DS/OD, 5 AMP, 6 CAB: the upload
   // kinds' numbers); a clear also forgets the file uploaded there.
@@ -143,7 +144,6 @@ class SimWrites {
   std::map<int, SimBytes> uploads_;      // key kind * 256 + slot
   std::map<int, SimBytes> uploadParts_;  // file being received
   std::map<int, std::vector<uint8_t>> uploadTitles_;
-  int cleared_ = 0;
   std::map<int, int> clearsBySlot_;  // key list * 256 + slot
 
   uint8_t uploadStatus_ = 0x80;
