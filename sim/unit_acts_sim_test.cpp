@@ -275,14 +275,14 @@ TEST_P(ReadChangeSimTest, APresetChangeBetweenPartsGivesAWholePresetOrTheFailure
   EXPECT_EQ(g_ExportRequested.load(), 0);
   EXPECT_EQ(g_ActiveChain.load(), ChainNone);
   EXPECT_EQ(unit_.CountFrames(0x87), c.changeBeforePart);  // nothing more read
-  // The edit copy is one whole preset: what the unit's report made it.
+  // The edit copy is one whole preset: what the unit's report made it. A
+  // preset the unit stores ends the export at the first part of its report,
+  // so the report's later parts may still be on their way.
   const PresetRecord changed = EditCopyOf(c.newPreset);
-  PresetRecord edit;
-  {
+  EXPECT_TRUE(WaitFor([&] {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    edit = g_EditPreset;
-  }
-  EXPECT_TRUE(SameRecord(edit, changed));
+    return SameRecord(g_EditPreset, changed);
+  }));
   EXPECT_TRUE(before != c.newPreset || c.stored);
   // The next export reads the unit's preset now, whole.
   ASSERT_TRUE(BeginPresetExport());
