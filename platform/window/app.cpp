@@ -56,8 +56,8 @@ struct PendingCall {
 
 // While the application object is being made: what Qt says is held back
 // (the platform plugin's complaints about a display it cannot reach), and
-// Qt's fatal end for want of a display becomes one line and status 1. Qt
-// may say something from a thread of its own meanwhile (its X11 event
+// Qt's fatal end becomes status 1 after one line naming the missing display
+// or, where something else failed, after what Qt said. Qt may say something from a thread of its own meanwhile (its X11 event
 // reader): the held messages have a lock.
 QtMessageHandler g_qtHandler = nullptr;
 std::mutex g_heldQtMutex;
