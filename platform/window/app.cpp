@@ -56,27 +56,55 @@ struct PendingCall {
 
 // While the application object is being made: what Qt says is held back
 // (the platform plugin's complaints about a display it cannot reach), and
-// Qt's fatal end for want of a display becomes one line and status 1.
+// Qt's fatal end becomes status 1 after one line naming the missing display
+// or, where something else failed, after what Qt said. Qt may say something from a thread of its own meanwhile (its X11 event
+// reader): the held messages have a lock.
 QtMessageHandler g_qtHandler = nullptr;
+std::mutex g_heldQtMutex;
 std::vector<std::pair<QtMsgType, std::string>> g_heldQtMessages;
 // The line written when no display can be opened; empty: the cause of the
 // missing display (a program that already said why it cannot start sets
 // its own line instead, so that it is said once).
 std::string g_lineWithoutDisplay;
 
-void HoldQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (type != QtFatalMsg) {
-    std::string line;
-    if (context.category && std::strcmp(context.category, "default") != 0) {
-      line = std::string(context.category) + ": ";
-    }
-    line += text.toStdString();
-    g_heldQtMessages.emplace_back(type, std::move(line));
-    return;
+// A message of Qt as "category: text" (the default category left out), on
+// one line.
+std::string QtLine(const QMessageLogContext& context, const QString& text) {
+  std::string line;
+  if (context.category && std::strcmp(context.category, "default") != 0) {
+    line = std::string(context.category) + ": ";
   }
-  const std::string line =
-      g_lineWithoutDisplay.empty() ? ProgramName() + ": " + NoDisplayCause() : g_lineWithoutDisplay;
-  const std::string out = line + "\n";
+  bool blank = false;
+  for (char c : text.toStdString()) {
+    if (c == '\n' || c == '\r') {
+      blank = true;
+      continue;
+    }
+    if (blank && !line.empty() && line.back() != ' ') line += ' ';
+    blank = false;
+    line += c;
+  }
+  return line;
+}
+
+void HoldQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  std::lock_guard<std::mutex> lock(g_heldQtMutex);
+  g_heldQtMessages.emplace_back(type, QtLine(context, text));
+  if (type != QtFatalMsg) return;
+  std::vector<std::string> said;
+  for (const auto& held : g_heldQtMessages) said.push_back(held.second);
+  const std::string program = ProgramName() + ": ";
+  const std::string cause = NoDisplayCause(said);
+  std::string out;
+  if (!g_lineWithoutDisplay.empty()) {
+    out = g_lineWithoutDisplay + "\n";
+  } else if (!cause.empty()) {
+    out = program + cause + "\n";
+  }
+  // Not for want of a display: what Qt said is the cause.
+  if (cause.empty()) {
+    for (const std::string& line : said) out += program + line + "\n";
+  }
   // Qt would abort after this handler; the program ends here instead, as
   // any program that cannot start ends: status 1, no signal, no core.
   ssize_t ignored = ::write(STDERR_FILENO, out.data(), out.size());
@@ -85,12 +113,20 @@ void HoldQtMessage(QtMsgType type, const QMessageLogContext& context, const QStr
 }
 
 bool MakeApplication() {
-  g_heldQtMessages.clear();
+  {
+    std::lock_guard<std::mutex> lock(g_heldQtMutex);
+    g_heldQtMessages.clear();
+  }
   g_qtHandler = qInstallMessageHandler(HoldQtMessage);
   g_app = new QApplication(g_argc, g_argv.data());
   qInstallMessageHandler(g_qtHandler);
   // The display was found: what Qt said meanwhile goes out as usual.
-  for (const auto& [type, line] : g_heldQtMessages) {
+  std::vector<std::pair<QtMsgType, std::string>> held;
+  {
+    std::lock_guard<std::mutex> lock(g_heldQtMutex);
+    held.swap(g_heldQtMessages);
+  }
+  for (const auto& [type, line] : held) {
     QMessageLogContext context;
     if (g_qtHandler) {
       g_qtHandler(type, context, QString::fromStdString(line));
@@ -98,7 +134,6 @@ bool MakeApplication() {
       std::fprintf(stderr, "%s\n", line.c_str());
     }
   }
-  g_heldQtMessages.clear();
   return g_app != nullptr;
 }
 
@@ -109,27 +144,81 @@ std::string EnvValue(const char* name) {
 
 }  // namespace
 
-std::string NoDisplayCause() {
+namespace {
+
+bool Says(const std::string& line, const char* words) { return line.find(words) != std::string::npos; }
+
+// The platform plugin a line of Qt names after words ("... plugin \"xcb\""),
+// empty when the line does not say words.
+std::string PluginNamed(const std::string& line, const char* words) {
+  const size_t at = line.find(words);
+  if (at == std::string::npos) return {};
+  const size_t start = at + std::strlen(words);
+  const size_t end = line.find('"', start);
+  return end == std::string::npos ? std::string() : line.substr(start, end - start);
+}
+
+bool IsWayland(const std::string& plugin) { return plugin.rfind("wayland", 0) == 0; }
+
+}  // namespace
+
+std::string NoDisplayCause(const std::vector<std::string>& qtSaid) {
   const std::string platformName = EnvValue("QT_QPA_PLATFORM");
   const std::string x11 = EnvValue("DISPLAY");
   const std::string wayland = EnvValue("WAYLAND_DISPLAY");
-  if (!platformName.empty() && platformName.rfind("xcb", 0) != 0 &&
-      platformName.rfind("wayland", 0) != 0) {
+  const std::string firstPlatform = platformName.substr(0, platformName.find_first_of(";:"));
+  if (!firstPlatform.empty() && firstPlatform.rfind("xcb", 0) != 0 && !IsWayland(firstPlatform)) {
     return "the display platform \"" + platformName +
            "\" named by QT_QPA_PLATFORM could not be started: unset QT_QPA_PLATFORM, or start it "
            "from a desktop";
   }
-  if (x11.empty() && wayland.empty()) {
+  // What Qt tried: which displays it could not reach, which platform
+  // plugins it could not find, which it found and could not start.
+  bool noPlatform = false, x11Failed = false, waylandFailed = false, waylandMissing = false;
+  std::vector<std::string> notStarted;
+  for (const std::string& line : qtSaid) {
+    noPlatform = noPlatform || Says(line, "no Qt platform plugin could be initialized");
+    x11Failed = x11Failed || line.rfind("qt.qpa.xcb: could not connect to display", 0) == 0;
+    waylandFailed = waylandFailed || line.rfind("Failed to create wl_display", 0) == 0;
+    waylandMissing =
+        waylandMissing || IsWayland(PluginNamed(line, "Could not find the Qt platform plugin \""));
+    const std::string plugin = PluginNamed(line, "Could not load the Qt platform plugin \"");
+    if (!plugin.empty()) notStarted.push_back(plugin);
+  }
+  // A plugin that did not start for another reason than its display (a
+  // library it needs is missing), or an end that is not for want of a
+  // platform: not a matter of the display.
+  if (!noPlatform) return {};
+  for (const std::string& plugin : notStarted) {
+    if (!(plugin == "xcb" && x11Failed) && !(IsWayland(plugin) && waylandFailed)) return {};
+  }
+
+  // Only a display Qt tried is named.
+  const std::string x11Tried = x11Failed ? x11 : std::string();
+  const std::string waylandTried = waylandFailed ? wayland : std::string();
+  if (x11Tried.empty() && waylandTried.empty()) {
+    // A Wayland display is set that Qt did not try.
+    if (!wayland.empty() && !waylandFailed && (waylandMissing || !platformName.empty())) {
+      const std::string why =
+          waylandMissing ? "the Wayland display \"" + wayland +
+                               "\" needs Qt's Wayland platform plugin, which is not installed"
+                         : "QT_QPA_PLATFORM=\"" + platformName + "\" leaves the Wayland display \"" +
+                               wayland + "\" unused";
+      const std::string todo =
+          waylandMissing ? "install Qt's Wayland platform plugin" : "unset QT_QPA_PLATFORM";
+      return (x11Failed ? "no X11 display, and " : "") + why + ": " +
+             (x11Failed ? "set DISPLAY, " : "") + todo + ", or start it from a desktop";
+    }
     return "no X11 or Wayland display: set DISPLAY or WAYLAND_DISPLAY, or start it from a desktop";
   }
   std::string named;
-  if (!x11.empty() && !wayland.empty()) {
-    named = "neither the X11 display \"" + x11 + "\" nor the Wayland display \"" + wayland +
-            "\" could be opened";
-  } else if (!x11.empty()) {
-    named = "the X11 display \"" + x11 + "\" could not be opened";
+  if (!x11Tried.empty() && !waylandTried.empty()) {
+    named = "neither the X11 display \"" + x11Tried + "\" nor the Wayland display \"" +
+            waylandTried + "\" could be opened";
+  } else if (!x11Tried.empty()) {
+    named = "the X11 display \"" + x11Tried + "\" could not be opened";
   } else {
-    named = "the Wayland display \"" + wayland + "\" could not be opened";
+    named = "the Wayland display \"" + waylandTried + "\" could not be opened";
   }
   return named + ": set DISPLAY or WAYLAND_DISPLAY to a running display, or start it from a desktop";
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -13,11 +14,17 @@ namespace platform {
 // When no graphical display can be opened (no DISPLAY or WAYLAND_DISPLAY,
 // or one that names a display that cannot be reached), the program ends
 // here: one line "<program>: <NoDisplayCause()>" on standard error, exit
-// status 1. QT_QPA_PLATFORM=offscreen needs no display.
+// status 1. When Qt cannot start for another reason (a platform plugin
+// that cannot be loaded), the program ends here too, with status 1, after
+// what Qt said, one line each, behind "<program>: ".
+// QT_QPA_PLATFORM=offscreen needs no display.
 bool CreateApplication(int argc, char** argv);
-// Why no display could be opened, from the environment: what is missing or
-// which display could not be reached, and what to do.
-std::string NoDisplayCause();
+// Why no display could be opened, from what Qt said while it tried (its
+// messages as "category: text" lines, the default category left out) and
+// the environment: what is missing or which display Qt could not reach, and
+// what to do. Only a display Qt tried is named. Empty when what Qt said
+// shows another cause.
+std::string NoDisplayCause(const std::vector<std::string>& qtSaid);
 // A program that cannot start says why and then ends with status 1: the
 // text as one line on standard error (NoticeLine) and, when a display can
 // be opened, in a message box with the error icon. Without a display the

@@ -151,6 +151,68 @@ TEST(StretchTest, OtherSizesAreScaledSmoothly) {
   EXPECT_LT(grey, 192);
 }
 
+// The smooth scaling's integers, worked out here one pixel at a time: each
+// target pixel samples the picture at its centre, (i + 0.5) x picture /
+// target - 0.5 in picture pixels, in 256ths rounded down and held to the
+// first and last pixel; the two columns around it are mixed per channel
+// (p x (256 - w) + q x w + 128) / 256, then the two rows the same way.
+// Whichever build of the scaling loops the processor runs (AVX2 or not),
+// and across their vector and their one-pixel steps (odd widths), every
+// pixel has exactly this value.
+struct Sample {
+  int index;
+  int weight;
+};
+Sample SampleAt(int i, int picture, int target) {
+  const long long num = (2LL * i + 1) * picture - target;
+  if (num <= 0) return {0, 0};
+  const long long pos = num * 256 / (2LL * target);
+  if ((pos >> 8) >= picture - 1) return {picture - 1, 0};
+  return {static_cast<int>(pos >> 8), static_cast<int>(pos & 255)};
+}
+uint32_t Mix(uint32_t p, uint32_t q, int w) {
+  uint32_t mixed = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t a = (p >> shift) & 255, b = (q >> shift) & 255;
+    mixed |= ((a * (256 - w) + b * w + 128) >> 8) << shift;
+  }
+  return mixed;
+}
+
+TEST(StretchTest, SmoothScalingGivesTheseIntegers) {
+  const int pictures[][2] = {{1232, 778}, {2, 2}, {3, 7}, {17, 5}};
+  const int targets[][2] = {{1, 1}, {3, 2}, {929, 587}, {2466, 31}, {37, 1001}, {5003, 17}};
+  uint32_t seed = 11;
+  for (const auto& pd : pictures) {
+    ImageCanvas src(pd[0], pd[1]);
+    for (int y = 0; y < pd[1]; ++y) {
+      for (int x = 0; x < pd[0]; ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        src.FillRect(x, y, x + 1, y + 1, seed >> 8);
+      }
+    }
+    for (const auto& td : targets) {
+      ImageCanvas dst(td[0], td[1]);
+      platform::StretchCanvas(src, dst, td[0], td[1]);
+      int wrong = 0;
+      for (int y = 0; y < td[1]; ++y) {
+        const Sample row = SampleAt(y, pd[1], td[1]);
+        for (int x = 0; x < td[0]; ++x) {
+          const Sample col = SampleAt(x, pd[0], td[0]);
+          auto across = [&](int r) {
+            return Mix(src.Pixel(col.index, r), src.Pixel(std::min(col.index + 1, pd[0] - 1), r),
+                       col.weight);
+          };
+          const uint32_t upper = across(row.index);
+          const uint32_t want = row.weight != 0 ? Mix(upper, across(row.index + 1), row.weight) : upper;
+          wrong += dst.Pixel(x, y) != want;
+        }
+      }
+      EXPECT_EQ(wrong, 0) << pd[0] << "x" << pd[1] << " to " << td[0] << "x" << td[1];
+    }
+  }
+}
+
 // On a screen of a device scale the picture covers round(width x scale) x
 // round(height x scale) device pixels: at its own size and a whole-number
 // scale each of its pixels is a square of them, at any other size it is
