@@ -14,6 +14,15 @@ uint8_t g_ImportCaptureSlot = 0;
 
 namespace {
 
+// While the TONE CAP overlay asks what becomes of a one-file import's
+// capture: the slot the import put it in (-1: none) and what that slot's
+// record held before. UI thread.
+struct CaptureInQuestion {
+  int slot = -1;
+  ToneCaptureRecord before{};
+};
+CaptureInQuestion g_CaptureInQuestion;
+
 uint16_t& KindWord(PresetRecord* record) {
   return record->modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
 }
@@ -149,15 +158,26 @@ int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* o
   if (!file.CopyPayload(static_cast<uint32_t>(entry), data, kToneCaptureDataSize)) {
     return PlacementShort;
   }
+  const ToneCaptureRecord before = r;
   std::memcpy(r.data, data, sizeof data);
   file.EntryLabel(static_cast<uint32_t>(entry), r.name);
   r.state = ToneCapturePending;
   if (SlotMarked(c) && g_ToneCaptureCrcs[c] != Crc16(r.data, kToneCaptureCrcBytes)) {
+    g_CaptureInQuestion.slot = c;
+    g_CaptureInQuestion.before = before;
     g_OpenView = kToneCapOverlayView;
     if (g_LinkUiRefs.clickedControlId) *g_LinkUiRefs.clickedControlId = kToneCapOverlayView;
     *overlayOpened = true;
   }
   return PlacementDone;
+}
+
+void EndCaptureQuestion(int sentTo) {
+  const int c = g_CaptureInQuestion.slot;
+  g_CaptureInQuestion.slot = -1;
+  if (c < 0 || c == sentTo) return;
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  g_ToneCaptureRecords[c] = g_CaptureInQuestion.before;
 }
 
 int ReplaceSkipMessageBox(const char16_t* text, const char16_t* caption, uint32_t type) {

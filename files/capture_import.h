@@ -74,6 +74,13 @@ int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry
 // Returns PlacementDone or PlacementShort; *overlayOpened tells whether the
 // overlay (g_OpenView 2035) was opened.
 int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* overlayOpened);
+// Ends the overlay's question about that capture: sentTo is the slot
+// (0 .. 49) the capture goes to, -1 none (the question was closed before
+// the user answered). Unless that is the slot the import put it in, that
+// slot's record gets back what it held before the import: left waiting to
+// be sent, the capture would go into the unit's slot with a later transfer
+// of a preset on that slot. Nothing happens when no question is open.
+void EndCaptureQuestion(int sentTo);
 
 // The prompt: Yes reads "Replace", No "Skip". Returns the answer id.
 int ReplaceSkipMessageBox(const char16_t* text, const char16_t* caption, uint32_t type);

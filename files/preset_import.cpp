@@ -261,6 +261,9 @@ bool ParsePresetFileName(const std::u16string& title, int* slot, std::string* na
 
 int ImportPresetFiles(PresetRecord* staging, PresetRecord* bank, MergeStore* store, int* slots,
                       ImportedPreset* imported) {
+  // A question about the last one-file import's capture that the unit
+  // closed before the user answered: that capture goes nowhere.
+  EndCaptureQuestion(-1);
   static std::u16string names[kMaxPresetFiles];
   for (auto& n : names) n.clear();
   std::u16string folder;

@@ -8,6 +8,7 @@
 #include "catalogue/module_ids.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
+#include "files/capture_import.h"
 #include "input/hit_test.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
@@ -38,14 +39,26 @@ void GoToSlotChoice() {
 
 uint8_t* StagingSlotByte() { return &g_StagingPreset.modules[ModuleToneCap - 1].model; }
 
-// Copies the imported capture into user slot s (0 .. 49).
+// The user slot the staging preset's TONE CAP selects (0 .. 49; another
+// value when none).
+int StagingSlot() {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  return *StagingSlotByte() - 1;
+}
+
+// Copies the imported capture into user slot s (0 .. 49). The slot the
+// import put it in keeps it only when it is s; otherwise it gets back what
+// it held, and the unit keeps its own capture there.
 void CopyImportedCapture(int slot) {
   ToneCaptureRecord* source = g_InputHooks.importCaptureSource();
   if (source == nullptr || slot < 0 || slot >= kToneCaptureSlots) return;
-  std::lock_guard<StateMutex> lock(g_StateMutex);
-  if (source != &g_ToneCaptureRecords[slot]) {
-    std::memcpy(&g_ToneCaptureRecords[slot], source, sizeof(ToneCaptureRecord));
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (source != &g_ToneCaptureRecords[slot]) {
+      std::memcpy(&g_ToneCaptureRecords[slot], source, sizeof(ToneCaptureRecord));
+    }
   }
+  EndCaptureQuestion(slot);
 }
 
 void SendImported() {
@@ -87,11 +100,7 @@ void PressSlotList(uint16_t x, uint16_t y) {
 }
 
 void ConfirmSlot() {
-  int slot;
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    slot = *StagingSlotByte() - 1;
-  }
+  const int slot = StagingSlot();
   if (slot < 0 || slot >= kToneCaptureSlots) return;  // no slot chosen yet
   const ToneCaptureRecord* source = g_InputHooks.importCaptureSource();
   bool ask = g_ToneCapSlotKinds[slot] == 1 || g_ToneCapSlotKinds[kToneCaptureSlots + slot] == 1;
@@ -204,6 +213,8 @@ void PressImportOverlay(int view, uint16_t x, uint16_t y) {
     case 2035:
       if (HitRect(x, y, 407, 319, 500, 344)) {
         LeaveOverlays();
+        // The capture goes into the slot the import put it in.
+        EndCaptureQuestion(StagingSlot());
         SendImported();
       } else if (HitRect(x, y, 582, 319, 675, 344)) {
         GoToSlotChoice();
@@ -222,12 +233,7 @@ void PressImportOverlay(int view, uint16_t x, uint16_t y) {
     case 2037:
       if (HitRect(x, y, 407, 319, 500, 344)) {
         LeaveOverlays();
-        int slot;
-        {
-          std::lock_guard<StateMutex> lock(g_StateMutex);
-          slot = *StagingSlotByte() - 1;
-        }
-        CopyImportedCapture(slot);
+        CopyImportedCapture(StagingSlot());
         SendImported();
       } else if (HitRect(x, y, 582, 319, 675, 344)) {
         GoToSlotChoice();
