@@ -197,6 +197,11 @@ std::string NoDisplayCause(const std::vector<std::string>& qtSaid) {
   const std::string x11Tried = x11Failed ? x11 : std::string();
   const std::string waylandTried = waylandFailed ? wayland : std::string();
   if (x11Tried.empty() && waylandTried.empty()) {
+    // An X11 display is set that QT_QPA_PLATFORM kept Qt from trying.
+    if (!x11.empty() && !x11Failed && !platformName.empty()) {
+      return "QT_QPA_PLATFORM=\"" + platformName + "\" leaves the X11 display \"" + x11 +
+             "\" unused: unset QT_QPA_PLATFORM, or start it from a desktop";
+    }
     // A Wayland display is set that Qt did not try.
     if (!wayland.empty() && !waylandFailed && (waylandMissing || !platformName.empty())) {
       const std::string why =

@@ -109,6 +109,16 @@ TEST(NoDisplay, TheCauseNamesWhatIsMissingOrWhichDisplayFailed) {
       {"xcb", nullptr, "wayland-1", {X11Unreachable(""), kX11NotStarted, kNoPlatform},
        "no X11 display, and QT_QPA_PLATFORM=\"xcb\" leaves the Wayland display \"wayland-1\" "
        "unused: set DISPLAY, unset QT_QPA_PLATFORM, or start it from a desktop"},
+      // An X11 display QT_QPA_PLATFORM leaves out.
+      {"wayland", ":7", nullptr, {kWaylandMissing, kNoPlatform},
+       "QT_QPA_PLATFORM=\"wayland\" leaves the X11 display \":7\" unused: unset QT_QPA_PLATFORM, "
+       "or start it from a desktop"},
+      {"wayland", ":7", nullptr, {kWaylandUnreachable, kWaylandNotStarted, kNoPlatform},
+       "QT_QPA_PLATFORM=\"wayland\" leaves the X11 display \":7\" unused: unset QT_QPA_PLATFORM, "
+       "or start it from a desktop"},
+      {"wayland", ":7", "wayland-1", {kWaylandMissing, kNoPlatform},
+       "QT_QPA_PLATFORM=\"wayland\" leaves the X11 display \":7\" unused: unset QT_QPA_PLATFORM, "
+       "or start it from a desktop"},
       {"vnc", ":7", nullptr, {kNoPlatform},
        "the display platform \"vnc\" named by QT_QPA_PLATFORM could not be started: unset "
        "QT_QPA_PLATFORM, or start it from a desktop"},
