@@ -19,4 +19,3 @@ int EditorMain(int argc, char** argv);
 // program holds while it runs (hid::UnitLock): when another of our programs
 // holds it, the editor says so and ends without opening it.
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port);
-

@@ -57,8 +57,9 @@ struct PendingCall {
 // While the application object is being made: what Qt says is held back
 // (the platform plugin's complaints about a display it cannot reach), and
 // Qt's fatal end becomes status 1 after one line naming the missing display
-// or, where something else failed, after what Qt said. Qt may say something from a thread of its own meanwhile (its X11 event
-// reader): the held messages have a lock.
+// or, where something else failed, after what Qt said. Qt may say something
+// from a thread of its own meanwhile (its X11 event reader): the held
+// messages have a lock.
 QtMessageHandler g_qtHandler = nullptr;
 std::mutex g_heldQtMutex;
 std::vector<std::pair<QtMsgType, std::string>> g_heldQtMessages;
@@ -141,10 +142,6 @@ std::string EnvValue(const char* name) {
   const char* v = std::getenv(name);
   return v ? std::string(v) : std::string();
 }
-
-}  // namespace
-
-namespace {
 
 bool Says(const std::string& line, const char* words) { return line.find(words) != std::string::npos; }
 
