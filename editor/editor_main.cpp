@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "catalogue/text_codec.h"
 #include "editor/editor_wiring.h"
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
@@ -33,7 +34,8 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
   int opened = port ? g_DeviceLink.Attach(std::move(port)) : g_DeviceLink.Open(devicePath, &why);
   if (!opened) {
     if (why == hid::OpenFailure::AccessDenied) {
-      platform::ShowMessage(kUnitAccessDeniedText, u"Error", platform::MessageIconError);
+      platform::ShowMessage(UnitAccessDeniedText(Utf8ToUtf16(UdevRuleFilePath())), u"Error",
+                            platform::MessageIconError);
     } else {
       platform::ShowMessage(
           u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to "

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "catalogue/text_codec.h"
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
 #include "link/device_link.h"
@@ -201,8 +202,9 @@ TEST_F(EditorMainTest, AUnitThatRefusesTheUserGetsItsOwnNotice) {
     int err;
     const char16_t* notice;
   };
-  const Case cases[] = {{EACCES, kUnitAccessDeniedText},
-                        {EPERM, kUnitAccessDeniedText},
+  const std::u16string accessDenied = UnitAccessDeniedText(Utf8ToUtf16(UdevRuleFilePath()));
+  const Case cases[] = {{EACCES, accessDenied.c_str()},
+                        {EPERM, accessDenied.c_str()},
                         {ENOENT, kOpenFailure},
                         {EIO, kOpenFailure}};
   for (const Case& c : cases) {

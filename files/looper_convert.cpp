@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "catalogue/text_codec.h"
 #include "files/file_bounds.h"
@@ -20,6 +22,7 @@
 #include "platform/window/shell.h"
 
 int g_ConverterResult = 0;
+bool g_ConverterFoundDiskFull = false;
 int g_ConverterSilenceMs = 30000;
 
 namespace {
@@ -28,6 +31,9 @@ namespace {
 // word elsewhere (in a path, in a tag) is not it.
 constexpr const char* kDurationLine = "  Duration: ";
 constexpr const char* kInvalidText = "Invalid data found when processing input";
+// The system's words for a write that found the disk full (ENOSPC, EDQUOT),
+// which the converter puts after the file it failed on.
+constexpr const char* kDiskFullTexts[] = {": No space left on device", ": Disk quota exceeded"};
 
 // Reads the decimal digits at text[*pos] (at least one, at most maxDigits)
 // and moves *pos past them.
@@ -91,16 +97,15 @@ const char16_t* RefusalOfInput(const std::string& chosen, const std::string& con
 constexpr uint64_t kFullDiskBytes = 1u << 20;
 
 // Whether a conversion that failed (the converter ended with a failure
-// without saying that the input is invalid) failed because the converted
-// file could not be written, not because of the input: its folder cannot
-// be written (any more); or the converter began the file, which it creates
-// only once it has read the input, and the file reached the file-size
-// limit (the converter runs under the editor's own) or the disk that holds
-// it is full. Asked of the disk and the limit, not of the converter's
-// output, whose words vary from one version of it to the next and which is
-// silent when the limit ends it.
+// without saying that the input is invalid, or left a converted file it
+// did not finish) failed because the converted file could not be written,
+// not because of the input: its folder cannot be written (any more); the
+// converter said that a write found the disk full; or the converter began
+// the file, which it creates only once it has read the input, and the file
+// reached the file-size limit (the converter runs under the editor's own,
+// and the limit ends it without a word) or the disk that holds it is full.
 bool ConvertedFileNotWritten(const std::string& convertedPath) {
-  if (!platform::CanReplaceFile(convertedPath)) return true;
+  if (!platform::CanReplaceFile(convertedPath) || g_ConverterFoundDiskFull) return true;
   std::error_code ec;
   if (!std::filesystem::exists(convertedPath, ec)) return false;
   struct rlimit limit {};
@@ -113,13 +118,31 @@ bool ConvertedFileNotWritten(const std::string& convertedPath) {
   return !ec && space.available < kFullDiskBytes;
 }
 
+// The most of the converted file read to judge it: the converter writes
+// its header, its format and the input's tags before the audio.
+constexpr uint64_t kConvertedStartBytes = 1u << 20;
+
+// Whether the converted file is whole, in the format asked for: the
+// converter may end with success over a file it did not finish (the disk
+// filled as it wrote its last audio and the sizes in its header).
+bool ConvertedFileFinished(const std::string& convertedPath) {
+  std::vector<uint8_t> start;
+  uint64_t size = 0;
+  return platform::ReadFileStart(convertedPath, kConvertedStartBytes, &start, &size) ==
+             platform::WholeFileOk &&
+         LooperFileFinished(start.data(), start.size(), size);
+}
+
+// The notice of a failed conversion.
+const char16_t* FailedConversionNotice(const std::string& convertedPath) {
+  return ConvertedFileNotWritten(convertedPath) ? kMsgLooperTempNotWritten : kMsgWrongLooperFile;
+}
+
 // The notice that refuses a conversion that ran, or null when its output
 // is open on g_WavFile, ready to be announced.
 const char16_t* RefusalOfConversion(int verdict, const std::string& convertedPath) {
   if (verdict == ConverterTooLong) return kMsgAudioTooLong;
-  if (verdict == ConverterFailed) {
-    return ConvertedFileNotWritten(convertedPath) ? kMsgLooperTempNotWritten : kMsgWrongLooperFile;
-  }
+  if (verdict == ConverterFailed) return FailedConversionNotice(convertedPath);
   // Not started, or the converter says that it cannot read the input; or it
   // ended with success without writing its output.
   std::error_code ec;
@@ -129,6 +152,7 @@ const char16_t* RefusalOfConversion(int verdict, const std::string& convertedPat
   // minutes.
   const uint64_t convertedSize = std::filesystem::file_size(convertedPath, ec);
   if (!ec && convertedSize >= kMaxLooperFileBytes) return kMsgAudioTooLong;
+  if (!ConvertedFileFinished(convertedPath)) return FailedConversionNotice(convertedPath);
   g_WavFile.SetPath(convertedPath);
   const int opened = g_WavFile.OpenForRead();
   if (opened == WavOpenCannotOpen) return kMsgFileOccupied;
@@ -164,10 +188,27 @@ int ConverterVerdictOf(const std::string& output) {
   return verdict;
 }
 
+bool ConverterSaysDiskFull(const std::string& output) {
+  for (size_t line = 0; line < output.size();) {
+    size_t end = output.find_first_of("\r\n", line);
+    if (end == std::string::npos) end = output.size();
+    const std::string_view text(output.data() + line, end - line);
+    if (!text.empty() && text[0] != ' ') {
+      for (const char* words : kDiskFullTexts) {
+        if (text.ends_with(words)) return true;
+      }
+    }
+    line = end + 1;
+  }
+  return false;
+}
+
 int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args) {
   g_ConverterResult = ConverterAccepted;
+  g_ConverterFoundDiskFull = false;
   platform::ProcessResult run = platform::RunProcess(program, args, 0, g_ConverterSilenceMs);
   if (!run.started) return ConverterNotStarted;
+  g_ConverterFoundDiskFull = ConverterSaysDiskFull(run.output);
   g_ConverterResult = ConverterVerdictOf(run.output);
   if (g_ConverterResult == ConverterAccepted && run.exitCode != 0) g_ConverterResult = ConverterFailed;
   return g_ConverterResult;

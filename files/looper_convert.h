@@ -28,6 +28,8 @@ constexpr uint64_t kMaxLooperAudioBytes = uint64_t{kMaxLooperMs + 10} * 44100 / 
 
 // The verdict of the last run.
 extern int g_ConverterResult;
+// Whether the last run's output says that a write found the disk full.
+extern bool g_ConverterFoundDiskFull;
 
 // The verdict the converter's combined output gives: the first line that
 // starts "  Duration: hh:mm:ss.cc" (the hundredths added as milliseconds)
@@ -36,10 +38,19 @@ extern int g_ConverterResult;
 // the input's path, in a tag) does not count.
 int ConverterVerdictOf(const std::string& output);
 
+// Whether the converter's combined output says that a write found the disk
+// full: a line of its own, not indented, that ends in the system's words
+// for it (": No space left on device", ": Disk quota exceeded"), as
+// "Error writing trailer of <file>: No space left on device". The input's
+// tags, which it prints indented, and its path, which it prints in quotes,
+// do not count. The converter may say so and still end with success.
+bool ConverterSaysDiskFull(const std::string& output);
+
 // Runs the converter and waits for its end (UI thread). A program that ends
 // with a failure code (or by a signal) although its output shows nothing
 // wrong gives ConverterFailed: its output file is not to be trusted (the
-// input, or a write of the output, stopped it). So does a converter that
+// input, or a write of the output, stopped it). Its output also sets
+// g_ConverterFoundDiskFull. So does a converter that
 // stays silent for g_ConverterSilenceMs: it is stopped. While it converts
 // it reports its progress twice a second; one that says nothing is stuck
 // (an input that refers to a named pipe or a device, which the converter
@@ -63,11 +74,15 @@ std::vector<std::u16string> ConverterArguments(const std::u16string& input,
 // notice), a converted file that cannot be written (its folder may not be
 // written: the notice that the temporary audio file could not be written).
 // A run that writes no file, or one without an audio frame, is refused
-// with the looper notice; a converter that failed on writing the converted
-// file (a full disk, a file-size limit) with the temporary-file notice;
-// converted audio longer than kMaxLooperAudioBytes with the notice of a too
-// long input. A conversion that ran and is not announced leaves no
-// converted file behind.
+// with the looper notice. The converted file is the judge of a run that
+// ended with success: one its converter did not finish (its sizes never
+// written, its data cut short) or of another format than the one asked for
+// is a failed conversion. A failed conversion gets the temporary-file
+// notice when the converted file could not be written (a full disk, as
+// the converter's output or the disk itself says; a file-size limit), else
+// the looper notice; converted audio longer than kMaxLooperAudioBytes gets
+// the notice of a too long input. A conversion that ran and is not
+// announced leaves no converted file behind.
 void RunLooperImport();
 // The LOOPER page's export button: choose the file to write and raise the
 // download announcement (pending request 21). A file that cannot be written

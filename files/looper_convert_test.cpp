@@ -51,6 +51,37 @@ TEST(ConverterVerdict, Table) {
   for (const Case& c : cases) EXPECT_EQ(ConverterVerdictOf(c.output), c.verdict) << c.output;
 }
 
+// The converter's words for a write that found the disk full, on its own
+// error lines; the same words in a tag it prints, or in the input's path,
+// do not count.
+TEST(ConverterVerdict, DiskFullOnlyFromItsOwnErrorLines) {
+  struct Case {
+    const char* what;
+    const char* output;
+    bool full;
+  } const cases[] = {
+      {"trailer and close",
+       "size=     256kB time=00:00:01.99\r"
+       "Error writing trailer of /x/LooperTemp.wav: No space left on device\n"
+       "Error closing file /x/LooperTemp.wav: No space left on device\n",
+       true},
+      {"a frame", "av_interleaved_write_frame(): No space left on device\nConversion failed!\n", true},
+      {"at the very end, no line break", "Error closing file /x/LooperTemp.wav: No space left on device", true},
+      {"carriage return ends the line", "Error closing file /x/LooperTemp.wav: No space left on device\r\n",
+       true},
+      {"quota", "Error writing trailer of /x/LooperTemp.wav: Disk quota exceeded\n", true},
+      {"nothing wrong", "size=     516kB time=00:00:02.00 bitrate=2116.8kbits/s speed= 103x\n", false},
+      {"empty", "", false},
+      {"another error", "Error writing trailer of /x/LooperTemp.wav: Input/output error\n", false},
+      {"a tag", "  Metadata:\n    INAM            : No space left on device\n", false},
+      {"the input's path",
+       "Input #0, wav, from '/music/take: No space left on device':\n  Duration: 00:00:01.00\n", false},
+      {"words inside a line", "x: No space left on device and more\n", false},
+      {"words without the colon", "No space left on device\n", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConverterSaysDiskFull(c.output), c.full) << c.what;
+}
+
 // "Duration" outside the converter's own duration line: in the input's
 // path, in a tag, without the line's indent. Only the duration line counts.
 TEST(ConverterVerdict, OnlyTheDurationLineCounts) {

@@ -137,6 +137,26 @@ bool WalkWaveChunks(WaveChunkReader read, void* source, uint64_t fileSize, WaveC
   return false;
 }
 
+bool LooperFileFinished(const uint8_t* start, size_t count, uint64_t fileSize) {
+  constexpr uint32_t kSizeToCome = 0xFFFFFFFFu;
+  if (!start || count < static_cast<size_t>(kRiffHeaderSize) || !TagIs(start, "RIFF") ||
+      !TagIs(start + 8, "WAVE")) {
+    return false;
+  }
+  const uint32_t riffSize = GetU32(start + 4);
+  if (riffSize == kSizeToCome || uint64_t{riffSize} + 8 != fileSize) return false;
+  MemoryImage image{start, count};
+  WaveChunks chunks;
+  if (!WalkWaveChunks(ReadMemoryHeader, &image, fileSize, &chunks)) return false;
+  const uint64_t formatAt = chunks.fmt + 8;
+  if (formatAt > count) return false;
+  const uint32_t formatSize = GetU32(start + chunks.fmt + 4);
+  if (!IsLooperFormat(start + formatAt, count - formatAt, formatSize)) return false;
+  const uint64_t dataSize = chunks.dataSize;
+  return dataSize != kSizeToCome && dataSize % kLooperFrameBytes == 0 &&
+         chunks.data + 8 + dataSize <= fileSize;
+}
+
 WavHeader DefaultWavHeader() {
   WavHeader h;
   std::memcpy(h.riffTag, "RIFF", 4);

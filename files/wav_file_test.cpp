@@ -520,6 +520,68 @@ TEST(WavLooper, OnlyTheUnitsFormatIsOpened) {
   }
 }
 
+// A looper file whole as its writer finished it, judged from its first
+// bytes and its size: the sizes written and matching the file, the unit's
+// format, whole frames inside the file.
+TEST(WavLooper, FinishedFileTable) {
+  WavShape stereo24;
+  stereo24.channels = 2;
+  stereo24.bits = 24;
+  const std::vector<uint8_t> audio = Pattern(600, 3);
+  const std::vector<uint8_t> whole = MakeWav(stereo24, audio);  // data chunk at 36
+  auto withU32 = [](std::vector<uint8_t> b, size_t at, uint32_t v) {
+    PutU32(b, at, v);
+    return b;
+  };
+  auto cut = [](std::vector<uint8_t> b, size_t n) {
+    b.resize(b.size() - n);
+    return b;
+  };
+  auto appended = [](std::vector<uint8_t> b, const std::vector<uint8_t>& tail, bool inRiff) {
+    b.insert(b.end(), tail.begin(), tail.end());
+    if (inRiff) PutU32(b, 4, static_cast<uint32_t>(b.size() - 8));
+    return b;
+  };
+  WavShape tagged = ExtensibleShape(1, 24, 2);
+  tagged.chunksBeforeData = {WavChunk("LIST", std::vector<uint8_t>(26, 'l'))};
+  const std::vector<uint8_t> extensible = MakeWav(tagged, audio);
+  const size_t extensibleData = 12 + 48 + 34;  // where its data chunk's header stands
+  // As the converter leaves a file it did not finish: its sizes still 0xFFFFFFFF.
+  const std::vector<uint8_t> unfinished = withU32(withU32(whole, 4, 0xFFFFFFFFu), 40, 0xFFFFFFFFu);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+    size_t start;  // bytes of the file read (0: all)
+    bool finished;
+  } const cases[] = {
+      {"whole", whole, 0, true},
+      {"whole, extensible with tags", extensible, 0, true},
+      {"whole, only its header read", extensible, extensibleData + 8, true},
+      {"whole, no audio", MakeWav(stereo24, {}), 0, true},
+      {"a chunk after the data inside the RIFF chunk", appended(whole, WavChunk("junk", {1, 2}), true), 0,
+       true},
+      {"sizes never written", unfinished, 0, false},
+      {"sizes never written, cut short", cut(unfinished, 100), 0, false},
+      {"RIFF size never written", withU32(whole, 4, 0xFFFFFFFFu), 0, false},
+      {"data size never written", withU32(whole, 40, 0xFFFFFFFFu), 0, false},
+      {"finished header over cut data", cut(whole, 2 * 6), 0, false},
+      {"finished header over data cut mid-frame", cut(whole, 1), 0, false},
+      {"RIFF size one short", withU32(whole, 4, static_cast<uint32_t>(whole.size() - 9)), 0, false},
+      {"bytes after the RIFF chunk", appended(whole, {0, 0}, false), 0, false},
+      {"data chunk beyond the RIFF chunk", withU32(whole, 40, 606), 0, false},
+      {"data of part of a frame", MakeWav(stereo24, Pattern(599, 3)), 0, false},
+      {"16-bit mono", MakeWav(WavShape{}, audio), 0, false},
+      {"header cut before the data chunk", whole, 30, false},
+      {"extensible, format read in part", extensible, 12 + 8 + 20, false},
+      {"not RIFF", withU32(whole, 0, 0x58464952u), 0, false},
+      {"eleven bytes", cut(whole, whole.size() - 11), 0, false},
+  };
+  for (const Case& c : cases) {
+    const size_t start = c.start ? c.start : c.file.size();
+    EXPECT_EQ(LooperFileFinished(c.file.data(), start, c.file.size()), c.finished) << c.what;
+  }
+}
+
 TEST(WavLooper, OpenFailures) {
   ScratchFolder dir;
   WavFile w;

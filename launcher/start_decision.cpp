@@ -19,7 +19,7 @@ StartProcessFn g_StartProcess = platform::StartDetachedProcess;
 
 namespace {
 
-void ShowNotice(const char16_t* text) {
+void ShowNotice(const std::u16string& text) {
   platform::ShowMessage(text, kNoticeCaption, platform::MessageOk | platform::MessageIconWarning,
                         platform::MessageOwner::None);
 }
@@ -46,7 +46,7 @@ LauncherRoad DecideStart() {
         ShowNotice(kUnitInUseText);
         return RoadUnitInUse;
       case SearchOutcome::AccessDenied:
-        ShowNotice(kUnitAccessDeniedText);
+        ShowNotice(UnitAccessDeniedText(Utf8ToUtf16(UdevRuleFilePath())));
         return RoadAccessDenied;
       default:
         ShowNotice(kNotFoundText);

@@ -145,6 +145,10 @@ TEST_P(StartDecisionTest, TakesTheRoadOfTheUnitsIdentity) {
   }
 }
 
+// The access notice as the launcher gives it from the test program's
+// folder, which holds no rule file.
+const std::u16string kAccessDeniedHere = UnitAccessDeniedText(Utf8ToUtf16(UdevRuleFilePath()));
+
 const std::u16string kNotFound =
     u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to your "
     u"computer!";
@@ -197,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         // no unit is connected.
         StartCase{"UnitThatRefusesTheUser",
                   {Refused(Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0}))}, RoadAccessDenied,
-                  kUnitAccessDeniedText, nullptr, {0}},
+                  kAccessDeniedHere.c_str(), nullptr, {0}},
         StartCase{"RefusingInterfaceThenUnit",
                   {Refused(Unit("/dev/hidraw1", kGood, "B2.1.0", {'A', 0})),
                    Unit("/dev/hidraw2", kGood, "B2.1.0", {'A', 0})},
@@ -210,6 +214,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StartDecision, NotFoundTextIsTheNoticeText) {
   EXPECT_EQ(std::u16string(kNotFoundText), kNotFound);
+}
+
+// The launcher in a tree that holds the rule file beside it (a copied
+// ready-to-run tree, its folder's name with a space): the access notice
+// gives the rule file's path there.
+TEST(StartDecision, TheAccessNoticeGivesTheRuleFileBesideTheLauncher) {
+  ScratchDir dir("kv launcher tree");
+  const std::string rule = (dir.Path() / "70-kv710-lite.rules").string();
+  dir.Write("70-kv710-lite.rules", {'#', '\n'});
+  SimBootloader sim;
+  sim.SetIdentity(kGood, "B2.1.0", "A");
+  FakeHidBus bus;
+  bus.interfaces.push_back(UnitInterface("/dev/hidraw9"));
+  bus.units["/dev/hidraw9"] = &sim;
+  bus.refused.push_back("/dev/hidraw9");
+  FakeHidScope scope(&bus);
+  platform::ScriptMessageAnswers({});
+  EXPECT_EQ(DecideStart(), RoadAccessDenied);
+  const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+  platform::StopMessageScript();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text,
+            u"The KV710 Lite is connected, but this user may not open it.\r\nInstall the udev rule \"" +
+                Utf8ToUtf16(rule) +
+                u"\" as its first lines and the README's section \"Reaching the unit without root\" "
+                u"say, then unplug the KV710 Lite and plug it in again.");
 }
 
 TEST(StartDecision, EditorThatCannotBeStartedIsSilent) {

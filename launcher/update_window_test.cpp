@@ -221,6 +221,10 @@ TEST_F(UpdateWindow, PaintsEachState) {
       {"Succeeded", 1, 1, 1, 100, 2, {{0, {0, 0}}, {3, {385, 2}}, {2, {161, 154}}},
        u"Update Successful"},
       {"Failed", 1, 1, 2, 30, 0, {{0, {0, 0}}, {1, {160, 153}}}, u"MCU returned timeout"},
+      // A failure at the last block: the failed button, not the readout.
+      {"FailedAt100", 1, 1, 2, 100, 0, {{0, {0, 0}}, {1, {160, 153}}}, u"MCU returned timeout"},
+      {"FailedAt100HoverClose", 1, 1, 2, 100, 2, {{0, {0, 0}}, {3, {385, 2}}, {1, {160, 153}}},
+       u"MCU returned timeout"},
   };
   for (const Case& c : cases) {
     ResetUpdateWindowState();
@@ -243,6 +247,61 @@ TEST_F(UpdateWindow, PaintsEachState) {
     ASSERT_EQ(texts.size(), 1u) << c.name;
     EXPECT_EQ(texts[0].text, c.text) << c.name;
   }
+}
+
+// The button the user sees after the status messages of an update, in
+// pixels: the greyed START while it runs below 100 % and after any failure,
+// also one at 100 % (the last block sent, its acknowledgement never came);
+// the 100 % readout only at 100 % of an update that has not failed.
+TEST_F(UpdateWindow, AfterAnyFailureTheButtonShowsTheFailedState) {
+  constexpr uint32_t kBackground = 0xFF336699, kGreyStart = 0xFF808080, kReadout = 0xFF00C000;
+  const std::vector<uint32_t> back(kUpdaterWidth * kUpdaterHeight, kBackground);
+  const std::vector<uint32_t> grey(81 * 26, kGreyStart), readout(81 * 26, kReadout);
+  g_UpdaterImages[0] = platform::Image::FromArgb(kUpdaterWidth, kUpdaterHeight, back.data(), false);
+  g_UpdaterImages[1] = platform::Image::FromArgb(81, 26, grey.data(), true);
+  g_UpdaterImages[2] = platform::Image::FromArgb(81, 26, readout.data(), true);
+  platform::PremultiplyAlpha(g_UpdaterImages[1]);
+  platform::PremultiplyAlpha(g_UpdaterImages[2]);
+  struct Status {
+    int code;
+    intptr_t value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Status> statuses;  // after the press that starts the update
+    uint32_t button;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"running", {{StatusProgress, 40}}, kGreyStart, u"40 %"},
+      {"running at 100 %", {{StatusProgress, 100}}, kReadout, u"100 %"},
+      {"succeeded", {{StatusProgress, 100}, {StatusUpdateSuccessful, 0}}, kReadout,
+       u"Update Successful"},
+      {"failed at 40 %", {{StatusProgress, 40}, {StatusSendFail, 0}}, kGreyStart,
+       u"Send data to device fail"},
+      {"last block unanswered", {{StatusProgress, 100}, {StatusSectionError, 0}}, kGreyStart,
+       u"update error [ 0 ]"},
+      {"timeout at 100 %", {{StatusProgress, 100}, {StatusMcuTimeout, 0}}, kGreyStart,
+       u"MCU returned timeout"},
+      {"failed, then progress 100", {{StatusProgress, 40}, {StatusSendFail, 0}, {StatusProgress, 100}},
+       kGreyStart, u"Send data to device fail"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetUpdateWindowState();
+    OnUpdateLButtonDown(200, 165);
+    for (const Status& s : c.statuses) ShowUpdateStatus(s.code, s.value);
+    platform::ImageCanvas shot(kUpdaterWidth, kUpdaterHeight);
+    g_UpdaterBackBufferDC = &shot;
+    PaintUpdateWindow();
+    g_UpdaterBackBufferDC = &canvas_;
+    // Inside both button pictures' places, and beside them.
+    EXPECT_EQ(shot.Pixel(200, 166), c.button);
+    EXPECT_EQ(shot.Pixel(170, 160), c.button);
+    EXPECT_EQ(shot.Pixel(150, 166), kBackground);
+    EXPECT_EQ(ShownText(), c.text);
+  }
+  for (platform::Image& image : g_UpdaterImages) image = platform::Image();
 }
 
 TEST_F(UpdateWindow, ProgressBarFillFollowsThePosition) {

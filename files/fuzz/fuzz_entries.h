@@ -149,10 +149,15 @@ inline void FuzzWavFile(const uint8_t* data, size_t size) {
   if (!f) return;
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
+  // A file the import takes as finished, whole or judged from its start.
+  const bool finished = LooperFileFinished(data, size, size);
+  if (LooperFileFinished(data, size / 2, size) && !finished) __builtin_trap();
   WavFile looper;
   looper.SetPath(path);
   if (looper.OpenForRead() == WavOpenOk) {
     if (looper.GetDataSize() < 6) __builtin_trap();  // at least one frame to send
+    // A finished file holds all its data chunk says, in whole frames.
+    if (finished && looper.GetDataSize() % 6 != 0) __builtin_trap();
     std::vector<uint8_t> chunk(4096);
     (void)looper.ReadData(chunk.data(), static_cast<int32_t>(chunk.size()));
     (void)looper.SeekAudio(looper.GetDataSize());
@@ -164,8 +169,18 @@ inline void FuzzWavFile(const uint8_t* data, size_t size) {
 
 // The converter's combined output as the looper import reads it.
 inline void FuzzConverterOutput(const uint8_t* data, size_t size) {
-  int verdict = ConverterVerdictOf(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string output(reinterpret_cast<const char*>(data), size);
+  int verdict = ConverterVerdictOf(output);
   if (verdict != 0 && verdict != 1 && verdict != -2) __builtin_trap();
+  // The disk-full words count on a line of their own: the same output with
+  // every line indented says nothing of the disk.
+  std::string indented = " ";
+  for (char c : output) {
+    indented += c;
+    if (c == '\n' || c == '\r') indented += ' ';
+  }
+  (void)ConverterSaysDiskFull(output);
+  if (ConverterSaysDiskFull(indented)) __builtin_trap();
 }
 
 // A preset file name (UTF-8 bytes) through the import's file-name rule;

@@ -10,21 +10,26 @@
 
 namespace platform {
 
-int ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes) {
-  bytes->clear();
+namespace {
+
+// Opens the regular file at path for reading only; -1 for anything else.
+// Its size goes to *size.
+int OpenRegularFile(const std::string& path, uint64_t* size) {
   // Not blocking: a named pipe is refused below instead of waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return WholeFileCannotOpen;
+  if (fd < 0) return -1;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     ::close(fd);
-    return WholeFileCannotOpen;
+    return -1;
   }
-  if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
-    ::close(fd);
-    return WholeFileTooLarge;
-  }
-  bytes->resize(static_cast<size_t>(info.st_size));
+  *size = static_cast<uint64_t>(info.st_size);
+  return fd;
+}
+
+// Reads bytes->size() bytes from the start of fd and closes it; false when
+// the file ends first or a read fails (*bytes emptied then).
+bool ReadAllAndClose(int fd, std::vector<uint8_t>* bytes) {
   size_t done = 0;
   while (done < bytes->size()) {
     const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
@@ -35,9 +40,36 @@ int ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_
   ::close(fd);
   if (done != bytes->size()) {
     bytes->clear();
-    return WholeFileReadFailed;
+    return false;
   }
-  return WholeFileOk;
+  return true;
+}
+
+}  // namespace
+
+int ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
+  if (fd < 0) return WholeFileCannotOpen;
+  if (size > maxBytes) {
+    ::close(fd);
+    return WholeFileTooLarge;
+  }
+  bytes->resize(static_cast<size_t>(size));
+  return ReadAllAndClose(fd, bytes) ? WholeFileOk : WholeFileReadFailed;
+}
+
+int ReadFileStart(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes,
+                  uint64_t* fileSize) {
+  bytes->clear();
+  *fileSize = 0;
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
+  if (fd < 0) return WholeFileCannotOpen;
+  *fileSize = size;
+  bytes->resize(static_cast<size_t>(size < maxBytes ? size : maxBytes));
+  return ReadAllAndClose(fd, bytes) ? WholeFileOk : WholeFileReadFailed;
 }
 
 int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count) {

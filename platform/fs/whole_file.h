@@ -22,6 +22,14 @@ enum WholeFileResult : int {
 // Reads the whole regular file at path into *bytes (emptied first).
 int ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes);
 
+// Reads the start of the regular file at path, its first maxBytes or the
+// whole file when it is shorter, into *bytes (emptied first), and gives the
+// file's size in *fileSize: for a file whose first bytes say what the rest
+// holds. WholeFileOk, WholeFileCannotOpen or WholeFileReadFailed (the file
+// ended before the bytes its size promised).
+int ReadFileStart(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes,
+                  uint64_t* fileSize);
+
 enum FileSaveResult : int {
   FileSaved = 0,
   // Nothing was written: the temporary file could not be created, or the

@@ -50,6 +50,43 @@ TEST(ReadWholeFile, SizesAndKindsOfFile) {
   EXPECT_EQ(bytes, Pattern(100, 9));
 }
 
+// The start of a file, however large, and its size; only regular files.
+TEST(ReadFileStart, BoundedStartAndTheWholeSize) {
+  ScratchFolder dir;
+  ASSERT_TRUE(WriteBytes(dir.Path("small"), Pattern(100, 9)));
+  ASSERT_TRUE(WriteBytes(dir.Path("empty"), {}));
+  ASSERT_TRUE(WriteSparse(dir.Path("sparse"), {1, 2}, kTwoTiB));
+  ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);  // no writer: an open that waits would hang
+  const std::vector<uint8_t> small = Pattern(100, 9);
+  struct Case {
+    std::string path;
+    uint64_t bound;
+    int result;
+    std::vector<uint8_t> start;
+    uint64_t fileSize;
+  } const cases[] = {
+      {dir.Path("small"), 1000, WholeFileOk, small, 100},
+      {dir.Path("small"), 100, WholeFileOk, small, 100},
+      {dir.Path("small"), 10, WholeFileOk, std::vector<uint8_t>(small.begin(), small.begin() + 10), 100},
+      {dir.Path("small"), 0, WholeFileOk, {}, 100},
+      {dir.Path("empty"), 10, WholeFileOk, {}, 0},
+      {dir.Path("sparse"), 4, WholeFileOk, {1, 2, 0, 0}, kTwoTiB},
+      {dir.Path("missing"), 10, WholeFileCannotOpen, {}, 0},
+      {dir.Path("folder"), 10, WholeFileCannotOpen, {}, 0},
+      {dir.Path("pipe"), 10, WholeFileCannotOpen, {}, 0},
+      {"/dev/zero", 10, WholeFileCannotOpen, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.bound));
+    std::vector<uint8_t> bytes(7, 7);
+    uint64_t size = 7;
+    EXPECT_EQ(ReadFileStart(c.path, c.bound, &bytes, &size), c.result);
+    EXPECT_EQ(bytes, c.start);
+    EXPECT_EQ(size, c.fileSize);
+  }
+}
+
 // ---- the shared save --------------------------------------------------
 
 TEST(SaveWholeFile, NewAndReplacedFiles) {

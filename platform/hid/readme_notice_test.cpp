@@ -1,13 +1,18 @@
 // The notices that send the user to the README: the section they name is
 // the README's, and it installs the rule file they name, with the commands
-// the rule file gives.
+// the rule file gives, which work in the ready-to-run tree as in the
+// repository. The notice gives the rule file's path in the program's tree.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/fs/program_folder.h"
 #include "platform/hid/unit_notices.h"
 
 namespace {
@@ -46,10 +51,26 @@ std::vector<std::string> RuleFileCommands(const std::string& rules) {
   return commands;
 }
 
+// The source file of "sudo cp <file> <folder>".
+std::string CopiedFile(const std::string& command) {
+  std::istringstream in(command);
+  std::string sudo, cp, file;
+  in >> sudo >> cp >> file;
+  return cp == "cp" ? file : std::string();
+}
+
 TEST(UnitNotices, TheAccessNoticeNamesTheRuleFileAndTheReadmeSectionThatInstallsIt) {
-  const std::string notice = Narrow(kUnitAccessDeniedText);
-  EXPECT_NE(notice.find(kUdevRuleFileName), std::string::npos);
-  EXPECT_NE(notice.find(std::string("\"") + kUdevReadmeSection + "\""), std::string::npos);
+  const std::string sectionName = std::string("the README's section \"") + kUdevReadmeSection + "\"";
+  const std::string alone = Narrow(UnitAccessDeniedText(u""));
+  EXPECT_EQ(alone,
+            std::string("The KV710 Lite is connected, but this user may not open it.\r\nInstall the udev "
+                        "rule ") + kUdevRuleFileName + " as " + sectionName +
+                " says, then unplug the KV710 Lite and plug it in again.");
+  const std::string withPath = Narrow(UnitAccessDeniedText(u"/home/u/kv tree/70-kv710-lite.rules"));
+  EXPECT_EQ(withPath,
+            "The KV710 Lite is connected, but this user may not open it.\r\nInstall the udev rule "
+            "\"/home/u/kv tree/70-kv710-lite.rules\" as its first lines and " + sectionName +
+                " say, then unplug the KV710 Lite and plug it in again.");
   EXPECT_NE(std::string(KV_UDEV_RULE_FILE).find(kUdevRuleFileName), std::string::npos);
 
   const std::string section = ReadmeSection(ReadAll(KV_README_FILE), kUdevReadmeSection);
@@ -63,6 +84,77 @@ TEST(UnitNotices, TheAccessNoticeNamesTheRuleFileAndTheReadmeSectionThatInstalls
         << "the README's section lacks: " << command << "\n" << section;
   }
   EXPECT_NE(section.find("udevadm control --reload-rules"), std::string::npos) << section;
+  // The copy works in the folders the README names: the ready-to-run tree
+  // (beside the launcher) and the repository's folder of the rule file.
+  const std::string copied = CopiedFile(commands[0]);
+  ASSERT_FALSE(copied.empty()) << commands[0];
+  const std::filesystem::path repositoryFolder = std::filesystem::path(KV_UDEV_RULE_FILE).parent_path();
+  const std::filesystem::path projectRoot = std::filesystem::path(KV_README_FILE).parent_path();
+  for (const std::filesystem::path& folder : {std::filesystem::path(KV_DIST_DIR), repositoryFolder}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / copied)) << folder / copied;
+  }
+  EXPECT_NE(section.find("build/dist/"), std::string::npos) << section;
+  EXPECT_NE(section.find(repositoryFolder.lexically_relative(projectRoot).string() + "/"), std::string::npos)
+      << section;
+}
+
+// The sections a user reads when a program does not reach the unit or does
+// not start name only what the user should do: the offscreen platform of
+// the tests and screenshots shows a program's boxes to nobody.
+TEST(UnitNotices, TheUsersSectionsSendNoOneOffscreen) {
+  const std::string readme = ReadAll(KV_README_FILE);
+  for (const char* name : {kUdevReadmeSection, "When a program does not start"}) {
+    const std::string section = ReadmeSection(readme, name);
+    ASSERT_FALSE(section.empty()) << name;
+    EXPECT_EQ(section.find("offscreen"), std::string::npos) << section;
+  }
+}
+
+// A folder of its own, removed at the end.
+struct TempTree {
+  TempTree() {
+    char name[] = "/tmp/kv_rule_tree_XXXXXX";
+    if (::mkdtemp(name)) root = name;
+  }
+  ~TempTree() {
+    std::error_code ec;
+    if (!root.empty()) std::filesystem::remove_all(root, ec);
+  }
+  std::string root;
+};
+
+// Where the program's tree holds the rule file: beside the program (the
+// launcher at the top of the tree), or in the folder above (the editor in
+// its own folder beside the launcher); nowhere else.
+TEST(UnitNotices, TheRuleFileIsFoundInTheProgramsTree) {
+  TempTree t;
+  ASSERT_FALSE(t.root.empty());
+  const std::string tree = t.root + "/kv tree";
+  std::filesystem::create_directories(tree + "/TAVEL_KV710LITE/deeper");
+  std::filesystem::create_directories(t.root + "/bare/TAVEL_KV710LITE");
+  std::filesystem::create_directories(t.root + "/odd/" + kUdevRuleFileName);  // a folder of its name
+  std::ofstream(tree + "/" + kUdevRuleFileName) << "#\n";
+  const std::string rule = tree + "/" + kUdevRuleFileName;
+  struct Case {
+    std::string programFolder;
+    std::string found;
+  } const cases[] = {
+      {tree, rule},
+      {tree + "/", rule},
+      {tree + "/TAVEL_KV710LITE", rule},
+      {tree + "/TAVEL_KV710LITE/deeper", ""},
+      {t.root + "/bare", ""},
+      {t.root + "/bare/TAVEL_KV710LITE", ""},
+      {t.root + "/odd", ""},
+      // The ready-to-run tree the build lays out.
+      {KV_DIST_DIR, std::string(KV_DIST_DIR) + "/" + kUdevRuleFileName},
+      {std::string(KV_DIST_DIR) + "/TAVEL_KV710LITE", std::string(KV_DIST_DIR) + "/" + kUdevRuleFileName},
+  };
+  for (const Case& c : cases) {
+    platform::SetProgramFolder(c.programFolder);
+    EXPECT_EQ(UdevRuleFilePath(), c.found) << c.programFolder;
+  }
+  platform::SetProgramFolder("");
 }
 
 }  // namespace

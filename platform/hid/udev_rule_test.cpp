@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,19 @@ TEST(UdevRule, GrantsTheUnitsHidrawNodeOnly) {
   EXPECT_NE(rule.find("TAG+=\"uaccess\""), std::string::npos) << rule;
   EXPECT_EQ(rule.find("SUBSYSTEM"), std::string::npos) << rule;
   EXPECT_EQ(rule.find("MODE"), std::string::npos) << rule;
+}
+
+// The ready-to-run tree holds the rule file beside the launcher, as it is
+// in the repository.
+TEST(UdevRule, ShipsBesideTheLauncherInTheReadyToRunTree) {
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  const std::string shipped = bytes(std::string(KV_DIST_DIR) + "/70-kv710-lite.rules");
+  EXPECT_FALSE(shipped.empty());
+  EXPECT_EQ(shipped, bytes(KV_UDEV_RULE_FILE));
 }
 
 }  // namespace

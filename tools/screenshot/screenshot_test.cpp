@@ -77,7 +77,7 @@ TEST(ScreenshotToolTest, UpdateWindowSaysWhatIsTrueInEveryState) {
       {"update_succeeded", readout, false},
       {"update_failed", unavailable, false},
       {"update_failed_close_hover", unavailable, true},
-      {"update_failed_100", readout, false},
+      {"update_failed_100", unavailable, false},
   };
   for (const State& s : states) {
     QImage window(QString::fromStdString(dir + "/" + s.file + ".png"));
