@@ -61,9 +61,11 @@ void OnLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFE
 void OnPrepareLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFF
 
 // The unit reported (0x25) that it stored record in slot (receiver thread,
-// g_StateMutex held): a bulk transfer that is writing that slot and sends
-// something else writes the slot again from its first chunk, once the
-// chunk under way is acknowledged.
+// g_StateMutex held): a transfer of several presets that is writing that
+// slot and sends something else writes the slot again from its first
+// chunk, once the chunk under way is acknowledged. (A one-preset transfer
+// writes the edit buffer: the stored preset, now current, reaches it as a
+// preset change of the unit, preset_changes.h.)
 void NoteSlotStoredByUnit(int slot, const PresetRecord& record);
 
 // Notification handlers whose length check is their own:

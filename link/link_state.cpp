@@ -9,6 +9,7 @@
 #include "catalogue/tone_capture.h"
 #include "link/chain_flags.h"
 #include "link/link_hooks.h"
+#include "link/preset_changes.h"
 #include "link/preset_parts.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
@@ -50,6 +51,7 @@ void ResetLinkState() {
   g_SlotFlagList.clear();
   ResetTransferChain();
   ResetPresetParts();
+  ResetPresetChanges();
 }
 
 int RaisePendingRequest(int index, int value) {
@@ -156,6 +158,7 @@ bool BeginPresetSave(int slot) {
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memcpy(g_SavePresetName, g_EditPreset.name, kSaveNameSize);
+    g_SaveStartChanges.store(UnitPresetChanges());
   }
   BeginTransferChain(kSaveFlag, slot, 1, 1);
   return true;

@@ -60,6 +60,10 @@ void SimUnit::Reply(const SimBytes& payload) {
   bool twice = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
+    if (holding_) {
+      held_.push_back(payload);
+      return;
+    }
     if (silent_) return;
     if (dropReplies_ > 0) {
       --dropReplies_;
@@ -154,6 +158,20 @@ void SimUnit::ClearBeforeReply() {
   beforeReply_.clear();
 }
 
+void SimUnit::HoldReply() {
+  std::lock_guard<std::mutex> lock(mu_);
+  holding_ = true;
+}
+
+void SimUnit::SendHeldReplies() {
+  std::vector<SimBytes> held;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    held.swap(held_);
+  }
+  for (const SimBytes& payload : held) Reply(payload);
+}
+
 std::vector<SimBytes> SimUnit::Frames() const {
   std::lock_guard<std::mutex> lock(mu_);
   return frames_;
@@ -223,6 +241,8 @@ void SimUnit::OnFrame(const uint8_t* frame, void* context) {
   }
   if (before) before(*unit);
   if (handler) handler(*unit, frame);
+  std::lock_guard<std::mutex> lock(unit->mu_);
+  unit->holding_ = false;
 }
 
 void SimUnit::OnBadCrc(const uint8_t*, void* context) {

@@ -75,6 +75,11 @@ class SimUnit {
                    std::function<void(SimUnit& unit)> action);
   // Forgets the actions of BeforeReply that have not run yet.
   void ClearBeforeReply();
+  // From a BeforeReply action: the unit acts on the frame at hand, but the
+  // replies it makes to it are kept, not sent (its answer is late) ...
+  void HoldReply();
+  // ... until this sends them, through the reply faults, in their order.
+  void SendHeldReplies();
 
   // What the editor sent.
   std::vector<SimBytes> Frames() const;        // whole frames in arrival order
@@ -106,6 +111,8 @@ class SimUnit {
     std::function<void(SimUnit&)> action;
   };
   std::vector<BeforeReplyFault> beforeReply_;
+  bool holding_ = false;      // replies to the frame at hand are kept
+  std::vector<SimBytes> held_;  // kept reply payloads
   std::vector<SimBytes> frames_;
   std::vector<int> reportCounts_;
   int badCrc_ = 0;
