@@ -59,8 +59,9 @@ int CaptureSlotOf(const PresetRecord& preset) {
 }
 
 // The list entry whose slot the unit stored another preset in while the
-// transfer was writing it (-1 none): after the acknowledgement of the chunk
-// under way the slot is written again from chunk 1. Receiver thread.
+// transfer was writing it, or, for one preset, whose edit buffer the unit
+// loaded another preset into (-1 none): after the acknowledgement of the
+// chunk under way it is written again from chunk 1. Receiver thread.
 std::atomic<int> g_RewriteEntry{-1};
 
 // A one-preset transfer: the edit copy's load (g_EditPresetLoads) that made
@@ -118,6 +119,10 @@ void NoteSlotStoredByUnit(int slot, const PresetRecord& record) {
   // The unit stored what is being sent: nothing to write again.
   if (std::memcmp(&SourcePreset(count, idx), &record, sizeof record) == 0) return;
   g_RewriteEntry.store(idx);
+}
+
+void NoteEditBufferLoaded() {
+  if (ChainWaiting(ChainBulk) && g_TransferSlotCount.load() == 1) g_RewriteEntry.store(0);
 }
 
 void RequestFactoryReset(int) {

@@ -67,6 +67,11 @@ void OnPrepareLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFF
 // writes the edit buffer: the stored preset, now current, reaches it as a
 // preset change of the unit, preset_changes.h.)
 void NoteSlotStoredByUnit(int slot, const PresetRecord& record);
+// The unit loaded a preset from its slot into its edit buffer for the
+// editor's selection (its reply 0x8E; receiver thread): a one-preset
+// transfer under way, which writes that buffer, writes it again from its
+// first chunk once the chunk under way is acknowledged.
+void NoteEditBufferLoaded();
 
 // Notification handlers whose length check is their own:
 // true when the payload length is the table's; otherwise answers with

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "catalogue/merge_store.h"
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
@@ -159,6 +160,7 @@ bool BeginPresetSave(int slot) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memcpy(g_SavePresetName, g_EditPreset.name, kSaveNameSize);
     g_SaveStartChanges.store(UnitPresetChanges());
+    g_SaveStartMerge = g_MergeStore.current;
   }
   BeginTransferChain(kSaveFlag, slot, 1, 1);
   return true;

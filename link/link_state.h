@@ -103,7 +103,8 @@ void AbandonCaptureFetch();
 bool BeginUserFileUpload();
 // Saving the edit preset into slot (0 .. 254; another slot is refused)
 // under the edit preset's name as it is now, noting the unit's own preset
-// changes so far (g_SaveStartChanges): cursor (slot, 1, 1), flag 16.
+// changes so far and the current MERGE data (g_SaveStartChanges,
+// g_SaveStartMerge): cursor (slot, 1, 1), flag 16.
 bool BeginPresetSave(int slot);
 // Clearing user slot slotNumber (1-based model number) of module (DS/OD,
 // AMP or CAB; another module is refused): cursor (module - 1, slotNumber,

@@ -204,6 +204,7 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
       LoadMergeRows();
     }
   }
+  NoteEditBufferLoaded();
   EndReplyWait();
   SetPageRegister(0, 1);
 }

@@ -42,11 +42,18 @@ constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes
 
 enum class SaveEnd { NextPart, Done, Failed };
 
-// Receiver thread, under g_StateMutex: the unit's own preset changes
-// counted when the part 1 that was taken arrived, and the MERGE data that
-// was current then, which the unit stored with the slot.
+// Receiver thread, under g_StateMutex: when the part 1 that was taken
+// arrived, the unit's own preset changes counted, the preset it reported
+// current and the MERGE data current then.
 uint32_t g_SaveStoreChanges = 0;
-MergeRecord g_SaveMerge;
+int g_SaveStoreIndex = 0;
+MergeRecord g_SaveStoreMerge;
+
+// The same preset but for the name (the unit stores under the save's).
+bool SameBesidesName(const PresetRecord& a, const PresetRecord& b) {
+  return std::memcmp(reinterpret_cast<const uint8_t*>(&a) + kPresetNameSize,
+                     reinterpret_cast<const uint8_t*>(&b) + kPresetNameSize, sizeof a - kPresetNameSize) == 0;
+}
 
 // The unit made another preset current during the save: the edit copy
 // becomes that preset from the bank (which now holds what the save
@@ -67,21 +74,33 @@ void ReloadCurrentPreset() {
 }
 
 // All four parts of the stored preset have arrived: the bank slot and its
-// MERGE data become what the unit stored. The save succeeded when the unit
-// stored it before any preset change of its own: the edit copy is then the
-// stored preset. After a change the edit copy is the unit's new preset, and
-// a change before the store means the slot holds that preset, not the one
-// the user saved. Caller holds g_StateMutex.
+// MERGE data become what the unit stored, and the save succeeded when that
+// is the preset the user saved. With no preset change of the unit's own
+// before its answer to part 1, it is, with the MERGE data current then.
+// After one change, the unit stored either before it (the saved preset and
+// the MERGE data of the save's start) or after it (the preset it changed
+// to, under the save's name, with that preset's MERGE data, current when
+// part 1 came): the stored preset tells which. After more, only that other
+// preset is known. After any change the edit copy ends as the unit's new
+// preset. Caller holds g_StateMutex.
 SaveEnd TakeSavedPreset(int slot) {
+  const PresetRecord& record = g_SavePresetParts.record;
+  const uint32_t start = g_SaveStartChanges.load();
+  bool saved = g_SaveStoreChanges == start;
+  const MergeRecord* merge = &g_SaveStoreMerge;
+  if (!saved && g_SaveStoreChanges - start == 1 && g_SaveStoreIndex >= 0 &&
+      g_SaveStoreIndex < kPresetSlotCount && !SameBesidesName(record, g_PresetBank[g_SaveStoreIndex])) {
+    saved = true;
+    merge = &g_SaveStartMerge;
+  }
   PresetRecord& stored = g_PresetBank[slot];
-  stored = g_SavePresetParts.record;
+  stored = record;
   ClearPresetParts(&g_SavePresetParts);
   stored.name[15] = 0;
-  g_MergeStore.stored[slot] = g_SaveMerge;
-  const uint32_t start = g_SaveStartChanges.load();
+  g_MergeStore.stored[slot] = *merge;
   if (UnitPresetChanges() != start) {
     ReloadCurrentPreset();
-    return g_SaveStoreChanges == start ? SaveEnd::Done : SaveEnd::Failed;
+    return saved ? SaveEnd::Done : SaveEnd::Failed;
   }
   g_EditPreset = stored;
   g_DevicePreset = g_EditPreset;
@@ -139,10 +158,11 @@ void OnSavePresetReply(const uint8_t* frame, int) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     taken = TakePresetPart(&g_SavePresetParts, slot, got, p + kSaveReplyData);
     if (taken && got == 1) {
-      // What the unit stored with the slot: its edit buffer and current
-      // MERGE data as they were then.
+      // The unit has stored its edit buffer with its MERGE data: as the
+      // editor knew them at the save's start, or as it knows them now.
       g_SaveStoreChanges = UnitPresetChanges();
-      g_SaveMerge = g_MergeStore.current;
+      g_SaveStoreIndex = g_CurrentPresetIndex.load();
+      g_SaveStoreMerge = g_MergeStore.current;
     }
     if (taken && got == kPresetPartCount) {
       end = TakeSavedPreset(slot);

@@ -18,6 +18,7 @@
 #include "catalogue/merge_store.h"
 #include "catalogue/tone_capture.h"
 #include "link/link_state.h"
+#include "link/preset_changes.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "sim/writes_fixture.h"
@@ -81,9 +82,11 @@ enum class Fault {
   ChangeThenLate,       // the same, changing its preset before it sends the
                         // held answer
   Late,                 // holds its answer until the repeat; no change
+  ChangeAfterActing,    // acts on the frame, changes its preset, then
+                        // sends its answer
 };
 
-bool Changes(Fault f) { return f == Fault::ChangeBefore || f == Fault::LateThenChange || f == Fault::ChangeThenLate; }
+bool Changes(Fault f) { return f != Fault::None && f != Fault::Late; }
 
 struct UnitPicture {
   PresetRecord edit;
@@ -109,6 +112,7 @@ class PresetChangeChainSimTest : public WritesFixture {
     switch (fault) {
       case Fault::None: break;
       case Fault::ChangeBefore: unit_.BeforeReply(code, which, change); break;
+      case Fault::ChangeAfterActing: unit_.AfterActing(code, which, change); break;
       case Fault::LateThenChange:
       case Fault::ChangeThenLate:
       case Fault::Late:
@@ -225,14 +229,14 @@ class PresetChangeChainSimTest : public WritesFixture {
 struct SaveCase {
   const char* what;
   Fault fault;
-  int part;        // the part whose request the fault is armed on
-  bool succeeds;   // the unit's slot holds the preset the user saved
+  int part;       // the part whose request the fault is armed on
+  bool succeeds;  // the unit's slot holds the preset the user saved
 };
 
 // Whatever the save reports, its bank slot and that slot's MERGE data are
 // what the unit stored; it reports success only when that is the preset
-// the user saved (the unit stored it before changing its preset), else its
-// failure notice. After a change the edit copy is the unit's new preset.
+// the user saved, else its failure notice. After a change the edit copy is
+// the unit's new preset.
 TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsCurrentPreset) {
   const SaveCase cases[] = {
       {"nothing happens", Fault::None, 1, true},
@@ -243,6 +247,8 @@ TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsCurrentPreset) {
       {"part 1 answered late, the preset changes before its repeat", Fault::LateThenChange, 1, false},
       {"the preset changes, then the late part 1 is answered", Fault::ChangeThenLate, 1, false},
       {"part 1 answered late, nothing changes", Fault::Late, 1, true},
+      {"the preset changes after the store, before part 1 is answered", Fault::ChangeAfterActing, 1, true},
+      {"the preset changes before part 2 is answered", Fault::ChangeAfterActing, 2, true},
   };
   RunStartup();
   int slot = 21;
@@ -300,6 +306,11 @@ struct ImportCase {
   const char* what;
   int changeBeforeChunk;  // 0: the unit changes nothing
   bool capture;           // the preset's tone-capture slot holds a capture to send
+  bool readAgain = false; // instead of a change, the editor reads the unit's
+                          // current preset again there (request 0x8E, as
+                          // after a save or selection the unit's change
+                          // interrupted): the unit loads it into its edit
+                          // buffer
 };
 
 // A one-preset import writes the unit's edit buffer. When the unit changes
@@ -312,6 +323,7 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
   for (int chunk = 1; chunk <= 8; ++chunk) cases.push_back({"the preset changes before a chunk", chunk, false});
   cases.push_back({"with a capture, the preset changes before capture chunk 10", 10, true});
   cases.push_back({"with a capture, the preset changes before its name chunk", 17, true});
+  cases.push_back({"a read of the unit's current preset goes out before a chunk", 3, false, true});
   constexpr int kCaptureSlot = 7;  // 1-based
   RunStartup();
   int round = 0;
@@ -339,7 +351,11 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
       g_TransferSlotCount.store(1);
     }
     const int chunks = c.capture ? 17 : 8;
-    if (c.changeBeforeChunk != 0) Arm(Fault::ChangeBefore, 0xB0, ByteIs(3, c.changeBeforeChunk));
+    if (c.readAgain) {
+      unit_.BeforeReply(0xB0, ByteIs(3, c.changeBeforeChunk), [](SimUnit&) { ReadCurrentPresetAgain(); });
+    } else if (c.changeBeforeChunk != 0) {
+      Arm(Fault::ChangeBefore, 0xB0, ByteIs(3, c.changeBeforeChunk));
+    }
     const UnitPicture start = Unit();
     unit_.ClearRecords();
     const PostedMessage done{LinkMsgBulkDone, 1, 0};
@@ -364,7 +380,10 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
     for (int k = 1; k <= chunks; ++k) whole.push_back(k);
     EXPECT_EQ(last, whole);
     const UnitPicture u = Unit();
-    EXPECT_EQ(u.current, c.changeBeforeChunk != 0 ? kChanged : kStartPreset);
+    EXPECT_EQ(u.current, c.changeBeforeChunk != 0 && !c.readAgain ? kChanged : kStartPreset);
+    if (c.readAgain) {
+      EXPECT_GE(unit_.CountFrames(0x8E), 1);
+    }
     EXPECT_TRUE(SameRecord(u.edit, imported)) << Differences(u.edit, imported);
     EXPECT_EQ(u.editMerge, merge);
     for (int s = 0; s < kSimBulkSlots; ++s) {
@@ -396,6 +415,7 @@ TEST_F(PresetChangeChainSimTest, ASelectionEndsOnTheUnitsPreset) {
       {"the answer is late, the preset changes before the repeat", Fault::LateThenChange},
       {"the answer is late, the preset changes before the late answer", Fault::ChangeThenLate},
       {"the answer is late, nothing changes", Fault::Late},
+      {"the unit acts on the selection, changes its preset, then answers", Fault::ChangeAfterActing},
   };
   RunStartup();
   for (const SelectCase& c : cases) {
