@@ -55,7 +55,7 @@ bool IsRecordWrite(int code) {
 
 SimWrites::SimWrites(SimUnit& unit) : unit_(unit), memory_(std::make_unique<SimWriteMemory>()) {
   std::memset(memory_->editMerge, 0, sizeof memory_->editMerge);
-  memory_->current = 0;
+  memory_->current = -1;
   std::memset(memory_->merge, 0, sizeof memory_->merge);
   std::memset(memory_->captureData, 0, sizeof memory_->captureData);
   std::memset(memory_->captureName, 0, sizeof memory_->captureName);

@@ -47,7 +47,8 @@ constexpr int kSimCaptureNameBytes = 25;
 struct SimWriteMemory {
   PresetRecord edit;                       // the unit's edit buffer
   uint8_t editMerge[kSimMergeBytes];       // its MERGE data (flat form)
-  int current;                             // the slot it was loaded from
+  int current;                             // the slot it was loaded from (-1: not known
+                                           // before Join or a preset change)
   PresetRecord presets[kSimBulkSlots];     // stored slots
   uint8_t merge[kSimBulkSlots][kSimMergeBytes];
   uint8_t captureData[kSimCaptureSlots][kSimCaptureBytes];
