@@ -1,8 +1,10 @@
-// The bulk preset transfer (0xB0): imported presets go to the unit's slots
-// chunk by chunk: chunks 1 .. 4 the preset, 5 .. 8 its MERGE data, and,
-// when its tone-capture slot holds a capture still to send, 9 .. 16 the
-// capture data and 17 its name. A capture goes out once per transfer, with
-// the first preset that uses its slot. And the factory reset (0xAF).
+// The bulk preset transfer (0xB0): imported presets go to the unit chunk by
+// chunk: chunks 1 .. 4 the preset, 5 .. 8 its MERGE data, and, when its
+// tone-capture slot holds a capture still to send, 9 .. 16 the capture data
+// and 17 its name. Several presets go into their slots; one preset (the
+// one-file import) goes into the unit's edit buffer, its current preset. A
+// capture goes out once per transfer, with the first preset that uses its
+// slot. And the factory reset (0xAF).
 
 #include <atomic>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_changes.h"
 #include "link/request_builders.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
@@ -56,13 +59,21 @@ int CaptureSlotOf(const PresetRecord& preset) {
 }
 
 // The list entry whose slot the unit stored another preset in while the
-// transfer was writing it (-1 none): after the acknowledgement of the chunk
-// under way the slot is written again from chunk 1. Receiver thread.
+// transfer was writing it, or, for one preset, whose edit buffer the unit
+// loaded another preset into (-1 none): after the acknowledgement of the
+// chunk under way it is written again from chunk 1. Receiver thread.
 std::atomic<int> g_RewriteEntry{-1};
 
 // A one-preset transfer: the edit copy's load (g_EditPresetLoads) that made
 // it the imported preset, at its fourth chunk. Receiver thread.
 uint32_t g_ImportedEditLoad = 0;
+
+// A one-preset transfer writes the unit's edit buffer: the unit's own
+// preset changes (preset_changes.h) counted when its first chunk was built.
+// A change after it put another preset into that buffer, over the chunks
+// already written, so after the acknowledgement of the chunk under way the
+// preset is written again from chunk 1.
+std::atomic<uint32_t> g_EditBufferChanges{0};
 
 bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
@@ -101,11 +112,17 @@ void NoteSlotStoredByUnit(int slot, const PresetRecord& record) {
   if (!ChainWaiting(ChainBulk)) return;
   const int idx = g_TransferCursor[0].load();
   const int count = g_TransferSlotCount.load();
-  if (count < 1 || count > kTransferSlotListSize || idx >= count) return;
+  // One preset goes into the edit buffer, not a slot: the stored preset
+  // that became current reaches it as a preset change of the unit.
+  if (count <= 1 || count > kTransferSlotListSize || idx >= count) return;
   if ((g_TransferSlotList[idx] & 0xFF) != slot) return;
   // The unit stored what is being sent: nothing to write again.
   if (std::memcmp(&SourcePreset(count, idx), &record, sizeof record) == 0) return;
   g_RewriteEntry.store(idx);
+}
+
+void NoteEditBufferLoaded() {
+  if (ChainWaiting(ChainBulk) && g_TransferSlotCount.load() == 1) g_RewriteEntry.store(0);
 }
 
 void RequestFactoryReset(int) {
@@ -171,6 +188,7 @@ void WriteBulkChunk(int) {
       std::memcpy(data, g_ToneCaptureRecords[n - 1].name, kToneCaptureNameSize);
     }
   }
+  if (count == 1 && c == 1) g_EditBufferChanges.store(UnitPresetChanges());
   ChainChunkSent(ChainBulk);
   SetSendPayloadLength(kChunkLength);
 }
@@ -188,9 +206,12 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   const int s = g_TransferSlotList[idx] & 0xFF;
   if (s >= kPresetSlotCount) return;
   const bool onePreset = count == 1;
-  if (g_RewriteEntry.exchange(-1) == idx) {
-    // The unit stored another preset in this slot meanwhile: what was
-    // written of it before is gone, so the slot is written again whole.
+  const bool rewrite = g_RewriteEntry.exchange(-1) == idx;
+  if (rewrite || (onePreset && UnitPresetChanges() != g_EditBufferChanges.load())) {
+    // The unit stored another preset in this slot meanwhile, or made
+    // another preset current in the edit buffer a one-preset transfer
+    // writes: what was written of it before is gone, so it is written again
+    // whole.
     NextChunk(1);
     EndReplyWait();
     return;
@@ -218,8 +239,9 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
       capture = CaptureToSend(CaptureSlotOf(SourcePreset(count, idx)));
       if (onePreset) {
         // The imported MERGE data goes with the imported preset: when the
-        // unit changed or stored its preset after the fourth chunk, the edit
-        // copy is that preset now, with its own MERGE data.
+        // edit copy took another whole preset after the fourth chunk, it
+        // keeps that preset's own MERGE data. (A preset the unit made
+        // current meanwhile has the transfer written again from chunk 1.)
         if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
           g_PresetModified = 1;
           g_MergeStore.ApplyAllToCurrent();

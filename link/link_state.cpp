@@ -3,12 +3,14 @@
 #include <cstring>
 #include <mutex>
 
+#include "catalogue/merge_store.h"
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
 #include "link/chain_flags.h"
 #include "link/link_hooks.h"
+#include "link/preset_changes.h"
 #include "link/preset_parts.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
@@ -50,6 +52,7 @@ void ResetLinkState() {
   g_SlotFlagList.clear();
   ResetTransferChain();
   ResetPresetParts();
+  ResetPresetChanges();
 }
 
 int RaisePendingRequest(int index, int value) {
@@ -156,6 +159,8 @@ bool BeginPresetSave(int slot) {
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memcpy(g_SavePresetName, g_EditPreset.name, kSaveNameSize);
+    g_SaveStartChanges.store(UnitPresetChanges());
+    g_SaveStartMerge = g_MergeStore.current;
   }
   BeginTransferChain(kSaveFlag, slot, 1, 1);
   return true;

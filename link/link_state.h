@@ -46,8 +46,8 @@ extern std::atomic<int> g_SyncComplete;
 extern std::vector<uint8_t> g_SlotFlagList;
 
 // Every value above back to its state at program start, and with them the
-// running chain (transfer_chain.h) and the preset assemblies
-// (preset_parts.h).
+// running chain (transfer_chain.h), the preset assemblies (preset_parts.h)
+// and the selection's note (preset_changes.h).
 void ResetLinkState();
 
 // Stores value (1 raise, 0 lower) in flag index (0 .. 24; others ignored),
@@ -102,7 +102,9 @@ void AbandonCaptureFetch();
 // The upload batch the user-file lists prepared: cursor (0, 1, 1), flag 18.
 bool BeginUserFileUpload();
 // Saving the edit preset into slot (0 .. 254; another slot is refused)
-// under the edit preset's name as it is now: cursor (slot, 1, 1), flag 16.
+// under the edit preset's name as it is now, noting the unit's own preset
+// changes so far and the current MERGE data (g_SaveStartChanges,
+// g_SaveStartMerge): cursor (slot, 1, 1), flag 16.
 bool BeginPresetSave(int slot);
 // Clearing user slot slotNumber (1-based model number) of module (DS/OD,
 // AMP or CAB; another module is refused): cursor (module - 1, slotNumber,

@@ -23,6 +23,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_changes.h"
 #include "link/preset_parts.h"
 #include "link/transfer_chain.h"
 
@@ -116,6 +117,9 @@ void OnPresetChanged(const uint8_t* frame, int) {
   g_PresetModified = 0;
   g_MergeStore.LoadStored(static_cast<uint16_t>(index));
   LoadMergeRows();
+  // A save, a one-preset transfer or a selection running now took the
+  // unit's edit buffer for another preset.
+  NoteUnitPresetChange();
   SendAck(frame);
 }
 
@@ -248,6 +252,8 @@ void OnPresetPart(const uint8_t* frame, int) {
     DropPartsOfReplacedPreset(&g_CurrentPresetParts, slot, g_StoredPresetParts.record);
     DropPartsOfReplacedPreset(&g_SavePresetParts, slot, g_StoredPresetParts.record);
     NoteSlotStoredByUnit(slot, g_StoredPresetParts.record);
+    // The stored preset is the unit's current one now, in its edit buffer.
+    NoteUnitPresetChange();
     ClearPresetParts(&g_StoredPresetParts);
   }
   SendPresetPartAnswer(frame, StatusAck);

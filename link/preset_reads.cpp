@@ -15,6 +15,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_changes.h"
 #include "link/preset_parts.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
@@ -177,17 +178,33 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   }
 }
 
+// The unit has loaded the preset the selection asked for. A reply that
+// comes late, after a repeat of the request or after a preset change the
+// unit made on its own, says the same: so when the unit reported a change
+// since the request went out, the preset it is on is not known, and its
+// current preset is read again (the index it reported last).
 void OnCurrentPresetReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
-  std::lock_guard<StateMutex> lock(g_StateMutex);
-  int idx = g_CurrentPresetIndex;
-  if (idx >= 0 && idx <= kLastSlot) {
-    g_EditPreset = g_PresetBank[idx];
-    g_DevicePreset = g_EditPreset;
-    RefreshDerivedState(0);
-    g_MergeStore.LoadStored(static_cast<uint16_t>(idx));
-    LoadMergeRows();
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    int idx = SelectedPreset();
+    if (idx >= 0 && UnitChangedPresetSinceSelection()) {
+      ReadCurrentPresetAgain();
+      idx = -1;
+    } else if (idx < 0) {
+      idx = g_CurrentPresetIndex;  // no selection of the editor's: the preset it shows
+    }
+    if (idx >= 0 && idx <= kLastSlot) {
+      g_CurrentPresetIndex = idx;
+      g_LoadedPresetIndex = idx;
+      g_EditPreset = g_PresetBank[idx];
+      g_DevicePreset = g_EditPreset;
+      RefreshDerivedState(0);
+      g_MergeStore.LoadStored(static_cast<uint16_t>(idx));
+      LoadMergeRows();
+    }
   }
+  NoteEditBufferLoaded();
   EndReplyWait();
   SetPageRegister(0, 1);
 }

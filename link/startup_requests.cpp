@@ -4,6 +4,7 @@
 
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_changes.h"
 #include "link/request_builders.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
@@ -69,10 +70,15 @@ void RequestToneCapData(int) {
 
 void RequestToneCapWords(int) { CodeOnlyOnFlag(12); }
 
+// The selection: the unit loads the preset from its slot into its edit
+// buffer. Its reply carries no index: the reply handler takes the one noted
+// here.
 void RequestCurrentPreset(int) {
   if (!TakePendingRequest(13)) return;
-  g_SendFrame[5] = static_cast<uint8_t>(g_LoadedPresetIndex & 0xFF);
+  const int index = g_LoadedPresetIndex.load();
+  g_SendFrame[5] = static_cast<uint8_t>(index & 0xFF);
   g_SendFrame[6] = 0;
-  g_CurrentPresetIndex = g_LoadedPresetIndex.load();
+  g_CurrentPresetIndex = index;
+  NoteSelectionSent(index);
   SetSendPayloadLength(3);
 }

@@ -6,6 +6,8 @@
 
 std::atomic<int> g_SaveTargetSlot{255};
 char g_SavePresetName[kSaveNameSize];
+std::atomic<uint32_t> g_SaveStartChanges{0};
+MergeRecord g_SaveStartMerge;
 int g_TransferSlotList[kTransferSlotListSize];
 std::atomic<int> g_TransferSlotCount{0};
 ImportedPreset g_ImportedPresets[kTransferSlotListSize];
@@ -25,6 +27,8 @@ std::vector<uint8_t> g_LooperDataBuffer;
 void ResetTransferState() {
   g_SaveTargetSlot.store(255);
   std::memset(g_SavePresetName, 0, sizeof g_SavePresetName);
+  g_SaveStartChanges.store(0);
+  g_SaveStartMerge = MergeRecord();
   std::memset(g_TransferSlotList, 0, sizeof g_TransferSlotList);
   g_TransferSlotCount.store(0);
   for (ImportedPreset& p : g_ImportedPresets) {

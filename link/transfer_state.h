@@ -38,6 +38,13 @@ extern std::atomic<int> g_SaveTargetSlot;
 // the edit preset, not the save).
 constexpr int kSaveNameSize = 15;
 extern char g_SavePresetName[kSaveNameSize];
+// The unit's own preset changes (preset_changes.h) as counted when the
+// save's starter took the name, and the MERGE data current then (written
+// under g_StateMutex): a change after it means the unit's edit buffer,
+// which the unit stores with its MERGE data, may no longer be the preset
+// the user saved.
+extern std::atomic<uint32_t> g_SaveStartChanges;
+extern MergeRecord g_SaveStartMerge;
 
 // Bulk transfer: the slots to write and how many. A count of 1 sends the
 // preset of a one-file import, g_StagingPreset, with the MERGE data the

@@ -60,6 +60,10 @@ void SimUnit::Reply(const SimBytes& payload) {
   bool twice = false;
   {
     std::lock_guard<std::mutex> lock(mu_);
+    if (holding_) {
+      held_.push_back(payload);
+      return;
+    }
     if (silent_) return;
     if (dropReplies_ > 0) {
       --dropReplies_;
@@ -152,6 +156,27 @@ void SimUnit::BeforeReply(int code, std::function<bool(const SimBytes&)> when,
 void SimUnit::ClearBeforeReply() {
   std::lock_guard<std::mutex> lock(mu_);
   beforeReply_.clear();
+  afterActing_.clear();
+}
+
+void SimUnit::AfterActing(int code, std::function<bool(const SimBytes&)> when,
+                          std::function<void(SimUnit&)> action) {
+  std::lock_guard<std::mutex> lock(mu_);
+  afterActing_.push_back({code & 0xFF, std::move(when), std::move(action)});
+}
+
+void SimUnit::HoldReply() {
+  std::lock_guard<std::mutex> lock(mu_);
+  holding_ = true;
+}
+
+void SimUnit::SendHeldReplies() {
+  std::vector<SimBytes> held;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    held.swap(held_);
+  }
+  for (const SimBytes& payload : held) Reply(payload);
 }
 
 std::vector<SimBytes> SimUnit::Frames() const {
@@ -207,22 +232,43 @@ void SimUnit::OnFrame(const uint8_t* frame, void* context) {
   SimUnit* unit = static_cast<SimUnit*>(context);
   SimReplyHandler handler;
   std::function<void(SimUnit&)> before;
+  std::function<void(SimUnit&)> after;
   {
     std::lock_guard<std::mutex> lock(unit->mu_);
     unit->frames_.emplace_back(frame, frame + FramePayloadLength(frame) + kFrameOverhead);
     handler = unit->replies_[FrameCode(frame)];
     const SimBytes payload(frame + kFrameHeaderSize, frame + kFrameHeaderSize + FramePayloadLength(frame));
-    auto& faults = unit->beforeReply_;
-    for (auto it = faults.begin(); it != faults.end(); ++it) {
-      if (it->code == FrameCode(frame) && it->when(payload)) {
-        before = std::move(it->action);
-        faults.erase(it);
-        break;
+    for (auto* faults : {&unit->beforeReply_, &unit->afterActing_}) {
+      for (auto it = faults->begin(); it != faults->end(); ++it) {
+        if (it->code == FrameCode(frame) && it->when(payload)) {
+          (faults == &unit->beforeReply_ ? before : after) = std::move(it->action);
+          faults->erase(it);
+          break;
+        }
       }
     }
   }
   if (before) before(*unit);
+  std::vector<SimBytes> earlier;  // replies held before this frame stay held
+  if (after) {
+    std::lock_guard<std::mutex> lock(unit->mu_);
+    earlier.swap(unit->held_);
+    unit->holding_ = true;
+  }
   if (handler) handler(*unit, frame);
+  std::vector<SimBytes> mine;
+  {
+    std::lock_guard<std::mutex> lock(unit->mu_);
+    unit->holding_ = false;
+    if (after) {
+      mine.swap(unit->held_);
+      unit->held_.swap(earlier);
+    }
+  }
+  if (after) {
+    after(*unit);
+    for (const SimBytes& payload : mine) unit->Reply(payload);
+  }
 }
 
 void SimUnit::OnBadCrc(const uint8_t*, void* context) {

@@ -75,6 +75,18 @@ class SimUnit {
                    std::function<void(SimUnit& unit)> action);
   // Forgets the actions of BeforeReply that have not run yet.
   void ClearBeforeReply();
+  // From a BeforeReply action: the unit acts on the frame at hand, but the
+  // replies it makes to it are kept, not sent (its answer is late) ...
+  void HoldReply();
+  // ... until this sends them, through the reply faults, in their order.
+  void SendHeldReplies();
+  // The unit acts between acting on a frame and answering it: for the next
+  // frame of code whose payload satisfies when, the replies its handler
+  // makes are held, then action runs on the unit's thread, then they go
+  // out. A preset change made there reaches the editor ahead of the answer
+  // to a request the unit acted on before the change.
+  void AfterActing(int code, std::function<bool(const SimBytes& payload)> when,
+                   std::function<void(SimUnit& unit)> action);
 
   // What the editor sent.
   std::vector<SimBytes> Frames() const;        // whole frames in arrival order
@@ -106,6 +118,9 @@ class SimUnit {
     std::function<void(SimUnit&)> action;
   };
   std::vector<BeforeReplyFault> beforeReply_;
+  std::vector<BeforeReplyFault> afterActing_;
+  bool holding_ = false;      // replies to the frame at hand are kept
+  std::vector<SimBytes> held_;  // kept reply payloads
   std::vector<SimBytes> frames_;
   std::vector<int> reportCounts_;
   int badCrc_ = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "link/frame.h"
+#include "sim/sim_notify.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ bool IsRecordWrite(int code) {
 }  // namespace
 
 SimWrites::SimWrites(SimUnit& unit) : unit_(unit), memory_(std::make_unique<SimWriteMemory>()) {
+  std::memset(memory_->editMerge, 0, sizeof memory_->editMerge);
+  memory_->current = -1;
   std::memset(memory_->merge, 0, sizeof memory_->merge);
   std::memset(memory_->captureData, 0, sizeof memory_->captureData);
   std::memset(memory_->captureName, 0, sizeof memory_->captureName);
@@ -83,6 +86,48 @@ void SimWrites::Install() {
       unit_.SetReply(code, answer);
     }
   }
+}
+
+void SimWrites::Join(SimDevice& device) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    device_ = &device;
+    const SimDeviceData& d = device.Data();
+    for (int s = 0; s < kSimBulkSlots; ++s) {
+      memory_->presets[s] = d.presets[s];
+      std::memcpy(memory_->merge[s], d.merge[s], kSimMergeBytes);
+    }
+    LoadCurrent(d.currentPreset);
+  }
+  unit_.SetReply(0x8E, [this](SimUnit& unit, const uint8_t* frame) { Answer(unit, frame); });
+}
+
+void SimWrites::ChangePreset(SimUnit& unit, int index) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    LoadCurrent(index);
+  }
+  unit.Notify(SimPresetChanged(index));
+}
+
+void SimWrites::LoadCurrent(int index) {
+  if (index < 0 || index >= kSimBulkSlots) return;
+  memory_->current = index;
+  memory_->edit = memory_->presets[index];
+  std::memcpy(memory_->editMerge, memory_->merge[index], kSimMergeBytes);
+  if (device_ != nullptr) device_->Data().currentPreset = index;
+}
+
+void SimWrites::MirrorSlot(int s) {
+  if (device_ == nullptr) return;
+  SimDeviceData& d = device_->Data();
+  d.presets[s] = memory_->presets[s];
+  std::memcpy(d.merge[s], memory_->merge[s], kSimMergeBytes);
+}
+
+void SimWrites::OnSelect(SimUnit& unit, const uint8_t* p, int length) {
+  if (length >= 2) LoadCurrent(p[1]);
+  unit.Reply({0x8E, kAck});
 }
 
 void SimWrites::BeforeAnswer(int code, int nth, std::function<void(SimUnit&)> action) {
@@ -138,6 +183,8 @@ void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
         unit.Reply({static_cast<uint8_t>(code), kAck});
       } else if (code == 0xA5) {
         OnSave(unit, p);
+      } else if (code == 0x8E) {
+        OnSelect(unit, p, length);
       } else if (code == 0xB0) {
         OnBulk(unit, p);
       } else if (code == 0xB1) {
@@ -198,9 +245,13 @@ void SimWrites::OnSave(SimUnit& unit, const uint8_t* p) {
   if (stopSavePart_ != 0 && part >= stopSavePart_) return;
   PresetRecord& stored = memory_->presets[slot];
   if (part == 1) {
+    // The edit buffer goes into the slot under the name; the edit buffer
+    // is that named preset now.
+    std::memcpy(memory_->edit.name, p + 4, 15);
+    memory_->edit.name[15] = 0;
     stored = memory_->edit;
-    std::memcpy(stored.name, p + 4, 15);
-    stored.name[15] = 0;
+    std::memcpy(memory_->merge[slot], memory_->editMerge, kSimMergeBytes);
+    MirrorSlot(slot);
   }
   SimBytes reply(8 + 512, 0);
   reply[0] = 0xA5;
@@ -218,10 +269,19 @@ void SimWrites::OnBulk(SimUnit& unit, const uint8_t* p) {
   const int n = p[7];
   const uint8_t* data = p + 8;
   if (s >= kSimBulkSlots || c < 1 || c > 17) return;
+  const bool editBuffer = p[4] == 0;  // one preset, from the import's staging record
   if (c <= 4) {
-    std::memcpy(reinterpret_cast<uint8_t*>(&memory_->presets[s]) + (c - 1) * 512, data, 512);
+    PresetRecord& preset = editBuffer ? memory_->edit : memory_->presets[s];
+    std::memcpy(reinterpret_cast<uint8_t*>(&preset) + (c - 1) * 512, data, 512);
+    if (!editBuffer) MirrorSlot(s);
+    if (!editBuffer && c == 4 && s == memory_->current) memory_->edit = memory_->presets[s];
   } else if (c <= 8) {
-    std::memcpy(memory_->merge[s] + (c - 5) * 512, data, 512);
+    uint8_t* merge = editBuffer ? memory_->editMerge : memory_->merge[s];
+    std::memcpy(merge + (c - 5) * 512, data, 512);
+    if (!editBuffer) MirrorSlot(s);
+    if (!editBuffer && c == 8 && s == memory_->current) {
+      std::memcpy(memory_->editMerge, memory_->merge[s], kSimMergeBytes);
+    }
   } else if (n >= 1 && n <= kSimCaptureSlots && c <= 16) {
     std::memcpy(memory_->captureData[n - 1] + (c - 9) * 512, data, 512);
     memory_->captureKind[n - 1] = p[6];

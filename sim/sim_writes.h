@@ -7,6 +7,17 @@
 // dropped, the unit going silent or disappearing after so many frames, a
 // download frame lost, a download that stops.
 //
+// The unit plays its edit buffer, loaded from the slot of its current
+// preset (with that slot's MERGE data) when the preset changes: on the
+// unit itself (ChangePreset) or by the editor's selection (0x8E, answered
+// here once the read side is joined). The record writes change the edit
+// buffer. A save stores the edit buffer and its MERGE data into the slot,
+// under the request's name, for every request of part 1, and answers each
+// part from the slot. A transfer of one preset (chunk byte [4] 0) writes
+// the edit buffer and its MERGE data; a transfer of several writes their
+// slots, and the edit buffer takes its current slot again once chunk 4 (the
+// preset) and chunk 8 (its MERGE data) of that slot have arrived.
+//
 // Handlers run on the unit's thread; the looper download's frames are sent
 // by a thread of its own. The accessors may be called from any thread.
 
@@ -22,6 +33,7 @@
 #include <vector>
 
 #include "catalogue/preset_record.h"
+#include "sim/sim_device.h"
 #include "sim/sim_unit.h"
 
 constexpr int kSimBulkSlots = 255;
@@ -34,6 +46,9 @@ constexpr int kSimCaptureNameBytes = 25;
 // counted from 1).
 struct SimWriteMemory {
   PresetRecord edit;                       // the unit's edit buffer
+  uint8_t editMerge[kSimMergeBytes];       // its MERGE data (flat form)
+  int current;                             // the slot it was loaded from (-1: not known
+                                           // before Join or a preset change)
   PresetRecord presets[kSimBulkSlots];     // stored slots
   uint8_t merge[kSimBulkSlots][kSimMergeBytes];
   uint8_t captureData[kSimCaptureSlots][kSimCaptureBytes];
@@ -50,6 +65,18 @@ class SimWrites {
 
   // Registers a reply for every write, transfer, slot and looper code.
   void Install();
+  // Joins the unit's read side to this write side, so that they are one
+  // unit: the slots, their MERGE data and the current preset start as the
+  // device's (the edit buffer that preset), the preset selection (0x8E) is
+  // answered here, and what is stored in a slot or made current here is
+  // stored or made current in the device's data too, which the start-up
+  // reads answer from. Call before the unit starts; after Install.
+  void Join(SimDevice& device);
+  // The unit changes its current preset on its own (a footswitch): the edit
+  // buffer becomes slot index with its MERGE data, and the unit reports the
+  // change (0x0E). Call on the unit's thread (a BeforeReply action) or
+  // while the unit does not run.
+  void ChangePreset(SimUnit& unit, int index);
   // Stops the looper download thread (also done by the destructor).
   void Stop();
   // How long the unit waits for the editor's acknowledgement of a download
@@ -116,6 +143,11 @@ class SimWrites {
   void Answer(SimUnit& unit, const uint8_t* frame);
   bool Failing(int code);
   void OnSave(SimUnit& unit, const uint8_t* p);
+  void OnSelect(SimUnit& unit, const uint8_t* p, int length);
+  // The edit buffer loads slot index (mu_ held).
+  void LoadCurrent(int index);
+  // Slot s changed: the joined device holds it too (mu_ held).
+  void MirrorSlot(int s);
   void OnBulk(SimUnit& unit, const uint8_t* p);
   void OnUpload(SimUnit& unit, const uint8_t* p, int length);
   void OnLooperAnnounce(SimUnit& unit, const uint8_t* p);
@@ -126,6 +158,7 @@ class SimWrites {
   void ApplyWrite(const uint8_t* p, int length);
 
   SimUnit& unit_;
+  SimDevice* device_ = nullptr;  // the joined read side
   std::unique_ptr<SimWriteMemory> memory_;
   mutable std::mutex mu_;
   std::array<bool, 256> unanswered_{};

@@ -116,8 +116,9 @@ TEST_F(TransferSimTest, OnePresetWithoutCaptureSendsEightChunks) {
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
   std::unique_lock<std::mutex> unitLock = writes_.Lock();
-  EXPECT_EQ(std::memcmp(&writes_.Memory().presets[20], &g_StagingPreset, sizeof(PresetRecord)), 0);
-  EXPECT_EQ(std::memcmp(writes_.Memory().merge[20], g_MergeStore.flat, kMergeFlatSize), 0);
+  // One preset goes into the unit's edit buffer, with its MERGE data.
+  EXPECT_EQ(std::memcmp(&writes_.Memory().edit, &g_StagingPreset, sizeof(PresetRecord)), 0);
+  EXPECT_EQ(std::memcmp(writes_.Memory().editMerge, g_MergeStore.flat, kMergeFlatSize), 0);
   // The imported preset is the edit preset, modified; its MERGE data current.
   EXPECT_EQ(PresetName(g_EditPreset), u"Imported");
   EXPECT_EQ(g_EditPreset.modules[ModuleAmp - 1].model + 1, g_StagingPreset.modules[ModuleAmp - 1].model);
@@ -498,7 +499,7 @@ TEST_F(TransferSimTest, TheUnitsAbortWithNoUploadRunningIsOnlyAcknowledged) {
       EXPECT_EQ(releasesBeforeChunk4.load(), 0);
       std::lock_guard<StateMutex> lock(g_StateMutex);
       std::unique_lock<std::mutex> unitLock = writes_.Lock();
-      EXPECT_EQ(std::memcmp(&writes_.Memory().presets[22], &g_StagingPreset, sizeof(PresetRecord)), 0);
+      EXPECT_EQ(std::memcmp(&writes_.Memory().edit, &g_StagingPreset, sizeof(PresetRecord)), 0);
     } else {
       unit_.Notify(SimLooperImportAborted());
     }

@@ -164,8 +164,10 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
       std::unique_lock<std::mutex> unitLock = writes_.Lock();
       for (size_t l = 0; l < c.slots.size(); ++l) {
         const int s = c.slots[l];
-        EXPECT_TRUE(SameRecord(writes_.Memory().presets[s], imported[l])) << "unit slot " << s;
-        EXPECT_EQ(std::memcmp(writes_.Memory().merge[s], merges[l].data(), kMergeFlatSize), 0)
+        // One preset goes into the unit's edit buffer, several into their slots.
+        const SimWriteMemory& unit = writes_.Memory();
+        EXPECT_TRUE(SameRecord(one ? unit.edit : unit.presets[s], imported[l])) << "unit slot " << s;
+        EXPECT_EQ(std::memcmp(one ? unit.editMerge : unit.merge[s], merges[l].data(), kMergeFlatSize), 0)
             << "unit MERGE " << s;
         if (!one) {
           EXPECT_TRUE(SameRecord(g_PresetBank[s], imported[l])) << "bank slot " << s;
@@ -186,8 +188,9 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
 
 // A one-preset import makes the imported preset the edit copy after its
 // fourth chunk and its MERGE data current after its eighth. When the unit
-// changes its preset in between, the edit copy is the unit's preset with
-// its own MERGE data, never the imported MERGE data on another preset.
+// changes its preset in between, the import is written into the unit's edit
+// buffer again from its first chunk: the edit copy is the imported preset
+// with its own MERGE data, never the imported MERGE data on another preset.
 TEST_F(UnitActsSimTest, AOnePresetImportsMergeDataGoesWithItsPreset) {
   constexpr int kChanged = 100;  // a preset with a pedal in MERGE mode
   struct Case {
@@ -219,16 +222,15 @@ TEST_F(UnitActsSimTest, AOnePresetImportsMergeDataGoesWithItsPreset) {
     }
     const PostedMessage done{LinkMsgBulkDone, 1, 0};
     const int doneBefore = CountPosts(Posts(), done);
+    const int chunksBefore = unit_.CountFrames(0xB0);
     ASSERT_TRUE(BeginBulkTransfer());
     ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), done) == doneBefore + 1; }));
-    const PresetRecord changed = EditCopyOf(kChanged);
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (c.changeBeforeChunk == 0) {
-      EXPECT_EQ(PresetName(g_EditPreset), u"Imported");
-      EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), merge.data(), kMergeDataSize), 0);
-    } else {
-      EXPECT_TRUE(SameRecord(g_EditPreset, changed));
-      EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), device_.Data().merge[kChanged], kMergeDataSize), 0);
+    EXPECT_EQ(PresetName(g_EditPreset), u"Imported");
+    EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), merge.data(), kMergeDataSize), 0);
+    if (c.changeBeforeChunk != 0) {
+      EXPECT_EQ(g_CurrentPresetIndex.load(), kChanged);
+      EXPECT_EQ(unit_.CountFrames(0xB0) - chunksBefore, 6 + 8);  // sent again from chunk 1
     }
   }
 }

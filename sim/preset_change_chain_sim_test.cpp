@@ -1,0 +1,448 @@
+// The unit changes its current preset on its own (a footswitch) while a
+// save, a one-preset import or a preset selection runs, against the
+// simulated unit with its read and write sides joined: it plays an edit
+// buffer loaded from the slot of its current preset. Each case arms the
+// change on the frame it means (just before the unit answers part k, or
+// before it acts on a repeated request whose first answer it held back).
+// Whatever the chain reports, at its end the editor's bank slot is the
+// unit's slot, the edit copy is the unit's current preset with its MERGE
+// data, and one switch turned afterwards changes only that switch on the
+// unit.
+
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/tone_capture.h"
+#include "link/link_state.h"
+#include "link/preset_changes.h"
+#include "link/transfer_chain.h"
+#include "link/transfer_state.h"
+#include "sim/writes_fixture.h"
+
+namespace {
+
+// Presets of the simulated unit with MERGE data and TONE CAP held active
+// (word 6 set: no page change switches it off in the editor alone).
+constexpr int kStartPreset = 45;  // the unit's current preset at start-up
+constexpr int kChanged = 101;     // the preset the unit changes to
+constexpr int kSelected = 59;     // the preset the user selects
+constexpr int kImportedFrom = 73; // the bank preset an import sends, renamed
+
+bool SameRecord(const PresetRecord& a, const PresetRecord& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Where two presets differ: the 512-byte parts and the first byte.
+std::string Differences(const PresetRecord& a, const PresetRecord& b) {
+  const uint8_t* x = reinterpret_cast<const uint8_t*>(&a);
+  const uint8_t* y = reinterpret_cast<const uint8_t*>(&b);
+  std::ostringstream out;
+  int first = -1;
+  for (int i = 0; i < static_cast<int>(sizeof a); ++i) {
+    if (x[i] != y[i]) {
+      first = i;
+      break;
+    }
+  }
+  if (first < 0) return "same";
+  out << "parts";
+  for (int p = 0; p < kPresetPartCount; ++p) {
+    if (std::memcmp(x + p * kPresetPartSize, y + p * kPresetPartSize, kPresetPartSize) != 0) out << " " << p + 1;
+  }
+  out << " differ, first at byte " << first;
+  return out.str();
+}
+
+std::string NameOf(const PresetRecord& p) {
+  return std::string(reinterpret_cast<const char*>(p.name), strnlen(reinterpret_cast<const char*>(p.name), 16));
+}
+
+SimBytes Pattern(size_t n, int seed) {
+  SimBytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 7 + static_cast<size_t>(seed) * 29) % 251);
+  return b;
+}
+
+// The frame of code whose payload byte index holds value.
+std::function<bool(const SimBytes&)> ByteIs(size_t index, int value) {
+  return [index, value](const SimBytes& p) { return p.size() > index && p[index] == value; };
+}
+
+// What the unit does around the frame a case names.
+enum class Fault {
+  None,
+  ChangeBefore,         // changes its preset just before it acts on the frame
+  LateThenChange,       // holds its answer to the frame until the editor
+                        // repeats it; then sends that answer, changes its
+                        // preset and acts on the repeat
+  ChangeThenLate,       // the same, changing its preset before it sends the
+                        // held answer
+  Late,                 // holds its answer until the repeat; no change
+  ChangeAfterActing,    // acts on the frame, changes its preset, then
+                        // sends its answer
+};
+
+bool Changes(Fault f) { return f != Fault::None && f != Fault::Late; }
+
+struct UnitPicture {
+  PresetRecord edit;
+  SimBytes editMerge;
+  int current;
+  std::vector<PresetRecord> slots;
+  std::vector<SimBytes> merges;
+};
+
+class PresetChangeChainSimTest : public WritesFixture {
+ protected:
+  void SetUp() override {
+    WritesFixture::SetUp();
+    device_.Data().currentPreset = kStartPreset;
+    writes_.Join(device_);
+    // Each case ends by its own events; no chain waits out a limit.
+    g_ChainReplyLimitMs.store(60000);
+  }
+
+  // Arms fault on the frame of code whose payload satisfies which.
+  void Arm(Fault fault, int code, const std::function<bool(const SimBytes&)>& which) {
+    auto change = [this](SimUnit& u) { writes_.ChangePreset(u, kChanged); };
+    switch (fault) {
+      case Fault::None: break;
+      case Fault::ChangeBefore: unit_.BeforeReply(code, which, change); break;
+      case Fault::ChangeAfterActing: unit_.AfterActing(code, which, change); break;
+      case Fault::LateThenChange:
+      case Fault::ChangeThenLate:
+      case Fault::Late:
+        // The first such frame: acted on, its answer kept. The second (the
+        // editor's repeat): the kept answer goes out around the change.
+        unit_.BeforeReply(code, which, [](SimUnit& u) { u.HoldReply(); });
+        unit_.BeforeReply(code, which, [fault, change](SimUnit& u) {
+          if (fault == Fault::ChangeThenLate) change(u);
+          u.SendHeldReplies();
+          if (fault == Fault::LateThenChange) change(u);
+        });
+        break;
+    }
+  }
+
+  UnitPicture Unit() {
+    std::unique_lock<std::mutex> lock = writes_.Lock();
+    const SimWriteMemory& m = writes_.Memory();
+    UnitPicture u;
+    u.edit = m.edit;
+    u.editMerge.assign(m.editMerge, m.editMerge + kSimMergeBytes);
+    u.current = m.current;
+    u.slots.assign(m.presets, m.presets + kSimBulkSlots);
+    for (const auto& merge : m.merge) u.merges.emplace_back(merge, merge + kSimMergeBytes);
+    return u;
+  }
+
+  // The user picks preset index in the list (as the preset list's press
+  // does when the current preset is not modified).
+  void Select(int index) {
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      g_CurrentPresetIndex = index;
+      g_PresetSelectionAnchor = index;
+      g_LoadedPresetIndex = index;
+    }
+    RaisePendingRequest(13, 1);
+  }
+
+  // Every chain starts with the unit and the editor on kStartPreset, whole.
+  void StartFromTheStartPreset() {
+    const int before = unit_.CountFrames(0x8E);
+    Select(kStartPreset);
+    ASSERT_TRUE(unit_.WaitForFrames(0x8E, before + 1));
+    LetCyclesPass();
+    ASSERT_EQ(Unit().current, kStartPreset);
+    ExpectEditCopyIsTheUnitsPreset();
+  }
+
+  // The editor shows the unit's current preset: its index, the edit copy
+  // (model and page bytes from 0; the TONE CAP learning mode is the
+  // editor's own), the device copy, the MERGE data.
+  void ExpectEditCopyIsTheUnitsPreset() {
+    const UnitPicture u = Unit();
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EXPECT_EQ(g_CurrentPresetIndex.load(), u.current);
+    EXPECT_EQ(g_LoadedPresetIndex.load(), u.current);
+    PresetRecord expected = u.edit;
+    LowerModelPageBytes(&expected);
+    expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
+    EXPECT_TRUE(SameRecord(g_EditPreset, expected))
+        << "edit copy \"" << NameOf(g_EditPreset) << "\", unit's preset " << u.current << " \""
+        << NameOf(u.edit) << "\": " << Differences(g_EditPreset, expected);
+    EXPECT_TRUE(SameRecord(g_DevicePreset, g_EditPreset));
+    EXPECT_EQ(std::memcmp(g_MergeStore.current.Bytes(), u.editMerge.data(), kMergeDataSize), 0)
+        << "current MERGE data";
+  }
+
+  // Turns one module's on/off switch in the editor (a module whose page
+  // byte the unit holds from 1, as the editor writes it) and waits until
+  // the unit has acted on its write: only that byte of the unit's edit
+  // buffer changes, and no slot.
+  void ExpectOneSwitchChangesOnlyThatSwitch() {
+    const UnitPicture before = Unit();
+    int module = 0;
+    for (int m : {ModuleComp, ModuleWah, ModuleFxA, ModuleDsOd, ModuleAmp, ModuleCab, ModuleNs, ModuleEq,
+                  ModuleFxB, ModuleDelay, ModuleReverb}) {
+      if (before.edit.modules[m - 1].page != 0) {
+        module = m;
+        break;
+      }
+    }
+    ASSERT_NE(module, 0);
+    const int code = 0x90 + module - 1;
+    const int writes = unit_.CountFrames(code);
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      ModuleRecord& r = g_EditPreset.modules[module - 1];
+      r.enabled = r.enabled != 0 ? 0 : 1;
+    }
+    ASSERT_TRUE(unit_.WaitForFrames(code, writes + 1));
+    LetCyclesPass();  // the unit has acted on the write
+    const UnitPicture after = Unit();
+    PresetRecord expected = before.edit;
+    expected.modules[module - 1].enabled = before.edit.modules[module - 1].enabled != 0 ? 0 : 1;
+    EXPECT_TRUE(SameRecord(after.edit, expected)) << "module " << module << ": " << Differences(after.edit, expected);
+    EXPECT_EQ(after.editMerge, before.editMerge);
+    EXPECT_EQ(after.current, before.current);
+    for (int s = 0; s < kSimBulkSlots; ++s) {
+      ASSERT_TRUE(SameRecord(after.slots[s], before.slots[s])) << "slot " << s;
+      ASSERT_EQ(after.merges[s], before.merges[s]) << "slot " << s;
+    }
+  }
+
+  int Posted(const PostedMessage& m) const {
+    int n = 0;
+    for (const PostedMessage& p : Posts()) n += p == m ? 1 : 0;
+    return n;
+  }
+};
+
+// ---- saves ---------------------------------------------------------------------
+
+struct SaveCase {
+  const char* what;
+  Fault fault;
+  int part;       // the part whose request the fault is armed on
+  bool succeeds;  // the unit's slot holds the preset the user saved
+};
+
+// Whatever the save reports, its bank slot and that slot's MERGE data are
+// what the unit stored; it reports success only when that is the preset
+// the user saved, else its failure notice. After a change the edit copy is
+// the unit's new preset.
+TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsCurrentPreset) {
+  const SaveCase cases[] = {
+      {"nothing happens", Fault::None, 1, true},
+      {"the preset changes just before part 1", Fault::ChangeBefore, 1, false},
+      {"the preset changes just before part 2", Fault::ChangeBefore, 2, true},
+      {"the preset changes just before part 3", Fault::ChangeBefore, 3, true},
+      {"the preset changes just before part 4", Fault::ChangeBefore, 4, true},
+      {"part 1 answered late, the preset changes before its repeat", Fault::LateThenChange, 1, false},
+      {"the preset changes, then the late part 1 is answered", Fault::ChangeThenLate, 1, false},
+      {"part 1 answered late, nothing changes", Fault::Late, 1, true},
+      {"the preset changes after the store, before part 1 is answered", Fault::ChangeAfterActing, 1, true},
+      {"the preset changes before part 2 is answered", Fault::ChangeAfterActing, 2, true},
+  };
+  RunStartup();
+  int slot = 21;
+  for (const SaveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    slot += 2;  // a slot of its own, holding another preset before
+    StartFromTheStartPreset();
+    const std::u16string name = u"Saved " + std::u16string(1, static_cast<char16_t>(u'A' + slot % 26));
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      SetPresetName(&g_EditPreset, name);
+      SetPresetName(&g_DevicePreset, name);
+    }
+    UnitPicture start = Unit();
+    PresetRecord saved = start.edit;  // the edit buffer under the typed name
+    SetPresetName(&saved, name);
+    ASSERT_FALSE(SameRecord(start.slots[slot], saved));
+    Arm(c.fault, 0xA5, [slot, part = c.part](const SimBytes& p) {
+      return p.size() > 3 && p[1] == slot && p[3] == part;
+    });
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainTimedOut};
+    const int failedBefore = Posted(failed);
+    const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
+    ASSERT_TRUE(BeginPresetSave(slot));
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() == downsBefore + 1; }));
+    LetCyclesPass();  // a read of the unit's preset the save asked for has ended
+    EXPECT_EQ(Posted(failed), failedBefore + (c.succeeds ? 0 : 1));
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+    const UnitPicture u = Unit();
+    EXPECT_EQ(u.current, Changes(c.fault) ? kChanged : kStartPreset);
+    if (c.succeeds) {
+      EXPECT_TRUE(SameRecord(u.slots[slot], saved)) << Differences(u.slots[slot], saved);
+      EXPECT_EQ(u.merges[slot], start.editMerge);  // stored once, with the saved preset
+    } else {
+      PresetRecord other = start.slots[kChanged];
+      SetPresetName(&other, name);
+      EXPECT_TRUE(SameRecord(u.slots[slot], other)) << Differences(u.slots[slot], other);
+      EXPECT_EQ(u.merges[slot], start.merges[kChanged]);
+    }
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      EXPECT_TRUE(SameRecord(g_PresetBank[slot], u.slots[slot])) << Differences(g_PresetBank[slot], u.slots[slot]);
+      EXPECT_EQ(std::memcmp(g_MergeStore.stored[slot].Bytes(), u.merges[slot].data(), kMergeDataSize), 0)
+          << "the slot's MERGE data";
+    }
+    ExpectEditCopyIsTheUnitsPreset();
+    ExpectOneSwitchChangesOnlyThatSwitch();
+    unit_.ClearBeforeReply();
+  }
+}
+
+// ---- one-preset imports ------------------------------------------------------------
+
+struct ImportCase {
+  const char* what;
+  int changeBeforeChunk;  // 0: the unit changes nothing
+  bool capture;           // the preset's tone-capture slot holds a capture to send
+  bool readAgain = false; // instead of a change, the editor reads the unit's
+                          // current preset again there (request 0x8E, as
+                          // after a save or selection the unit's change
+                          // interrupted): the unit loads it into its edit
+                          // buffer
+};
+
+// A one-preset import writes the unit's edit buffer. When the unit changes
+// its preset meanwhile, the import is written again from chunk 1: it
+// reports success only with the whole preset, its MERGE data (and its
+// capture) in the unit, and the edit copy is that preset on the unit's new
+// current preset, never a mix of the two.
+TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
+  std::vector<ImportCase> cases = {{"nothing changes", 0, false}, {"with a capture, nothing changes", 0, true}};
+  for (int chunk = 1; chunk <= 8; ++chunk) cases.push_back({"the preset changes before a chunk", chunk, false});
+  cases.push_back({"with a capture, the preset changes before capture chunk 10", 10, true});
+  cases.push_back({"with a capture, the preset changes before its name chunk", 17, true});
+  cases.push_back({"a read of the unit's current preset goes out before a chunk", 3, false, true});
+  constexpr int kCaptureSlot = 7;  // 1-based
+  RunStartup();
+  int round = 0;
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.changeBeforeChunk));
+    ++round;
+    StartFromTheStartPreset();
+    PresetRecord imported;
+    const SimBytes merge = Pattern(kMergeFlatSize, round);
+    const SimBytes capture = Pattern(kToneCaptureDataSize, 100 + round);
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      imported = g_PresetBank[kImportedFrom];
+      SetPresetName(&imported, u"Imported " + std::u16string(1, static_cast<char16_t>(u'A' + round)));
+      imported.modules[ModuleToneCap - 1].model = c.capture ? kCaptureSlot : 0;
+      if (c.capture) {
+        ToneCaptureRecord& r = g_ToneCaptureRecords[kCaptureSlot - 1];
+        r.state = ToneCapturePending;
+        SetToneCaptureName(&r, u"Imported Cap");
+        std::memcpy(r.data, capture.data(), kToneCaptureDataSize);
+      }
+      g_StagingPreset = imported;
+      std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
+      g_TransferSlotList[0] = 0;
+      g_TransferSlotCount.store(1);
+    }
+    const int chunks = c.capture ? 17 : 8;
+    if (c.readAgain) {
+      unit_.BeforeReply(0xB0, ByteIs(3, c.changeBeforeChunk), [](SimUnit&) { ReadCurrentPresetAgain(); });
+    } else if (c.changeBeforeChunk != 0) {
+      Arm(Fault::ChangeBefore, 0xB0, ByteIs(3, c.changeBeforeChunk));
+    }
+    const UnitPicture start = Unit();
+    unit_.ClearRecords();
+    const PostedMessage done{LinkMsgBulkDone, 1, 0};
+    const int doneBefore = Posted(done);
+    const size_t postsBefore = Posts().size();
+    ASSERT_TRUE(BeginBulkTransfer());
+    ASSERT_TRUE(WaitFor([&] { return Posted(done) == doneBefore + 1; }));
+    EXPECT_EQ(Posts().size(), postsBefore + 1);  // no other notice
+    // The frames end with the whole preset, from its first chunk on.
+    std::vector<int> sent;
+    for (const SimBytes& p : unit_.Payloads()) {
+      if (p[0] == 0xB0) sent.push_back(p[3]);
+    }
+    std::vector<int> last;
+    for (size_t i = sent.size(); i-- > 0;) {
+      if (sent[i] == 1) {
+        last.assign(sent.begin() + static_cast<std::ptrdiff_t>(i), sent.end());
+        break;
+      }
+    }
+    std::vector<int> whole;
+    for (int k = 1; k <= chunks; ++k) whole.push_back(k);
+    EXPECT_EQ(last, whole);
+    const UnitPicture u = Unit();
+    EXPECT_EQ(u.current, c.changeBeforeChunk != 0 && !c.readAgain ? kChanged : kStartPreset);
+    if (c.readAgain) {
+      EXPECT_GE(unit_.CountFrames(0x8E), 1);
+    }
+    EXPECT_TRUE(SameRecord(u.edit, imported)) << Differences(u.edit, imported);
+    EXPECT_EQ(u.editMerge, merge);
+    for (int s = 0; s < kSimBulkSlots; ++s) {
+      ASSERT_TRUE(SameRecord(u.slots[s], start.slots[s])) << "slot " << s;  // one preset stores nothing
+    }
+    if (c.capture) {
+      std::unique_lock<std::mutex> lock = writes_.Lock();
+      EXPECT_EQ(std::memcmp(writes_.Memory().captureData[kCaptureSlot - 1], capture.data(), kToneCaptureDataSize), 0);
+    }
+    ExpectEditCopyIsTheUnitsPreset();
+    ExpectOneSwitchChangesOnlyThatSwitch();
+    unit_.ClearBeforeReply();
+  }
+}
+
+// ---- the preset selection ----------------------------------------------------------
+
+struct SelectCase {
+  const char* what;
+  Fault fault;
+};
+
+// The user picks a preset while the unit changes its own: the editor and
+// the unit end on the same preset, whole, whichever of the two it is.
+TEST_F(PresetChangeChainSimTest, ASelectionEndsOnTheUnitsPreset) {
+  const SelectCase cases[] = {
+      {"nothing happens", Fault::None},
+      {"the preset changes just before the unit acts on the selection", Fault::ChangeBefore},
+      {"the answer is late, the preset changes before the repeat", Fault::LateThenChange},
+      {"the answer is late, the preset changes before the late answer", Fault::ChangeThenLate},
+      {"the answer is late, nothing changes", Fault::Late},
+      {"the unit acts on the selection, changes its preset, then answers", Fault::ChangeAfterActing},
+  };
+  RunStartup();
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    Arm(c.fault, 0x8E, ByteIs(1, kSelected));
+    unit_.ClearRecords();
+    Select(kSelected);
+    const bool late = c.fault == Fault::LateThenChange || c.fault == Fault::ChangeThenLate || c.fault == Fault::Late;
+    // The unit has acted on the selection (and on its repeat).
+    ASSERT_TRUE(unit_.WaitUntil([late](const SimUnit& u) {
+      int n = 0;
+      for (const SimBytes& p : u.Payloads()) n += p[0] == 0x8E && p[1] == kSelected ? 1 : 0;
+      return n >= (late ? 2 : 1);
+    }));
+    LetCyclesPass();  // its answers have arrived, and a read they asked for has ended
+    LetCyclesPass();
+    const int current = Unit().current;
+    if (Changes(c.fault)) {
+      EXPECT_TRUE(current == kSelected || current == kChanged) << current;
+    } else {
+      EXPECT_EQ(current, kSelected);
+    }
+    ExpectEditCopyIsTheUnitsPreset();
+    ExpectOneSwitchChangesOnlyThatSwitch();
+    unit_.ClearBeforeReply();
+  }
+}
+
+}  // namespace
