@@ -11,7 +11,9 @@
 // answered at once), placed in a tree laid out as the ready-to-run tree.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -453,6 +455,115 @@ TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
     EXPECT_EQ(firstEnd.exitCode, 0) << Describe(firstEnd);
     EXPECT_NE(firstEnd.out.find(h.goes), std::string::npos) << Describe(firstEnd);
     EXPECT_TRUE(NoBoxes(firstEnd)) << Describe(firstEnd);
+  }
+}
+
+// An X server of its own (Xvfb) for a test: it picks a display number
+// nothing uses and says it once it accepts connections.
+class VirtualDisplay {
+ public:
+  static bool Available() { return !Path().empty(); }
+  bool Start() {
+    if (!server_.Start(Path(), "/", e2e::BareEnvironment({}),
+                       {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}) ||
+        !server_.WaitForOut("\n", kBoundMs)) {
+      return false;
+    }
+    const std::string& out = server_.Out();
+    name_ = ":" + out.substr(0, out.find('\n'));
+    return true;
+  }
+  const std::string& Name() const { return name_; }
+  // Ends the server, as a session's end or a restart of the X server ends
+  // it, and waits for it to be gone.
+  void End() {
+    server_.Signal(SIGTERM);
+    server_.Finish(kBoundMs);
+  }
+
+ private:
+  static std::string Path() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const fs::path candidate = fs::path(dirs.substr(start, end - start)) / "Xvfb";
+      if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+      start = end + 1;
+    }
+    return {};
+  }
+  e2e::Program server_;
+  std::string name_;
+};
+
+// Whether a program could take the unit now (see UnitLock).
+bool UnitFree(const fs::path& unit) {
+  const int fd = ::open(unit.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// The X server goes away (a logout, a restart of the X server) while a
+// program shows its window on the unit: the editor synced with the unit,
+// the launcher's update window open. Each ends as a program that cannot go
+// on: status 1, no signal, one line of its own on standard error that says
+// the connection to the display was lost, and nothing else; the unit is
+// free for the next program.
+TEST(Programs, WhenTheirXServerEndsSayItInOneLineAndEndWithStatusOne) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  struct Case {
+    const char* what;
+    const ShippedProgram& program;
+    const char* mode;  // of the unit
+  };
+  const Case cases[] = {{"the editor, synced", kPrograms[1], nullptr},
+                        {"the launcher's update window", kPrograms[0], "update"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherTree launcher;
+    ProgramTree editor;
+    const bool isEditor = &c.program == &kPrograms[1];
+    if (isEditor) {
+      MakeTree(editor, c.program, c.program.variant, true);
+    } else {
+      MakeLauncherTree(launcher);
+    }
+    ProgramTree& tree = isEditor ? editor : launcher.tree;
+    const fs::path unit = isEditor ? MakeUnitFile(tree.dir) : launcher.unit;
+    TempDir runtime("kv_runtime");  // the session's own folder, as a desktop gives one
+
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start());
+    e2e::Program program;
+    auto env = VariantEnv(unit, c.mode);
+    env.erase("QT_QPA_PLATFORM");
+    env["DISPLAY"] = display.Name();
+    env["XDG_RUNTIME_DIR"] = runtime.Str();
+    env["KV_VARIANT_HOLD"] = "1";
+    ASSERT_TRUE(program.Start(tree.program.string(), "/", e2e::BareEnvironment(env),
+                              isEditor ? std::vector<std::string>{unit.string()}
+                                       : std::vector<std::string>{}));
+    // Synced and shown (the editor), shown (the launcher): it waits for a
+    // line on its standard input, which it never gets.
+    ASSERT_TRUE(program.WaitForOut("kv-variant: ready\n", kBoundMs))
+        << Describe(program.Finish(1000));
+    EXPECT_FALSE(UnitFree(unit)) << "the program does not hold the unit";
+
+    display.End();
+    const e2e::RunResult r = program.Finish(kBoundMs, true);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_EQ(r.ErrLines(),
+              std::vector<std::string>{std::string(c.program.name) +
+                                       ": the connection to the X11 display \"" + display.Name() +
+                                       "\" was lost: start it again from a desktop"})
+        << Describe(r);
+    EXPECT_TRUE(UnitFree(unit));
   }
 }
 
