@@ -187,10 +187,11 @@ void MakeTree(ProgramTree& tree, const ShippedProgram& p, const char* file, bool
 }
 
 // A picture folder that is missing, or a picture that cannot be read (no
-// picture at all, a JPEG cut short, a folder in its place): the program
-// names the folder it looked in and the file, and ends with status 1,
-// before it would need a display (the shipped program, no display) and in
-// a box where there is one (the variant, on the offscreen display).
+// picture at all, a JPEG or a PNG cut short, a folder in its place): the
+// program names the folder it looked in and the file, and ends with status
+// 1, before it would need a display (the shipped program, no display: its
+// one line is all it says) and in a box where there is one (the variant, on
+// the offscreen display).
 TEST(Programs, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
   enum class Spoil { NoFolder, NoPicture, CutShort, Folder };
   for (const ShippedProgram& p : kPrograms) {
@@ -205,6 +206,7 @@ TEST(Programs, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
         {"no picture folder", Spoil::NoFolder, p.firstImage, false},
         {"a picture that is no picture", Spoil::NoPicture, png, false},
         {"a JPEG cut short", Spoil::CutShort, p.firstImage, false},
+        {"a PNG cut short", Spoil::CutShort, png, false},
         {"a folder where a picture should be", Spoil::Folder, png, false},
         {"no picture folder, with a display", Spoil::NoFolder, p.firstImage, true},
     };
