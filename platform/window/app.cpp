@@ -1,11 +1,14 @@
 #include "platform/window/app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QObject>
 #include <QThread>
 #include <QtGlobal>
+#include <signal.h>
 #include <stdlib.h>  // on_exit
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <clocale>
@@ -117,15 +120,26 @@ void HoldQtMessage(QtMsgType type, const QMessageLogContext& context, const QStr
   ::_exit(1);
 }
 
+// Whether the connection to the X11 display Qt holds has broken (the X
+// server ended): it stays broken for good.
+bool X11ConnectionBroken() {
+  if (!g_running.load() || !qGuiApp) return false;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  return connection && xcb_connection_has_error(connection) != 0;
+}
+
 // Once the application is made, what Qt says goes out as before, except
 // its word that the connection to the display broke (the display server
-// ended, the session closed). Right after it Qt or the X library ends the
-// process with exit(1), the X library after lines of its own, while the
-// program's threads still run (see EndAtOnceWhileRunning): the program
-// ends here instead, with its own line and status 1. Qt may say it from a
-// thread of its own.
+// ended, the session closed), and anything it says once the connection to
+// the X11 display is broken (a paint that could not reach the server):
+// right after it Qt or the X library ends the process with exit(1), the X
+// library after lines of its own, while the program's threads still run
+// (see EndAtOnceWhileRunning). The program ends here instead, with its own
+// line and status 1. Qt may say it from a thread of its own.
 void PassQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  const std::string cause = DisplayLostCause(QtLine(context, text));
+  const std::string cause = X11ConnectionBroken() ? DisplayLostCause("The X11 connection broke")
+                                                  : DisplayLostCause(QtLine(context, text));
   if (!cause.empty()) {
     const std::string out = ProgramName() + ": " + cause + "\n";
     ssize_t ignored = ::write(STDERR_FILENO, out.data(), out.size());
@@ -291,6 +305,11 @@ bool CreateApplication(int argc, char** argv) {
   for (auto& s : g_argStore) g_argv.push_back(s.data());
   g_argv.push_back(nullptr);
   g_argc = static_cast<int>(g_argStore.size());
+  // A write to a connection whose other end has gone (the display's, when
+  // the X server ends) fails with EPIPE, which the program handles, instead
+  // of ending the process by SIGPIPE. Programs it starts get the default
+  // back (QProcess resets it in the child).
+  ::signal(SIGPIPE, SIG_IGN);
   MakeApplication();
   g_running.store(true);
   static const bool endsAtOnce = ::on_exit(EndAtOnceWhileRunning, nullptr) == 0;
