@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -94,6 +95,21 @@ TEST(ExitWhileRunning, EndsWithItsStatusAndDestroysNothingUnderRunningThreads) {
         std::exit(3);
       },
       ::testing::ExitedWithCode(3), "");
+}
+
+// A write to a connection whose other end has gone (the X server's, when
+// it ends while the program paints) fails, and the program goes on to say
+// why it ends, instead of being ended by SIGPIPE.
+TEST(ExitWhileRunning, AWriteToAConnectionWhoseOtherEndHasGoneFails) {
+  ASSERT_TRUE(platform::ApplicationExists());
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  errno = 0;
+  const char byte = 'x';
+  EXPECT_EQ(::write(ends[1], &byte, 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(ends[1]);
 }
 
 }  // namespace

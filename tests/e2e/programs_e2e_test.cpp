@@ -19,10 +19,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "launcher/start_decision.h"
 #include "platform/hid/unit_notices.h"
 #include "platform/window/image.h"
 #include "sim/sim_firmware.h"
@@ -540,23 +542,34 @@ TEST(Programs, WhenTheirXServerEndsSayItInOneLineAndEndWithStatusOne) {
 
     VirtualDisplay display;
     ASSERT_TRUE(display.Start());
-    e2e::Program program;
     auto env = VariantEnv(unit, c.mode);
     env.erase("QT_QPA_PLATFORM");
     env["DISPLAY"] = display.Name();
     env["XDG_RUNTIME_DIR"] = runtime.Str();
     env["KV_VARIANT_HOLD"] = "1";
-    ASSERT_TRUE(program.Start(tree.program.string(), "/", e2e::BareEnvironment(env),
-                              isEditor ? std::vector<std::string>{unit.string()}
-                                       : std::vector<std::string>{}));
     // Synced and shown (the editor), shown (the launcher): it waits for a
-    // line on its standard input, which it never gets.
-    ASSERT_TRUE(program.WaitForOut("kv-variant: ready\n", kBoundMs))
-        << Describe(program.Finish(1000));
+    // line on its standard input, which it never gets. The launcher gives
+    // the unit a fifth of a second to say who it is; where the machine is
+    // so busy that the simulated unit misses that, the launcher says the
+    // unit could not be identified and ends before its window: that start
+    // is made again.
+    std::unique_ptr<e2e::Program> program;
+    for (int start = 1;; ++start) {
+      program = std::make_unique<e2e::Program>();
+      ASSERT_TRUE(program->Start(tree.program.string(), "/", e2e::BareEnvironment(env),
+                                 isEditor ? std::vector<std::string>{unit.string()}
+                                          : std::vector<std::string>{}));
+      if (program->WaitForOut("kv-variant: ready\n", kBoundMs)) break;
+      const e2e::RunResult early = program->Finish(kBoundMs);
+      const bool unitTooSlow =
+          !isEditor && Boxes(early) == std::vector<std::string>{BoxLine(
+                                           kLauncherName, "Notice", kNotFoundText)};
+      ASSERT_TRUE(unitTooSlow && start < 5) << Describe(early);
+    }
     EXPECT_FALSE(UnitFree(unit)) << "the program does not hold the unit";
 
     display.End();
-    const e2e::RunResult r = program.Finish(kBoundMs, true);
+    const e2e::RunResult r = program->Finish(kBoundMs, true);
     EXPECT_TRUE(r.exited) << Describe(r);
     EXPECT_FALSE(r.signaled) << Describe(r);
     EXPECT_EQ(r.exitCode, 1) << Describe(r);
