@@ -295,6 +295,15 @@ std::map<std::string, std::string> VariantEnv(const fs::path& unit, const char* 
   return env;
 }
 
+// The launcher gives the unit a fifth of a second to say who it is. Where
+// the machine is so busy that the simulated unit misses that, the launcher
+// says the unit could not be identified and ends; no test here expects
+// that notice, and such a start is made again (five starts at most).
+constexpr int kLauncherStarts = 5;
+bool UnitTooSlowToBeIdentified(const e2e::RunResult& r) {
+  return Boxes(r) == std::vector<std::string>{BoxLine(kLauncherName, "Notice", kNotFoundText)};
+}
+
 // The launcher's variant in the fresh tree t, run to its end from folder on
 // a unit in mode; extra adds to its environment.
 e2e::RunResult RunLauncherFrom(LauncherTree& t, const std::string& folder, const char* mode,
@@ -302,7 +311,27 @@ e2e::RunResult RunLauncherFrom(LauncherTree& t, const std::string& folder, const
   MakeLauncherTree(t);
   std::map<std::string, std::string> env = VariantEnv(t.unit, mode);
   env.insert(extra.begin(), extra.end());
-  return e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+  for (int start = 1;; ++start) {
+    e2e::RunResult r =
+        e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+    if (!UnitTooSlowToBeIdentified(r) || start == kLauncherStarts) return r;
+  }
+}
+
+// A variant started until it says "ready" (see UnitTooSlowToBeIdentified);
+// null, and what the last start said in *early, where it did not.
+std::unique_ptr<e2e::Program> StartUntilReady(const fs::path& program,
+                                              const std::map<std::string, std::string>& env,
+                                              const std::vector<std::string>& args,
+                                              e2e::RunResult* early) {
+  for (int start = 1; start <= kLauncherStarts; ++start) {
+    auto running = std::make_unique<e2e::Program>();
+    if (!running->Start(program.string(), "/", e2e::BareEnvironment(env), args)) return nullptr;
+    if (running->WaitForOut("kv-variant: ready\n", kBoundMs)) return running;
+    *early = running->Finish(kBoundMs);
+    if (!UnitTooSlowToBeIdentified(*early)) return nullptr;
+  }
+  return nullptr;
 }
 
 // Started from another folder with a unit of the right firmware, the
@@ -424,12 +453,14 @@ TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
     MakeTree(editor, kPrograms[1], KV_EDITOR_VARIANT, true);
     const fs::path& unit = launcher.unit;
 
-    e2e::Program first;
     auto env = VariantEnv(unit, "update");
     env["KV_VARIANT_HOLD"] = "1";
-    ASSERT_TRUE(first.Start(h.editor ? editor.program.string() : launcher.tree.program.string(), "/",
-                            e2e::BareEnvironment(env), {unit.string()}));
-    ASSERT_TRUE(first.WaitForOut("kv-variant: ready\n", kBoundMs)) << Describe(first.Finish(1000));
+    e2e::RunResult early;
+    const std::unique_ptr<e2e::Program> held =
+        StartUntilReady(h.editor ? editor.program : launcher.tree.program, env, {unit.string()},
+                        &early);
+    ASSERT_TRUE(held) << Describe(early);
+    e2e::Program& first = *held;
 
     const std::string inUseEditor = BoxLine(kEditorName, "Notice", kUnitInUseText);
     const e2e::RunResult secondEditor =
@@ -548,24 +579,12 @@ TEST(Programs, WhenTheirXServerEndsSayItInOneLineAndEndWithStatusOne) {
     env["XDG_RUNTIME_DIR"] = runtime.Str();
     env["KV_VARIANT_HOLD"] = "1";
     // Synced and shown (the editor), shown (the launcher): it waits for a
-    // line on its standard input, which it never gets. The launcher gives
-    // the unit a fifth of a second to say who it is; where the machine is
-    // so busy that the simulated unit misses that, the launcher says the
-    // unit could not be identified and ends before its window: that start
-    // is made again.
-    std::unique_ptr<e2e::Program> program;
-    for (int start = 1;; ++start) {
-      program = std::make_unique<e2e::Program>();
-      ASSERT_TRUE(program->Start(tree.program.string(), "/", e2e::BareEnvironment(env),
-                                 isEditor ? std::vector<std::string>{unit.string()}
-                                          : std::vector<std::string>{}));
-      if (program->WaitForOut("kv-variant: ready\n", kBoundMs)) break;
-      const e2e::RunResult early = program->Finish(kBoundMs);
-      const bool unitTooSlow =
-          !isEditor && Boxes(early) == std::vector<std::string>{BoxLine(
-                                           kLauncherName, "Notice", kNotFoundText)};
-      ASSERT_TRUE(unitTooSlow && start < 5) << Describe(early);
-    }
+    // line on its standard input, which it never gets.
+    e2e::RunResult early;
+    const std::unique_ptr<e2e::Program> program = StartUntilReady(
+        tree.program, env,
+        isEditor ? std::vector<std::string>{unit.string()} : std::vector<std::string>{}, &early);
+    ASSERT_TRUE(program) << Describe(early);
     EXPECT_FALSE(UnitFree(unit)) << "the program does not hold the unit";
 
     display.End();
