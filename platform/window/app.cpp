@@ -1,10 +1,14 @@
 #include "platform/window/app.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QObject>
 #include <QThread>
 #include <QtGlobal>
+#include <signal.h>
+#include <stdlib.h>  // on_exit
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <atomic>
 #include <clocale>
@@ -68,6 +72,9 @@ std::vector<std::pair<QtMsgType, std::string>> g_heldQtMessages;
 // its own line instead, so that it is said once).
 std::string g_lineWithoutDisplay;
 
+// From the application's creation to its destruction: the program runs.
+std::atomic<bool> g_running{false};
+
 // A message of Qt as "category: text" (the default category left out), on
 // one line.
 std::string QtLine(const QMessageLogContext& context, const QString& text) {
@@ -113,6 +120,54 @@ void HoldQtMessage(QtMsgType type, const QMessageLogContext& context, const QStr
   ::_exit(1);
 }
 
+// Whether the connection to the X11 display Qt holds has broken (the X
+// server ended): it stays broken for good.
+bool X11ConnectionBroken() {
+  if (!g_running.load() || !qGuiApp) return false;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  return connection && xcb_connection_has_error(connection) != 0;
+}
+
+// Once the application is made, what Qt says goes out as before, except
+// its word that the connection to the display broke (the display server
+// ended, the session closed), and anything it says once the connection to
+// the X11 display is broken (a paint that could not reach the server):
+// right after it Qt or the X library ends the process with exit(1), the X
+// library after lines of its own, while the program's threads still run
+// (see EndAtOnceWhileRunning). The program ends here instead, with its own
+// line and status 1. Qt may say it from a thread of its own.
+void PassQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  const std::string cause = X11ConnectionBroken() ? DisplayLostCause("The X11 connection broke")
+                                                  : DisplayLostCause(QtLine(context, text));
+  if (!cause.empty()) {
+    const std::string out = ProgramName() + ": " + cause + "\n";
+    ssize_t ignored = ::write(STDERR_FILENO, out.data(), out.size());
+    (void)ignored;
+    ::_exit(1);
+  }
+  if (g_qtHandler) {
+    g_qtHandler(type, context, text);
+  } else {
+    std::fprintf(stderr, "%s\n", QtLine(context, text).c_str());
+  }
+}
+
+// exit() while the application exists comes from inside the running
+// program (a library ending it), never from the program's own end, which
+// destroys the application first. The program's threads still run then
+// (the link's, the device writer's, the launcher's workers): exit() would
+// destroy the static objects they use under them, and one whose destructor
+// waits for a thread could wait for ever, and a std::thread still joinable
+// ends the process with std::terminate. The process ends at once instead,
+// with the status exit() was given. Registered once the application is
+// made, this runs before the static objects made until then are destroyed.
+void EndAtOnceWhileRunning(int status, void*) {
+  if (!g_running.load()) return;
+  std::fflush(stdout);
+  ::_exit(status);
+}
+
 bool MakeApplication() {
   {
     std::lock_guard<std::mutex> lock(g_heldQtMutex);
@@ -120,7 +175,7 @@ bool MakeApplication() {
   }
   g_qtHandler = qInstallMessageHandler(HoldQtMessage);
   g_app = new QApplication(g_argc, g_argv.data());
-  qInstallMessageHandler(g_qtHandler);
+  qInstallMessageHandler(PassQtMessage);
   // The display was found: what Qt said meanwhile goes out as usual.
   std::vector<std::pair<QtMsgType, std::string>> held;
   {
@@ -158,6 +213,22 @@ std::string PluginNamed(const std::string& line, const char* words) {
 bool IsWayland(const std::string& plugin) { return plugin.rfind("wayland", 0) == 0; }
 
 }  // namespace
+
+std::string DisplayLostCause(const std::string& qtLine) {
+  if (qtLine.rfind("The X11 connection broke", 0) == 0) {
+    const std::string x11 = EnvValue("DISPLAY");
+    return "the connection to the X11 display" + (x11.empty() ? "" : " \"" + x11 + "\"") +
+           " was lost: start it again from a desktop";
+  }
+  if (qtLine.rfind("The Wayland connection broke", 0) == 0 ||
+      qtLine.rfind("The Wayland connection experienced a fatal error", 0) == 0) {
+    const std::string wayland = EnvValue("WAYLAND_DISPLAY");
+    return "the connection to the Wayland display" +
+           (wayland.empty() ? "" : " \"" + wayland + "\"") +
+           " was lost: start it again from a desktop";
+  }
+  return {};
+}
 
 std::string NoDisplayCause(const std::vector<std::string>& qtSaid) {
   const std::string platformName = EnvValue("QT_QPA_PLATFORM");
@@ -234,7 +305,15 @@ bool CreateApplication(int argc, char** argv) {
   for (auto& s : g_argStore) g_argv.push_back(s.data());
   g_argv.push_back(nullptr);
   g_argc = static_cast<int>(g_argStore.size());
+  // A write to a connection whose other end has gone (the display's, when
+  // the X server ends) fails with EPIPE, which the program handles, instead
+  // of ending the process by SIGPIPE. Programs it starts get the default
+  // back (QProcess resets it in the child).
+  ::signal(SIGPIPE, SIG_IGN);
   MakeApplication();
+  g_running.store(true);
+  static const bool endsAtOnce = ::on_exit(EndAtOnceWhileRunning, nullptr) == 0;
+  (void)endsAtOnce;
   // The program decides when it ends: hiding the loading dialog while the
   // main window is still hidden must not end the message loop.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -270,6 +349,8 @@ void DestroyApplication() {
   ClearFontCache();
   QObject* r = g_receiver.exchange(nullptr);
   delete r;
+  g_running.store(false);
+  qInstallMessageHandler(g_qtHandler);
   delete g_app;
   g_app = nullptr;
 }

@@ -18,7 +18,16 @@ namespace platform {
 // that cannot be loaded), the program ends here too, with status 1, after
 // what Qt said, one line each, behind "<program>: ".
 // QT_QPA_PLATFORM=offscreen needs no display.
+// Until DestroyApplication: when the connection to the display breaks, the
+// program ends with one line "<program>: <DisplayLostCause()>" on standard
+// error and status 1; and exit(), called from anywhere while the
+// application exists, ends the process at once with its status, without
+// destroying static objects under threads that still run.
 bool CreateApplication(int argc, char** argv);
+// Why the program ends, from Qt's word (a line as NoDisplayCause takes
+// them) that the connection to the display broke while the program ran:
+// which display was lost and what to do. Empty for any other line.
+std::string DisplayLostCause(const std::string& qtLine);
 // Why no display could be opened, from what Qt said while it tried (its
 // messages as "category: text" lines, the default category left out) and
 // the environment: what is missing or which display Qt could not reach, and

@@ -13,19 +13,6 @@
 #include <emmintrin.h>
 #endif
 
-// The scaling loops are built twice on x86-64, for AVX2 and for any
-// processor; which one runs is decided by asking the processor the first
-// time (not by the loader's ifunc resolution, which runs before the
-// sanitizers' runtimes are ready). Both compute the same integers.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KV_TWO_BUILDS 1
-#define KV_INLINE_BODY __attribute__((always_inline)) inline
-#define KV_AVX2 __attribute__((target("avx2")))
-#else
-#define KV_TWO_BUILDS 0
-#define KV_INLINE_BODY inline
-#endif
-
 #include "platform/window/qt_internal.h"
 
 namespace platform {
@@ -162,7 +149,7 @@ Columns SmoothColumns(const QRect& area, const Scaling& s) {
 
 // One picture row interpolated across the columns, each channel of each
 // device pixel (p x (256 - w) + q x w + 128) / 256, truncated.
-KV_INLINE_BODY void SmoothRowBody(const uint8_t* row, const Columns& c, uint32_t* out) {
+void SmoothRow(const uint8_t* row, const Columns& c, uint32_t* out) {
   const size_t n = c.left.size();
   size_t i = 0;
 #if defined(__SSE2__)
@@ -198,8 +185,8 @@ KV_INLINE_BODY void SmoothRowBody(const uint8_t* row, const Columns& c, uint32_t
 // Two interpolated rows blended into device pixels, each channel
 // (u x (256 - w) + l x w + 128) / 256, truncated. The compiler turns the
 // loop into vector code.
-KV_INLINE_BODY void BlendRowsBody(const uint32_t* upper, const uint32_t* lower, uint32_t weight,
-                                  size_t pixels, uint32_t* out) {
+void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, size_t pixels,
+               uint32_t* out) {
   if (weight == 0) {
     std::memcpy(out, upper, 4 * pixels);
     return;
@@ -211,42 +198,6 @@ KV_INLINE_BODY void BlendRowsBody(const uint32_t* upper, const uint32_t* lower, 
   for (size_t k = 0; k < 4 * pixels; ++k) {
     o[k] = static_cast<uint8_t>((u[k] * wu + l[k] * weight + 128) >> 8);
   }
-}
-
-void SmoothRowPlain(const uint8_t* row, const Columns& c, uint32_t* out) {
-  SmoothRowBody(row, c, out);
-}
-void BlendRowsPlain(const uint32_t* upper, const uint32_t* lower, uint32_t weight, size_t pixels,
-                    uint32_t* out) {
-  BlendRowsBody(upper, lower, weight, pixels, out);
-}
-#if KV_TWO_BUILDS
-KV_AVX2 void SmoothRowAvx2(const uint8_t* row, const Columns& c, uint32_t* out) {
-  SmoothRowBody(row, c, out);
-}
-KV_AVX2 void BlendRowsAvx2(const uint32_t* upper, const uint32_t* lower, uint32_t weight,
-                           size_t pixels, uint32_t* out) {
-  BlendRowsBody(upper, lower, weight, pixels, out);
-}
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-#endif
-
-void SmoothRow(const uint8_t* row, const Columns& c, uint32_t* out) {
-#if KV_TWO_BUILDS
-  if (HasAvx2()) return SmoothRowAvx2(row, c, out);
-#endif
-  SmoothRowPlain(row, c, out);
-}
-
-void BlendRows(const uint32_t* upper, const uint32_t* lower, uint32_t weight, size_t pixels,
-               uint32_t* out) {
-#if KV_TWO_BUILDS
-  if (HasAvx2()) return BlendRowsAvx2(upper, lower, weight, pixels, out);
-#endif
-  BlendRowsPlain(upper, lower, weight, pixels, out);
 }
 
 // Draws the device pixels of an area of the grid of a scaling, row after

@@ -156,8 +156,7 @@ TEST(StretchTest, OtherSizesAreScaledSmoothly) {
 // target - 0.5 in picture pixels, in 256ths rounded down and held to the
 // first and last pixel; the two columns around it are mixed per channel
 // (p x (256 - w) + q x w + 128) / 256, then the two rows the same way.
-// Whichever build of the scaling loops the processor runs (AVX2 or not),
-// and across their vector and their one-pixel steps (odd widths), every
+// Across the scaling loops' vector and one-pixel steps (odd widths), every
 // pixel has exactly this value.
 struct Sample {
   int index;

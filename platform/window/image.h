@@ -40,7 +40,8 @@ class Image {
 // Decodes a PNG or JPEG file (path in UTF-8). An image with an alpha
 // channel is converted to 32-bit ARGB with straight alpha; one without
 // (the JPEG background) to opaque 32-bit RGB. A missing or unreadable
-// file, and one cut short, gives an empty image.
+// file, one cut short and a PNG file with a damaged chunk give an empty
+// image, and the decoders say nothing about them on standard error.
 Image LoadImage(const std::string& path);
 
 // Writes an image in the format its path's suffix names (.png, .jpg);

@@ -1,11 +1,16 @@
 #include "platform/window/image.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 using platform::Image;
 
@@ -123,6 +128,69 @@ TEST(LoadImageTest, JpegHasNoAlpha) {
   EXPECT_FALSE(img.HasAlpha());
   EXPECT_EQ(img.Pixel(3, 3) >> 24, 0xFFu);
   EXPECT_NEAR(static_cast<int>(img.Pixel(3, 3) & 0xFF), 0x80, 2);
+}
+
+// What is written to standard error (by this process and the libraries in
+// it) while it runs fn.
+template <typename Fn>
+std::string StandardErrorOf(Fn fn) {
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  if (!capture) return "(no capture)";
+  const int saved = ::dup(STDERR_FILENO);
+  ::dup2(::fileno(capture), STDERR_FILENO);
+  fn();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string said;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) said += static_cast<char>(c);
+  std::fclose(capture);
+  return said;
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<char>& bytes, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(size));
+}
+
+// A picture file cut short anywhere, or with any byte of a PNG file's
+// chunks changed, is no picture, and the decoders say nothing about it:
+// the program's own line is all the user reads.
+TEST(LoadImageTest, AFileCutShortOrDamagedGivesAnEmptyImageAndSaysNothing) {
+  QTemporaryDir dir;
+  QImage q(13, 9, QImage::Format_ARGB32);
+  for (int y = 0; y < q.height(); ++y) {
+    for (int x = 0; x < q.width(); ++x) q.setPixel(x, y, 0x80000000u | (x * 0x131F07u + y * 0x0B2F13u));
+  }
+  for (const char* name : {"cut.png", "cut.jpg"}) {
+    const std::string path = dir.path().toStdString() + "/" + name;
+    ASSERT_TRUE(q.save(QString::fromStdString(path)));
+    const std::vector<char> whole = FileBytes(path);
+    ASSERT_GT(whole.size(), 60u);
+    ASSERT_FALSE(platform::LoadImage(path).Empty()) << name;
+    const bool png = std::string(name).find(".png") != std::string::npos;
+    const std::string said = StandardErrorOf([&] {
+      for (size_t size = 0; size < whole.size(); ++size) {
+        WriteBytes(path, whole, size);
+        EXPECT_TRUE(platform::LoadImage(path).Empty()) << name << " cut to " << size;
+      }
+      // Every byte after the signature belongs to a chunk.
+      for (size_t at = 8; png && at < whole.size(); ++at) {
+        std::vector<char> damaged = whole;
+        damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+        WriteBytes(path, damaged, damaged.size());
+        EXPECT_TRUE(platform::LoadImage(path).Empty()) << name << " changed at " << at;
+      }
+    });
+    EXPECT_EQ(said, "") << name;
+  }
 }
 
 }  // namespace

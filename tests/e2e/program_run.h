@@ -132,9 +132,19 @@ class Program {
     return true;
   }
 
-  // Waits for the end, at most timeoutMs; then kills it.
-  RunResult Finish(int timeoutMs) {
-    if (in_ >= 0) {
+  // What it has written to standard output so far.
+  const std::string& Out() const { return result_.out; }
+
+  // Sends it a signal.
+  void Signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
+  }
+
+  // Waits for the end, at most timeoutMs; then kills it. Its standard input
+  // is closed first unless keepInput (a program waiting for a line there
+  // keeps waiting).
+  RunResult Finish(int timeoutMs, bool keepInput = false) {
+    if (in_ >= 0 && !keepInput) {
       ::close(in_);
       in_ = -1;
     }

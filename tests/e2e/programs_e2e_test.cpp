@@ -11,16 +11,20 @@
 // answered at once), placed in a tree laid out as the ready-to-run tree.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "launcher/start_decision.h"
 #include "platform/hid/unit_notices.h"
 #include "platform/window/image.h"
 #include "sim/sim_firmware.h"
@@ -185,10 +189,11 @@ void MakeTree(ProgramTree& tree, const ShippedProgram& p, const char* file, bool
 }
 
 // A picture folder that is missing, or a picture that cannot be read (no
-// picture at all, a JPEG cut short, a folder in its place): the program
-// names the folder it looked in and the file, and ends with status 1,
-// before it would need a display (the shipped program, no display) and in
-// a box where there is one (the variant, on the offscreen display).
+// picture at all, a JPEG or a PNG cut short, a folder in its place): the
+// program names the folder it looked in and the file, and ends with status
+// 1, before it would need a display (the shipped program, no display: its
+// one line is all it says) and in a box where there is one (the variant, on
+// the offscreen display).
 TEST(Programs, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
   enum class Spoil { NoFolder, NoPicture, CutShort, Folder };
   for (const ShippedProgram& p : kPrograms) {
@@ -203,6 +208,7 @@ TEST(Programs, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
         {"no picture folder", Spoil::NoFolder, p.firstImage, false},
         {"a picture that is no picture", Spoil::NoPicture, png, false},
         {"a JPEG cut short", Spoil::CutShort, p.firstImage, false},
+        {"a PNG cut short", Spoil::CutShort, png, false},
         {"a folder where a picture should be", Spoil::Folder, png, false},
         {"no picture folder, with a display", Spoil::NoFolder, p.firstImage, true},
     };
@@ -289,6 +295,15 @@ std::map<std::string, std::string> VariantEnv(const fs::path& unit, const char* 
   return env;
 }
 
+// The launcher gives the unit a fifth of a second to say who it is. Where
+// the machine is so busy that the simulated unit misses that, the launcher
+// says the unit could not be identified and ends; no test here expects
+// that notice, and such a start is made again (five starts at most).
+constexpr int kLauncherStarts = 5;
+bool UnitTooSlowToBeIdentified(const e2e::RunResult& r) {
+  return Boxes(r) == std::vector<std::string>{BoxLine(kLauncherName, "Notice", kNotFoundText)};
+}
+
 // The launcher's variant in the fresh tree t, run to its end from folder on
 // a unit in mode; extra adds to its environment.
 e2e::RunResult RunLauncherFrom(LauncherTree& t, const std::string& folder, const char* mode,
@@ -296,7 +311,27 @@ e2e::RunResult RunLauncherFrom(LauncherTree& t, const std::string& folder, const
   MakeLauncherTree(t);
   std::map<std::string, std::string> env = VariantEnv(t.unit, mode);
   env.insert(extra.begin(), extra.end());
-  return e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+  for (int start = 1;; ++start) {
+    e2e::RunResult r =
+        e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
+    if (!UnitTooSlowToBeIdentified(r) || start == kLauncherStarts) return r;
+  }
+}
+
+// A variant started until it says "ready" (see UnitTooSlowToBeIdentified);
+// null, and what the last start said in *early, where it did not.
+std::unique_ptr<e2e::Program> StartUntilReady(const fs::path& program,
+                                              const std::map<std::string, std::string>& env,
+                                              const std::vector<std::string>& args,
+                                              e2e::RunResult* early) {
+  for (int start = 1; start <= kLauncherStarts; ++start) {
+    auto running = std::make_unique<e2e::Program>();
+    if (!running->Start(program.string(), "/", e2e::BareEnvironment(env), args)) return nullptr;
+    if (running->WaitForOut("kv-variant: ready\n", kBoundMs)) return running;
+    *early = running->Finish(kBoundMs);
+    if (!UnitTooSlowToBeIdentified(*early)) return nullptr;
+  }
+  return nullptr;
 }
 
 // Started from another folder with a unit of the right firmware, the
@@ -418,12 +453,14 @@ TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
     MakeTree(editor, kPrograms[1], KV_EDITOR_VARIANT, true);
     const fs::path& unit = launcher.unit;
 
-    e2e::Program first;
     auto env = VariantEnv(unit, "update");
     env["KV_VARIANT_HOLD"] = "1";
-    ASSERT_TRUE(first.Start(h.editor ? editor.program.string() : launcher.tree.program.string(), "/",
-                            e2e::BareEnvironment(env), {unit.string()}));
-    ASSERT_TRUE(first.WaitForOut("kv-variant: ready\n", kBoundMs)) << Describe(first.Finish(1000));
+    e2e::RunResult early;
+    const std::unique_ptr<e2e::Program> held =
+        StartUntilReady(h.editor ? editor.program : launcher.tree.program, env, {unit.string()},
+                        &early);
+    ASSERT_TRUE(held) << Describe(early);
+    e2e::Program& first = *held;
 
     const std::string inUseEditor = BoxLine(kEditorName, "Notice", kUnitInUseText);
     const e2e::RunResult secondEditor =
@@ -453,6 +490,114 @@ TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
     EXPECT_EQ(firstEnd.exitCode, 0) << Describe(firstEnd);
     EXPECT_NE(firstEnd.out.find(h.goes), std::string::npos) << Describe(firstEnd);
     EXPECT_TRUE(NoBoxes(firstEnd)) << Describe(firstEnd);
+  }
+}
+
+// An X server of its own (Xvfb) for a test: it picks a display number
+// nothing uses and says it once it accepts connections.
+class VirtualDisplay {
+ public:
+  static bool Available() { return !Path().empty(); }
+  bool Start() {
+    if (!server_.Start(Path(), "/", e2e::BareEnvironment({}),
+                       {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}) ||
+        !server_.WaitForOut("\n", kBoundMs)) {
+      return false;
+    }
+    const std::string& out = server_.Out();
+    name_ = ":" + out.substr(0, out.find('\n'));
+    return true;
+  }
+  const std::string& Name() const { return name_; }
+  // Ends the server, as a session's end or a restart of the X server ends
+  // it, and waits for it to be gone.
+  void End() {
+    server_.Signal(SIGTERM);
+    server_.Finish(kBoundMs);
+  }
+
+ private:
+  static std::string Path() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const fs::path candidate = fs::path(dirs.substr(start, end - start)) / "Xvfb";
+      if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+      start = end + 1;
+    }
+    return {};
+  }
+  e2e::Program server_;
+  std::string name_;
+};
+
+// Whether a program could take the unit now (see UnitLock).
+bool UnitFree(const fs::path& unit) {
+  const int fd = ::open(unit.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// The X server goes away (a logout, a restart of the X server) while a
+// program shows its window on the unit: the editor synced with the unit,
+// the launcher's update window open. Each ends as a program that cannot go
+// on: status 1, no signal, one line of its own on standard error that says
+// the connection to the display was lost, and nothing else; the unit is
+// free for the next program.
+TEST(Programs, WhenTheirXServerEndsSayItInOneLineAndEndWithStatusOne) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  struct Case {
+    const char* what;
+    const ShippedProgram& program;
+    const char* mode;  // of the unit
+  };
+  const Case cases[] = {{"the editor, synced", kPrograms[1], nullptr},
+                        {"the launcher's update window", kPrograms[0], "update"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherTree launcher;
+    ProgramTree editor;
+    const bool isEditor = &c.program == &kPrograms[1];
+    if (isEditor) {
+      MakeTree(editor, c.program, c.program.variant, true);
+    } else {
+      MakeLauncherTree(launcher);
+    }
+    ProgramTree& tree = isEditor ? editor : launcher.tree;
+    const fs::path unit = isEditor ? MakeUnitFile(tree.dir) : launcher.unit;
+    TempDir runtime("kv_runtime");  // the session's own folder, as a desktop gives one
+
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start());
+    auto env = VariantEnv(unit, c.mode);
+    env.erase("QT_QPA_PLATFORM");
+    env["DISPLAY"] = display.Name();
+    env["XDG_RUNTIME_DIR"] = runtime.Str();
+    env["KV_VARIANT_HOLD"] = "1";
+    // Synced and shown (the editor), shown (the launcher): it waits for a
+    // line on its standard input, which it never gets.
+    e2e::RunResult early;
+    const std::unique_ptr<e2e::Program> program = StartUntilReady(
+        tree.program, env,
+        isEditor ? std::vector<std::string>{unit.string()} : std::vector<std::string>{}, &early);
+    ASSERT_TRUE(program) << Describe(early);
+    EXPECT_FALSE(UnitFree(unit)) << "the program does not hold the unit";
+
+    display.End();
+    const e2e::RunResult r = program->Finish(kBoundMs, true);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_EQ(r.ErrLines(),
+              std::vector<std::string>{std::string(c.program.name) +
+                                       ": the connection to the X11 display \"" + display.Name() +
+                                       "\" was lost: start it again from a desktop"})
+        << Describe(r);
+    EXPECT_TRUE(UnitFree(unit));
   }
 }
 
