@@ -713,7 +713,6 @@ PresetRecord ExploreRun::NewPreset(const char* name) {
   for (size_t i = 0; i < sizeof r.reserved; ++i) {
     r.reserved[i] = static_cast<uint8_t>(tag_ * 7 + i);
   }
-  r.modules[ModuleToneCap - 1].model = 0;  // no capture slot
   std::lock_guard<std::mutex> lock(knownMu_);
   all_.push_back(r);
   allNames_.push_back(std::string("the new preset \"") + reinterpret_cast<const char*>(r.name) + "\"");
@@ -1184,6 +1183,7 @@ void ExploreRun::SelectPresets(const std::vector<int>& slots) {
 }
 
 bool ExploreRun::StartChain(int chain) {
+  const int framesBefore = ChainFrames(chain);
   KeepShown();
   chainShown_.clear();
   chainTitles_.clear();
@@ -1274,7 +1274,8 @@ bool ExploreRun::StartChain(int chain) {
     for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
     Problem(what);
   }
-  return g_ActiveChain.load() != ChainNone;
+  // The chain runs, or has already ended: then its request reached the unit.
+  return g_ActiveChain.load() != ChainNone || ChainFrames(chain) > framesBefore;
 }
 
 ExploreRun::Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
@@ -1680,8 +1681,13 @@ void ExploreRun::RunChain(int chain) {
           for (int i = 0; i < kToneCaptureDataSize; ++i) capture[i] = static_cast<uint8_t>((i * 3 + tag_) % 253);
           captureData_ = capture;
         }
-        // A preset as the import leaves it (its normalisation changes
-        // nothing more), so that the unit must receive it byte for byte.
+        // A preset as the import leaves it (its normalisation and the kind
+        // fix-up of a preset without a capture of its own change nothing
+        // more), so that the unit must receive it byte for byte.
+        if (capture.empty()) {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          CaptureKindFixUp(&r);
+        }
         const bool withMerge = r.expAssign.mode[0] == 1 || r.expAssign.mode[1] == 1;
         NormalizeImportedPreset(&r, withMerge ? merge.data() : nullptr, false);
         PresetRecord again = r;
