@@ -1329,11 +1329,11 @@ bool ExploreRun::FailureExplained(int chain, const Planned& p) {
     // The unit stopped answering.
     case kSilent:
     case kVanish: return true;
-    // The reply to the chain's last request was lost: nothing of the chain
-    // went out after it.
+    // The reply to the chain's last request was lost, and the sender does
+    // not send that request again: nothing of the chain went out after it.
     case kDrop:
     case kCorrupt:
-    case kStaleReply: return framesAtEnd_ == framesAtFault_.load();
+    case kStaleReply: return !SentAgain(p.target.code) && framesAtEnd_ == framesAtFault_.load();
     // The chain ended while the unit held its reply.
     case kDelay: return endedInHold_.load();
     case kPresetChange:

@@ -63,7 +63,7 @@ run_seed() {
       kill -0 "$pid" 2>/dev/null || exit 0
     done
     touch "$log.hung"
-    timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt' >"$log.stacks" 2>&1
+    timeout -k 5 60 gdb -p "$pid" -batch -ex 'thread apply all bt' >"$log.stacks" 2>&1
     kill -KILL "$pid" 2>/dev/null
   ) &
   local watch=$!
@@ -81,14 +81,14 @@ run_seed() {
     why="did not end within ${bound} s and was stopped, in: $(last_step "$log")"
     # Where the window thread (the test's own, thread 1) stood.
     local where
-    where=$(awk '/^Thread /{t++} t==1 && /^#/' "$log.stacks" | grep -E ' in [A-Za-z_(]' | grep -v -E \
+    where=$(awk '/^Thread /{t = ($2 == "1")} t && /^#/' "$log.stacks" | grep -E ' in [A-Za-z_(]' | grep -v -E \
             ' in (__|std::|_M_|pthread_|clock_nanosleep|nanosleep|sleep)' | head -6 | sed 's/^/    /')
     [ -n "$where" ] && why="$why"$'\n'"  the window thread stood at:"$'\n'"$where"
     why="$why"$'\n'"  stacks: $log.stacks"
   elif grep -q -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error' "$log"; then
     broken=1
     why="a sanitizer report, in: $(last_step "$log")"$'\n'
-    why="$why$(grep -h -A12 -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error' "$log" | head -40 | sed 's/^/    /')"
+    why="$why$(grep -h -A10 -E 'ThreadSanitizer|AddressSanitizer|LeakSanitizer|runtime error' "$log" | head -12 | sed 's/^/    /')"
   elif ((status > 128)); then
     broken=1
     why="ended by signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128))), in: $(last_step "$log")"
