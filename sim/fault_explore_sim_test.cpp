@@ -1499,6 +1499,16 @@ void ExploreRun::Click(int click, int chain) {
   }
   const char* running = kChainNames[chain];
   const int chainBefore = g_ActiveChain.load();
+  if (chainBefore == ChainNone) {
+    // The chain ended before the unit's last answer (a looper download's
+    // last acknowledgement): no chain runs to click beside.
+    g_OpenView = viewBefore;
+    g_SelectedModule = moduleBefore;
+    platform::StopSavePresetDialogScript();
+    platform::ScriptChooserAnswers(chainChooser_);
+    steps << " -no click, the chain had ended-";
+    return;
+  }
   const bool busy = platform::IsBusy();
   const SharedImage before = SharedState();
   Press(x, y);
@@ -1929,6 +1939,16 @@ void ExploreRun::RunChain(int chain) {
       bool all = true;
       bool gap = false;
       for (size_t k = 0; k < exportSlots_.size(); ++k) {
+        if (chain == kExportSeveral && !std::filesystem::exists(exportPaths_[k])) {
+          // A preset the unit stored in the slot meanwhile names its file.
+          std::lock_guard<std::mutex> lock(knownMu_);
+          for (const auto& st : storedDuring_) {
+            if (st.first != exportSlots_[k]) continue;
+            const std::string other = std::filesystem::path(exportPaths_[k]).parent_path().string() + "/" +
+                                      Utf16ToUtf8(PresetFileName(st.first, st.second));
+            if (std::filesystem::exists(other)) exportPaths_[k] = other;
+          }
+        }
         const bool written = std::filesystem::exists(exportPaths_[k]);
         if (written && gap) {
           Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) +
@@ -2078,6 +2098,13 @@ void ExploreRun::RunChain(int chain) {
       lock.unlock();
       if (chain == kImportSeveral) {
         for (int s : importSlots_) SyncUnitSlot(s);
+        // An import the unit stopped answering may leave the unit's current
+        // preset half written.
+        const bool withheld = faultHappened_ && (p.fault == kSilent || p.fault == kDrop || p.fault == kCorrupt ||
+                                                 p.fault == kStaleReply || p.fault == kDelay);
+        const bool current = std::find(importSlots_.begin(), importSlots_.end(), device_->Data().currentPreset) !=
+                             importSlots_.end();
+        if (!success && withheld && current) editUnsettled_ = true;
       }
       break;
     }
