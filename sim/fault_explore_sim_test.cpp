@@ -626,9 +626,9 @@ class ExploreRun {
   std::vector<std::pair<int, PresetRecord>> storedDuring_;
   // The preset the unit stored last (its report).
   PresetRecord lastStored_;
-  // The slot of the last save the unit stored (-1 none): its edit buffer
-  // keeps its own name, the editor's edit copy takes the typed one.
-  int lastSaveSlot_ = -1;
+  // The name typed for the last save, once a save has been started.
+  bool saveTyped_ = false;
+  uint8_t typedName_[kPresetNameSize] = {};
 
   // The messages the window handled during the running chain, and what it
   // showed.
@@ -931,17 +931,11 @@ std::string ExploreRun::EditCopyMismatch() {
   const int cur = device_->Data().currentPreset;
   const PresetRecord unitEdit = UnitEdit();
   PresetRecord expect = EditFormOf(unitEdit, edit);
-  // The name: the unit's own, or the typed one where the unit's preset is
-  // the one its last save stored under it.
-  if (lastSaveSlot_ >= 0) {
-    PresetRecord saved;
-    {
-      std::unique_lock<std::mutex> lock = writes_->Lock();
-      saved = writes_->Memory().presets[lastSaveSlot_];
-    }
-    if (SameBesidesName(unitEdit, saved) && Same(edit.name, saved.name, sizeof edit.name)) {
-      std::memcpy(expect.name, saved.name, sizeof expect.name);
-    }
+  // The name: the unit's own, or the one typed for the last save while the
+  // unit's preset is still the one the user saved (the editor names its
+  // edit copy as the save starts and keeps the name however it ends).
+  if (saveTyped_ && SameStored(unitEdit, userPreset_) && Same(edit.name, typedName_, sizeof edit.name)) {
+    std::memcpy(expect.name, typedName_, sizeof expect.name);
   }
   std::ostringstream m;
   if (index != cur) m << "the editor's current preset is " << index << ", the unit's " << cur << "; ";
@@ -1556,8 +1550,9 @@ bool ExploreRun::Startup() {
     if (p.fault == kVanish && !Chance(30)) p.fault = kDelay;
     Arm(p, -1);
   }
-  steps << "startup(" << kFaultNames[p.fault] << " @" << std::hex << p.target.code << std::dec << "#" << p.send
-        << ")";
+  steps << "startup(" << kFaultNames[p.fault];
+  if (p.fault != kNoFault) steps << " before frame " << p.send << " of 0x" << std::hex << p.target.code << std::dec;
+  steps << ")";
   Progress();
   unit_->Start();
   StartLinkThreads();
@@ -1978,6 +1973,10 @@ void ExploreRun::RunChain(int chain) {
       if (failed) expected = {kSaveFailed};
       if (endMessages != (failed ? 1 : 0)) Problem("save: " + std::to_string(endMessages) + " end messages");
       if (chainDialogs_.size() != 1) Problem("save: " + std::to_string(chainDialogs_.size()) + " save dialogs, not one");
+      saveTyped_ = true;
+      std::memset(typedName_, 0, sizeof typedName_);
+      const std::string typed = WideToAnsi(savedName_);
+      std::memcpy(typedName_, typed.data(), std::min(typed.size(), sizeof typedName_));
       PresetRecord unitSlot;
       {
         std::unique_lock<std::mutex> lock = writes_->Lock();
@@ -2002,7 +2001,6 @@ void ExploreRun::RunChain(int chain) {
           m << " differ)";
           Problem(m.str());
         }
-        lastSaveSlot_ = slot_;
       }
       SyncUnitSlot(slot_);
       (failed ? unsettled : settled).push_back(slot_);
