@@ -1,54 +1,84 @@
 // A randomised exploration of faults between the link and the simulated
-// unit, run by hand (tools/explore-faults.sh): it is disabled in the test
-// run, because its runs depend on thread timing and take minutes.
+// unit, run by hand (tools/explore-faults.sh, one seed per process): it is
+// disabled in the test run, because its runs depend on thread timing and
+// take minutes.
 //
-// Each run starts the editor's link against a fresh unit and walks the
-// start-up and a few chains chosen by its seed (an export with the capture
-// fetch of its preset, a save, an import of one and of several presets, a
-// DS, NR or IR upload, a slot clear, the factory reset, a looper upload or
-// download). The test's thread is the editor's UI thread: the link's
-// messages go to the main window's own procedure, whose handlers show their
-// notices (scripted message boxes, read back), write the exported file and
-// give the busy lock back; the wait cursor is that busy lock, as the link's
-// wait-cursor hook sets it in the editor. At a random frame of each chain
-// the unit does one thing before it answers: it reports a preset it stored
-// (in the chain's slot or another), changes its current preset or page,
-// drops, repeats, delays or corrupts its answer or sends a late answer to
-// another request in its place, stops answering, vanishes, aborts a looper
-// import (0x72); or the user clicks, through the window's own press
-// handlers, the toolbar's Import, Export or Save button or the upload or
-// clear icon of a CAB user slot. After every chain the run checks what the
-// user and the unit see:
-//   - the chain ended once: one end message, the notice its outcome shows
-//     (or none), the busy lock back, no chain left claimed, within a bound;
-//   - a success only where the unit holds it: a save's slot holds the saved
-//     preset under its name; the exported file, read back, holds the unit's
-//     current preset, its MERGE data and the capture the unit holds; the
-//     imported presets, their MERGE data and capture are in the unit's
-//     slots; the uploaded files in its user slots; a cleared slot cleared by
-//     the unit; the reset received by the unit; the looper audio whole;
-//   - a failure only where something explains it: the fault that happened
-//     (the unit stopped answering, lost a reply that is not sent again or
-//     held it back past the chain's limit, stored a preset in the save's
-//     slot, changed the preset an export reads, aborted a looper import) or
-//     an upload file that cannot be read. A chain that fails with no fault,
-//     or under one it survives (a page change, a repeated reply, a reply
-//     late within the wait, a lost reply of a request that is sent again, a
-//     click), is a problem;
-//   - the editor's bank slots and edit copy are each one whole preset (one
-//     the unit held, stored, or was sent), never parts of two, and each bank
-//     slot the chain did not leave unfinished equals the unit's;
-//   - a click made while a chain runs is dropped by the busy lock; a press
-//     that gets past it while a chain runs is a problem, and so is what it
-//     started or changed of what the chains use;
+// Each run starts the editor's link against a fresh unit, with the link's
+// own reply waits and chain limits, and walks the start-up and a few chains
+// chosen by its seed. The test's thread is the editor's UI thread: the
+// link's messages go to the main window's own procedure, whose handlers
+// show their notices (scripted message boxes, read back), write the
+// exported files and give the busy lock back; the wait cursor is that busy
+// lock, as the link's wait-cursor hook sets it in the editor. The chains
+// start as the user starts them, through the window's press handlers and
+// the scripted dialogs:
+//   - an export of the current preset (Export, its "Save as" chooser) or of
+//     several presets selected in the preset list with Ctrl into a folder
+//     ("Select Dir"), each with the capture fetch of its capture slot;
+//   - a save (Save, the save dialog: a slot picked, a name typed);
+//   - an import of one or of several preset files written to disk (Import,
+//     the chooser, the files read; the TONE CAP overlay or the Replace
+//     prompt answered when the import asks about a capture);
+//   - an upload of one or several impulse responses (the load icon of a CAB
+//     user slot and its chooser); of DS and NR files, which no window road
+//     starts: several through the files part's chooser, one as the user
+//     slot list leaves it;
+//   - a clear of a CAB user slot (its clear icon), and of a DS/OD or AMP
+//     user slot, which no window road starts (the link's starter);
+//   - the factory reset (the SYSTEM page's reset button, its confirmation
+//     answered Yes, sometimes No);
+//   - a looper upload or download (the link's starters).
+// At a frame of each chain, named by what it carries ("save part 3",
+// "import of slot 25 chunk 6"), the unit does one thing before it answers:
+// it reports a preset it stored (in the chain's slot or another), changes
+// its current preset or page, drops, repeats, delays or corrupts its answer
+// or sends a late answer to another request in its place, holds its answer
+// until the chain has ended, stops answering, vanishes, aborts a looper
+// import (0x72), answers a request late past the sender's resend and
+// changes its preset before it answers the repeat; or the user clicks,
+// through the window's own press handlers, the toolbar's Import, Export or
+// Save button or the upload or clear icon of a CAB user slot. After every
+// chain the run checks what the user and the unit see:
+//   - the chain ended once: one end message, the notices its outcome shows
+//     with their words, the busy lock back, no chain left claimed;
+//   - a success only where the unit holds it: a save's slot holds the
+//     preset the unit held when the user saved, under the typed name; each
+//     exported file, read back, holds the unit's preset of its slot, its
+//     MERGE data and the capture the unit holds; the imported presets,
+//     their MERGE data and capture are in the unit (a one-preset import in
+//     its edit buffer); the uploaded files in its user slots; a cleared slot
+//     cleared by the unit; the reset received by the unit; the looper audio
+//     whole;
+//   - a failure only where a fault that touched the chain's own frames
+//     explains it: the unit stopped answering or vanished; it lost the reply
+//     to the chain's last request (nothing of the chain was sent after it);
+//     it still held the reply when the chain ended; it changed or stored
+//     the preset an export reads or a one-preset import writes; a save's
+//     slot does not hold the user's preset; it aborted a looper import; or
+//     an upload file cannot be read. A chain that fails otherwise is a
+//     problem, whatever the fault's kind;
+//   - the edit copy is the unit's current preset, whole, and the editor's
+//     current preset index the unit's; the bank slots each one whole preset,
+//     and each bank slot the chain did not leave unfinished equals the
+//     unit's;
+//   - a press made while a chain runs does nothing: one that starts a chain,
+//     opens a chooser or dialog, shows a box or changes what the chains use
+//     is a problem whether or not the wait cursor shows, and so is a wait
+//     cursor that is down while a chain runs;
 //   - a later chain still works (the run ends with a factory reset that must
 //     succeed).
 // A unit that vanishes must give the disconnect notice once and let the
 // link threads end.
 //
+// Every problem is printed as "seed N: <what> [<steps so far>]" when it is
+// found, each step as "seed N at: <steps so far>" when it starts, and the
+// run as "seed N: ran <steps>" at its end.
+//
 // Environment: KV_EXPLORE_SEEDS (runs, default 20), KV_EXPLORE_FIRST_SEED
 // (default 1), KV_EXPLORE_CHAINS (chains per run, default 4),
-// KV_EXPLORE_VERBOSE (1: print each run's steps).
+// KV_EXPLORE_VERBOSE (1: print each run's steps), KV_EXPLORE_SETTLE_MS (how
+// long the edit copy may take to become the unit's current preset after a
+// chain, default 30000).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -70,6 +100,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "catalogue/merge_store.h"
@@ -82,17 +113,21 @@
 #include "editor/editor_hooks.h"
 #include "editor/editor_wiring.h"
 #include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 #include "entry/save_preset.h"
+#include "files/capture_import.h"
 #include "files/file_choosers.h"
 #include "files/files_entry.h"
 #include "files/mo_file.h"
 #include "files/preset_export.h"
+#include "files/preset_normalize.h"
 #include "files/user_file_loaders.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
 #include "input/pointer_input.h"
 #include "link/device_link.h"
 #include "link/device_rules.h"
+#include "link/frame.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
@@ -115,6 +150,7 @@
 #include "sim/sim_writes.h"
 #include "sim/writes_fixture.h"
 #include "ui/drop_down_list.h"
+#include "ui/preset_list.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -153,26 +189,52 @@ bool TakeOnePost(PostedMessage* m) {
   return true;
 }
 
+// Ctrl as the pointer input asks for it (a selection in the preset list).
+std::atomic<bool> g_CtrlHeld{false};
+
 // ---- the run --------------------------------------------------------------------
 
 enum Chain {
-  kExport,
+  kExportOne,
+  kExportSeveral,
   kSave,
   kImportOne,
   kImportSeveral,
   kUploadDs,
   kUploadNr,
   kUploadIr,
-  kClear,
+  kClearDs,
+  kClearAmp,
+  kClearCab,
   kReset,
   kLooperUp,
   kLooperDown,
   kChainCount,
 };
 
-const char* const kChainNames[] = {"export",    "save",      "import 1", "import n",
-                                   "DS upload", "NR upload", "IR upload", "clear",
-                                   "reset",     "looper up", "looper down"};
+const char* const kChainNames[] = {"export",    "export n",  "save",        "import 1",  "import n",
+                                   "DS upload", "NR upload", "IR upload",   "DS/OD clear", "AMP clear",
+                                   "CAB clear", "reset",     "looper up",   "looper down"};
+
+bool IsExport(int chain) { return chain == kExportOne || chain == kExportSeveral; }
+bool IsImport(int chain) { return chain == kImportOne || chain == kImportSeveral; }
+bool IsUpload(int chain) { return chain == kUploadDs || chain == kUploadNr || chain == kUploadIr; }
+bool IsClear(int chain) { return chain == kClearDs || chain == kClearAmp || chain == kClearCab; }
+
+// The request codes of a chain's frames.
+std::vector<int> ChainCodes(int chain) {
+  if (IsExport(chain)) return {0x87, 0x8A};
+  if (IsImport(chain)) return {0xB0};
+  if (IsUpload(chain)) return {0xB1};
+  if (IsClear(chain)) return {0xC1};
+  switch (chain) {
+    case kSave: return {0xA5};
+    case kReset: return {0xAF};
+    case kLooperUp: return {0xFD, kLooperUploadDataCode};
+    case kLooperDown: return {0xFE, kLooperDownloadDataCode};
+    default: return {};
+  }
+}
 
 enum Fault {
   kNoFault,
@@ -189,13 +251,15 @@ enum Fault {
   kSecondClick,
   kLooperAbort,
   kStaleReply,
+  kLateThenChange,
   kFaultCount,
 };
 
-const char* const kFaultNames[] = {"none",  "report own slot", "report other slot", "preset change",
-                                   "page change", "drop", "duplicate", "delay",
-                                   "corrupt", "silent", "vanish", "second click", "looper abort",
-                                   "lost, a stale reply instead"};
+const char* const kFaultNames[] = {"none",        "report own slot", "report other slot", "preset change",
+                                   "page change", "drop",            "duplicate",         "delay",
+                                   "corrupt",     "silent",          "vanish",            "second click",
+                                   "looper abort", "lost, a stale reply instead",
+                                   "late past the resend, then a preset change"};
 
 // What the second click presses: the toolbar's buttons and the icons of a
 // CAB user slot in the open CAB model list.
@@ -208,18 +272,67 @@ constexpr int kToolbarY = 56;
 constexpr int kSaveButtonX = 570;
 constexpr int kImportButtonX = 760;
 constexpr int kExportButtonX = 940;
-// The CAB model list: its list index, its scroll memory and its icons.
+// The preset list's rows.
+constexpr int kPresetListX = 1100;
+constexpr int kPresetRowTop = 170;
+constexpr int kPresetRowPitch = 23;
+// The CAB model list: its list index and scroll memory.
 constexpr int kCabModelList = ModuleCab - 1;
 constexpr int kCabScrollMemory = 3;
-constexpr int kCabFirstUserSlot = 44;
-constexpr int kCabUserSlots = 20;
+// The SYSTEM page's reset button and the TONE CAP overlay's button that
+// sends the imported capture into its own slot.
+constexpr int kResetButtonX = 670;
+constexpr int kResetButtonY = 725;
+constexpr int kOverlaySendX = 450;
+constexpr int kOverlaySendY = 330;
 
-constexpr uint32_t kReplyWait = 150;
-constexpr uint32_t kChainLimit = 600;
-constexpr uint32_t kLooperAck = 300;
-constexpr uint32_t kDownloadLimit = 1200;
-constexpr int kEndBoundMs = 20000;
-constexpr int kClickBoundMs = 3000;
+// The delays of a reply: within the resend wait, past one resend, past
+// every resend but within the chain's limit; kHoldPastLimit holds the reply
+// until the chain has ended.
+constexpr int kHoldPastLimit = -1;
+const int kDelays[] = {40, kReplyWaitMs + 100, kReplyWaitMs * kSendsPerRequest + 500, kHoldPastLimit};
+
+// Last-resort bounds against a hang (the link's own limits end every chain
+// far sooner): a chain's end, a click the unit waits for, a held reply.
+constexpr int kEndBoundMs = 120000;
+constexpr int kClickBoundMs = 60000;
+constexpr int kHoldBoundMs = 60000;
+
+// The notices, as the main window shows them.
+struct Notice {
+  const char* text;
+  const char* caption;
+};
+constexpr Notice kExportFailed = {"Preset export failed..", "Error"};
+constexpr Notice kSaveFailed = {"Preset save failed!\r\nThe unit did not answer. Please try again.", "Warning"};
+constexpr Notice kImportDone = {"Preset import successful!", "Info"};
+constexpr Notice kImportFailed = {"Preset import failed!\r\nThe unit did not answer. Please try again.", "Warning"};
+constexpr Notice kUploadFailed = {"Upload failed!\r\nThe unit did not answer. Please try again.", "Warning"};
+constexpr Notice kIrDone = {
+    "IR import successful!\r\nYour custom IR is now available on the selected Cab SIM slot.", "Info"};
+constexpr Notice kNrDone = {"NR import successful!", "Info"};
+constexpr Notice kIrUnreadable = {"Wrong file format!\r\nPlease check compatibility of IR file", "Warning"};
+constexpr Notice kNrUnreadable = {"Wrong file format!\r\nPlease check compatibility of NR file", "Warning"};
+constexpr Notice kClearFailed = {"Clearing the slot failed!\r\nThe unit did not answer. Please try again.",
+                                 "Warning"};
+constexpr Notice kResetFailed = {"Reset failed!\r\nThe unit did not answer. Please try again.", "Warning"};
+constexpr Notice kResetQuestion = {
+    "Are you sure you want to reset?\r\nSelect \"YES\" to reset.\r\nSelect \"NO\" to return.", "Warning"};
+constexpr Notice kLooperUpDone = {"Looper file import successful!", "Notice"};
+constexpr Notice kLooperUpFailed = {
+    "Looper import failed!\r\nPlease check compatibility of looper file.\r\nIf problem reoccurs, please restart "
+    "the software and try again.",
+    "Notice"};
+constexpr Notice kLooperDownDone = {"Looper data export successful.", "Notice"};
+constexpr Notice kLooperDownFailed = {"Looper export failed!\r\nPlease try again.", "Notice"};
+
+std::string Quoted(const std::u16string& text) {
+  std::string s = Utf16ToUtf8(text);
+  for (size_t i = 0; (i = s.find("\r\n", i)) != std::string::npos;) s.replace(i, 2, "\\n");
+  return "\"" + s + "\"";
+}
+
+std::string Quoted(const char* text) { return Quoted(Utf8ToUtf16(text)); }
 
 bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
@@ -231,8 +344,6 @@ PresetRecord EditFormOf(const PresetRecord& unitForm, const PresetRecord& edit) 
   LowerModelPageBytes(&r);
   ModuleRecord& tc = r.modules[ModuleToneCap - 1];
   const ModuleRecord& etc = edit.modules[ModuleToneCap - 1];
-  // The name the user typed for a save is the edit copy's own.
-  std::memcpy(r.name, edit.name, sizeof r.name);
   tc.words[5] = etc.words[5];
   tc.enabled = etc.enabled;
   std::memcpy(r.chain.positionState, edit.chain.positionState, sizeof r.chain.positionState);
@@ -257,9 +368,48 @@ bool SameBesidesName(const PresetRecord& a, const PresetRecord& b) {
   return Same(&x, &y, sizeof x);
 }
 
+// The same preset as the unit stores it, but for its name and the bytes the
+// editor derives and writes back (TONE CAP kind word and switch, chain
+// position states), which a save may carry either way.
+bool SameStored(const PresetRecord& a, const PresetRecord& b) {
+  PresetRecord x = a;
+  PresetRecord y = b;
+  for (PresetRecord* r : {&x, &y}) {
+    std::memset(r->name, 0, sizeof r->name);
+    r->modules[ModuleToneCap - 1].words[5] = 0;
+    r->modules[ModuleToneCap - 1].enabled = 0;
+    std::memset(r->chain.positionState, 0, sizeof r->chain.positionState);
+  }
+  return Same(&x, &y, sizeof x);
+}
+
+// The bank's copy of a preset the unit holds: the same, but that the kind
+// fix-up of an import or an export may have set the TONE CAP kind word to
+// the kind the editor marks for the preset's capture slot (kinds: the
+// first row of g_ToneCapSlotKinds marking each slot, -1 none).
+bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* kinds) {
+  if (Same(&bank, &unit, sizeof bank)) return true;
+  const int c = CaptureSlotOf(unit);
+  if (c < 0 || kinds[c] < 0) return false;
+  PresetRecord x = unit;
+  x.modules[ModuleToneCap - 1].words[kToneCaptureKindWord] = static_cast<uint16_t>(kinds[c]);
+  return Same(&bank, &x, sizeof bank);
+}
+
+// The MERGE flat form as the editor's store gives it back after taking it
+// (the form an import sends).
+SimBytes StoredMergeForm(const SimBytes& flat) {
+  auto store = std::make_unique<MergeStore>();
+  std::memcpy(store->flat, flat.data(), kMergeFlatSize);
+  store->ApplyAllToStored(0);
+  const uint8_t* back = store->FlattenStored(nullptr, 0);
+  return SimBytes(back, back + kMergeFlatSize);
+}
+
 // A named image of every value a press of the toolbar or of a user-slot
-// list may write and a running chain reads: the transfer's slot list and
-// presets, the upload's files, the save's name, the cursor and the flags.
+// list may write and a running chain reads, but which the link leaves
+// alone while it waits for a reply: the transfer's slot list and presets,
+// the upload's files, the save's name, the chain flags the starters set.
 using SharedImage = std::vector<std::pair<const char*, std::vector<uint8_t>>>;
 
 template <typename T>
@@ -274,12 +424,9 @@ SharedImage SharedState() {
   auto add = [&](const char* name, std::vector<uint8_t> bytes) { image.push_back({name, std::move(bytes)}); };
   add("the transfer's slot list", BytesOf(g_TransferSlotList));
   add("the transfer's slot count", BytesOf(g_TransferSlotCount.load()));
-  add("the transfer's progress", BytesOf(g_TransferPercent.load()));
   add("the staging preset", BytesOf(g_StagingPreset));
-  add("the bank", BytesOf(g_PresetBank));
-  add("the edit preset's name", BytesOf(g_EditPreset.name));
-  add("the device preset's name", BytesOf(g_DevicePreset.name));
   add("the save's name", BytesOf(g_SavePresetName));
+  add("the save's slot", BytesOf(g_SaveTargetSlot.load()));
   add("the upload kind", BytesOf(g_UploadKind.load()));
   add("the upload's file count", BytesOf(g_UploadFileCount.load()));
   add("the upload's first slot", BytesOf(g_UserSlotNumber.load()));
@@ -294,17 +441,6 @@ SharedImage SharedState() {
   add("the DS upload data", BytesOf(g_DsUploadData));
   add("the NR upload data", BytesOf(g_NrUploadWords));
   add("the IR upload data", BytesOf(g_UploadFileData));
-  std::vector<uint8_t> cursor;
-  for (const auto& c : g_TransferCursor) {
-    const uint16_t v = c.load();
-    cursor.push_back(static_cast<uint8_t>(v & 0xFF));
-    cursor.push_back(static_cast<uint8_t>(v >> 8));
-  }
-  add("the transfer cursor", cursor);
-  std::vector<uint8_t> flags;
-  for (const auto& f : g_PendingRequests) flags.push_back(f.load());
-  add("the request flags", flags);
-  add("the running chain", BytesOf(g_ActiveChain.load()));
   add("the export's flag", BytesOf(g_ExportRequested.load()));
   add("the capture fetch's flag", BytesOf(g_CaptureFetchBusy.load()));
   return image;
@@ -319,6 +455,26 @@ std::string ChangedBetween(const SharedImage& before, const SharedImage& after) 
   return out;
 }
 
+// A frame of a chain, named by what it carries: its code and the payload
+// bytes (index, value) that tell it from the chain's other frames.
+struct Target {
+  int code = 0;
+  std::vector<std::pair<int, int>> match;
+  std::string label;
+};
+
+bool Matches(const SimBytes& payload, const Target& t) {
+  for (const auto& m : t.match) {
+    if (payload.size() <= static_cast<size_t>(m.first) || payload[m.first] != m.second) return false;
+  }
+  return true;
+}
+
+// Requests the sender sends again while their reply is missing: the awaited
+// ones up to three times. The looper data phase sends its chunks again on
+// its own.
+bool SentAgain(int code) { return code == 0xA5 || code == 0xC1 || code == 0xAF; }
+
 class ExploreRun;
 // The run whose window the export's capture-fetch wait keeps turning.
 ExploreRun* g_PumpingRun = nullptr;
@@ -332,8 +488,8 @@ class ExploreRun {
   std::ostringstream steps;
 
   void Go(int chains);
-  // One turn of the main window for the export's capture-fetch wait, which
-  // dispatches the window's messages as its pump does.
+  // One pass of the export's capture-fetch wait: the main window's messages
+  // and clicks, then the pass's own pause.
   void PumpFor(uint32_t ms);
 
  private:
@@ -345,6 +501,13 @@ class ExploreRun {
     std::ostringstream s;
     s << "seed " << seed_ << ": " << what << " [" << steps.str() << "]";
     problems.push_back(s.str());
+    std::printf("%s\n", s.str().c_str());
+    std::fflush(stdout);
+  }
+  // The step the run is in, for a run that never ends.
+  void Progress() {
+    std::printf("seed %llu at: %s\n", static_cast<unsigned long long>(seed_), steps.str().c_str());
+    std::fflush(stdout);
   }
 
   void SetUpLink();
@@ -362,52 +525,77 @@ class ExploreRun {
   // the window's press handlers while chain runs.
   void Click(int click, int chain);
   // From the unit's thread: asks the window for the click and waits until
-  // it has been made (or the bound has passed).
+  // it has been made.
   void RequestClick(int click, int chain);
+  // A press and release at a design point, as the window delivers them.
+  void Press(int x, int y);
+  // The notices, choosers and save dialogs shown so far, kept for the
+  // running chain.
+  void KeepShown();
+  // The scripted answers of the choosers and boxes to come (a new script
+  // forgets what the old one recorded: that is kept first).
+  void ScriptChooser(const std::vector<std::vector<std::u16string>>& answers) {
+    KeepShown();
+    platform::ScriptChooserAnswers(answers);
+  }
+  void ScriptBoxes(const std::vector<int>& answers) {
+    KeepShown();
+    platform::ScriptMessageAnswers(answers);
+  }
 
-  // The fault, and the frame it happens at.
+  // The fault, and the frame it happens at (the send-th time that frame is
+  // sent).
   struct Planned {
     int fault = kNoFault;
-    int code = 0;
-    int nth = 0;
+    Target target;
+    int send = 1;
     int delayMs = 0;
     int reportSlot = 0;
     int newPreset = 0;
     int click = 0;
   };
-  Planned Plan(const std::vector<std::pair<int, int>>& codes, int ownSlot);
+  Planned Plan(const std::vector<Target>& targets, int ownSlot);
+  std::string Label(const Planned& p) const;
   void Arm(const Planned& p, int chain);
   void Act(const Planned& p, int chain, SimUnit& u);
+  // The unit's current preset becomes index (a footswitch on the unit).
+  void UnitChangesTo(SimUnit& u, int index);
+  // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
-  // True when the fault p, which happened, can end chain unfinished.
-  bool CanFail(int chain, const Planned& p) const;
+  // True when a fault that happened explains chain's failure.
+  bool FailureExplained(int chain, const Planned& p);
+  // The requests of chain's codes the unit has received.
+  int ChainFrames(int chain) const;
 
   // The unit stores preset p into slot (both its memories) and reports it.
   void UnitStores(SimUnit& u, int slot, const PresetRecord& p);
   PresetRecord NewPreset(const char* name);
   // The unit's knob selects preset index (before an export).
   void UnitSelects(int index);
+  // Selects the current preset only in the preset list, then with Ctrl the
+  // others of slots.
+  void SelectPresets(const std::vector<int>& slots);
+  // Writes the preset container of an imported preset.
+  bool WriteImportFile(const std::string& path, const PresetRecord& r, const SimBytes& merge, bool withMerge,
+                       const SimBytes& capture);
 
   // Checks.
-  bool SameAsLastStored(const PresetRecord& r) {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    return Same(&r, &lastStored_, sizeof r);
-  }
   void CheckCopies(const char* when);
-  bool WholeKnown(const PresetRecord& edit, std::string* what);
+  // Waits until the edit copy is the unit's current preset, whole, or the
+  // settle bound has passed; a problem when it never is.
+  void CheckEditCopy(const char* when);
+  // Empty when the edit copy is the unit's current preset; else what differs.
+  std::string EditCopyMismatch();
+  // Names the preset a part of the edit copy comes from.
+  std::string PartSource(const PresetRecord& edit, int part);
   void SyncUnitSlot(int s);
-  // What is wrong with the exported file; empty when it holds the unit's
-  // current preset, its MERGE data and its capture.
-  std::string ExportedFileMismatch();
+  // What is wrong with the exported file of slot s at path; empty when it
+  // holds the unit's preset of the slot, its MERGE data and its capture.
+  std::string ExportedFileMismatch(int s, const std::string& path);
   // The unit's edit buffer now (what a save stores).
   PresetRecord UnitEdit() {
     std::unique_lock<std::mutex> lock = writes_->Lock();
     return writes_->Memory().edit;
-  }
-  void NoteUnitEdit() {
-    const PresetRecord e = UnitEdit();
-    std::lock_guard<std::mutex> lock(knownMu_);
-    unitEdits_.push_back(e);
   }
 
   uint64_t seed_;
@@ -424,48 +612,77 @@ class ExploreRun {
   // (by design: the bank keeps the preset as before, or as imported).
   std::set<int> unsettled_;
 
+  // Set while the unit's edit buffer holds what a one-preset import that
+  // the unit stopped answering left in it: the edit copy is then one whole
+  // preset, not the buffer, until the unit's preset changes.
+  std::atomic<bool> editUnsettled_{false};
+
   // Every preset a slot has held (unit form), and all of them.
   std::vector<std::vector<PresetRecord>> known_;
   std::vector<PresetRecord> all_;
+  std::vector<std::string> allNames_;
   std::mutex knownMu_;
-
+  // Presets the unit stored into slots during the running chain.
+  std::vector<std::pair<int, PresetRecord>> storedDuring_;
   // The preset the unit stored last (its report).
   PresetRecord lastStored_;
-  // The unit's edit buffers during a save (what it may store).
-  std::vector<PresetRecord> unitEdits_;
+  // The name typed for the last save, once a save has been started.
+  bool saveTyped_ = false;
+  uint8_t typedName_[kPresetNameSize] = {};
 
-  // The messages the window handled during the running chain.
+  // The messages the window handled during the running chain, and what it
+  // showed.
   std::vector<PostedMessage> handled_;
+  std::vector<platform::ShownMessage> chainShown_;
+  std::vector<std::u16string> chainTitles_;
+  std::vector<platform::SaveDialogRun> chainDialogs_;
+  // The chooser answers the running chain's window road takes.
+  std::vector<std::vector<std::u16string>> chainChooser_;
   // The click the unit's fault asked for (-1 none), and whether it is made.
   std::mutex clickMu_;
   std::condition_variable clickMade_;
   int clickAsked_ = -1;
   int clickChain_ = -1;
   bool clickDone_ = false;
-  // Set when the fault of the running chain has happened.
+  // The fault of the running chain: whether it happened, the chain frames
+  // the unit had then received, the chain running then, whether that chain
+  // ended while the unit held its reply, and whether the unit is still
+  // acting.
   std::atomic<bool> faultHappened_{false};
+  std::atomic<int> framesAtFault_{0};
+  std::atomic<int> activeAtFault_{0};
+  std::atomic<bool> endedInHold_{false};
+  std::atomic<int> acting_{0};
+  int framesAtEnd_ = 0;
 
   // Chain inputs.
   int slot_ = 0;
   std::u16string savedName_;
+  PresetRecord userPreset_;  // the unit's edit buffer when the user saved
   std::vector<int> importSlots_;
   std::vector<PresetRecord> imported_;
   std::vector<SimBytes> importedMerge_;
   int captureSlot_ = 0;  // 1 .. 50 when the import sends a capture
   SimBytes captureData_;
+  PresetRecord slot0Before_;  // the unit's slot 0 before a one-preset import
+  SimBytes merge0Before_;
   std::vector<SimBytes> uploadData_;  // per slot from uploadSlot_
   int uploadSlot_ = 0;
+  int uploadKind_ = 0;
+  int clearModule_ = 0;
   int unreadableFile_ = -1;  // index of the batch's file that cannot be read
+  bool resetDeclined_ = false;
   SimBytes looperAudio_;
-  std::string exportPath_;
-  // The unit's current preset as the export's read ended (what its file
-  // must hold): index, preset, MERGE data and capture slot data.
+  // The export: the selected slots (ascending), the file each goes to, and
+  // the unit's presets, MERGE data and captures as the export's read ended.
+  std::vector<int> exportSlots_;
+  std::vector<std::string> exportPaths_;
   struct ExportRead {
     bool taken = false;
-    int index = 0;
-    PresetRecord preset;
-    std::vector<uint8_t> merge;
-    std::vector<uint8_t> capture;
+    std::vector<PresetRecord> presets;
+    std::vector<std::vector<uint8_t>> merge;
+    std::vector<std::vector<uint8_t>> capture;
+    std::vector<uint8_t> kinds;
   } exportRead_;
   void NoteExportRead();
 };
@@ -478,12 +695,9 @@ void PumpWindowFor(uint32_t ms) {
   }
 }
 
-// The wait passes are a fifth of the export's own (its bound is about one
-// second here, above the chains' limit); each hands the window its messages
-// and clicks.
 void ExploreRun::PumpFor(uint32_t ms) {
   WindowTurn();
-  std::this_thread::sleep_for(std::chrono::microseconds(ms * 200));
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 PresetRecord ExploreRun::NewPreset(const char* name) {
@@ -499,7 +713,9 @@ PresetRecord ExploreRun::NewPreset(const char* name) {
   for (size_t i = 0; i < sizeof r.reserved; ++i) {
     r.reserved[i] = static_cast<uint8_t>(tag_ * 7 + i);
   }
-  r.modules[ModuleToneCap - 1].model = 0;  // no capture slot
+  std::lock_guard<std::mutex> lock(knownMu_);
+  all_.push_back(r);
+  allNames_.push_back(std::string("the new preset \"") + reinterpret_cast<const char*>(r.name) + "\"");
   return r;
 }
 
@@ -521,6 +737,7 @@ void ExploreRun::SetUpLink() {
   }
   g_Window.gone = 0;
   g_Window.downloadActive = 0;
+  g_CtrlHeld = false;
 
   // The editor's wiring of the link: the wait cursor is the window's busy
   // lock, the pointer input's values are the link's references. The calls
@@ -553,13 +770,16 @@ void ExploreRun::SetUpLink() {
   g_EditorHooks.abandonLooperDownload = [] { return AbandonLooperDownload(); };
   ResetInputHooks();
   g_InputHooks.importPresetFiles = ImportPresetFilesIntoUnit;
+  g_InputHooks.importCaptureSource = ImportCaptureSource;
   g_InputHooks.showSavePresetDialog = [] { ShowSavePresetDialog(); };
+  g_InputHooks.keyHeld = [](int key) { return key == kVirtualKeyControl && g_CtrlHeld.load(); };
   ResetListHooks();
   g_ListHooks.chooseIrFile = [](std::u16string* names) {
     return ChooseIrFile(*reinterpret_cast<std::u16string(*)[kUserFileTexts]>(names));
   };
+  // The impulse responses are read as the upload batch reads them.
   g_ListHooks.loadIrWavFile = [](int32_t* dst, const std::u16string& path, char* title) {
-    return LoadIrWavFile(dst, path, title) != 0 ? 1 : 0;
+    return g_UserFileServices.loadIrWavFile(dst, path, title) != 0 ? 1 : 0;
   };
   g_ListHooks.showWarning = [](const std::u16string& text, const std::u16string& caption) {
     platform::ShowMessage(text, caption, platform::MessageOk | platform::MessageIconWarning);
@@ -569,13 +789,15 @@ void ExploreRun::SetUpLink() {
   platform::ScriptSavePresetDialogs({});
   platform::TakeShownMessages();
   platform::TakeChooserTitles();
+  platform::TakeSavePresetDialogRuns();
   g_PumpingRun = this;
   g_CaptureFetchPump = PumpWindowFor;
 
   InstallFakeUserFiles();
-  g_ReplyWaitMs.store(static_cast<int>(kReplyWait));
-  g_ChainReplyLimitMs.store(kChainLimit);
-  g_LooperChunkAckMs.store(kLooperAck);
+  // The link's own reply waits and chain limits.
+  g_ReplyWaitMs.store(kReplyWaitMs);
+  g_ChainReplyLimitMs.store(kChainReplyLimitMs);
+  g_LooperChunkAckMs.store(1000);
   g_DeviceLink.Attach(port_);
   device_->InstallStartupReplies();
   writes_->Install();
@@ -590,9 +812,11 @@ void ExploreRun::SetUpLink() {
   }
   known_.assign(kSimPresetCount, {});
   all_.clear();
+  allNames_.clear();
   for (int s = 0; s < kSimPresetCount; ++s) {
     known_[s].push_back(device_->Data().presets[s]);
     all_.push_back(device_->Data().presets[s]);
+    allNames_.push_back("the unit's preset " + std::to_string(s));
   }
 }
 
@@ -601,7 +825,6 @@ void ExploreRun::TearDownLink() {
   auto joined = std::async(std::launch::async, [] { JoinLinkThreads(); });
   if (joined.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     Problem("the link threads did not end");
-    std::fprintf(stderr, "%s\n", problems.back().c_str());
     std::abort();  // nothing to recover: the threads would outlive the run
   }
   unit_->Stop();
@@ -622,7 +845,6 @@ void ExploreRun::TearDownLink() {
   g_ReplyWaitMs.store(kReplyWaitMs);
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_LooperChunkAckMs.store(1000);
-  if (!exportPath_.empty()) std::filesystem::remove(exportPath_);
 }
 
 void ExploreRun::UnitStores(SimUnit& u, int slot, const PresetRecord& p) {
@@ -630,13 +852,14 @@ void ExploreRun::UnitStores(SimUnit& u, int slot, const PresetRecord& p) {
     std::lock_guard<std::mutex> lock(knownMu_);
     unsettled_.erase(slot);
     known_[slot].push_back(p);
-    all_.push_back(p);
     lastStored_ = p;
-    unitEdits_.push_back(p);
+    storedDuring_.push_back({slot, p});
+    if (slot == 0) slot0Before_ = p;
   }
   SimDeviceData& d = device_->Data();
   d.presets[slot] = p;
   d.currentPreset = slot;
+  editUnsettled_ = false;
   {
     std::unique_lock<std::mutex> lock = writes_->Lock();
     writes_->Memory().presets[slot] = p;
@@ -645,16 +868,27 @@ void ExploreRun::UnitStores(SimUnit& u, int slot, const PresetRecord& p) {
   for (const SimBytes& part : SimPresetParts(slot, p)) u.Notify(part);
 }
 
+void ExploreRun::UnitChangesTo(SimUnit& u, int index) {
+  device_->Data().currentPreset = index;
+  editUnsettled_ = false;
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    writes_->Memory().edit = device_->Data().presets[index];
+  }
+  u.Notify(SimPresetChanged(index));
+}
+
 void ExploreRun::UnitSelects(int index) {
   SimDeviceData& d = device_->Data();
   const uint32_t loads = g_EditPresetLoads.load();
   d.currentPreset = index;
+  editUnsettled_ = false;
   {
     std::unique_lock<std::mutex> lock = writes_->Lock();
     writes_->Memory().edit = d.presets[index];
   }
   unit_->Notify(SimPresetChanged(index));
-  const auto end = Clock::now() + std::chrono::seconds(5);
+  const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (Clock::now() < end && (g_EditPresetLoads.load() == loads || g_CurrentPresetIndex.load() != index)) {
     WindowTurn();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -662,45 +896,105 @@ void ExploreRun::UnitSelects(int index) {
   if (g_CurrentPresetIndex.load() != index) Problem("the unit's preset change to " + std::to_string(index) + " was not taken");
 }
 
-// The unit's read side follows what the editor wrote into slot s.
+// The unit's read side follows what the editor wrote into slot s; a slot
+// that is the unit's current preset is loaded into its edit buffer, as the
+// editor's copy of a transfer into the current slot expects.
 void ExploreRun::SyncUnitSlot(int s) {
   std::unique_lock<std::mutex> lock = writes_->Lock();
   device_->Data().presets[s] = writes_->Memory().presets[s];
   std::memcpy(device_->Data().merge[s], writes_->Memory().merge[s], kSimMergeFlatSize);
+  if (device_->Data().currentPreset == s) {
+    writes_->Memory().edit = writes_->Memory().presets[s];
+    editUnsettled_ = false;
+  }
   std::lock_guard<std::mutex> k(knownMu_);
   known_[s].push_back(writes_->Memory().presets[s]);
   all_.push_back(writes_->Memory().presets[s]);
+  allNames_.push_back("the unit's slot " + std::to_string(s) + " as a chain left it");
 }
 
-bool ExploreRun::WholeKnown(const PresetRecord& edit, std::string* what) {
+std::string ExploreRun::PartSource(const PresetRecord& edit, int part) {
   std::lock_guard<std::mutex> lock(knownMu_);
-  bool partKnown[kPresetPartCount] = {};
-  for (const PresetRecord& k : all_) {
-    const PresetRecord f = EditFormOf(k, edit);
-    bool all = true;
-    for (int p = 0; p < kPresetPartCount; ++p) {
-      const bool same = SamePart(f, edit, p);
-      partKnown[p] = partKnown[p] || same;
-      all = all && same;
-    }
-    if (all) return true;
+  for (size_t k = all_.size(); k-- > 0;) {
+    if (SamePart(EditFormOf(all_[k], edit), edit, part)) return allNames_[k];
   }
-  bool each = true;
-  for (bool b : partKnown) each = each && b;
-  *what = each ? "parts of two presets" : "a part of no preset the unit held";
-  return false;
+  return "no preset the unit held";
 }
 
-void ExploreRun::CheckCopies(const char* when) {
+std::string ExploreRun::EditCopyMismatch() {
   PresetRecord edit;
-  std::vector<PresetRecord> bank(kSimPresetCount);
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     edit = g_EditPreset;
-    for (int s = 0; s < kSimPresetCount; ++s) bank[s] = g_PresetBank[s];
   }
-  std::string what;
-  if (!WholeKnown(edit, &what)) Problem(std::string(when) + ": the edit copy holds " + what);
+  const int index = g_CurrentPresetIndex.load();
+  const int cur = device_->Data().currentPreset;
+  const PresetRecord unitEdit = UnitEdit();
+  PresetRecord expect = EditFormOf(unitEdit, edit);
+  // The name: the unit's own, or the one typed for the last save while the
+  // unit's preset is still the one the user saved (the editor names its
+  // edit copy as the save starts and keeps the name however it ends).
+  if (saveTyped_ && SameStored(unitEdit, userPreset_) && Same(edit.name, typedName_, sizeof edit.name)) {
+    std::memcpy(expect.name, typedName_, sizeof expect.name);
+  }
+  std::ostringstream m;
+  if (index != cur) m << "the editor's current preset is " << index << ", the unit's " << cur << "; ";
+  if (editUnsettled_) {
+    // One whole preset the unit held or was sent.
+    std::lock_guard<std::mutex> lock(knownMu_);
+    bool whole = false;
+    for (const PresetRecord& k : all_) {
+      const PresetRecord f = EditFormOf(k, edit);
+      whole = whole || SameBesidesName(f, edit);
+    }
+    if (!whole) m << "the edit copy is no whole preset";
+    return m.str();
+  }
+  if (!Same(&edit, &expect, sizeof edit)) {
+    m << "the edit copy is not the unit's current preset " << cur << " (";
+    // Its differing parts, by the preset each comes from.
+    std::vector<std::pair<std::string, std::string>> sources;
+    for (int p = 0; p < kPresetPartCount; ++p) {
+      if (SamePart(edit, expect, p)) continue;
+      const std::string source = PartSource(edit, p);
+      if (!sources.empty() && sources.back().second == source) {
+        sources.back().first += " " + std::to_string(p + 1);
+      } else {
+        sources.push_back({std::to_string(p + 1), source});
+      }
+    }
+    for (size_t k = 0; k < sources.size(); ++k) {
+      m << (k == 0 ? "" : ", ") << "part " << sources[k].first << " from " << sources[k].second;
+    }
+    m << ")";
+    if (!Same(edit.name, expect.name, sizeof edit.name)) {
+      m << ", named \"" << Utf16ToUtf8(ReadFixedName(edit.name, kPresetNameSize)) << "\", not \""
+        << Utf16ToUtf8(ReadFixedName(expect.name, kPresetNameSize)) << "\"";
+    }
+  }
+  return m.str();
+}
+
+void ExploreRun::CheckEditCopy(const char* when) {
+  static const int settleMs = EnvInt("KV_EXPLORE_SETTLE_MS", 30000);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(settleMs);
+  std::string wrong = EditCopyMismatch();
+  while (!wrong.empty() && Clock::now() < deadline) {
+    WindowTurn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    wrong = EditCopyMismatch();
+  }
+  if (!wrong.empty()) Problem(std::string(when) + ": " + wrong);
+}
+
+void ExploreRun::CheckCopies(const char* when) {
+  std::vector<PresetRecord> bank(kSimPresetCount);
+  int kinds[kToneCaptureSlots];
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    for (int s = 0; s < kSimPresetCount; ++s) bank[s] = g_PresetBank[s];
+    for (int c = 0; c < kToneCaptureSlots; ++c) kinds[c] = ToneCapSlotKind(c);
+  }
   for (int s = 0; s < kSimPresetCount; ++s) {
     bool unsettled;
     {
@@ -711,12 +1005,12 @@ void ExploreRun::CheckCopies(const char* when) {
       // A chain left this slot unfinished: the bank holds one whole preset.
       std::lock_guard<std::mutex> lock(knownMu_);
       bool whole = false;
-      for (const PresetRecord& k : known_[s]) whole = whole || Same(&k, &bank[s], sizeof k);
+      for (const PresetRecord& k : known_[s]) whole = whole || BankHolds(bank[s], k, kinds);
       if (!whole) Problem(std::string(when) + ": bank slot " + std::to_string(s) + " is no whole preset");
       continue;
     }
     const PresetRecord& unitSlot = device_->Data().presets[s];
-    if (!Same(&unitSlot, &bank[s], sizeof unitSlot)) {
+    if (!BankHolds(bank[s], unitSlot, kinds)) {
       std::ostringstream m;
       m << when << ": bank slot " << s << " differs from the unit's (parts";
       for (int p = 0; p < kPresetPartCount; ++p) {
@@ -728,18 +1022,45 @@ void ExploreRun::CheckCopies(const char* when) {
   }
 }
 
-std::string ExploreRun::ExportedFileMismatch() {
+void ExploreRun::NoteExportRead() {
+  const SimDeviceData& d = device_->Data();
+  exportRead_ = ExportRead{};
+  exportRead_.taken = true;
+  for (int s : exportSlots_) {
+    exportRead_.presets.push_back(d.presets[s]);
+    exportRead_.merge.emplace_back(d.merge[s], d.merge[s] + kSimMergeFlatSize);
+    const int c = d.presets[s].modules[ModuleToneCap - 1].model - 1;
+    if (c >= 0 && c < kSimToneCapSlots) {
+      exportRead_.capture.emplace_back(d.toneCapData[c], d.toneCapData[c] + kSimToneCapDataSize);
+      exportRead_.kinds.push_back(d.toneCapKinds[c]);
+    } else {
+      exportRead_.capture.emplace_back();
+      exportRead_.kinds.push_back(0xFF);
+    }
+  }
+}
+
+std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
   MoFile file;
   if (!exportRead_.taken) return "no read of the unit's current preset came before the file";
-  if (!file.Load(exportPath_)) return "the exported file cannot be read back";
-  const SimDeviceData& d = device_->Data();
-  const int cur = exportRead_.index;
-  // The unit's current preset, with the capture kind the export takes from
-  // the slot the preset's capture lies in.
-  PresetRecord expect = exportRead_.preset;
-  const int c = expect.modules[ModuleToneCap - 1].model - 1;
-  const bool hasCapture = c >= 0 && c < kSimToneCapSlots && d.toneCapKinds[c] < 3;
-  if (hasCapture) expect.modules[ModuleToneCap - 1].words[5] = d.toneCapKinds[c];
+  if (!file.Load(path)) return "the exported file cannot be read back";
+  const size_t k = static_cast<size_t>(std::find(exportSlots_.begin(), exportSlots_.end(), s) - exportSlots_.begin());
+  // The unit's preset of the slot, with the capture kind the export takes
+  // from the slot the preset's capture lies in; or a preset the unit stored
+  // in the slot during the export.
+  std::vector<PresetRecord> accepted = {exportRead_.presets[k]};
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    for (const auto& st : storedDuring_) {
+      if (st.first == s) accepted.push_back(st.second);
+    }
+  }
+  const int c = exportRead_.presets[k].modules[ModuleToneCap - 1].model - 1;
+  const bool hasCapture = c >= 0 && c < kSimToneCapSlots && exportRead_.kinds[k] < 3;
+  for (PresetRecord& e : accepted) {
+    if (hasCapture && e.modules[ModuleToneCap - 1].model - 1 == c) e.modules[ModuleToneCap - 1].words[5] = exportRead_.kinds[k];
+  }
+  const PresetRecord& expect = accepted.front();
   const bool hasMerge = expect.expAssign.mode[0] == 1 || expect.expAssign.mode[1] == 1;
   std::ostringstream out;
   int base = -1, merge = -1, capture = -1;
@@ -752,14 +1073,19 @@ std::string ExploreRun::ExportedFileMismatch() {
   PresetRecord got{};
   if (base < 0 || !file.CopyPayload(static_cast<uint32_t>(base), reinterpret_cast<uint8_t*>(&got), sizeof got)) {
     out << "no preset in the exported file; ";
-  } else if (!Same(&got, &expect, sizeof got)) {
-    out << "the exported preset \"" << Utf16ToUtf8(ReadFixedName(got.name, kPresetNameSize))
-        << "\" is not the unit's current preset " << cur << " (parts";
-    for (int p = 0; p < kPresetPartCount; ++p) {
-      if (!SamePart(got, expect, p)) out << " " << p + 1;
+  } else {
+    bool any = false;
+    for (const PresetRecord& e : accepted) any = any || Same(&got, &e, sizeof got);
+    if (!any) {
+      out << "the exported preset \"" << Utf16ToUtf8(ReadFixedName(got.name, kPresetNameSize))
+          << "\" is not the unit's preset " << s << " (parts";
+      for (int p = 0; p < kPresetPartCount; ++p) {
+        if (!SamePart(got, expect, p)) out << " " << p + 1;
+      }
+      out << "); ";
     }
-    out << "); ";
   }
+  if (accepted.size() > 1) return out.str();  // a stored preset brings its own MERGE data and capture
   if (hasMerge != (merge >= 0)) {
     out << (hasMerge ? "no MERGE data in the exported file; " : "MERGE data in the exported file of a preset without; ");
   } else if (hasMerge) {
@@ -767,7 +1093,7 @@ std::string ExploreRun::ExportedFileMismatch() {
     // (the rest carries nothing).
     std::vector<uint8_t> m(kMergeFlatSize);
     if (!file.CopyPayload(static_cast<uint32_t>(merge), m.data(), kMergeFlatSize) ||
-        !Same(m.data(), exportRead_.merge.data(), kMergeDataSize)) {
+        !Same(m.data(), exportRead_.merge[k].data(), kMergeDataSize)) {
       out << "the exported MERGE data is not the unit's; ";
     }
   }
@@ -778,91 +1104,279 @@ std::string ExploreRun::ExportedFileMismatch() {
   } else if (hasCapture) {
     std::vector<uint8_t> bytes(kToneCaptureDataSize);
     if (!file.CopyPayload(static_cast<uint32_t>(capture), bytes.data(), kToneCaptureDataSize) ||
-        !Same(bytes.data(), exportRead_.capture.data(), kToneCaptureDataSize)) {
+        !Same(bytes.data(), exportRead_.capture[k].data(), kToneCaptureDataSize)) {
       out << "the exported capture is not the one the unit holds in slot " << c + 1 << "; ";
     }
   }
   return out.str();
 }
 
-bool ExploreRun::StartChain(int chain) {
-  switch (chain) {
-    case kExport: return BeginPresetExport();
-    case kSave: return BeginPresetSave(slot_);
-    case kImportOne:
-    case kImportSeveral: return BeginBulkTransfer();
-    case kUploadDs:
-    case kUploadNr:
-    case kUploadIr: return BeginUserFileUpload();
-    case kClear: return BeginClearUserSlot(ModuleCab, uploadSlot_);
-    case kReset: return BeginFactoryReset();
-    case kLooperUp: return BeginLooperUpload();
-    case kLooperDown: return BeginLooperDownload();
-    default: return false;
+bool ExploreRun::WriteImportFile(const std::string& path, const PresetRecord& r, const SimBytes& merge,
+                                 bool withMerge, const SimBytes& capture) {
+  MoFile file;
+  file.AddEntry(g_MoEntryNames[0], "KV710_BASEDATA", 1, 4);
+  file.AppendPayload(reinterpret_cast<const uint8_t*>(&r), kPresetRecordSize);
+  if (withMerge) {
+    file.AddEntry(g_MoEntryNames[1], "KV710_MERGE", 5, 8);
+    file.AppendPayload(merge.data(), kMergeFlatSize);
+  }
+  if (!capture.empty()) {
+    uint8_t name[512] = {'C', 'a', 'p'};
+    file.AddEntry(g_MoEntryNames[2], "Cap", 9, 17);
+    file.AppendPayload(capture.data(), kToneCaptureDataSize);
+    file.AppendPayload(name, sizeof name);
+  }
+  return file.Save(path);
+}
+
+void ExploreRun::Press(int x, int y) {
+  MainWndLButtonDown(x, y);
+  MainWndLButtonUp(x, y);
+}
+
+void ExploreRun::KeepShown() {
+  for (platform::ShownMessage& m : platform::TakeShownMessages()) chainShown_.push_back(std::move(m));
+  for (std::u16string& t : platform::TakeChooserTitles()) chainTitles_.push_back(std::move(t));
+  for (platform::SaveDialogRun& r : platform::TakeSavePresetDialogRuns()) chainDialogs_.push_back(std::move(r));
+}
+
+void ExploreRun::SelectPresets(const std::vector<int>& slots) {
+  const int cur = g_CurrentPresetIndex.load();
+  auto pressRow = [&](int slot) {
+    const int top = std::max(0, std::min(slot - 3, kPresetSlotCount - kPresetListRows));
+    g_PresetListTop = top;
+    Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (slot - top) + 10);
+  };
+  if (g_LoadedPresetIndex.load() == cur) {
+    // A press on the loaded preset's row selects it alone and loads nothing.
+    pressRow(cur);
+  } else {
+    Problem("the loaded preset " + std::to_string(g_LoadedPresetIndex.load()) + " is not the current preset " +
+            std::to_string(cur));
+  }
+  g_CtrlHeld = true;
+  for (int s : slots) {
+    if (s != cur) pressRow(s);
+  }
+  g_CtrlHeld = false;
+  std::vector<int> selected;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    for (int s = 0; s < kPresetSlotCount; ++s) {
+      if (g_PresetSelectionFlags[s] == 1) selected.push_back(s);
+    }
+  }
+  if (selected != slots) {
+    std::ostringstream m;
+    m << "the preset list selected";
+    for (int s : selected) m << " " << s;
+    m << " for the export, not";
+    for (int s : slots) m << " " << s;
+    Problem(m.str());
   }
 }
 
-ExploreRun::Planned ExploreRun::Plan(const std::vector<std::pair<int, int>>& codes, int ownSlot) {
+bool ExploreRun::StartChain(int chain) {
+  const int framesBefore = ChainFrames(chain);
+  KeepShown();
+  chainShown_.clear();
+  chainTitles_.clear();
+  chainDialogs_.clear();
+  switch (chain) {
+    case kExportOne:
+    case kExportSeveral:
+      SelectPresets(exportSlots_);
+      ScriptChooser(chainChooser_);
+      Press(kExportButtonX, kToolbarY);
+      break;
+    case kSave:
+      platform::ScriptSavePresetDialogs({{
+          {platform::SaveDialogStep::PickSlot, slot_, u""},
+          {platform::SaveDialogStep::PressSave, 0, savedName_},
+      }});
+      Press(kSaveButtonX, kToolbarY);
+      platform::StopSavePresetDialogScript();
+      break;
+    case kImportOne:
+    case kImportSeveral:
+      // The capture the import carries replaces the unit's, should the
+      // import ask.
+      ScriptChooser(chainChooser_);
+      ScriptBoxes({platform::AnswerYes});
+      Press(kImportButtonX, kToolbarY);
+      if (g_OpenView.load() == kToneCapOverlayView) Press(kOverlaySendX, kOverlaySendY);
+      ScriptBoxes({});
+      break;
+    case kUploadDs:
+    case kUploadNr:
+      if (uploadData_.size() > 1 && PickUserFilesForUpload(uploadKind_) != static_cast<int>(uploadData_.size())) {
+        Problem("the DS/NR chooser did not take the chosen files");
+        return false;
+      }
+      g_UserSlotNumber.store(uploadSlot_);
+      g_TransferPercent.store(0);
+      BeginUserFileUpload();
+      break;
+    case kUploadIr:
+    case kClearCab: {
+      // The CAB model list is open, scrolled to the user slot.
+      ScriptChooser(chainChooser_);
+      const DropDownList& list = g_DropDownLists[kCabModelList];
+      const int item = uploadSlot_ - 1;
+      const int offset = std::max(0, std::min(item - 2, static_cast<int>(list.scrollRange)));
+      const int viewBefore = g_OpenView.load();
+      const int moduleBefore = g_SelectedModule.load();
+      g_SelectedModule = ModuleCab;
+      g_OpenView = 12;
+      g_ListScrollMemory[kCabScrollMemory] = offset;
+      Press(chain == kUploadIr ? list.right - 52 : list.right - 33, list.top + kListRowHeight * (item - offset) + 12);
+      g_OpenView = viewBefore;
+      g_SelectedModule = moduleBefore;
+      break;
+    }
+    case kClearDs:
+    case kClearAmp: BeginClearUserSlot(clearModule_, uploadSlot_); break;
+    case kReset: {
+      ScriptBoxes({resetDeclined_ ? platform::AnswerNo : platform::AnswerYes});
+      g_OpenView = ControlSystemPage;
+      g_OpenPopup = 0;
+      Press(kResetButtonX, kResetButtonY);
+      g_OpenView = 0;
+      g_OpenPopup = 0;
+      g_ClickedControlId = 0;
+      ScriptBoxes({});
+      break;
+    }
+    case kLooperUp: BeginLooperUpload(); break;
+    case kLooperDown: BeginLooperDownload(); break;
+    default: break;
+  }
+  // What the user's road showed before the chain ran; the chain's own
+  // notices come after it.
+  KeepShown();
+  const std::vector<platform::ShownMessage> shown = chainShown_;
+  chainShown_.clear();
+  if (chain == kReset) {
+    if (shown.size() != 1 || Utf16ToUtf8(shown[0].text) != kResetQuestion.text ||
+        Utf16ToUtf8(shown[0].caption) != kResetQuestion.caption) {
+      std::string what = "reset: the reset button asked";
+      for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
+      Problem(what + ", not " + Quoted(kResetQuestion.text));
+    }
+  } else if (!shown.empty() && !IsImport(chain)) {
+    std::string what = std::string(kChainNames[chain]) + ": the user's road showed";
+    for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
+    Problem(what);
+  }
+  // The chain runs, or has already ended: then its request reached the unit.
+  return g_ActiveChain.load() != ChainNone || ChainFrames(chain) > framesBefore;
+}
+
+ExploreRun::Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   Planned p;
-  if (Chance(10)) return p;
+  if (Chance(10) || targets.empty()) return p;
   p.fault = 1 + Pick(kFaultCount - 1);
-  const auto& c = codes[static_cast<size_t>(Pick(static_cast<int>(codes.size())))];
-  p.code = c.first;
-  p.nth = 1 + Pick(c.second);
-  const int delays[] = {40, static_cast<int>(kReplyWait) + 100, static_cast<int>(kChainLimit) + 300, 1500};
-  p.delayMs = delays[Pick(4)];
+  p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
+  p.delayMs = kDelays[Pick(4)];
   p.reportSlot = p.fault == kReportOwn ? ownSlot : Pick(kSimPresetCount);
   p.newPreset = Pick(kSimPresetCount);
   p.click = Pick(kClickCount);
+  if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
   return p;
 }
 
-// Requests the sender sends again while their reply is missing: the awaited
-// ones up to three times, and the looper data phase's chunks. A lost reply
-// of any other chain request ends its chain when the chain's limit runs out.
-bool SentAgain(int code) {
-  return code == 0xA5 || code == 0xC1 || code == 0xAF || code == kLooperUploadDataCode ||
-         code == kLooperDownloadDataCode;
+std::string ExploreRun::Label(const Planned& p) const {
+  std::ostringstream s;
+  s << kFaultNames[p.fault];
+  if (p.fault == kNoFault) return s.str();
+  if (p.fault == kDelay) {
+    if (p.delayMs == kHoldPastLimit) {
+      s << " until the chain has ended";
+    } else {
+      s << " " << p.delayMs << "ms";
+    }
+  }
+  if (p.fault == kReportOwn || p.fault == kReportOther) s << " into slot " << p.reportSlot;
+  if (p.fault == kPresetChange || p.fault == kLateThenChange) s << " to " << p.newPreset;
+  if (p.fault == kSecondClick) s << " of " << kClickNames[p.click];
+  s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
+  if (p.send > 1) s << " (its send " << p.send << ")";
+  return s.str();
 }
 
-bool ExploreRun::CanFail(int chain, const Planned& p) const {
+int ExploreRun::ChainFrames(int chain) const {
+  const std::vector<int> codes = ChainCodes(chain);
+  int n = 0;
+  for (const SimBytes& p : unit_->Payloads()) {
+    if (p.empty() || std::find(codes.begin(), codes.end(), p[0]) == codes.end()) continue;
+    // The editor's answer to a reply it could not take is no request.
+    const bool status = p.size() == 2 && (p[1] == StatusAck || p[1] == StatusCrcError ||
+                                          p[1] == StatusUnknownCode || p[1] == StatusBadLength);
+    if (!status) ++n;
+  }
+  return n;
+}
+
+bool ExploreRun::FailureExplained(int chain, const Planned& p) {
+  if (!faultHappened_.load()) return false;
   switch (p.fault) {
+    // The unit stopped answering.
     case kSilent:
     case kVanish: return true;
-    case kDelay: return p.delayMs >= static_cast<int>(kChainLimit);
+    // The reply to the chain's last request was lost, and the sender does
+    // not send that request again: nothing of the chain went out after it.
     case kDrop:
     case kCorrupt:
-    case kStaleReply: return !SentAgain(p.code);
-    // The unit's current preset changes under the export's read.
-    case kPresetChange: return chain == kExport;
-    // A store changes the unit's current preset, and a store into the save's
-    // slot ends the save (the slot holds the unit's preset).
+    case kStaleReply: return !SentAgain(p.target.code) && framesAtEnd_ == framesAtFault_.load();
+    // The chain ended while the unit held its reply.
+    case kDelay: return endedInHold_.load();
+    case kPresetChange:
     case kReportOwn:
-    case kReportOther: return chain == kExport || (chain == kSave && p.reportSlot == slot_);
+    case kReportOther:
+    case kLateThenChange: {
+      // The unit's current preset changed under the export's read, or under
+      // a one-preset import of the unit's current preset before its preset
+      // had gone whole.
+      if (IsExport(chain)) return p.target.code == 0x87;
+      if (chain == kImportOne) return p.target.code == 0xB0 && p.target.match.back().second <= 4;
+      if (chain == kSave) {
+        // The unit's slot does not hold the preset the user saved.
+        std::unique_lock<std::mutex> lock = writes_->Lock();
+        return !SameStored(writes_->Memory().presets[slot_], userPreset_);
+      }
+      return false;
+    }
     case kLooperAbort: return chain == kLooperUp;
     default: return false;
   }
 }
 
 void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
+  acting_.fetch_add(1);
+  framesAtFault_ = ChainFrames(chain);
+  activeAtFault_ = g_ActiveChain.load();
+  endedInHold_ = false;
   faultHappened_ = true;
   switch (p.fault) {
     case kReportOwn:
     case kReportOther: UnitStores(u, p.reportSlot, NewPreset("Stored")); break;
-    case kPresetChange: {
-      device_->Data().currentPreset = p.newPreset;
-      {
-        std::unique_lock<std::mutex> lock = writes_->Lock();
-        writes_->Memory().edit = device_->Data().presets[p.newPreset];
-      }
-      NoteUnitEdit();
-      u.Notify(SimPresetChanged(p.newPreset));
-      break;
-    }
+    case kPresetChange: UnitChangesTo(u, p.newPreset); break;
     case kPageChange: u.Notify(SimPageChanged(ModuleAmp + 1)); break;
     case kDrop: u.DropReplies(1); break;
     case kDuplicate: u.DuplicateReplies(1); break;
-    case kDelay: std::this_thread::sleep_for(std::chrono::milliseconds(p.delayMs)); break;
+    case kDelay: {
+      const int active = activeAtFault_.load();
+      if (p.delayMs == kHoldPastLimit) {
+        const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs);
+        while (g_ActiveChain.load() == active && Clock::now() < end) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(p.delayMs));
+      }
+      endedInHold_ = active != ChainNone && g_ActiveChain.load() != active;
+      break;
+    }
     case kCorrupt: u.CorruptReplies(1); break;
     case kSilent: u.SetSilent(true); break;
     case kVanish: vanished_ = true; u.Disappear(); break;
@@ -875,17 +1389,32 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
       break;
     // The user clicks while the unit holds its answer.
     case kSecondClick: RequestClick(p.click, chain); break;
+    case kLateThenChange: {
+      // The answer comes late, after the sender sent the request again; the
+      // unit changes its preset before it answers the repeat.
+      const Target t = p.target;
+      auto seen = std::make_shared<int>(0);
+      const int index = p.newPreset;
+      u.BeforeReply(
+          t.code, [seen, t](const SimBytes& payload) { return Matches(payload, t) && ++*seen == 1; },
+          [this, index](SimUnit& unit) { UnitChangesTo(unit, index); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(kReplyWaitMs + 200));
+      break;
+    }
     default: break;
   }
+  acting_.fetch_sub(1);
 }
 
 void ExploreRun::Arm(const Planned& p, int chain) {
   faultHappened_ = false;
+  endedInHold_ = false;
   if (p.fault == kNoFault) return;
   auto seen = std::make_shared<int>(0);
-  const int nth = p.nth;
+  const Target t = p.target;
+  const int send = p.send;
   unit_->BeforeReply(
-      p.code, [seen, nth](const SimBytes&) { return ++*seen == nth; },
+      t.code, [seen, t, send](const SimBytes& payload) { return Matches(payload, t) && ++*seen == send; },
       [this, p, chain](SimUnit& u) { Act(p, chain, u); });
 }
 
@@ -901,7 +1430,7 @@ void ExploreRun::RequestClick(int click, int chain) {
 void ExploreRun::WindowTurn() {
   // The watchdog of the main window's timer, first.
   if (g_Window.downloadActive.load() != 0 &&
-      static_cast<uint32_t>(TickCountMs() - g_Window.downloadStart.load()) > kDownloadLimit) {
+      static_cast<uint32_t>(TickCountMs() - g_Window.downloadStart.load()) > kLooperDownloadLimitMs) {
     g_Window.downloadActive = 0;
     if (g_EditorHooks.abandonLooperDownload()) Post(LinkMsgLooperNotice, 0, kLooperExportFailed);
   }
@@ -928,24 +1457,12 @@ void ExploreRun::WindowTurn() {
   }
 }
 
-void ExploreRun::NoteExportRead() {
-  const SimDeviceData& d = device_->Data();
-  exportRead_.taken = true;
-  exportRead_.index = d.currentPreset;
-  exportRead_.preset = d.presets[d.currentPreset];
-  exportRead_.merge.assign(d.merge[d.currentPreset], d.merge[d.currentPreset] + kSimMergeFlatSize);
-  const int c = exportRead_.preset.modules[ModuleToneCap - 1].model - 1;
-  if (c >= 0 && c < kSimToneCapSlots) {
-    exportRead_.capture.assign(d.toneCapData[c], d.toneCapData[c] + kSimToneCapDataSize);
-  } else {
-    exportRead_.capture.clear();
-  }
-}
-
 void ExploreRun::Click(int click, int chain) {
-  // The second chain's inputs, as the user gives them: no file chosen, a
-  // name typed for slot 200.
-  platform::ScriptChooserAnswers({});
+  // What the running chain showed so far stays the chain's; the press gets
+  // a cancelled chooser, a save dialog that saves into slot 200 and the
+  // cancel answer of any box.
+  ScriptChooser({});
+  ScriptBoxes({});
   platform::ScriptSavePresetDialogs({{
       {platform::SaveDialogStep::PickSlot, 200, u""},
       {platform::SaveDialogStep::PressSave, 0, u"Clicked"},
@@ -960,7 +1477,9 @@ void ExploreRun::Click(int click, int chain) {
     case kClickImport: x = kImportButtonX; break;
     default: {
       // The CAB model list is open, scrolled to a user slot.
-      const int slot = kCabFirstUserSlot + Pick(kCabUserSlots);
+      UploadKindInfo info{};
+      GetUploadKindInfo(UploadIr, &info);
+      const int slot = info.firstSlot + Pick(info.lastSlot - info.firstSlot + 1);
       const DropDownList& list = g_DropDownLists[kCabModelList];
       const int item = slot - 1;
       const int offset = std::max(0, std::min(item - 2, static_cast<int>(list.scrollRange)));
@@ -974,25 +1493,43 @@ void ExploreRun::Click(int click, int chain) {
   }
   const char* running = kChainNames[chain];
   const int chainBefore = g_ActiveChain.load();
+  if (chainBefore == ChainNone) {
+    // The chain ended before the unit's last answer (a looper download's
+    // last acknowledgement): no chain runs to click beside.
+    g_OpenView = viewBefore;
+    g_SelectedModule = moduleBefore;
+    platform::StopSavePresetDialogScript();
+    platform::ScriptChooserAnswers(chainChooser_);
+    steps << " -no click, the chain had ended-";
+    return;
+  }
   const bool busy = platform::IsBusy();
   const SharedImage before = SharedState();
-  MainWndLButtonDown(x, y);
-  MainWndLButtonUp(x, y);
+  Press(x, y);
   const SharedImage after = SharedState();
   const int chainAfter = g_ActiveChain.load();
+  const std::vector<std::u16string> titles = platform::TakeChooserTitles();
+  const std::vector<platform::SaveDialogRun> dialogs = platform::TakeSavePresetDialogRuns();
+  const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
   g_OpenView = viewBefore;
   g_SelectedModule = moduleBefore;
   platform::StopSavePresetDialogScript();
-  if (!busy) {
-    // The press got past the busy lock while a chain ran.
-    std::string what = std::string("a press of ") + kClickNames[click] + " got past the busy lock while " +
-                       running + " ran (link chain " + std::to_string(chainBefore) + ")";
-    if (chainAfter != chainBefore) what += " and started chain " + std::to_string(chainAfter);
-    const std::string changed = ChangedBetween(before, after);
-    if (!changed.empty()) what += " and changed " + changed;
-    Problem(what);
-  }
-  steps << (busy ? " -click dropped-" : " -click taken-");
+  platform::ScriptChooserAnswers(chainChooser_);
+  platform::ScriptMessageAnswers({});
+  // What the press did: any of it means it got past the busy lock.
+  std::string did;
+  auto add = [&did](const std::string& what) { did += (did.empty() ? "" : ", ") + what; };
+  if (chainAfter != chainBefore && chainAfter != ChainNone) add("started chain " + std::to_string(chainAfter));
+  for (const std::u16string& t : titles) add("opened the chooser " + Quoted(t));
+  if (!dialogs.empty()) add("opened the save dialog");
+  for (const platform::ShownMessage& s : shown) add("showed " + Quoted(s.text));
+  const std::string changed = ChangedBetween(before, after);
+  if (!changed.empty()) add("changed " + changed);
+  std::string what = std::string("a press of ") + kClickNames[click] + " while " + running + " ran (link chain " +
+                     std::to_string(chainBefore) + ")";
+  if (!busy) Problem(what + " found the wait cursor down" + (did.empty() ? "" : " and " + did));
+  if (busy && !did.empty()) Problem(what + " got past the busy lock with the wait cursor up: it " + did);
+  steps << (did.empty() ? " -click dropped-" : " -click taken-");
 }
 
 bool ExploreRun::Startup() {
@@ -1004,17 +1541,19 @@ bool ExploreRun::Startup() {
     const int faults[] = {kReportOwn, kReportOther, kPresetChange, kPageChange, kDuplicate, kDelay, kCorrupt, kVanish};
     p.fault = faults[Pick(8)];
     const auto& c = codes[Pick(6)];
-    p.code = c.first;
-    p.nth = 1 + Pick(c.second);
+    p.target.code = c.first;
+    p.send = 1 + Pick(c.second);
     p.delayMs = 40 + Pick(300);
     p.newPreset = Pick(kSimPresetCount);
-    p.reportSlot = p.fault == kReportOwn ? (p.code == 0x88 ? p.nth / 5 : device_->Data().currentPreset)
+    p.reportSlot = p.fault == kReportOwn ? (p.target.code == 0x88 ? p.send / 5 : device_->Data().currentPreset)
                                          : Pick(kSimPresetCount);
     if (p.fault == kVanish && !Chance(30)) p.fault = kDelay;
     Arm(p, -1);
   }
-  steps << "startup(" << kFaultNames[p.fault] << " @" << std::hex << p.code << std::dec << "#" << p.nth
-        << ")";
+  steps << "startup(" << kFaultNames[p.fault];
+  if (p.fault != kNoFault) steps << " before frame " << p.send << " of 0x" << std::hex << p.target.code << std::dec;
+  steps << ")";
+  Progress();
   unit_->Start();
   StartLinkThreads();
   const auto deadline = Clock::now() + std::chrono::seconds(60);
@@ -1035,42 +1574,45 @@ bool ExploreRun::Startup() {
   }
   WindowTurn();
   handled_.clear();
+  CheckEditCopy("start-up");
   CheckCopies("start-up");
-  // The edit copy is the unit's current preset.
-  PresetRecord edit;
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    edit = g_EditPreset;
-  }
-  const int cur = device_->Data().currentPreset;
-  const PresetRecord expect = EditFormOf(device_->Data().presets[cur], edit);
-  if (!Same(&edit, &expect, sizeof edit) || g_CurrentPresetIndex.load() != cur) {
-    Problem("start-up: the edit copy is not the unit's current preset " + std::to_string(cur) + " (editor says " +
-            std::to_string(g_CurrentPresetIndex.load()) + ")");
-  }
   return true;
 }
 
 void ExploreRun::RunChain(int chain) {
-  std::vector<std::pair<int, int>> codes;
-  int ownSlot = Pick(kSimPresetCount);
+  std::vector<Target> targets;
+  int ownSlot = device_->Data().currentPreset;
   imported_.clear();
   importedMerge_.clear();
   importSlots_.clear();
   captureSlot_ = 0;
   unreadableFile_ = -1;
+  resetDeclined_ = false;
+  chainChooser_.clear();
   {
     std::lock_guard<std::mutex> lock(knownMu_);
-    unitEdits_.clear();
+    storedDuring_.clear();
   }
   int clearsBefore = 0;
   int resetsBefore = 0;
+  const char* name = kChainNames[chain];
+  const SimDeviceData& d = device_->Data();
+  // The capture fetch of the capture slot of preset s, when the unit holds
+  // a capture there.
+  auto addCaptureTargets = [&](int s) {
+    const int c = d.presets[s].modules[ModuleToneCap - 1].model - 1;
+    if (c < 0 || c >= kSimToneCapSlots || d.toneCapKinds[c] >= 3) return;
+    for (int part = 1; part <= 8; ++part) {
+      targets.push_back({0x8A, {{1, 8}, {2, c + 1}, {3, part}},
+                         "the capture fetch of slot " + std::to_string(c + 1) + " part " + std::to_string(part)});
+    }
+  };
   switch (chain) {
-    case kExport: {
+    case kExportOne:
+    case kExportSeveral: {
       // The unit's knob selects a preset whose capture slot holds a capture
       // (the export fetches it), or one whose slot is empty.
       const bool withCapture = Chance(50);
-      const SimDeviceData& d = device_->Data();
       int index = -1;
       for (int tries = 0; tries < 1000 && index < 0; ++tries) {
         const int s = Pick(kSimPresetCount);
@@ -1080,26 +1622,43 @@ void ExploreRun::RunChain(int chain) {
       }
       if (index >= 0 && index != d.currentPreset) UnitSelects(index);
       ownSlot = d.currentPreset;
+      exportSlots_ = {d.currentPreset};
+      if (chain == kExportSeveral) {
+        const int more = 1 + Pick(2);
+        while (static_cast<int>(exportSlots_.size()) < 1 + more) {
+          const int s = Pick(kSimPresetCount);
+          if (std::find(exportSlots_.begin(), exportSlots_.end(), s) == exportSlots_.end()) exportSlots_.push_back(s);
+        }
+        std::sort(exportSlots_.begin(), exportSlots_.end());
+      }
       exportRead_.taken = false;
-      codes = {{0x87, 4}};
-      if (withCapture) codes.push_back({0x8A, 8});
+      for (int part = 1; part <= 4; ++part) {
+        targets.push_back({0x87, {{1, part}}, "the export's read part " + std::to_string(part)});
+      }
+      for (int s : exportSlots_) addCaptureTargets(s);
       ++tag_;
-      exportPath_ = folder_ + "/export-" + std::to_string(seed_) + "-" + std::to_string(tag_) + ".mo";
-      std::filesystem::remove(exportPath_);
+      exportPaths_.clear();
+      const std::string base = folder_ + "/export-" + std::to_string(seed_) + "-" + std::to_string(tag_);
+      if (chain == kExportOne) {
+        exportPaths_.push_back(base + ".mo");
+        chainChooser_ = {{Utf8ToUtf16(exportPaths_[0])}};
+      } else {
+        std::filesystem::create_directories(base);
+        for (int s : exportSlots_) exportPaths_.push_back(base + "/" + Utf16ToUtf8(PresetFileName(s, d.presets[s])));
+        chainChooser_ = {{Utf8ToUtf16(base)}};
+      }
+      for (const std::string& path : exportPaths_) std::filesystem::remove(path);
       break;
     }
     case kSave: {
       slot_ = Pick(kSimPresetCount);
       ownSlot = slot_;
-      codes = {{0xA5, 4}};
+      for (int part = 1; part <= 4; ++part) {
+        targets.push_back({0xA5, {{1, slot_}, {3, part}}, "save part " + std::to_string(part)});
+      }
       ++tag_;
       savedName_ = u"Saved " + Utf8ToUtf16(std::to_string(tag_));
-      {
-        std::lock_guard<StateMutex> lock(g_StateMutex);
-        SetPresetName(&g_EditPreset, savedName_);
-        SetPresetName(&g_DevicePreset, savedName_);
-      }
-      NoteUnitEdit();
+      userPreset_ = UnitEdit();
       break;
     }
     case kImportOne:
@@ -1109,131 +1668,156 @@ void ExploreRun::RunChain(int chain) {
         const int s = Pick(kSimPresetCount);
         if (std::find(importSlots_.begin(), importSlots_.end(), s) == importSlots_.end()) importSlots_.push_back(s);
       }
-      ownSlot = importSlots_[Pick(n)];
-      std::lock_guard<StateMutex> lock(g_StateMutex);
+      ownSlot = chain == kImportOne ? d.currentPreset : importSlots_[Pick(n)];
+      ++tag_;
+      const std::string dir = folder_ + "/import-" + std::to_string(seed_) + "-" + std::to_string(tag_);
+      std::filesystem::create_directories(dir);
+      std::vector<std::u16string> paths;
       for (int l = 0; l < n; ++l) {
         PresetRecord r = NewPreset("Imported");
         SimBytes merge(kMergeFlatSize, 0);
-        for (int i = 0; i < kMergeDataSize; ++i) merge[i] = static_cast<uint8_t>((i * 5 + tag_) % 251);
+        for (int i = kSynthMergeRowBytes; i < kMergeDataSize; ++i) merge[i] = static_cast<uint8_t>((i * 5 + tag_) % 251);
+        SimBytes capture;
         if (l == 0 && Chance(30)) {
           captureSlot_ = 1 + Pick(kToneCaptureSlots);
           r.modules[ModuleToneCap - 1].model = static_cast<uint8_t>(captureSlot_);
-          ToneCaptureRecord& rec = g_ToneCaptureRecords[captureSlot_ - 1];
-          rec.state = ToneCapturePending;
-          for (int i = 0; i < kToneCaptureDataSize; ++i) rec.data[i] = static_cast<uint8_t>((i * 3 + tag_) % 253);
-          std::memset(rec.name, 0, sizeof rec.name);
-          std::memcpy(rec.name, "Cap", 3);
-          captureData_.assign(rec.data, rec.data + kToneCaptureDataSize);
+          r.modules[ModuleToneCap - 1].words[5] = static_cast<uint16_t>(Pick(3));
+          capture.resize(kToneCaptureDataSize);
+          for (int i = 0; i < kToneCaptureDataSize; ++i) capture[i] = static_cast<uint8_t>((i * 3 + tag_) % 253);
+          captureData_ = capture;
         }
+        // A preset as the import leaves it (its normalisation and the kind
+        // fix-up of a preset without a capture of its own change nothing
+        // more), so that the unit must receive it byte for byte.
+        if (capture.empty()) {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          CaptureKindFixUp(&r);
+        }
+        const bool withMerge = r.expAssign.mode[0] == 1 || r.expAssign.mode[1] == 1;
+        NormalizeImportedPreset(&r, withMerge ? merge.data() : nullptr, false);
+        PresetRecord again = r;
+        SimBytes mergeAgain = merge;
+        NormalizeImportedPreset(&again, withMerge ? mergeAgain.data() : nullptr, false);
+        if (!Same(&again, &r, sizeof r) || mergeAgain != merge) Problem("import: a normalised preset is not normal");
+        const std::string path = dir + "/" + Utf16ToUtf8(PresetFileName(importSlots_[l], r));
+        if (!WriteImportFile(path, r, merge, withMerge, capture)) Problem("import: the file " + path + " was not written");
+        paths.push_back(Utf8ToUtf16(path));
         imported_.push_back(r);
-        importedMerge_.push_back(merge);
-        g_TransferSlotList[l] = importSlots_[l];
-        if (n == 1) {
-          g_StagingPreset = r;
-          std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
-        } else {
-          g_PresetBank[importSlots_[l]] = r;
-          g_ImportedPresets[l].record = r;
-          std::memcpy(g_ImportedPresets[l].merge, merge.data(), kMergeFlatSize);
+        importedMerge_.push_back(StoredMergeForm(withMerge ? merge : SimBytes(kMergeFlatSize, 0)));
+        {
+          std::lock_guard<std::mutex> k(knownMu_);
+          known_[importSlots_[l]].push_back(r);
+          all_.push_back(r);
+          allNames_.push_back("the imported preset \"" + std::string(reinterpret_cast<const char*>(r.name)) + "\"");
         }
       }
-      g_TransferSlotCount.store(n);
-      {
-        std::lock_guard<std::mutex> k(knownMu_);
-        for (size_t l = 0; l < imported_.size(); ++l) {
-          all_.push_back(imported_[l]);
-          known_[importSlots_[l]].push_back(imported_[l]);
+      chainChooser_ = {paths};
+      for (int l = 0; l < n; ++l) {
+        const int s = chain == kImportOne ? 0 : importSlots_[l];
+        const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
+        for (int c = 1; c <= chunks; ++c) {
+          targets.push_back({0xB0, {{1, s}, {3, c}},
+                             (chain == kImportOne ? std::string("import chunk ")
+                                                  : "import of slot " + std::to_string(s) + " chunk ") +
+                                 std::to_string(c)});
         }
       }
-      codes = {{0xB0, n * 8 + (captureSlot_ != 0 ? 9 : 0)}};
+      if (chain == kImportOne) {
+        std::unique_lock<std::mutex> lock = writes_->Lock();
+        slot0Before_ = writes_->Memory().presets[0];
+        merge0Before_.assign(writes_->Memory().merge[0], writes_->Memory().merge[0] + kSimMergeFlatSize);
+      }
       break;
     }
     case kUploadDs:
     case kUploadNr:
     case kUploadIr: {
-      const int kind = chain == kUploadDs ? UploadDs : chain == kUploadNr ? UploadNr : UploadIr;
+      uploadKind_ = chain == kUploadDs ? UploadDs : chain == kUploadNr ? UploadNr : UploadIr;
       UploadKindInfo info{};
-      GetUploadKindInfo(kind, &info);
-      // One loaded file, or a batch of two or three the upload loads itself
-      // (the fake loaders: byte k of a file is (k + its first letter) mod
-      // 251; an impulse response the same samples whatever its name).
+      GetUploadKindInfo(uploadKind_, &info);
+      // One file, or a batch of two or three the upload loads itself (the
+      // fake loaders: byte k of a file is (k + its first letter) mod 251;
+      // an impulse response the same samples whatever its name).
       const int files = Chance(60) ? 1 : 2 + Pick(2);
-      uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot - files + 1);
+      uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot - files + 2);
       uploadData_.clear();
-      if (files > 1) {
-        g_UploadNames[0] = u"/batch";
-        for (int i = 0; i < files; ++i) {
-          g_UploadNames[i + 1] = std::u16string(1, static_cast<char16_t>(u'A' + Pick(26))) + u"file";
-          const uint8_t seed = static_cast<uint8_t>(g_UploadNames[i + 1][0]);
-          SimBytes d;
-          if (kind == UploadIr) {
-            for (int k = 0; k < kIrSampleCount; ++k) {
-              const uint32_t v = static_cast<uint32_t>((k * 977) % 0x1000000 - 0x800000);
-              for (int b = 0; b < 3; ++b) d.push_back(static_cast<uint8_t>((v >> (8 * b)) & 0xFF));
-            }
-          } else {
-            const int n = kind == UploadDs ? kDsUploadBytes : kNrUploadBytes;
-            for (int k = 0; k < n; ++k) d.push_back(static_cast<uint8_t>((k + seed) % 251));
+      std::vector<std::u16string> paths;
+      for (int i = 0; i < files; ++i) {
+        const std::u16string file = std::u16string(1, static_cast<char16_t>(u'A' + Pick(26))) + u"file";
+        paths.push_back(u"/batch/" + file);
+        const uint8_t letter = static_cast<uint8_t>(file[0]);
+        SimBytes data;
+        if (uploadKind_ == UploadIr) {
+          for (int k = 0; k < kIrSampleCount; ++k) {
+            const uint32_t v = static_cast<uint32_t>((k * 977) % 0x1000000 - 0x800000);
+            for (int b = 0; b < 3; ++b) data.push_back(static_cast<uint8_t>((v >> (8 * b)) & 0xFF));
           }
-          uploadData_.push_back(d);
+        } else if (files > 1) {
+          const int n = uploadKind_ == UploadDs ? kDsUploadBytes : kNrUploadBytes;
+          for (int k = 0; k < n; ++k) data.push_back(static_cast<uint8_t>((k + letter) % 251));
         }
-        {
-          // Sometimes the batch's last file cannot be read.
-          std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
-          g_FakeFiles.failingName = Chance(20) ? g_UploadNames[files] : u"";
-          // A name the batch has twice fails at its first.
-          for (int i = 0; !g_FakeFiles.failingName.empty() && i < files; ++i) {
-            if (g_UploadNames[i + 1] == g_FakeFiles.failingName && unreadableFile_ < 0) unreadableFile_ = i;
+        uploadData_.push_back(data);
+      }
+      {
+        std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+        g_FakeFiles.failingName.clear();
+        if (files > 1 && Chance(20)) {
+          // Sometimes the batch's last file cannot be read; a name the batch
+          // has twice fails at its first.
+          g_FakeFiles.failingName = paths.back().substr(7);
+          for (int i = 0; i < files && unreadableFile_ < 0; ++i) {
+            if (paths[i].substr(7) == g_FakeFiles.failingName) unreadableFile_ = i;
           }
         }
-        g_UploadKind.store(static_cast<uint8_t>(kind));
-        g_UploadFileCount.store(static_cast<uint8_t>(files));
-        g_UserSlotNumber.store(uploadSlot_);
-        codes = {{0xB1, info.parts * files}};
-        break;
       }
-      SimBytes one;
-      for (int k = 0; k < kIrSampleCount; ++k) g_UploadFileData[k] = (k * 977 + tag_) % 0x800000;
-      for (int k = 0; k < kDsUploadBytes; ++k) g_DsUploadData[k] = static_cast<uint8_t>(k * 7 + tag_);
-      for (int k = 0; k < kNrUploadBytes / 2; ++k) g_NrUploadWords[k] = static_cast<uint16_t>(k * 9 + tag_);
-      if (kind == UploadDs) one.assign(g_DsUploadData, g_DsUploadData + kDsUploadBytes);
-      if (kind == UploadNr) {
-        const uint8_t* b = reinterpret_cast<const uint8_t*>(g_NrUploadWords);
-        one.assign(b, b + kNrUploadBytes);
+      chainChooser_ = {paths};
+      ScriptChooser(chainChooser_);
+      if (files == 1 && uploadKind_ != UploadIr) {
+        // A single DS or NR file, as the user slot list leaves it loaded.
+        for (int k = 0; k < kDsUploadBytes; ++k) g_DsUploadData[k] = static_cast<uint8_t>(k * 7 + tag_);
+        for (int k = 0; k < kNrUploadBytes / 2; ++k) g_NrUploadWords[k] = static_cast<uint16_t>(k * 9 + tag_);
+        SimBytes& one = uploadData_[0];
+        if (uploadKind_ == UploadDs) one.assign(g_DsUploadData, g_DsUploadData + kDsUploadBytes);
+        if (uploadKind_ == UploadNr) {
+          const uint8_t* b = reinterpret_cast<const uint8_t*>(g_NrUploadWords);
+          one.assign(b, b + kNrUploadBytes);
+        }
+        std::memset(g_UploadFileTitle, 0, sizeof g_UploadFileTitle);
+        std::memcpy(g_UploadFileTitle, "File", 4);
+        g_UploadKind.store(static_cast<uint8_t>(uploadKind_));
+        g_UploadFileCount.store(1);
       }
-      if (kind == UploadIr) {
-        for (int k = 0; k < kIrSampleCount; ++k) {
-          const uint32_t v = static_cast<uint32_t>(g_UploadFileData[k]);
-          one.push_back(static_cast<uint8_t>(v & 0xFF));
-          one.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-          one.push_back(static_cast<uint8_t>((v >> 16) & 0xFF));
+      for (int i = 0; i < files; ++i) {
+        for (int part = 1; part <= info.parts; ++part) {
+          targets.push_back({0xB1, {{3, uploadSlot_ + i}, {5, part}},
+                             "the upload into slot " + std::to_string(uploadSlot_ + i) + " part " + std::to_string(part)});
         }
       }
-      uploadData_.push_back(one);
-      std::memset(g_UploadFileTitle, 0, sizeof g_UploadFileTitle);
-      std::memcpy(g_UploadFileTitle, "File", 4);
-      g_UploadKind.store(static_cast<uint8_t>(kind));
-      g_UploadFileCount.store(1);
-      g_UserSlotNumber.store(uploadSlot_);
-      codes = {{0xB1, info.parts}};
       break;
     }
-    case kClear: {
-      uploadSlot_ = kCabFirstUserSlot + Pick(kCabUserSlots);
+    case kClearDs:
+    case kClearAmp:
+    case kClearCab: {
+      const int kind = chain == kClearDs ? UploadDs : chain == kClearAmp ? UploadNr : UploadIr;
+      UploadKindInfo info{};
+      GetUploadKindInfo(kind, &info);
+      clearModule_ = info.moduleId;
+      uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot + 1);
       {
         std::lock_guard<StateMutex> lock(g_StateMutex);
-        SetUserSlotLabel(ModuleCab, uploadSlot_ - 1, u"My Room");
+        SetUserSlotLabel(clearModule_, uploadSlot_ - 1, u"My Room");
       }
-      clearsBefore = writes_->ClearsOf(ModuleCab - 1, uploadSlot_);
-      codes = {{0xC1, 1}};
+      clearsBefore = writes_->ClearsOf(clearModule_ - 1, uploadSlot_);
+      targets.push_back({0xC1, {{1, clearModule_ - 1}, {2, uploadSlot_}}, "the clear"});
       break;
     }
     case kReset:
       resetsBefore = unit_->CountFrames(0xAF);
-      codes = {{0xAF, 1}};
+      resetDeclined_ = Chance(10);
+      targets.push_back({0xAF, {}, "the reset"});
       break;
     case kLooperUp: {
-      looperAudio_.resize(24576 * 2 + 3000);
+      looperAudio_.resize(kLooperChunkBytes * 2 + 3000);
       for (size_t i = 0; i < looperAudio_.size(); ++i) looperAudio_[i] = static_cast<uint8_t>((i * 11 + tag_) % 253);
       {
         std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
@@ -1241,11 +1825,17 @@ void ExploreRun::RunChain(int chain) {
         g_FakeFiles.readPos = 0;
       }
       g_LooperUploadSize.store(static_cast<uint32_t>(looperAudio_.size()));
-      codes = {{0xFD, 1}, {0xF0, 48 * 2 + 6}};
+      targets.push_back({0xFD, {}, "the looper upload's announcement"});
+      for (int k = 1; k <= 3; ++k) {
+        for (int f = 0; f < (k < 3 ? 48 : 6); ++f) {
+          targets.push_back({kLooperUploadDataCode, {{1, k}, {2, 0}, {3, f}},
+                             "looper chunk " + std::to_string(k) + " frame " + std::to_string(f)});
+        }
+      }
       break;
     }
     case kLooperDown: {
-      looperAudio_.resize(24576 * 2 + 5000);
+      looperAudio_.resize(kLooperChunkBytes * 2 + 5000);
       for (size_t i = 0; i < looperAudio_.size(); ++i) looperAudio_[i] = static_cast<uint8_t>((i * 13 + tag_) % 251);
       writes_->SetLooperDownload(looperAudio_);
       {
@@ -1255,68 +1845,74 @@ void ExploreRun::RunChain(int chain) {
         g_FakeFiles.finishes = 0;
         g_FakeFiles.headerSize = 0xFFFFFFFF;
       }
-      codes = {{0xFE, 1}, {0xF1, 3}};
+      targets.push_back({0xFE, {}, "the looper download's request"});
+      for (int k = 1; k <= 3; ++k) {
+        targets.push_back({kLooperDownloadDataCode, {{2, k}}, "the acknowledgement of looper chunk " + std::to_string(k)});
+      }
       break;
     }
     default: break;
   }
-  const Planned p = Plan(codes, ownSlot);
-  steps << " " << kChainNames[chain] << "(" << kFaultNames[p.fault] << " @" << std::hex << p.code << std::dec
-        << "#" << p.nth;
-  if (p.fault == kDelay) steps << " " << p.delayMs << "ms";
-  if (p.fault == kReportOwn || p.fault == kReportOther) steps << " slot " << p.reportSlot;
-  if (p.fault == kPresetChange) steps << " to " << p.newPreset;
-  if (p.fault == kSecondClick) steps << " " << kClickNames[p.click];
+  const Planned p = Plan(targets, ownSlot);
+  steps << " " << name << "(" << Label(p);
   if (unreadableFile_ >= 0) steps << ", file " << unreadableFile_ + 1 << " unreadable";
+  if (resetDeclined_) steps << ", declined";
   steps << ")";
+  Progress();
   Arm(p, chain);
   WindowTurn();
   handled_.clear();
-  platform::TakeShownMessages();
   if (!StartChain(chain)) {
-    Problem(std::string(kChainNames[chain]) + " refused to start on an idle link");
     unit_->ClearBeforeReply();
+    if (resetDeclined_) {
+      if (unit_->CountFrames(0xAF) != resetsBefore) Problem("reset: declined, but the unit received a reset");
+      steps << "not started";
+      return;
+    }
+    Problem(std::string(name) + " did not start on an idle link");
     return;
   }
+  if (resetDeclined_) Problem("reset: declined, but it started");
 
   // The main window's part until the chain has ended: its messages, the
-  // file chooser of the export (the user picks the export's file), the
-  // busy lock as the window has it.
+  // choosers of the export, the busy lock as the window has it.
   bool ended = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (Clock::now() < deadline && !ended) {
     if (vanished_ && g_Window.gone.load() > 0) break;
-    if (chain == kExport) platform::ScriptChooserAnswers({{Utf8ToUtf16(exportPath_)}});
     WindowTurn();
     const bool linkIdle = g_ActiveChain.load() == ChainNone && !LooperUploadRunning() && !LooperDownloadRunning();
     const bool busy = platform::IsBusy();
     switch (chain) {
-      case kSave:
-      case kClear:
-      case kReset:
-        ended = linkIdle && GetPendingRequest(chain == kSave ? 16 : chain == kClear ? 17 : 23) == 0 && !busy;
-        break;
+      case kSave: ended = linkIdle && GetPendingRequest(16) == 0 && !busy; break;
+      case kReset: ended = linkIdle && GetPendingRequest(23) == 0 && !busy; break;
+      case kClearDs:
+      case kClearAmp:
+      case kClearCab: ended = linkIdle && GetPendingRequest(17) == 0 && !busy; break;
       default: ended = linkIdle && !handled_.empty() && !busy; break;
     }
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   unit_->ClearBeforeReply();
+  // The unit finishes what it does before it answers (a held reply goes
+  // out once the chain has ended).
+  WaitFor([this] { return acting_.load() == 0; }, kHoldBoundMs + kClickBoundMs);
   if (vanished_) return;
+  framesAtEnd_ = ChainFrames(chain);
   // A fault the chain's frames gave no reply to take (the looper download's
   // acknowledgements get none) ends with the chain, not in the next one.
   unit_->SetSilent(false);
   unit_->DropReplies(0);
   unit_->CorruptReplies(0);
   unit_->DuplicateReplies(0);
-  // Give late replies a moment to land (they must change nothing).
-  std::this_thread::sleep_for(std::chrono::milliseconds(p.fault == kDelay ? p.delayMs + 100 : 30));
   WindowTurn();
-  const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+  KeepShown();
+  const std::vector<platform::ShownMessage> shown = chainShown_;
 
   if (!ended) {
     std::ostringstream m;
-    m << kChainNames[chain] << " did not end (chain " << int(g_ActiveChain.load()) << ", busy "
-      << platform::IsBusy() << ", " << handled_.size() << " messages)";
+    m << name << " did not end (chain " << int(g_ActiveChain.load()) << ", busy " << platform::IsBusy() << ", "
+      << handled_.size() << " messages)";
     Problem(m.str());
     return;
   }
@@ -1327,52 +1923,83 @@ void ExploreRun::RunChain(int chain) {
   // What the chain's outcome shows: one end message, and the notices the
   // window shows for it.
   bool success = false;
-  int notices = 0;
-  bool failureExplained = faultHappened_.load() && CanFail(chain, p);
+  std::vector<Notice> expected;
+  bool failureExplained = FailureExplained(chain, p);
   std::vector<int> unsettled;
   std::vector<int> settled;
   switch (chain) {
-    case kExport: {
+    case kExportOne:
+    case kExportSeveral: {
       const bool read = posted(LinkMsgExportPresets, 0, 0) == 1;
-      const bool written = std::filesystem::exists(exportPath_);
-      success = read && written && shown.empty();
-      notices = success ? 0 : 1;
-      if (endMessages != 1) Problem("export: " + std::to_string(endMessages) + " end messages");
-      if (success) {
-        const std::string wrong = ExportedFileMismatch();
-        if (!wrong.empty()) Problem("export: success, but " + wrong);
-      } else if (written) {
-        Problem("export: failed, but it wrote a file");
+      bool all = true;
+      bool gap = false;
+      for (size_t k = 0; k < exportSlots_.size(); ++k) {
+        if (chain == kExportSeveral && !std::filesystem::exists(exportPaths_[k])) {
+          // A preset the unit stored in the slot meanwhile names its file.
+          std::lock_guard<std::mutex> lock(knownMu_);
+          for (const auto& st : storedDuring_) {
+            if (st.first != exportSlots_[k]) continue;
+            const std::string other = std::filesystem::path(exportPaths_[k]).parent_path().string() + "/" +
+                                      Utf16ToUtf8(PresetFileName(st.first, st.second));
+            if (std::filesystem::exists(other)) exportPaths_[k] = other;
+          }
+        }
+        const bool written = std::filesystem::exists(exportPaths_[k]);
+        if (written && gap) {
+          Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) +
+                  " was written after one before it was not");
+        }
+        gap = gap || !written;
+        all = all && written;
+        if (written) {
+          const std::string wrong = ExportedFileMismatch(exportSlots_[k], exportPaths_[k]);
+          if (!wrong.empty()) Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) + ": " + wrong);
+        }
+      }
+      success = read && all && shown.empty();
+      if (!success) expected = {kExportFailed};
+      if (endMessages != 1) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
+      if (!success && all) Problem(std::string(name) + ": failed, but it wrote every file");
+      const std::vector<std::u16string> chooser = {chain == kExportOne ? u"Save as" : u"Select Dir"};
+      if (read && chainTitles_ != chooser) {
+        Problem(std::string(name) + ": " + std::to_string(chainTitles_.size()) + " choosers opened, not its own " +
+                Quoted(chooser[0]));
       }
       break;
     }
     case kSave: {
       const bool failed = posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) == 1;
       success = !failed;
-      notices = failed ? 1 : 0;
+      if (failed) expected = {kSaveFailed};
       if (endMessages != (failed ? 1 : 0)) Problem("save: " + std::to_string(endMessages) + " end messages");
+      if (chainDialogs_.size() != 1) Problem("save: " + std::to_string(chainDialogs_.size()) + " save dialogs, not one");
+      saveTyped_ = true;
+      std::memset(typedName_, 0, sizeof typedName_);
+      const std::string typed = WideToAnsi(savedName_);
+      std::memcpy(typedName_, typed.data(), std::min(typed.size(), sizeof typedName_));
       PresetRecord unitSlot;
       {
         std::unique_lock<std::mutex> lock = writes_->Lock();
         unitSlot = writes_->Memory().presets[slot_];
       }
       if (success) {
-        // The unit's slot holds the preset it had to store (its edit buffer
-        // then) under the typed name.
-        uint8_t name[kPresetNameSize] = {};
+        // The unit's slot holds the preset the user saved (the unit's edit
+        // buffer then) under the typed name.
+        uint8_t typed[kPresetNameSize] = {};
         const std::string narrow = WideToAnsi(savedName_);
-        std::memcpy(name, narrow.data(), std::min(narrow.size(), sizeof name));
-        bool stored = false;
-        {
-          std::lock_guard<std::mutex> lock(knownMu_);
-          for (const PresetRecord& e : unitEdits_) stored = stored || SameBesidesName(unitSlot, e);
-        }
-        if (!Same(unitSlot.name, name, sizeof name)) {
+        std::memcpy(typed, narrow.data(), std::min(narrow.size(), sizeof typed));
+        if (!Same(unitSlot.name, typed, sizeof typed)) {
           Problem("save: success, but the unit's slot " + std::to_string(slot_) + " is named \"" +
                   Utf16ToUtf8(ReadFixedName(unitSlot.name, kPresetNameSize)) + "\", not \"" +
                   Utf16ToUtf8(savedName_) + "\"");
-        } else if (!stored) {
-          Problem("save: success, but the unit's slot " + std::to_string(slot_) + " does not hold the saved preset");
+        } else if (!SameStored(unitSlot, userPreset_)) {
+          std::ostringstream m;
+          m << "save: success, but the unit's slot " << slot_ << " does not hold the preset the user saved (parts";
+          for (int q = 0; q < kPresetPartCount; ++q) {
+            if (!SamePart(unitSlot, userPreset_, q)) m << " " << q + 1;
+          }
+          m << " differ)";
+          Problem(m.str());
         }
       }
       SyncUnitSlot(slot_);
@@ -1382,73 +2009,124 @@ void ExploreRun::RunChain(int chain) {
     case kImportOne:
     case kImportSeveral: {
       success = posted(LinkMsgBulkDone, 1, 0) == 1;
-      notices = 1;
-      if (endMessages != 1) Problem("import: " + std::to_string(endMessages) + " end messages");
-      // A slot the unit stored a preset in after the transfer had written
-      // it whole holds that preset (the later store wins).
-      int storedAfter = -1;
-      if (faultHappened_ && (p.fault == kReportOwn || p.fault == kReportOther) && p.code == 0xB0) {
-        int first = 0;
-        for (size_t l = 0; l < importSlots_.size(); ++l) {
-          const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
-          if (importSlots_[l] == p.reportSlot && p.nth > first + chunks) storedAfter = static_cast<int>(l);
-          first += chunks;
-        }
-      }
+      expected = {success ? kImportDone : kImportFailed};
+      if (endMessages != 1) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
       std::unique_lock<std::mutex> lock = writes_->Lock();
-      for (size_t l = 0; l < importSlots_.size(); ++l) {
-        const int s = importSlots_[l];
-        const PresetRecord& u = writes_->Memory().presets[s];
-        const bool holds =
-            static_cast<int>(l) == storedAfter
-                ? SameAsLastStored(u)
-                : Same(&u, &imported_[l], sizeof u) &&
-                      Same(writes_->Memory().merge[s], importedMerge_[l].data(), kMergeFlatSize);
-        if (success && !holds) {
-          std::ostringstream m;
-          m << "import: success, unit slot " << s << " does not hold the import (parts";
-          for (int q = 0; q < kPresetPartCount; ++q) {
-            if (!SamePart(u, imported_[l], q)) m << " " << q + 1;
+      SimWriteMemory& mem = writes_->Memory();
+      if (chain == kImportOne) {
+        // A simulated unit that writes a one-preset import into slot 0, not
+        // into its edit buffer: the buffer takes the parts it received, the
+        // slot gets back what it held.
+        bool inSlot0 = false;
+        for (int q = 0; q < kPresetPartCount; ++q) {
+          inSlot0 = inSlot0 || (SamePart(mem.presets[0], imported_[0], q) && !SamePart(mem.presets[0], slot0Before_, q));
+        }
+        // A part received after the unit changed its preset goes into the
+        // new preset's buffer; one received before it is gone with the old.
+        const bool changed = faultHappened_ && p.target.code == 0xB0 &&
+                             (p.fault == kPresetChange || p.fault == kReportOwn || p.fault == kReportOther);
+        const int firstPart = changed ? std::min(p.target.match.back().second, kPresetPartCount + 1) : 1;
+        if (inSlot0) {
+          for (int q = firstPart - 1; q < kPresetPartCount; ++q) {
+            if (!SamePart(mem.presets[0], slot0Before_, q)) {
+              std::memcpy(reinterpret_cast<uint8_t*>(&mem.edit) + q * kPresetPartSize,
+                          reinterpret_cast<const uint8_t*>(&mem.presets[0]) + q * kPresetPartSize, kPresetPartSize);
+            }
           }
-          m << (Same(writes_->Memory().merge[s], importedMerge_[l].data(), kMergeFlatSize) ? ")" : ", MERGE)");
+          mem.presets[0] = slot0Before_;
+          std::memcpy(mem.merge[0], merge0Before_.data(), kSimMergeFlatSize);
+          steps << " (the simulated unit wrote slot 0)";
+        }
+        // The import arrived whole in the unit's edit buffer, unless the unit
+        // changed its preset after the import's preset had gone whole.
+        const bool changedAfter = changed && firstPart > kPresetPartCount;
+        if (success && !changedAfter && !Same(&mem.edit, &imported_[0], sizeof mem.edit)) {
+          std::ostringstream m;
+          m << "import 1: success, but the unit's edit buffer does not hold the import (parts";
+          for (int q = 0; q < kPresetPartCount; ++q) {
+            if (!SamePart(mem.edit, imported_[0], q)) m << " " << q + 1;
+          }
+          m << ")";
           Problem(m.str());
         }
-        (success ? settled : unsettled).push_back(s);
+        const bool withheld = faultHappened_ && (p.fault == kSilent || p.fault == kDrop || p.fault == kCorrupt ||
+                                                 p.fault == kStaleReply || p.fault == kDelay);
+        editUnsettled_ = !success && withheld && !changed;
+      } else {
+        // A slot the unit stored a preset in after the transfer had written
+        // it whole holds that preset (the later store wins).
+        int storedAfter = -1;
+        if (faultHappened_ && (p.fault == kReportOwn || p.fault == kReportOther) && p.target.code == 0xB0) {
+          const int atSlot = p.target.match[0].second;
+          const int atChunk = p.target.match[1].second;
+          for (size_t l = 0; l < importSlots_.size(); ++l) {
+            if (importSlots_[l] != p.reportSlot) continue;
+            const size_t at = static_cast<size_t>(std::find(importSlots_.begin(), importSlots_.end(), atSlot) - importSlots_.begin());
+            const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
+            if (at > l || (at == l && atChunk > chunks)) storedAfter = static_cast<int>(l);
+          }
+        }
+        for (size_t l = 0; l < importSlots_.size(); ++l) {
+          const int s = importSlots_[l];
+          const PresetRecord& u = mem.presets[s];
+          const bool holds = static_cast<int>(l) == storedAfter
+                                 ? Same(&u, &lastStored_, sizeof u)
+                                 : Same(&u, &imported_[l], sizeof u) && Same(mem.merge[s], importedMerge_[l].data(), kMergeFlatSize);
+          if (success && !holds) {
+            std::ostringstream m;
+            m << "import n: success, unit slot " << s << " does not hold the import (parts";
+            for (int q = 0; q < kPresetPartCount; ++q) {
+              if (!SamePart(u, imported_[l], q)) m << " " << q + 1;
+            }
+            m << (Same(mem.merge[s], importedMerge_[l].data(), kMergeFlatSize) ? ")" : ", MERGE)");
+            Problem(m.str());
+          }
+          (success ? settled : unsettled).push_back(s);
+        }
       }
       if (success && captureSlot_ != 0) {
-        if (!Same(writes_->Memory().captureData[captureSlot_ - 1], captureData_.data(), kToneCaptureDataSize)) {
-          Problem("import: success, the unit's capture slot differs");
+        const int c = captureSlot_ - 1;
+        if (!Same(mem.captureData[c], captureData_.data(), kToneCaptureDataSize)) {
+          Problem(std::string(name) + ": success, the unit's capture slot " + std::to_string(captureSlot_) + " differs");
         }
         // The unit answers for the capture it now holds.
-        std::memcpy(device_->Data().toneCapData[captureSlot_ - 1], writes_->Memory().captureData[captureSlot_ - 1],
-                    kSimToneCapDataSize);
+        std::memcpy(device_->Data().toneCapData[c], mem.captureData[c], kSimToneCapDataSize);
+        device_->Data().toneCapKinds[c] = mem.captureKind[c];
       }
       lock.unlock();
-      // A one-preset import goes to the unit's edit buffer (byte [4] 0),
-      // not to the slot the simulated unit writes: the editor's bank and
-      // the unit's presets stay as they were.
-      if (chain == kImportOne) {
-        unsettled.clear();
-        settled.clear();
-      } else {
+      if (chain == kImportSeveral) {
         for (int s : importSlots_) SyncUnitSlot(s);
+        // An import the unit stopped answering may leave the unit's current
+        // preset half written.
+        const bool withheld = faultHappened_ && (p.fault == kSilent || p.fault == kDrop || p.fault == kCorrupt ||
+                                                 p.fault == kStaleReply || p.fault == kDelay);
+        const bool current = std::find(importSlots_.begin(), importSlots_.end(), device_->Data().currentPreset) !=
+                             importSlots_.end();
+        if (!success && withheld && current) editUnsettled_ = true;
       }
       break;
     }
     case kUploadDs:
     case kUploadNr:
     case kUploadIr: {
-      const int kind = chain == kUploadDs ? UploadDs : chain == kUploadNr ? UploadNr : UploadIr;
       UploadKindInfo info{};
-      GetUploadKindInfo(kind, &info);
+      GetUploadKindInfo(uploadKind_, &info);
       const uintptr_t w = static_cast<uintptr_t>(info.resultCode);
       success = posted(LinkMsgUserFileResult, w, 0) == 1;
+      const bool timedOut = posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1;
       int unreadable = -1;
       for (const PostedMessage& m : handled_) {
         if (m.message == LinkMsgUserFileResult && m.w == w && m.l >= 2) unreadable = static_cast<int>(m.l - 2);
       }
-      // The DS upload shows no notice of its own; one that timed out does.
-      notices = kind == UploadDs && posted(LinkMsgUserFileResult, w, kChainTimedOut) == 0 ? 0 : 1;
+      if (timedOut) {
+        expected = {kUploadFailed};
+      } else if (unreadable >= 0) {
+        if (uploadKind_ == UploadIr) expected = {kIrUnreadable};
+        if (uploadKind_ == UploadNr) expected = {kNrUnreadable};
+      } else if (success) {
+        if (uploadKind_ == UploadIr) expected = {kIrDone};
+        if (uploadKind_ == UploadNr) expected = {kNrDone};
+      }
       if (endMessages != 1) Problem("upload: " + std::to_string(endMessages) + " end messages");
       if (success && unreadableFile_ >= 0) {
         Problem("upload: success, though file " + std::to_string(unreadableFile_ + 1) + " cannot be read");
@@ -1462,48 +2140,56 @@ void ExploreRun::RunChain(int chain) {
       }
       const size_t whole = success ? uploadData_.size() : unreadable >= 0 ? static_cast<size_t>(unreadable) : 0;
       for (size_t i = 0; i < whole; ++i) {
-        if (writes_->UploadedFile(kind, uploadSlot_ + static_cast<int>(i)) != uploadData_[i]) {
+        if (writes_->UploadedFile(uploadKind_, uploadSlot_ + static_cast<int>(i)) != uploadData_[i]) {
           Problem(std::string("upload: ") + (success ? "success" : "a file that cannot be read") +
                   ", the unit's slot " + std::to_string(uploadSlot_ + static_cast<int>(i)) + " differs");
         }
       }
+      const std::vector<std::u16string> chooser = {u"Open"};
+      if (chain == kUploadIr || uploadData_.size() > 1) {
+        if (chainTitles_ != chooser) Problem(std::string(name) + ": " + std::to_string(chainTitles_.size()) + " choosers, not its own");
+      }
       break;
     }
-    case kClear: {
+    case kClearDs:
+    case kClearAmp:
+    case kClearCab: {
       const bool failed = posted(LinkMsgChainFailed, ChainClearSlot, kChainTimedOut) == 1;
       success = !failed;
-      notices = failed ? 1 : 0;
-      if (endMessages != (failed ? 1 : 0)) Problem("clear: " + std::to_string(endMessages) + " end messages");
+      if (failed) expected = {kClearFailed};
+      if (endMessages != (failed ? 1 : 0)) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
       std::u16string label;
       {
         std::lock_guard<StateMutex> lock(g_StateMutex);
-        label = g_CabModelNames[uploadSlot_ - 1];
+        label = clearModule_ == ModuleDsOd ? g_DriveModelNames[uploadSlot_ - 1]
+                : clearModule_ == ModuleAmp ? g_AmpModelNames[uploadSlot_ - 1]
+                                            : g_CabModelNames[uploadSlot_ - 1];
       }
       const std::u16string empty = Utf8ToUtf16(std::to_string(uploadSlot_) + ":Empty");
-      if (success && writes_->ClearsOf(ModuleCab - 1, uploadSlot_) <= clearsBefore) {
-        Problem("clear: success, but the unit did not clear slot " + std::to_string(uploadSlot_));
+      if (success && writes_->ClearsOf(clearModule_ - 1, uploadSlot_) <= clearsBefore) {
+        Problem(std::string(name) + ": success, but the unit did not clear slot " + std::to_string(uploadSlot_));
       }
-      if (success && label != empty) Problem("clear: success, the label is not the cleared slot's");
+      if (success && label != empty) Problem(std::string(name) + ": success, the label is " + Quoted(label) + ", not the cleared slot's");
       break;
     }
     case kReset: {
       const bool failed = posted(LinkMsgChainFailed, ChainFactoryReset, kChainTimedOut) == 1;
       success = !failed;
-      notices = failed ? 1 : 0;
+      if (failed) expected = {kResetFailed};
       if (endMessages != (failed ? 1 : 0)) Problem("reset: " + std::to_string(endMessages) + " end messages");
       if (success && unit_->CountFrames(0xAF) <= resetsBefore) Problem("reset: success, but the unit received no reset");
       break;
     }
     case kLooperUp: {
       success = posted(LinkMsgLooperNotice, 1, kLooperImportDone) == 1;
-      notices = 1;
+      expected = {success ? kLooperUpDone : kLooperUpFailed};
       if (endMessages != 1) Problem("looper up: " + std::to_string(endMessages) + " end messages");
       if (success && writes_->LooperUploaded() != looperAudio_) Problem("looper up: success, the unit's audio differs");
       break;
     }
     case kLooperDown: {
       success = posted(LinkMsgLooperNotice, 0, kLooperExportDone) == 1;
-      notices = 1;
+      expected = {success ? kLooperDownDone : kLooperDownFailed};
       if (endMessages != 1) Problem("looper down: " + std::to_string(endMessages) + " end messages");
       std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
       if (success && (g_FakeFiles.written != looperAudio_ || g_FakeFiles.headerSize != looperAudio_.size() ||
@@ -1516,14 +2202,23 @@ void ExploreRun::RunChain(int chain) {
   }
   steps << (success ? "ok" : "failed");
   if (!success && !failureExplained) {
-    Problem(std::string(kChainNames[chain]) + ": failed " +
-            (faultHappened_ ? std::string("under a fault it survives (") + kFaultNames[p.fault] + ")"
+    Problem(std::string(name) + ": failed " +
+            (faultHappened_ ? std::string("under a fault that does not explain it (") + Label(p) + ")"
                             : std::string("with no fault")));
   }
-  if (static_cast<int>(shown.size()) != notices) {
+  // The notices, word for word.
+  bool sameNotices = shown.size() == expected.size();
+  for (size_t i = 0; sameNotices && i < shown.size(); ++i) {
+    sameNotices = Utf16ToUtf8(shown[i].text) == expected[i].text && Utf16ToUtf8(shown[i].caption) == expected[i].caption;
+  }
+  if (!sameNotices) {
     std::ostringstream m;
-    m << kChainNames[chain] << ": " << shown.size() << " notices shown, not " << notices;
-    for (const platform::ShownMessage& s : shown) m << " \"" << Utf16ToUtf8(s.text) << "\"";
+    m << name << ": " << (success ? "succeeded" : "failed") << " and showed";
+    if (shown.empty()) m << " no notice";
+    for (const platform::ShownMessage& s : shown) m << " " << Quoted(s.text) << " (" << Utf16ToUtf8(s.caption) << ")";
+    m << ", not";
+    if (expected.empty()) m << " none";
+    for (const Notice& n : expected) m << " " << Quoted(n.text) << " (" << n.caption << ")";
     Problem(m.str());
   }
   {
@@ -1531,11 +2226,14 @@ void ExploreRun::RunChain(int chain) {
     for (int s : settled) unsettled_.erase(s);
     for (int s : unsettled) unsettled_.insert(s);
   }
-  CheckCopies(kChainNames[chain]);
+  CheckEditCopy(name);
+  CheckCopies(name);
 }
 
 void ExploreRun::Probe() {
   // A later chain works: a factory reset with no fault.
+  steps << " probe";
+  Progress();
   WindowTurn();
   handled_.clear();
   platform::TakeShownMessages();
@@ -1545,7 +2243,7 @@ void ExploreRun::Probe() {
     return;
   }
   bool ended = false;
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (!ended && Clock::now() < deadline) {
     WindowTurn();
     ended = g_ActiveChain.load() == ChainNone && GetPendingRequest(23) == 0 && !platform::IsBusy();
@@ -1557,6 +2255,7 @@ void ExploreRun::Probe() {
     if (m.message == LinkMsgChainFailed) Problem("probe: the factory reset failed");
   }
   if (!platform::TakeShownMessages().empty()) Problem("probe: the factory reset showed a notice");
+  CheckEditCopy("probe");
 }
 
 void ExploreRun::Go(int chains) {
@@ -1578,20 +2277,22 @@ TEST(FaultExplore, DISABLED_RandomFaultsAtEveryStepOfEveryChain) {
   const int first = EnvInt("KV_EXPLORE_FIRST_SEED", 1);
   const int chains = EnvInt("KV_EXPLORE_CHAINS", 4);
   const bool verbose = EnvInt("KV_EXPLORE_VERBOSE", 0) != 0;
-  // The exported files go into a folder of this run's own.
+  // The exported and imported files go into a folder of this run's own.
   char folder[] = "/tmp/kv-explore-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   int failedRuns = 0;
+  int problems = 0;
   for (int seed = first; seed < first + seeds; ++seed) {
     ExploreRun run(static_cast<uint64_t>(seed), folder);
     run.Go(chains);
-    if (verbose) std::printf("seed %d: %s\n", seed, run.steps.str().c_str());
-    for (const std::string& p : run.problems) ADD_FAILURE() << p;
+    if (verbose) std::printf("seed %d: ran %s\n", seed, run.steps.str().c_str());
+    problems += static_cast<int>(run.problems.size());
     failedRuns += run.problems.empty() ? 0 : 1;
     std::fflush(stdout);
   }
   std::filesystem::remove_all(folder);
   std::printf("explored seeds %d to %d: %d runs, %d with problems\n", first, first + seeds - 1, seeds, failedRuns);
+  EXPECT_EQ(problems, 0) << "problems, each printed above as \"seed N: ...\"";
 }
 
 }  // namespace
