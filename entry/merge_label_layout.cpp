@@ -228,10 +228,6 @@ int ExtraPosition(int module, int m, int id) {
   return -1;
 }
 
-}  // namespace
-
-namespace {
-
 // Where the box goes over a MERGE label (left, top, width); false for none.
 // Reads the edit copy and the panel pages: caller holds g_StateMutex.
 bool ModulePageBoxAt(int id, int* left, int* top, int* width) {
