@@ -1,5 +1,8 @@
 #include "editor/main_window_proc.h"
 
+#include <mutex>
+
+#include "catalogue/state_mutex.h"
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
@@ -124,13 +127,17 @@ void OnMainResize(int clientWidth, int clientHeight) {
 
 void OnMainKeyDown(int virtualKey, bool ctrl) {
   UiEventScope scope;
+  // The receiver selects the current preset alone when one arrives: the
+  // selection is written under the lock.
   if (virtualKey == 0x41) {
     if (ctrl && g_HoverControlId == kPresetListControl) {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
       for (auto& f : g_PresetSelectionFlags) f = 1;
     }
     return;
   }
   if (virtualKey == platform::VkEscape) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     for (auto& f : g_PresetSelectionFlags) f = 0;
     return;
   }

@@ -1,9 +1,11 @@
 #include "entry/box_placement.h"
 
 #include <initializer_list>
+#include <mutex>
 
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
 #include "entry/merge_label_layout.h"
 #include "entry/typed_module_panel.h"
 #include "entry/value_edit_box.h"
@@ -215,7 +217,12 @@ bool ValueEditBoxPlace(int id, BoxPlace* place) {
 
 void PlaceValueEditBox(int id) {
   BoxPlace p;
-  if (ValueEditBoxPlace(id, &p)) {
+  bool placed;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    placed = ValueEditBoxPlace(id, &p);
+  }
+  if (placed) {
     g_ValueEditBoxOps.show(p.x, p.y, p.width, p.height);
     if (Between(id, 855, 866)) g_MidiListEditFlagsRef[0] = 1;
     if (Between(id, 867, 878)) g_MidiListEditFlagsRef[1] = 1;

@@ -7,12 +7,15 @@
 
 // Design rectangle of the box for a control; false when this placement
 // gives none (the MERGE labels of COMP to FX LOOP are placed by
-// PlaceValueEditBoxModulePage).
+// PlaceValueEditBoxModulePage). Reads the edit copy and the panel pages:
+// caller holds g_StateMutex.
 struct BoxPlace {
   int x, y, width, height;
 };
 bool ValueEditBoxPlace(int controlId, BoxPlace* place);
 
 // Shows the box at ValueEditBoxPlace (setting the MIDI table's edit flag
-// for its rows), then calls PlaceValueEditBoxModulePage with the id.
+// for its rows), then calls PlaceValueEditBoxModulePage with the id. Takes
+// g_StateMutex for the placement and shows the box after releasing it:
+// caller holds no lock.
 void PlaceValueEditBox(int controlId);

@@ -1,7 +1,10 @@
 #include "entry/merge_label_hit.h"
 
+#include <mutex>
+
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
 #include "entry/box_placement.h"
 #include "entry/merge_label_layout.h"
 #include "entry/value_edit_box.h"
@@ -46,7 +49,10 @@ int MergeControlAt(uint16_t x, uint16_t y, int current) {
 }
 
 void HitTestMergeValueLabels(uint16_t x, uint16_t y) {
-  g_ClickedControlId = MergeControlAt(x, y, g_ClickedControlId);
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_ClickedControlId = MergeControlAt(x, y, g_ClickedControlId);
+  }
   if (g_ClickedControlId != g_OpenView) {
     EmptyValueEditBox();
     PlaceValueEditBox(g_ClickedControlId);

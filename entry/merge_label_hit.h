@@ -10,9 +10,10 @@ constexpr int kFirstMergeClearExp2 = 671;
 constexpr int kMergeTrackIdBase = 700;
 
 // The control under a design point on the MERGE panel, or `current` when
-// nothing is there.
+// nothing is there. Reads the edit copy and the panel pages: caller holds
+// g_StateMutex.
 int MergeControlAt(uint16_t x, uint16_t y, int current);
-// Sets g_ClickedControlId from MergeControlAt; when it now differs from
-// g_OpenView, empties the box and the committed text, hides the box and
-// calls PlaceValueEditBox with it.
+// Sets g_ClickedControlId from MergeControlAt (under g_StateMutex); when it
+// now differs from g_OpenView, empties the box and the committed text,
+// hides the box and calls PlaceValueEditBox with it. Caller holds no lock.
 void HitTestMergeValueLabels(uint16_t x, uint16_t y);

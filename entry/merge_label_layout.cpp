@@ -1,9 +1,11 @@
 #include "entry/merge_label_layout.h"
 
 #include <initializer_list>
+#include <mutex>
 
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
 #include "entry/value_edit_box.h"
 #include "link/link_ui_state.h"
 
@@ -226,23 +228,36 @@ int ExtraPosition(int module, int m, int id) {
   return -1;
 }
 
-}  // namespace
-
-void PlaceValueEditBoxModulePage(int id) {
-  if (!Between(id, 524, 655) && id != 880) return;
+// Where the box goes over a MERGE label (left, top, width); false for none.
+// Reads the edit copy and the panel pages: caller holds g_StateMutex.
+bool ModulePageBoxAt(int id, int* left, int* top, int* width) {
   const int module = MergePlacementModule(id);
   MergeLabel labels[kMaxMergeLabels];
   const int n = MergeLabelsOf(module, labels);
   for (int i = 0; i < n; ++i) {
     if (labels[i].id != id) continue;
-    const LayoutRect& r = labels[i].rect;
-    int width = kBoxWidth;
-    if (labels[i].fixed && (id == 880 || id == 655)) width = kFixedLoopBoxWidth;
-    g_ValueEditBoxOps.show(r.left, r.top, width, kBoxHeight);
-    return;
+    *left = labels[i].rect.left;
+    *top = labels[i].rect.top;
+    *width = labels[i].fixed && (id == 880 || id == 655) ? kFixedLoopBoxWidth : kBoxWidth;
+    return true;
   }
   const int position = ExtraPosition(module, ModelOf(module), id);
-  if (position < 0) return;
+  if (position < 0) return false;
   const LayoutRect r = MergeLabelRect(position);
-  g_ValueEditBoxOps.show(r.left, r.top, kBoxWidth, kBoxHeight);
+  *left = r.left;
+  *top = r.top;
+  *width = kBoxWidth;
+  return true;
+}
+
+}  // namespace
+
+void PlaceValueEditBoxModulePage(int id) {
+  if (!Between(id, 524, 655) && id != 880) return;
+  int left = 0, top = 0, width = 0;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (!ModulePageBoxAt(id, &left, &top, &width)) return;
+  }
+  g_ValueEditBoxOps.show(left, top, width, kBoxHeight);
 }

@@ -24,6 +24,7 @@ struct MergeLabel {
 
 // The labels the panel shows for a module (1 .. 15) in the state of its
 // record in g_EditPreset (model byte) and its page byte; count returned.
+// Caller holds g_StateMutex.
 int MergeLabelsOf(int module, MergeLabel out[kMaxMergeLabels]);
 // The track rectangle and value-label rectangle of a position.
 const LayoutRect& MergeTrackRect(int position);
@@ -34,5 +35,6 @@ int MergePlacementModule(int controlId);
 
 // Places the value edit box over the MERGE value labels of COMP to FX
 // LOOP (ids 524 .. 655 and 880) in the current state; nothing for any other
-// id or a state without that label.
+// id or a state without that label. Reads the records under g_StateMutex
+// and shows the box after releasing it: caller holds no lock.
 void PlaceValueEditBoxModulePage(int controlId);

@@ -33,6 +33,8 @@ constexpr int kFxLoopMixIndex = 154;
 // Value of the cell and knob slot of each store button 365 .. 368.
 constexpr int kStoreValue[4] = {1, 0, 3, 2};
 
+// The model byte of a module in the edit copy (FX LOOP: its spare byte).
+// The MERGE sub-page is drawn with g_StateMutex held, as this needs.
 uint8_t ModelByteOf(int module) {
   if (module == ModuleFxLoop) return g_EditPreset.fxLoop.spare;
   const ModuleRecord* r = ModuleRecordOf(&g_EditPreset, module);

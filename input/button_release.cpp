@@ -85,7 +85,11 @@ void ReleaseMergeSlider(uint16_t x) {
   if (g_ClickedControlId < 700 || g_ClickedControlId > 854) return;
   const int index = g_ClickedControlId - 700;
   float* knob = g_InputHooks.mergeKnobX();
-  const int column = MergeColumnOf(index, ModelByteOf(g_SelectedModule));
+  int column;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    column = MergeColumnOf(index, ModelByteOf(g_SelectedModule));
+  }
   if (column != ColumnNone) {
     const int row = column == ColumnLeft ? 30 : column == ColumnMiddle ? 40 : 35;
     const LayoutRect& track = g_ButtonRects[row];

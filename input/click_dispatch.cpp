@@ -15,13 +15,16 @@
 #include "panel/paint_tone_cap.h"
 #include "ui/ui_state.h"
 
+// Reads the edit copy and the tone-capture states: caller holds g_StateMutex.
 bool ToneCaptureBusy() {
   return ToneCaptureModeBusy(g_EditPreset.modules[ModuleToneCap - 1].words[5],
                              g_InputHooks.toneCaptureState);
 }
 
+// Only the address: nothing of the record is read here.
 ModuleRecord* SelectedModuleRecord() { return ModuleRecordOf(&g_EditPreset, g_SelectedModule); }
 
+// Reads the edit copy: caller holds g_StateMutex.
 uint8_t ModelByteOf(int moduleId) {
   const ModuleRecord* r = ModuleRecordOf(&g_EditPreset, moduleId);
   return r != nullptr ? r->model : 0;
@@ -102,7 +105,10 @@ void OnMainLButtonDown(int px, int py) {
   g_ClickedControlId = 0;
   g_PressedChainSlot = 0;
   g_ButtonDown = 1;
-  if (ToneCaptureBusy()) return;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (ToneCaptureBusy()) return;
+  }
 
   const int view = g_OpenView;
   switch (view) {
@@ -122,6 +128,9 @@ void OnMainLButtonDown(int px, int py) {
     return;
   }
   if (PressGeneral(x, y)) return;
-  ClickHitTestMainView(x, y);
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ClickHitTestMainView(x, y);
+  }
   EndOfClick();
 }

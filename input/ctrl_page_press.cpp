@@ -18,6 +18,8 @@ int Switch() {
   const int s = g_SelectedCtrlSwitch;
   return s >= 0 && s < kCtrlSwitchCount ? s : 0;
 }
+// The switch's mode and, below, its bytes in the store of that mode: they
+// read the settings and the edit copy, so caller holds g_StateMutex.
 int Mode(int s) { return g_CtrlSettings.switchSource[s]; }
 
 // The function, option and list-value bytes of switch s in the store of
@@ -45,7 +47,15 @@ bool InCtrlRow(uint16_t x, uint16_t y, int row) { return HitRect(x, y, g_CtrlPag
 
 void PressCtrlPage(uint16_t x, uint16_t y) {
   int s = Switch();
-  if (FunctionOf(s) == 2) {
+  // The lists store under the lock themselves: look up what they edit first.
+  int function;
+  uint8_t* value;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    function = FunctionOf(s);
+    value = ValueByte(s);
+  }
+  if (function == 2) {
     for (int l = 0; l < kCtrlModuleListCount; ++l) {
       if (g_OpenPopup == 416 + l && g_CtrlModuleListState[l] == kListStateOpen) {
         g_DropDownLists[102 + l].OnClickByte(x, y, &g_EditPreset.ctrl.moduleList[s][l]);
@@ -55,7 +65,7 @@ void PressCtrlPage(uint16_t x, uint16_t y) {
     }
   }
   if (g_ColourListState[14] == kListStateOpen) {
-    g_DropDownLists[100].OnClickByte(x, y, ValueByte(s));
+    g_DropDownLists[100].OnClickByte(x, y, value);
     g_ColourListState[14] = kListStateClosed;
     return;
   }

@@ -14,9 +14,18 @@
 
 namespace {
 
+// The edited pedal, its page register and its assignment in the edit copy;
+// like every helper here that reads a record, caller holds g_StateMutex.
 int Pedal() { return g_AssignViewState.editedPedal != 0 ? 1 : 0; }
 int PedalPage() { return Pedal() == 0 ? 54 : 58; }
 ExpAssignment& Assign() { return g_EditPreset.expAssign; }
+
+// Back from a sub-page to the edited pedal's main view; takes g_StateMutex.
+void LeaveSubPage() {
+  g_OpenPopup = 0;
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  SetPageRegister(PedalPage(), 0);
+}
 
 // The model byte of the module an AssignTarget names.
 uint8_t TargetModel(int t) {
@@ -42,9 +51,9 @@ void PressMainView(uint16_t x, uint16_t y) {
     CloseOpenPage();
     return;
   }
-  int p = Pedal();
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    int p = Pedal();
     if (HitRect(x, y, 404, 219, 515, 256)) {
       g_AssignViewState.editedPedal = 0;
       g_ClickedControlId = 60;
@@ -163,12 +172,11 @@ void ListPageForward(int p, int t, uint8_t model) {
 
 void PressFunctionPage(uint16_t x, uint16_t y) {
   if (!HitRect(x, y, 296, 20, 815, 720) || HitRect(x, y, 518, 678, 594, 701)) {
-    g_OpenPopup = 0;
-    SetPageRegister(PedalPage(), 0);
+    LeaveSubPage();
     return;
   }
-  const int p = Pedal();
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  const int p = Pedal();
   const int t = Assign().target[p];
   const bool known = t >= 0 && t < kAssignTargetCount;
   if (HitRect(x, y, 333, 389, 350, 402) || HitRect(x, y, 762, 389, 779, 402)) {
@@ -251,20 +259,19 @@ void StepMergePage(int module, uint8_t model, bool forward) {
 void PressMergePage(uint16_t x, uint16_t y) {
   if (!HitRect(x, y, 50, 160, 1101, 740)) {
     g_InputHooks.hideValueEditBox();
-    g_OpenPopup = 0;
-    SetPageRegister(PedalPage(), 0);
+    LeaveSubPage();
     return;
   }
   g_InputHooks.hitTestMergeValueLabels(x, y);
   const int module = g_SelectedModule;
-  const uint8_t model = ModelByteOf(module);
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (module >= 1 && module <= kModuleCount) g_InputHooks.mergePanelPress(module, x, y, model);
+    if (module >= 1 && module <= kModuleCount) {
+      g_InputHooks.mergePanelPress(module, x, y, ModelByteOf(module));
+    }
   }
   if (HitRect(x, y, 538, 699, 615, 722)) {
-    g_OpenPopup = 0;
-    SetPageRegister(PedalPage(), 0);
+    LeaveSubPage();
     return;
   }
   for (const MergeButton& b : kMergeModuleButtons) {
@@ -280,7 +287,7 @@ void PressMergePage(uint16_t x, uint16_t y) {
     const bool forward = x >= 960;
     g_ClickedControlId = forward ? 370 : 369;
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    StepMergePage(module, model, forward);
+    StepMergePage(module, ModelByteOf(module), forward);
   }
 }
 

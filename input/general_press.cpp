@@ -192,6 +192,7 @@ constexpr MarkerBox kMarkerBoxes[] = {
 };
 
 void PressChainMarkers(uint16_t x, uint16_t y) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);  // the markers are the edit copy's
   for (const MarkerBox& m : kMarkerBoxes) {
     const int gap = g_EditPreset.chain.marker[m.marker];
     if (gap < 0 || gap >= kChainGapCount) continue;  // a marker off every gap

@@ -28,5 +28,7 @@ inline bool HitValueLabel(int x, int y, int slider) {
 }
 
 // true while a timed tone-capture step of the current learning mode runs
-// (entries 0 or 1 for mode 0, 6 for mode 1, 8 for mode 2 at 1).
+// (entries 0 or 1 for mode 0, 6 for mode 1, 8 for mode 2 at 1). Reads the
+// edit copy and the workflow states, which the receiver writes: caller
+// holds g_StateMutex.
 bool ToneCaptureBusy();

@@ -1,10 +1,7 @@
 // The module view's hover test: the drag of the selected module's panel
 // sliders and the control id under the pointer in the module view and on
 // the MIDI page.
-#include <mutex>
-
 #include "catalogue/module_ids.h"
-#include "catalogue/state_mutex.h"
 #include "input/hit_test.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
@@ -72,7 +69,6 @@ bool HoverHitTestMainView(uint16_t x, uint16_t y) {
     g_HoverControlId = 14;
   }
   if (module >= 1 && module <= kModuleCount) {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_InputHooks.panelDrag(module, x, y, ModelByteOf(module));
   }
   if (module == ModuleCab) {

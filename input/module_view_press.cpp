@@ -1,10 +1,8 @@
 // The module view's press test: model selector, page arrows, the hand-off
 // to the selected module's press handler, list buttons and value labels.
 #include <cstdint>
-#include <mutex>
 
 #include "catalogue/module_ids.h"
-#include "catalogue/state_mutex.h"
 #include "input/hit_test.h"
 #include "input/input_hooks.h"
 #include "input/pointer_input.h"
@@ -39,12 +37,12 @@ int PagedSlot(int module, uint8_t model) {
   }
 }
 
+// The page arrows; caller holds g_StateMutex.
 void StepPage(bool forward) {
   const int module = g_SelectedModule;
   const uint8_t model = ModelByteOf(module);
   const int slot = PagedSlot(module, model);
   if (slot == -1) return;
-  std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord* record = SelectedModuleRecord();
   int p;
   if (slot == -2) {
@@ -59,6 +57,7 @@ void StepPage(bool forward) {
   if (record) record->page = static_cast<uint8_t>(p);
 }
 
+// SYNTH's page arrows; caller holds g_StateMutex.
 void StepSynthPageByArrow(uint16_t x, uint16_t y) {
   if (g_SelectedModule != ModuleSynth) return;
   int p = g_PanelPages[kSynthPageSlot];
@@ -69,7 +68,6 @@ void StepSynthPageByArrow(uint16_t x, uint16_t y) {
   } else {
     return;
   }
-  std::lock_guard<StateMutex> lock(g_StateMutex);
   g_PanelPages[kSynthPageSlot] = p;
   if (ModuleRecord* r = ModuleRecordOf(&g_EditPreset, ModuleSynth)) r->page = static_cast<uint8_t>(p);
 }
@@ -89,7 +87,6 @@ bool ClickHitTestMainView(uint16_t x, uint16_t y) {
     StepPage(true);
   }
   if (x >= 196 && x <= 886 && y >= 327 && y <= 500 && module >= 1 && module <= kModuleCount) {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
     g_InputHooks.panelPress(module, x, y, ModelByteOf(module));
   }
   PressListButtonsStep4(x, y);

@@ -1,6 +1,8 @@
 // Mouse moves: the hover state rebuilt from scratch on every move, and the
 // drags of settings sliders, list thumbs, the preset scrollbar and the
-// chain markers while the button is held.
+// chain markers while the button is held. A move reads and drags the shared
+// records throughout and opens no window, so it runs whole with
+// g_StateMutex held: everything below OnMainMouseMove is called under it.
 #include <mutex>
 
 #include "catalogue/module_ids.h"
@@ -74,19 +76,16 @@ bool MoveSystemPage(uint16_t x, uint16_t y) {
       break;
     }
   }
-  {
-    const int b = g_SystemSettings.systemOutput != 0 ? 1 : 0;
-    const int targets[6] = {0, 1 + 3 * b, 3 + 3 * b, 10, 11, 12};
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    for (int k = 0; k < 6; ++k) {
-      if (g_ParamSliders[kSystemSliderFirst + k].DragByte(static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                                          SystemSettingsByte(targets[k])) == 1) {
-        break;
-      }
+  const int b = g_SystemSettings.systemOutput != 0 ? 1 : 0;
+  const int targets[6] = {0, 1 + 3 * b, 3 + 3 * b, 10, 11, 12};
+  for (int k = 0; k < 6; ++k) {
+    if (g_ParamSliders[kSystemSliderFirst + k].DragByte(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                                        SystemSettingsByte(targets[k])) == 1) {
+      break;
     }
-    HitTestList(62, x, y);
-    HitTestList(63, x, y);
   }
+  HitTestList(62, x, y);
+  HitTestList(63, x, y);
   return true;
 }
 
@@ -94,7 +93,6 @@ bool MoveCtrlPage(uint16_t x, uint16_t y) {
   if (!HitRow(x, y, 30)) return false;
   if (HitRect(x, y, g_CtrlPageRects[32])) g_HoverControlId = 99;
   if (HitRect(x, y, g_CtrlPageRects[37])) g_HoverControlId = 2016;
-  std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int list = 102; list <= 108; ++list) HitTestList(list, x, y);
   return true;
 }
@@ -107,7 +105,6 @@ bool MoveGlobalEqPage(uint16_t x, uint16_t y) {
       break;
     }
   }
-  std::lock_guard<StateMutex> lock(g_StateMutex);
   const int e = g_OutputSettings.eqOutput;
   if (e >= 0 && e < kEqGroupCount) {
     for (int k = 0; k < 8; ++k) {
@@ -139,7 +136,6 @@ void MoveExpPage(uint16_t x, uint16_t y) {
     if (!HitRow(x, y, 28)) return;
     const int module = g_SelectedModule;
     if (module >= 1 && module <= kModuleCount) {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
       g_InputHooks.mergePanelDrag(module, x, y, ModelByteOf(module));
     }
     if (HitRect(x, y, g_ExpPageRects[8])) g_HoverControlId = 68;
@@ -169,22 +165,15 @@ bool MoveOpenView(uint16_t x, uint16_t y) {
   }
   if (view == 12) {
     const int module = g_SelectedModule;
-    if (ListTableOf(module - 1) != nullptr) {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      HitTestList(module - 1, x, y);
-    }
+    if (ListTableOf(module - 1) != nullptr) HitTestList(module - 1, x, y);
     const int index = ScrollingListIndex(module);
     if (index < 0) return false;
     if (g_ListScrollbarEnabled != 0 && g_ListThumbPressed[index] != 0) DragModelThumb(index, y);
     return true;
   }
-  if (IsListButtonView(view)) {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    return HitTestList(ListOfButton(view), x, y);
-  }
+  if (IsListButtonView(view)) return HitTestList(ListOfButton(view), x, y);
   if (g_ClickedControlId == 692) {
     if (g_MidiListThumbPressed[3] != 0) DragChannelThumb(y);
-    std::lock_guard<StateMutex> lock(g_StateMutex);
     HitTestList(83, x, y);
     HitTestList(101, x, y);
   } else if (view == 349) {
@@ -205,10 +194,7 @@ void MoveOverlay(int view, uint16_t x, uint16_t y) {
     else if (HitRow(x, y, 166)) g_HoverControlId = 2040;
   } else if (view == 2036) {
     if (g_ClickedControlId == 2041) {
-      {
-        std::lock_guard<StateMutex> lock(g_StateMutex);
-        HitTestList(125, x, y);
-      }
+      HitTestList(125, x, y);
       if (g_ListThumbPressed[7] != 0) {
         g_ListScrollMemory[7] = StepThumb(g_ListScrollMemory[7], y - 125.5, 8.485, 35, 0.0, false);
         g_ClickedControlId = 2041;
@@ -296,10 +282,10 @@ void OnMainMouseMove(int px, int py) {
   g_HoverControlId = 0;
   g_HoverChainGap = kNoHover;
   g_HoverPresetRow = kNoHover;
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   if (ToneCaptureBusy()) return;
   if (MoveOpenView(x, y)) return;
   if (g_ClickedControlId >= 2001 && g_ClickedControlId <= 2014) {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
     if (HitTestList(86 + g_ClickedControlId - 2001, x, y)) return;
   }
   if (g_ClickedControlId == 12) return;

@@ -103,11 +103,15 @@ void ConfirmSlot() {
   const int slot = StagingSlot();
   if (slot < 0 || slot >= kToneCaptureSlots) return;  // no slot chosen yet
   const ToneCaptureRecord* source = g_InputHooks.importCaptureSource();
-  bool ask = g_ToneCapSlotKinds[slot] == 1 || g_ToneCapSlotKinds[kToneCaptureSlots + slot] == 1;
-  if (!ask && g_ToneCapSlotKinds[2 * kToneCaptureSlots + slot] == 1) {
-    const uint16_t crc =
-        source != nullptr ? Crc16(source->data, kToneCaptureCrcBytes) : g_ToneCaptureCrcs[slot];
-    ask = crc != g_ToneCaptureCrcs[slot];
+  bool ask;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ask = g_ToneCapSlotKinds[slot] == 1 || g_ToneCapSlotKinds[kToneCaptureSlots + slot] == 1;
+    if (!ask && g_ToneCapSlotKinds[2 * kToneCaptureSlots + slot] == 1) {
+      const uint16_t crc =
+          source != nullptr ? Crc16(source->data, kToneCaptureCrcBytes) : g_ToneCaptureCrcs[slot];
+      ask = crc != g_ToneCaptureCrcs[slot];
+    }
   }
   if (ask) {
     g_OpenPopup = 2037;
@@ -176,20 +180,21 @@ bool PressModelList(uint16_t x, uint16_t y) {
 }
 
 bool PressListButtonList(int view, uint16_t x, uint16_t y) {
-  // SYNTH's lists follow the voice page; on the common page (3), or a page
-  // byte beyond it that names no voice, no list runs.
-  if (view >= 100 && view <= 102 && !(g_PanelPages[10] >= 0 && g_PanelPages[10] <= 2)) return false;
-  const int list = ListOfButton(view);
-  if (list < 0 || list >= kDropDownListCount) return false;
-  if (view == 116) {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (ModuleRecord* fx = ModuleRecordOf(&g_EditPreset, ModuleFxA)) {
-      if (fx->words[3] > 1) fx->words[3] = 1;
-    }
-  }
+  int list;
   uint16_t* target;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    // SYNTH's lists follow the voice page; on the common page (3), or a
+    // page byte beyond it that names no voice, no list runs.
+    const bool voicePage = g_PanelPages[10] >= 0 && g_PanelPages[10] <= 2;
+    if (view >= 100 && view <= 102 && !voicePage) return false;
+    list = ListOfButton(view);
+    if (list < 0 || list >= kDropDownListCount) return false;
+    if (view == 116) {
+      if (ModuleRecord* fx = ModuleRecordOf(&g_EditPreset, ModuleFxA)) {
+        if (fx->words[3] > 1) fx->words[3] = 1;
+      }
+    }
     target = ListWordTarget(list);
   }
   if (!g_DropDownLists[list].OnClick(x, y, target)) return false;

@@ -1,5 +1,6 @@
 // The list buttons of the module panels: which control id a press or a
-// hover over each button gives, for each module, model and page.
+// hover over each button gives, for each module, model and page. Reads the
+// edit copy, the panel pages and the slot kinds: caller holds g_StateMutex.
 #include <cstdint>
 
 #include "catalogue/module_ids.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's pointer input. The window calls these with the point
 // already in design coordinates (1232 x 778); the wheel with its delta.
-// UI thread only; none of them may be called with g_StateMutex held.
+// UI thread only; none of the four handlers may be called with g_StateMutex
+// held: each takes it around what it reads or writes of the shared records.
 #include <cstdint>
 
 // A left-button press: hands the point to the open page, popup or list, or
@@ -16,8 +17,10 @@ void OnMainMouseMove(int x, int y);
 void OnMainMouseWheel(int x, int y, int delta);
 
 // The module view's press test (records g_ClickedControlId, steps panel
-// pages, calls the selected module's press handler). Always false.
+// pages, calls the selected module's press handler). Always false. Reads
+// and writes the edit copy and the panel pages: caller holds g_StateMutex.
 bool ClickHitTestMainView(uint16_t x, uint16_t y);
 // The module view's hover test (records g_HoverControlId, calls the
-// selected module's drag handler). Always false.
+// selected module's drag handler). Always false. Caller holds
+// g_StateMutex.
 bool HoverHitTestMainView(uint16_t x, uint16_t y);

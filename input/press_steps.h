@@ -1,20 +1,32 @@
 #pragma once
 // The owners of a press and the shared helpers of the pointer input.
 // Each Press* of a page ends the click; the others say in their result.
+//
+// The lock rule: the shared records (the preset copies, the settings
+// pairs, the panel pages, the tone-capture records, the MERGE store; see
+// catalogue/state_mutex.h) are written by the receiver thread at any time,
+// so the pointer input reads and writes them only with g_StateMutex held.
+// A helper that reads them says "caller holds g_StateMutex"; the owners of
+// a press are called without the lock and take it around each piece that
+// touches a record, never across a message box, a dialog, a file chooser or
+// a drop-down list's click (which takes the lock itself).
 #include <cstdint>
 
 #include "catalogue/preset_record.h"
 
 // ---- helpers -------------------------------------------------------------
-// The selected module's record in g_EditPreset (null for FX LOOP).
+// The selected module's record in g_EditPreset (null for FX LOOP). Only its
+// address: reading or writing through it needs g_StateMutex.
 ModuleRecord* SelectedModuleRecord();
 // The model byte of a module's record in g_EditPreset (0 for FX LOOP).
+// Caller holds g_StateMutex.
 uint8_t ModelByteOf(int moduleId);
 // Closes the open page: clicked id, open view and popup 0; page register 0.
 void CloseOpenPage();
 // The value edit box emptied and hidden.
 void EmptyEditBoxForClick();
-// The list of g_DropDownLists that list button `id` opens; -1 when none.
+// The list of g_DropDownLists that list button `id` opens; -1 when none
+// (the CAB list 323 follows the CAB model). Caller holds g_StateMutex.
 int ListOfButton(int id);
 // true for the ids whose open drop-down list takes the next press.
 bool IsListButtonView(int view);
@@ -34,7 +46,8 @@ extern const ScrollingModelList kScrollingModelLists[6];
 // The entry of kScrollingModelLists for a module; -1 for a list that does
 // not scroll.
 int ScrollingListIndex(int module);
-// Byte `offset` of g_SystemSettings.
+// Byte `offset` of g_SystemSettings: its address, read and written with
+// g_StateMutex held.
 uint8_t* SystemSettingsByte(int offset);
 // A two-page panel's page after an arrow: back is (p - 1, -1 -> 1) mod 2,
 // forward (p + 1) mod 2, on the signed byte p.
@@ -60,6 +73,9 @@ void PressImportOverlay(int view, uint16_t x, uint16_t y);
 bool PressGeneral(uint16_t x, uint16_t y);
 
 // ---- module view ---------------------------------------------------------
+// Each of these reads the edit copy, the panel pages or the tone-capture
+// slot kinds: caller holds g_StateMutex.
+//
 // The list buttons of step 4 (CAB .. VOL), step 6 (TONE CAP) and step 8
 // (FX LOOP, REVERB model 10) of the module view's press test.
 void PressListButtonsStep4(uint16_t x, uint16_t y);
@@ -68,9 +84,10 @@ void PressListButtonsStep8(uint16_t x, uint16_t y);
 // The value labels of the selected module: the id under the point, 0 none.
 int ValueLabelAt(uint16_t x, uint16_t y);
 // The list buttons of the module view's hover test; the id, 0 none.
-// The MERGE panel column (1 left, 2 middle, 3 right, 0 none) of a
-// MergeParamIndex for a model of the selected module.
-int MergeColumnOf(int index, uint8_t model);
 int HoverListButtonAt(uint16_t x, uint16_t y);
 // The CAB list buttons under the point (hover), 0 none.
 int CabHoverButtonAt(uint16_t x, uint16_t y);
+
+// The MERGE panel column (1 left, 2 middle, 3 right, 0 none) of a
+// MergeParamIndex for a model of the selected module (reads no record).
+int MergeColumnOf(int index, uint8_t model);

@@ -19,6 +19,7 @@
 namespace {
 
 // The output whose bytes the SYSTEM page edits, kept to the two outputs.
+// Caller holds g_StateMutex.
 int SystemOutput() { return g_SystemSettings.systemOutput != 0 ? 1 : 0; }
 
 // ---- SYSTEM -------------------------------------------------------------
@@ -44,20 +45,23 @@ bool PressSystemPopup(uint16_t x, uint16_t y) {
     SetPageRegister(21, 0);
     return true;
   }
-  if (g_CtrlSettings.systemSelector == 0) {
-    for (int k = 0; k < 6; ++k) {
-      if (k == 3) continue;
-      if (HitRow(x, y, 151 + k)) {
-        g_ClickedControlId = 2001 + k;
-        if (g_ColourListState[k] == kListStateClosed) g_ColourListState[k] = 0;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (g_CtrlSettings.systemSelector == 0) {
+      for (int k = 0; k < 6; ++k) {
+        if (k == 3) continue;
+        if (HitRow(x, y, 151 + k)) {
+          g_ClickedControlId = 2001 + k;
+          if (g_ColourListState[k] == kListStateClosed) g_ColourListState[k] = 0;
+        }
       }
-    }
-  } else if (g_CtrlSettings.systemSelector == 1) {
-    for (int k = 0; k < 8; ++k) {
-      if (k == 3 || k == 7) continue;
-      if (HitRow(x, y, 157 + k)) {
-        g_ClickedControlId = 2007 + k;
-        if (g_ColourListState[6 + k] == kListStateClosed) g_ColourListState[6 + k] = 0;
+    } else if (g_CtrlSettings.systemSelector == 1) {
+      for (int k = 0; k < 8; ++k) {
+        if (k == 3 || k == 7) continue;
+        if (HitRow(x, y, 157 + k)) {
+          g_ClickedControlId = 2007 + k;
+          if (g_ColourListState[6 + k] == kListStateClosed) g_ColourListState[6 + k] = 0;
+        }
       }
     }
   }
@@ -88,12 +92,12 @@ void PressSystemElements(uint16_t x, uint16_t y) {
     }
   }
   if (hit < 0 || hit == 14) return;
-  if (!(hit == 13 && *SystemSettingsByte(7) == 1)) {
-    g_OpenPopup = 431 + hit;
-    g_ClickedControlId = 431 + hit;
-  }
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (!(hit == 13 && *SystemSettingsByte(7) == 1)) {
+      g_OpenPopup = 431 + hit;
+      g_ClickedControlId = 431 + hit;
+    }
     switch (g_OpenPopup) {
       case 436: *SystemSettingsByte(7) = 1; break;
       case 437:
@@ -147,11 +151,19 @@ void PressSystemPage(uint16_t x, uint16_t y) {
   if (g_OpenPopup == 432) {
     const bool took = g_DropDownLists[62].OnClickByte(x, y, &g_SystemSettings.systemOutput);
     g_OpenPopup = 0;
-    if (took) SetPageRegister(28 + g_SystemSettings.systemOutput, 0);
+    if (took) {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      SetPageRegister(28 + g_SystemSettings.systemOutput, 0);
+    }
     return;
   }
   if (g_OpenPopup == 434) {
-    g_DropDownLists[63].OnClickByte(x, y, SystemSettingsByte(2 + 3 * SystemOutput()));
+    uint8_t* routing;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      routing = SystemSettingsByte(2 + 3 * SystemOutput());
+    }
+    g_DropDownLists[63].OnClickByte(x, y, routing);
     g_OpenPopup = 0;
     return;
   }
@@ -172,7 +184,10 @@ void PressSystemPage(uint16_t x, uint16_t y) {
   PressSystemElements(x, y);
   for (int k = 0; k < 6; ++k) {
     if (HitValueLabel(x, y, kSystemSliderFirst + k)) {
-      if (k == 5 && *SystemSettingsByte(7) == 1) return;
+      if (k == 5) {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        if (*SystemSettingsByte(7) == 1) return;
+      }
       g_OpenPopup = 300 + k;
       g_ClickedControlId = 300 + k;
       g_InputHooks.placeValueEditBox(300 + k);
@@ -182,10 +197,10 @@ void PressSystemPage(uint16_t x, uint16_t y) {
   }
   EmptyEditBoxForClick();
   if (!IsSystemSliderRow(g_OpenPopup)) return;
-  const int s = SystemOutput();
-  const int targets[6] = {0, 1 + 3 * s, 3 + 3 * s, 10, 11, 12};
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    const int s = SystemOutput();
+    const int targets[6] = {0, 1 + 3 * s, 3 + 3 * s, 10, 11, 12};
     for (int k = 0; k < 6; ++k) {
       if (g_ParamSliders[kSystemSliderFirst + k].PressByte(x, y, SystemSettingsByte(targets[k]))) return;
     }
@@ -202,6 +217,7 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
     g_DropDownLists[64].OnClickByte(x, y, &g_OutputSettings.eqOutput);
     g_OpenPopup = 0;
     g_ClickedControlId = 0;
+    std::lock_guard<StateMutex> lock(g_StateMutex);
     SetPageRegister(51 + g_OutputSettings.eqOutput, 0);
     return;
   }
@@ -222,6 +238,7 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
     }
   }
   EmptyEditBoxForClick();
+  std::lock_guard<StateMutex> lock(g_StateMutex);
   // The group the page shows; a byte beyond the three groups edits none.
   const int s = g_OutputSettings.eqOutput;
   const bool group = s >= 0 && s < kEqGroupCount;
@@ -230,7 +247,6 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
     g_OpenPopup = 470 + row;
     g_ClickedControlId = 470 + row;
     if ((row == 1 || row == 2) && group) {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
       g_OutputSettings.eqGroups[s][0] = row == 1 ? 0 : 1;
     } else if (row == 3) {
       g_OpenView = 0;
@@ -239,7 +255,6 @@ void PressGlobalEqPage(uint16_t x, uint16_t y) {
     return;
   }
   if (group) {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
     for (int k = 0; k < 8; ++k) {
       if (g_ParamSliders[kGlobalEqSliderFirst + k].Press(x, y, &g_OutputSettings.eqGroups[s][1 + k])) {
         g_OutputSettings.eqScratch = k <= 3 ? 1 : 2;

@@ -1,5 +1,6 @@
 // The value labels of the module panels: the control id of the label under
-// a press, for the selected module, its model and its page.
+// a press, for the selected module, its model and its page. Reads the edit
+// copy, the panel pages and the slot kinds: caller holds g_StateMutex.
 #include <cstdint>
 
 #include "catalogue/module_ids.h"

@@ -7,7 +7,8 @@
 #include "catalogue/change_signals.h"
 #include "catalogue/preset_record.h"  // kPresetSlotCount
 
-// 1 = preset selected in the preset list's multi-selection.
+// 1 = preset selected in the preset list's multi-selection. The receiver
+// writes it too (through g_LinkUiRefs): read and written under g_StateMutex.
 extern uint8_t g_PresetSelectionFlags[kPresetSlotCount];
 // Control id under the mouse (11: the preset list).
 extern ShownValue<int> g_HoverControlId;
