@@ -40,6 +40,12 @@ const std::string kDiskFullWords =
 class LooperImportSimTest : public WritesFixture {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    // The converter is a process that Qt starts in a way ThreadSanitizer
+    // takes for a fork of this many-threaded program: it ends the program
+    // at the next thread started. The build with AddressSanitizer runs this.
+    GTEST_SKIP() << "the converter process is not run under ThreadSanitizer";
+#endif
     WritesFixture::SetUp();
     InstallUserFileServices();  // the real looper file, g_WavFile
     platform::ScriptMessageAnswers({});
@@ -56,6 +62,9 @@ class LooperImportSimTest : public WritesFixture {
     ASSERT_TRUE(WriteBytes(dir_.Path("take.wav"), MakeWav(input, Pattern(600, 1))));
   }
   void TearDown() override {
+#if defined(__SANITIZE_THREAD__)
+    return;
+#endif
     WritesFixture::TearDown();
     platform::StopChooserScript();
     platform::StopMessageScript();
