@@ -304,7 +304,11 @@ struct Notice {
   const char* caption;
 };
 constexpr Notice kExportFailed = {"Preset export failed..", "Error"};
+constexpr Notice kExportPresetChanged = {
+    "Preset export failed..\r\nThe unit changed its preset during the export. Please try again.", "Error"};
 constexpr Notice kSaveFailed = {"Preset save failed!\r\nThe unit did not answer. Please try again.", "Warning"};
+constexpr Notice kSavePresetChanged = {
+    "Preset save failed!\r\nA preset changed on the unit during the save. Please try again.", "Warning"};
 constexpr Notice kImportDone = {"Preset import successful!", "Info"};
 constexpr Notice kImportFailed = {"Preset import failed!\r\nThe unit did not answer. Please try again.", "Warning"};
 constexpr Notice kUploadFailed = {"Upload failed!\r\nThe unit did not answer. Please try again.", "Warning"};
@@ -1920,6 +1924,17 @@ void ExploreRun::RunChain(int chain) {
   auto posted = [&](uint32_t msg, uintptr_t w, intptr_t l) {
     return std::count(handled_.begin(), handled_.end(), PostedMessage{msg, w, l});
   };
+  // A chain of one request that ended unfinished, whatever the link said
+  // of why: the notice shown must say why.
+  auto chainFailed = [&](uintptr_t kind) {
+    return std::count_if(handled_.begin(), handled_.end(), [kind](const PostedMessage& m) {
+             return m.message == LinkMsgChainFailed && m.w == kind;
+           }) >= 1;
+  };
+  // The unit changed its current preset or stored a preset at a frame of
+  // this chain.
+  const bool presetChanged = faultHappened_.load() && (p.fault == kPresetChange || p.fault == kReportOwn ||
+                                                       p.fault == kReportOther || p.fault == kLateThenChange);
   // What the chain's outcome shows: one end message, and the notices the
   // window shows for it.
   bool success = false;
@@ -1957,7 +1972,10 @@ void ExploreRun::RunChain(int chain) {
         }
       }
       success = read && all && shown.empty();
-      if (!success) expected = {kExportFailed};
+      // A read another preset interrupted says so; a read the unit did not
+      // answer, a capture that did not come or a file not saved say that
+      // the export failed.
+      if (!success) expected = {!read && presetChanged && p.target.code == 0x87 ? kExportPresetChanged : kExportFailed};
       if (endMessages != 1) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
       if (!success && all) Problem(std::string(name) + ": failed, but it wrote every file");
       const std::vector<std::u16string> chooser = {chain == kExportOne ? u"Save as" : u"Select Dir"};
@@ -1968,9 +1986,11 @@ void ExploreRun::RunChain(int chain) {
       break;
     }
     case kSave: {
-      const bool failed = posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) == 1;
+      const bool failed = chainFailed(ChainSave);
       success = !failed;
-      if (failed) expected = {kSaveFailed};
+      // A save whose slot holds another preset because the unit changed or
+      // stored one says so; one the unit stopped answering says that.
+      if (failed) expected = {presetChanged ? kSavePresetChanged : kSaveFailed};
       if (endMessages != (failed ? 1 : 0)) Problem("save: " + std::to_string(endMessages) + " end messages");
       if (chainDialogs_.size() != 1) Problem("save: " + std::to_string(chainDialogs_.size()) + " save dialogs, not one");
       saveTyped_ = true;
@@ -2154,7 +2174,7 @@ void ExploreRun::RunChain(int chain) {
     case kClearDs:
     case kClearAmp:
     case kClearCab: {
-      const bool failed = posted(LinkMsgChainFailed, ChainClearSlot, kChainTimedOut) == 1;
+      const bool failed = chainFailed(ChainClearSlot);
       success = !failed;
       if (failed) expected = {kClearFailed};
       if (endMessages != (failed ? 1 : 0)) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
@@ -2173,7 +2193,7 @@ void ExploreRun::RunChain(int chain) {
       break;
     }
     case kReset: {
-      const bool failed = posted(LinkMsgChainFailed, ChainFactoryReset, kChainTimedOut) == 1;
+      const bool failed = chainFailed(ChainFactoryReset);
       success = !failed;
       if (failed) expected = {kResetFailed};
       if (endMessages != (failed ? 1 : 0)) Problem("reset: " + std::to_string(endMessages) + " end messages");
