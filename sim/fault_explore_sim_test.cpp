@@ -805,6 +805,26 @@ void ExploreRun::SetUpLink() {
   g_DeviceLink.Attach(port_);
   device_->InstallStartupReplies();
   writes_->Install();
+  // A selection (0x8E) the unit acts on loads the preset it names into the
+  // unit's edit buffer (the editor selects the unit's current preset again
+  // to make the buffer that preset whole, after a save or a transfer the
+  // unit's own preset change interrupted); the read side answers it.
+  unit_->SetReply(0x8E, [this](SimUnit& u, const uint8_t* frame) {
+    const int n = FramePayloadLength(frame);
+    const uint8_t* p = frame + kFrameHeaderSize;
+    if (n == 2 && p[1] == StatusCrcError) {  // the editor could not read the answer: again
+      u.Reply({0x8E, StatusAck});
+      return;
+    }
+    if (device_->Faults().silentFromCode.load() == 0x8E) return;
+    if (n >= 2 && p[1] < kSimPresetCount) {
+      std::unique_lock<std::mutex> lock = writes_->Lock();
+      writes_->Memory().edit = writes_->Memory().presets[p[1]];
+      editUnsettled_ = false;
+    }
+    const SimBytes reply = device_->StartupReply(p, n);
+    if (!reply.empty()) u.Reply(reply);
+  });
   // The unit's write side starts from the presets its read side holds.
   {
     std::unique_lock<std::mutex> lock = writes_->Lock();
