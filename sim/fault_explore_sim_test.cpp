@@ -1292,8 +1292,15 @@ bool ExploreRun::StartChain(int chain) {
     for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
     Problem(what);
   }
-  // The chain runs, or has already ended: then its request reached the unit.
-  return g_ActiveChain.load() != ChainNone || ChainFrames(chain) > framesBefore;
+  // The chain runs, or has already ended: then its request reached the unit,
+  // or it ended before it sent one (an upload whose first file cannot be
+  // read) and its end message waits for the window.
+  bool posted = false;
+  {
+    std::lock_guard<std::mutex> lock(g_Window.mu);
+    posted = !g_Window.queue.empty();
+  }
+  return g_ActiveChain.load() != ChainNone || ChainFrames(chain) > framesBefore || posted;
 }
 
 ExploreRun::Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
