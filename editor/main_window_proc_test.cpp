@@ -254,8 +254,12 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
       {MsgBulkDone, 0, 1, u"Preset import failed!\r\nThe unit did not answer. Please try again.",
        u"Warning"},
       // The chains of one request that got no answer.
-      {MsgChainFailed, ChainSave, 1, u"Preset save failed!\r\nThe unit did not answer. Please try again.",
-       u"Warning"},
+      {MsgChainFailed, ChainSave, kChainTimedOut,
+       u"Preset save failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
+      // A save whose slot holds another preset: the unit changed its preset
+      // before it stored the save, or stored another preset in the slot.
+      {MsgChainFailed, ChainSave, kChainPresetChanged,
+       u"Preset save failed!\r\nA preset changed on the unit during the save. Please try again.", u"Warning"},
       {MsgChainFailed, ChainClearSlot, 1,
        u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
       {MsgChainFailed, ChainFactoryReset, 1,
@@ -277,7 +281,8 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
 }
 
 // The unit's current preset read for an export: the export goes on, or,
-// when the unit stopped answering the read, the failure notice alone. The
+// when the unit stopped answering the read or changed its preset during
+// it, the failure notice alone, saying which. The
 // busy lock the read raised stays while the export runs and goes with its
 // end either way.
 TEST_F(EditorFixture, ExportReadGoesOnOrShowsTheFailure) {
@@ -294,7 +299,9 @@ TEST_F(EditorFixture, ExportReadGoesOnOrShowsTheFailure) {
     const char16_t* text;
   } cases[] = {
       {0, 1, nullptr},
-      {1, 0, u"Preset export failed.."},
+      {kChainTimedOut, 0, u"Preset export failed.."},
+      {kChainPresetChanged, 0,
+       u"Preset export failed..\r\nThe unit changed its preset during the export. Please try again."},
   };
   for (const Case& k : cases) {
     exports = 0;

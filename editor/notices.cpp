@@ -74,7 +74,9 @@ void OnLooperNotice(uintptr_t w, intptr_t l) {
 }
 
 // A transfer the link gave up because the unit stopped answering
-// (kChainTimedOut): said so, rather than ending with the cursor alone.
+// (kChainTimedOut): said so, rather than ending with the cursor alone. A
+// save or an export the unit's own preset change made fail
+// (kChainPresetChanged) says that instead.
 constexpr intptr_t kUnitStoppedAnswering = kChainTimedOut;
 
 void OnUserFileResult(uintptr_t w, intptr_t l) {
@@ -111,10 +113,15 @@ void OnBulkDone(uintptr_t w, intptr_t l) {
 }
 
 void OnExportPresets(uintptr_t, intptr_t l) {
-  if (l == kUnitStoppedAnswering) {
+  if (l != 0) {
+    // The read of the unit's current preset failed: no export.
     platform::SetBusy(false);
-    platform::ShowMessage(kMsgExportFailed, kCaptionError,
-                          platform::MessageOk | platform::MessageIconError, MessageOwner::None);
+    const char16_t* text = l == kChainPresetChanged
+                               ? u"Preset export failed..\r\nThe unit changed its preset during the export. "
+                                 u"Please try again."
+                               : kMsgExportFailed;
+    platform::ShowMessage(text, kCaptionError, platform::MessageOk | platform::MessageIconError,
+                          MessageOwner::None);
     return;
   }
   // The export's read raised the busy lock; its files and capture fetches
@@ -126,16 +133,19 @@ void OnExportPresets(uintptr_t, intptr_t l) {
 void OnChainFailed(uintptr_t w, intptr_t l) {
   struct ChainNotice {
     uintptr_t kind;
+    intptr_t cause;
     const char16_t* text;
   };
   static constexpr ChainNotice kNotices[] = {
-      {ChainSave, u"Preset save failed!\r\nThe unit did not answer. Please try again."},
-      {ChainClearSlot, u"Clearing the slot failed!\r\nThe unit did not answer. Please try again."},
-      {ChainFactoryReset, u"Reset failed!\r\nThe unit did not answer. Please try again."},
+      {ChainSave, kUnitStoppedAnswering, u"Preset save failed!\r\nThe unit did not answer. Please try again."},
+      {ChainSave, kChainPresetChanged,
+       u"Preset save failed!\r\nA preset changed on the unit during the save. Please try again."},
+      {ChainClearSlot, kUnitStoppedAnswering,
+       u"Clearing the slot failed!\r\nThe unit did not answer. Please try again."},
+      {ChainFactoryReset, kUnitStoppedAnswering, u"Reset failed!\r\nThe unit did not answer. Please try again."},
   };
   platform::SetBusy(false);
-  if (l != kUnitStoppedAnswering) return;
   for (const ChainNotice& n : kNotices) {
-    if (n.kind == w) Show(n.text, u"Warning", platform::MessageIconWarning);
+    if (n.kind == w && n.cause == l) Show(n.text, u"Warning", platform::MessageIconWarning);
   }
 }

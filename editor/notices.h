@@ -11,11 +11,14 @@ void OnUserFileResult(uintptr_t w, intptr_t l);
 // lParam 1 when the unit stopped answering during it.
 void OnBulkDone(uintptr_t w, intptr_t l);
 // MsgExportPresets: lParam 0 when the unit's current preset has been read
-// (the export goes on to its files); lParam 1 when the unit stopped
-// answering the read or changed its preset during it (the export failed).
-// Either way the export ends here and gives the busy lock back.
+// (the export goes on to its files); kChainTimedOut when the unit stopped
+// answering the read, kChainPresetChanged when it changed its preset
+// during it (the export failed, and the notice says which). Either way the
+// export ends here and gives the busy lock back.
 void OnExportPresets(uintptr_t w, intptr_t l);
 // MsgChainFailed: wParam the link's chain kind (the save to a slot, the
-// clearing of a user slot, the factory reset), lParam 1: the unit stopped
-// answering it. Says so and gives the busy lock back.
+// clearing of a user slot, the factory reset), lParam why it failed:
+// kChainTimedOut, the unit stopped answering it; kChainPresetChanged, the
+// unit changed its preset or stored another preset in the slot during a
+// save. Says so and gives the busy lock back.
 void OnChainFailed(uintptr_t w, intptr_t l);

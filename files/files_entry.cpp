@@ -27,10 +27,7 @@ ToneCaptureRecord* ImportCaptureSource() {
   return &g_ToneCaptureRecords[g_ImportCaptureSlot];
 }
 
-void ExportSelectedPresets() {
-  if (!g_LinkUiRefs.presetSelectionFlags) return;
-  ExportPresets(g_PresetBank, &g_MergeStore, g_LinkUiRefs.presetSelectionFlags);
-}
+void ExportSelectedPresets() { ExportPresets(g_PresetBank, &g_MergeStore, g_ExportSelection); }
 
 int PickUserFilesForUpload(int kind) {
   for (auto& name : g_UploadNames) name.clear();

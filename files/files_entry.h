@@ -14,7 +14,7 @@ int ImportPresetFilesIntoUnit();
 // null when the imported preset has no capture slot.
 ToneCaptureRecord* ImportCaptureSource();
 // MsgExportPresets: ExportPresets on g_PresetBank, g_MergeStore and the
-// preset list's selection (g_LinkUiRefs.presetSelectionFlags).
+// presets selected when the export was started (g_ExportSelection).
 void ExportSelectedPresets();
 
 // The import button of a DS/OD, NR or IR user-slot list (kind 4, 5 or 6):

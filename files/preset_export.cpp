@@ -62,28 +62,31 @@ int CaptureStep(PresetRecord* record) {
   return -1;
 }
 
-// Writes the container of bank slot s to path: the slot's record after the
-// capture step, the slot's stored MERGE data and its capture. The capture
-// step's kind fix-up is made in the bank record itself when the record is
-// taken (it stays there, also when the fetch that follows fails): the unit
-// may store another preset into the slot while the capture is fetched, and
-// that preset keeps its own kind. False after a failed fetch or save, both
-// already reported.
-bool ExportSlot(PresetRecord* bank, MergeStore* store, int s, const std::u16string& path) {
+// One preset as the export takes it from the bank, in one hold of the state
+// lock: slot s's record after the capture step, the capture slot to fetch
+// (-1 for none) and the slot's stored MERGE data. The capture step's kind
+// fix-up is made in the bank record itself (it stays there, also when the
+// fetch that follows fails). The unit may store another preset into the
+// slot while the capture is fetched: that changes the bank, not what was
+// taken, and that preset keeps its own kind.
+struct TakenPreset {
   PresetRecord record;
   int fetch = -1;
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    fetch = CaptureStep(&bank[s]);
-    record = bank[s];
-  }
-  if (fetch >= 0 && !FetchCapture(fetch)) return false;
-  uint8_t merge[kMergeFlatSize];
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    std::memcpy(merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
-  }
-  if (!SavePresetContainer(Utf16ToUtf8(path), record, merge)) {
+  uint8_t merge[kMergeFlatSize] = {};
+};
+
+// Caller holds g_StateMutex.
+void TakePreset(PresetRecord* bank, MergeStore* store, int s, TakenPreset* out) {
+  out->fetch = CaptureStep(&bank[s]);
+  out->record = bank[s];
+  std::memcpy(out->merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
+}
+
+// Fetches the taken preset's capture and writes its container to path.
+// False after a failed fetch or save, both already reported.
+bool WritePreset(const TakenPreset& taken, const std::u16string& path) {
+  if (taken.fetch >= 0 && !FetchCapture(taken.fetch)) return false;
+  if (!SavePresetContainer(Utf16ToUtf8(path), taken.record, taken.merge)) {
     ExportError(kMsgExportFailed);
     return false;
   }
@@ -136,43 +139,55 @@ bool SavePresetContainer(const std::string& path, const PresetRecord& record,
 }
 
 bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selection) {
+  // The presets chosen now are the ones written: the capture fetches below
+  // let the window's messages through, and the selection may change
+  // meanwhile.
+  uint8_t chosen[kPresetSlotCount];
+  std::memcpy(chosen, selection, sizeof chosen);
   int count = 0;
   int last = -1;
   for (int s = 0; s < kPresetSlotCount; ++s) {
-    if (selection[s] == 1) {
+    if (chosen[s] == 1) {
       ++count;
       last = s;
     }
   }
+  TakenPreset taken;
   if (count == 1) {
     std::u16string path;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       path = PresetFileName(last, bank[last]);
     }
-    const int chosen = ChoosePresetSaveFile(&path);
-    if (chosen == 0) return false;
-    if (chosen != 1) {
+    const int answer = ChoosePresetSaveFile(&path);
+    if (answer == 0) return false;
+    if (answer != 1) {
       ExportError(kMsgWrongFileName);
       return false;
     }
-    return ExportSlot(bank, store, last, path);
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      TakePreset(bank, store, last, &taken);
+    }
+    return WritePreset(taken, path);
   }
 
   std::u16string folder;
   if (!ChooseDirectory(&folder)) return false;
   for (int s = 0; s < kPresetSlotCount; ++s) {
-    if (selection[s] != 1) continue;
+    if (chosen[s] != 1) continue;
+    // The file is named after the preset it holds.
     std::u16string path;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       path = folder + u"/" + PresetFileName(s, bank[s]);
+      if (path.size() <= kMaxPathChars) TakePreset(bank, store, s, &taken);
     }
     if (path.size() > kMaxPathChars) {
       ExportError(kMsgExportFailed);
       return false;
     }
-    if (!ExportSlot(bank, store, s, path)) return false;
+    if (!WritePreset(taken, path)) return false;
   }
   return true;
 }

@@ -17,6 +17,9 @@ constexpr int kCaptureFetchPasses = 1002;
 constexpr uint32_t kCaptureFetchPassMs = 5;
 
 // True when the chosen road finished; false after a cancel or a failure.
+// The presets written are those selection marks when it is called; each is
+// taken from the bank whole (its record, MERGE data and capture slot at
+// once) before its capture is fetched, and its file is named after it.
 bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selection);
 
 // Returns after about ms milliseconds, having handled the UI thread's

@@ -9,9 +9,9 @@ constexpr uint32_t LinkMsgExportPresets = 0x0400 + 2;
 constexpr uint32_t LinkMsgLooperNotice = 0x0400 + 4;
 constexpr uint32_t LinkMsgUserFileResult = 0x0400 + 5;
 constexpr uint32_t LinkMsgBulkDone = 0x0400 + 6;
-// A chain of the link that got no answer (the save to a slot, the clearing
-// of a user slot, the factory reset): wParam the chain's kind, lParam
-// kChainTimedOut.
+// A chain of the link that ended unfinished (the save to a slot, the
+// clearing of a user slot, the factory reset): wParam the chain's kind,
+// lParam why (kChainTimedOut, kChainPresetChanged; transfer_chain.h).
 constexpr uint32_t LinkMsgChainFailed = 0x0400 + 7;
 
 struct LinkHooks {

@@ -10,6 +10,7 @@
 #include "catalogue/tone_capture.h"
 #include "link/chain_flags.h"
 #include "link/link_hooks.h"
+#include "link/link_ui_state.h"
 #include "link/preset_changes.h"
 #include "link/preset_parts.h"
 #include "link/sender.h"
@@ -128,6 +129,10 @@ bool BeginBulkTransfer() {
 
 bool BeginPresetExport() {
   if (!Claim(ChainExport)) return false;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::memcpy(g_ExportSelection, g_LinkUiRefs.presetSelectionFlags, sizeof g_ExportSelection);
+  }
   g_ExportRequested.store(1);
   BeginTransferChain(kExportReadFlag, 0, 1, 1);
   return true;

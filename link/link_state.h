@@ -85,8 +85,9 @@ void BeginTransferChain(int flag, int slot, int part, int subPart);
 //
 // Sending presets to the unit: cursor (0, 1, 1), flag 15.
 bool BeginBulkTransfer();
-// The export's read of the unit's current preset: g_ExportRequested set,
-// cursor (0, 1, 1), flag 8. The wait cursor stays up after the read: the
+// The export's read of the unit's current preset: the preset list's
+// selection kept in g_ExportSelection, g_ExportRequested set, cursor
+// (0, 1, 1), flag 8. The wait cursor stays up after the read: the
 // export that goes on in the main window gives it back when it ends.
 bool BeginPresetExport();
 // The export's fetch of tone-capture slot slotNumber (1 .. 50):

@@ -21,6 +21,8 @@ ShownValue<int> g_OwnButtonDown{0};
 uint8_t g_OwnSelectionFlags[kSelectionFlagCount] = {};
 }  // namespace
 
+uint8_t g_ExportSelection[kSelectionFlagCount] = {};
+
 LinkUiRefs g_LinkUiRefs = {&g_OwnClickedControlId, &g_OwnHoverControlId, &g_OwnButtonDown,
                            g_OwnSelectionFlags};
 
@@ -47,6 +49,7 @@ void ResetLinkUiState() {
   *g_LinkUiRefs.hoverControlId = 0;
   *g_LinkUiRefs.buttonDown = 0;
   for (int i = 0; i < kSelectionFlagCount; ++i) g_LinkUiRefs.presetSelectionFlags[i] = 0;
+  for (uint8_t& f : g_ExportSelection) f = 0;
 }
 
 int PresetListTopFor(int presetIndex) { return presetIndex < 237 ? presetIndex : 236; }

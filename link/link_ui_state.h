@@ -65,6 +65,13 @@ struct LinkUiRefs {
 };
 extern LinkUiRefs g_LinkUiRefs;
 
+// The presets an export writes: the preset list's selection as it stood
+// when the export was started (BeginPresetExport), kept until the next
+// export starts. The list may select another preset while the export runs
+// (a preset the unit makes current is selected alone); the export goes on
+// with the presets the user chose.
+extern uint8_t g_ExportSelection[kSelectionFlagCount];
+
 // Points g_LinkUiRefs back at the link's own storage, zeroed.
 void ResetLinkUiRefs();
 // Every value above back to its state at program start (the referenced

@@ -42,15 +42,13 @@ void LoadMergeRows() {
 
 bool LooperPageOpen() { return *g_LinkUiRefs.clickedControlId == ControlLooperPage; }
 
-// The export writes the preset that is current when it is pressed (the
-// preset list selects it) and reads it from the unit first. Another preset
+// The export reads the unit's current preset first. Another preset
 // becoming current on the unit while that read runs (a preset change, or a
-// preset the unit stored and made current) ends the export as when the unit
-// does not answer: no file, rather than a file of a preset that is no longer
-// the unit's current one. A change between two parts of the read ends it
-// the same way in its reply handler.
+// preset the unit stored and made current) ends the export with no file,
+// its failure saying that the preset changed. A change between two parts
+// of the read ends it the same way in its reply handler.
 void EndExportOnAnotherPreset(int index) {
-  if (index != g_CurrentPresetIndex.load()) EndChainFailed(ChainExport);
+  if (index != g_CurrentPresetIndex.load()) EndChainFailed(ChainExport, kChainPresetChanged);
 }
 
 // x mod n with the sign of x.

@@ -130,8 +130,8 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   }
   if (!samePreset) {
     if (exporting) {
-      // The export ends as when the unit does not answer: no file.
-      EndChainFailed(ChainExport);
+      // The export ends with no file: another preset became current.
+      EndChainFailed(ChainExport, kChainPresetChanged);
     } else {
       // The start-up reads the unit's preset again from its first part.
       SetCursor(0, 1);

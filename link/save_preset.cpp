@@ -5,14 +5,15 @@
 // repeat of its request) starts the assembly afresh, because the slot holds
 // that later store. The bank slot and its MERGE data change only when the
 // fourth part has arrived, and then hold what the unit stored. A save the
-// unit stops answering ends through EndChainFailed and leaves them as they
-// were; so does one whose slot the unit stores another preset in between
-// two parts (the bank slot then holds that preset, which the unit's report
-// brought). When the unit makes another preset current on its own during
-// the save (preset_changes.h), the edit copy ends as that preset, read
-// again; a change before the unit stored the slot means the slot holds
-// that preset, and the save ends as failed. BeginPresetSave (link_state.h)
-// starts it.
+// unit stops answering ends through EndChainFailed (kChainTimedOut) and
+// leaves them as they were; one whose slot the unit stores another preset
+// in between two parts ends there too, for that preset
+// (kChainPresetChanged; the bank slot then holds that preset, which the
+// unit's report brought). When the unit makes another preset current on
+// its own during the save (preset_changes.h), the edit copy ends as that
+// preset, read again; a change before the unit stored the slot means the
+// slot holds that preset, and the save ends as failed for it
+// (kChainPresetChanged). BeginPresetSave (link_state.h) starts it.
 
 #include <cstring>
 #include <mutex>
@@ -175,7 +176,7 @@ void OnSavePresetReply(const uint8_t* frame, int) {
     // part (its report dropped the parts read so far, and brought that
     // preset to the bank): the parts still to come are that preset's. The
     // save ends as failed, the bank slot holding what the unit holds.
-    EndChainFailed(ChainSave);
+    EndChainFailed(ChainSave, kChainPresetChanged);
     EndReplyWait();
     return;
   }
@@ -199,7 +200,9 @@ void OnSavePresetReply(const uint8_t* frame, int) {
   g_TransferCursor[1].store(1);
   SetPageRegister(kSaveDoneRegister, 0);
   if (end == SaveEnd::Failed) {
-    EndChainFailed(ChainSave);
+    // The unit changed its preset before it stored the save: the slot
+    // holds that preset.
+    EndChainFailed(ChainSave, kChainPresetChanged);
   } else {
     EndChainDone(ChainSave);
   }

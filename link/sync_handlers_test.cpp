@@ -757,8 +757,8 @@ Bytes PresetPartReport(int slot, int part, uint8_t fill) {
 }
 
 // The unit makes another preset current while the export reads the
-// current one, before its first part has come: the export ends as when the
-// unit does not answer (its failure message, no chain left), and the preset
+// current one, before its first part has come: the export ends (its failure
+// message, no chain left), and the preset
 // list follows the unit again. A report that keeps the preset the export
 // reads ends nothing.
 struct ExportUnderAChangeCase {

@@ -47,7 +47,7 @@ bool ChainOverdue(int kind) {
 
 bool ChainCheckTimeout(int kind) { return ChainOverdue(kind) && EndChainFailed(kind); }
 
-bool EndChainFailed(int kind) {
+bool EndChainFailed(int kind, intptr_t cause) {
   if (!Release(kind)) return false;
   if (kind == ChainExport) g_ExportRequested.store(0);
   g_TransferCursor[0].store(0);
@@ -63,16 +63,16 @@ bool EndChainFailed(int kind) {
   g_LinkHooks.setWaitCursor(0);
   switch (kind) {
     case ChainBulk:
-      g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 0, kChainTimedOut);
+      g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 0, cause);
       break;
     case ChainUpload: {
       UploadKindInfo info{};
       const int w = GetUploadKindInfo(g_UploadKind.load(), &info) ? info.resultCode : 0;
-      g_LinkHooks.postToMainWindow(LinkMsgUserFileResult, static_cast<uintptr_t>(w), kChainTimedOut);
+      g_LinkHooks.postToMainWindow(LinkMsgUserFileResult, static_cast<uintptr_t>(w), cause);
       break;
     }
     case ChainExport:
-      g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, kChainTimedOut);
+      g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, cause);
       break;
     case ChainLooperUpload:
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 1, kLooperImportFailed);
@@ -81,7 +81,7 @@ bool EndChainFailed(int kind) {
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, kLooperExportFailed);
       break;
     default:
-      g_LinkHooks.postToMainWindow(LinkMsgChainFailed, static_cast<uintptr_t>(kind), kChainTimedOut);
+      g_LinkHooks.postToMainWindow(LinkMsgChainFailed, static_cast<uintptr_t>(kind), cause);
       break;
   }
   return true;

@@ -42,6 +42,18 @@ enum TransferChainKind : uint8_t {
   ChainLooperDownload = 9,
 };
 
+// Why a chain ended unfinished: the lParam of its message (below), from
+// which the main window says why the transfer failed.
+// The unit stopped answering (or a part could not be built).
+constexpr intptr_t kChainTimedOut = 1;
+// The unit changed its current preset, or stored another preset in the
+// slot at hand, while the chain ran, so that the unit did not do what the
+// user asked: a save whose slot then holds another preset, an export whose
+// read of the current preset another preset interrupted. Negative, so
+// that it is none of the values the messages carry otherwise (0, 1, and
+// from 2 the number of an upload's file that cannot be read).
+constexpr intptr_t kChainPresetChanged = -1;
+
 // The chain that runs (ChainNone when idle).
 extern std::atomic<uint8_t> g_ActiveChain;
 // How long a chain waits for its reply; tests may shorten it.
@@ -71,22 +83,19 @@ bool ChainCheckTimeout(int kind);
 // The one end of a chain that does not finish: when kind runs, nothing
 // waits any more, the cursor goes back to (0, 1, 1), the progress to 0 and
 // the wait cursor to the arrow; the export's flag g_ExportRequested is
-// cleared; the main window gets the chain's message with lParam
-// kChainTimedOut (MsgBulkDone wParam 0, MsgUserFileResult with the kind's
-// wParam, MsgExportPresets wParam 0, MsgChainFailed with the kind as wParam
-// for the save, the slot clear and the factory reset; MsgLooperNotice (1,
-// 0xFFFF) for the looper upload and (0, 0x7FFF) for the download). The
+// cleared; the main window gets the chain's message with the cause as
+// lParam (MsgBulkDone wParam 0, MsgUserFileResult with the kind's wParam,
+// MsgExportPresets wParam 0, MsgChainFailed with the kind as wParam for the
+// save, the slot clear and the factory reset; MsgLooperNotice (1, 0xFFFF)
+// for the looper upload and (0, 0x7FFF) for the download, whatever the
+// cause). The
 // capture fetch runs inside an export, which keeps the wait cursor and
 // tells its failure: its end posts nothing and sets g_CaptureFetchBusy to
 // kCaptureFetchUnfinished, because the capture did not arrive
 // (AbandonCaptureFetch clears it).
 // Returns false, and does nothing, when kind does not run.
-bool EndChainFailed(int kind);
+bool EndChainFailed(int kind, intptr_t cause = kChainTimedOut);
 // The end of a chain that finished by itself in the link (the save, the
 // slot clear, the factory reset, a looper announcement the unit declined):
 // the link is free and the wait cursor goes back to the arrow.
 void EndChainDone(int kind);
-
-// lParam of the messages above for a chain that ended unfinished: the main
-// window restores the arrow and says that the transfer failed.
-constexpr intptr_t kChainTimedOut = 1;

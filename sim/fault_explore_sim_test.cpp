@@ -304,7 +304,11 @@ struct Notice {
   const char* caption;
 };
 constexpr Notice kExportFailed = {"Preset export failed..", "Error"};
+constexpr Notice kExportPresetChanged = {
+    "Preset export failed..\r\nThe unit changed its preset during the export. Please try again.", "Error"};
 constexpr Notice kSaveFailed = {"Preset save failed!\r\nThe unit did not answer. Please try again.", "Warning"};
+constexpr Notice kSavePresetChanged = {
+    "Preset save failed!\r\nA preset changed on the unit during the save. Please try again.", "Warning"};
 constexpr Notice kImportDone = {"Preset import successful!", "Info"};
 constexpr Notice kImportFailed = {"Preset import failed!\r\nThe unit did not answer. Please try again.", "Warning"};
 constexpr Notice kUploadFailed = {"Upload failed!\r\nThe unit did not answer. Please try again.", "Warning"};
@@ -801,6 +805,26 @@ void ExploreRun::SetUpLink() {
   g_DeviceLink.Attach(port_);
   device_->InstallStartupReplies();
   writes_->Install();
+  // A selection (0x8E) the unit acts on loads the preset it names into the
+  // unit's edit buffer (the editor selects the unit's current preset again
+  // to make the buffer that preset whole, after a save or a transfer the
+  // unit's own preset change interrupted); the read side answers it.
+  unit_->SetReply(0x8E, [this](SimUnit& u, const uint8_t* frame) {
+    const int n = FramePayloadLength(frame);
+    const uint8_t* p = frame + kFrameHeaderSize;
+    if (n == 2 && p[1] == StatusCrcError) {  // the editor could not read the answer: again
+      u.Reply({0x8E, StatusAck});
+      return;
+    }
+    if (device_->Faults().silentFromCode.load() == 0x8E) return;
+    if (n >= 2 && p[1] < kSimPresetCount) {
+      std::unique_lock<std::mutex> lock = writes_->Lock();
+      writes_->Memory().edit = writes_->Memory().presets[p[1]];
+      editUnsettled_ = false;
+    }
+    const SimBytes reply = device_->StartupReply(p, n);
+    if (!reply.empty()) u.Reply(reply);
+  });
   // The unit's write side starts from the presets its read side holds.
   {
     std::unique_lock<std::mutex> lock = writes_->Lock();
@@ -1268,8 +1292,15 @@ bool ExploreRun::StartChain(int chain) {
     for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
     Problem(what);
   }
-  // The chain runs, or has already ended: then its request reached the unit.
-  return g_ActiveChain.load() != ChainNone || ChainFrames(chain) > framesBefore;
+  // The chain runs, or has already ended: then its request reached the unit,
+  // or it ended before it sent one (an upload whose first file cannot be
+  // read) and its end message waits for the window.
+  bool posted = false;
+  {
+    std::lock_guard<std::mutex> lock(g_Window.mu);
+    posted = !g_Window.queue.empty();
+  }
+  return g_ActiveChain.load() != ChainNone || ChainFrames(chain) > framesBefore || posted;
 }
 
 ExploreRun::Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
@@ -1920,6 +1951,17 @@ void ExploreRun::RunChain(int chain) {
   auto posted = [&](uint32_t msg, uintptr_t w, intptr_t l) {
     return std::count(handled_.begin(), handled_.end(), PostedMessage{msg, w, l});
   };
+  // A chain of one request that ended unfinished, whatever the link said
+  // of why: the notice shown must say why.
+  auto chainFailed = [&](uintptr_t kind) {
+    return std::count_if(handled_.begin(), handled_.end(), [kind](const PostedMessage& m) {
+             return m.message == LinkMsgChainFailed && m.w == kind;
+           }) >= 1;
+  };
+  // The unit changed its current preset or stored a preset at a frame of
+  // this chain.
+  const bool presetChanged = faultHappened_.load() && (p.fault == kPresetChange || p.fault == kReportOwn ||
+                                                       p.fault == kReportOther || p.fault == kLateThenChange);
   // What the chain's outcome shows: one end message, and the notices the
   // window shows for it.
   bool success = false;
@@ -1957,7 +1999,10 @@ void ExploreRun::RunChain(int chain) {
         }
       }
       success = read && all && shown.empty();
-      if (!success) expected = {kExportFailed};
+      // A read another preset interrupted says so; a read the unit did not
+      // answer, a capture that did not come or a file not saved say that
+      // the export failed.
+      if (!success) expected = {!read && presetChanged && p.target.code == 0x87 ? kExportPresetChanged : kExportFailed};
       if (endMessages != 1) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
       if (!success && all) Problem(std::string(name) + ": failed, but it wrote every file");
       const std::vector<std::u16string> chooser = {chain == kExportOne ? u"Save as" : u"Select Dir"};
@@ -1968,9 +2013,11 @@ void ExploreRun::RunChain(int chain) {
       break;
     }
     case kSave: {
-      const bool failed = posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) == 1;
+      const bool failed = chainFailed(ChainSave);
       success = !failed;
-      if (failed) expected = {kSaveFailed};
+      // A save whose slot holds another preset because the unit changed or
+      // stored one says so; one the unit stopped answering says that.
+      if (failed) expected = {presetChanged ? kSavePresetChanged : kSaveFailed};
       if (endMessages != (failed ? 1 : 0)) Problem("save: " + std::to_string(endMessages) + " end messages");
       if (chainDialogs_.size() != 1) Problem("save: " + std::to_string(chainDialogs_.size()) + " save dialogs, not one");
       saveTyped_ = true;
@@ -2154,7 +2201,7 @@ void ExploreRun::RunChain(int chain) {
     case kClearDs:
     case kClearAmp:
     case kClearCab: {
-      const bool failed = posted(LinkMsgChainFailed, ChainClearSlot, kChainTimedOut) == 1;
+      const bool failed = chainFailed(ChainClearSlot);
       success = !failed;
       if (failed) expected = {kClearFailed};
       if (endMessages != (failed ? 1 : 0)) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
@@ -2173,7 +2220,7 @@ void ExploreRun::RunChain(int chain) {
       break;
     }
     case kReset: {
-      const bool failed = posted(LinkMsgChainFailed, ChainFactoryReset, kChainTimedOut) == 1;
+      const bool failed = chainFailed(ChainFactoryReset);
       success = !failed;
       if (failed) expected = {kResetFailed};
       if (endMessages != (failed ? 1 : 0)) Problem("reset: " + std::to_string(endMessages) + " end messages");

@@ -269,7 +269,8 @@ TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsCurrentPreset) {
     Arm(c.fault, 0xA5, [slot, part = c.part](const SimBytes& p) {
       return p.size() > 3 && p[1] == slot && p[3] == part;
     });
-    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainTimedOut};
+    // A save fails here only because the unit's preset changed.
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
     const int failedBefore = Posted(failed);
     const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
     ASSERT_TRUE(BeginPresetSave(slot));

@@ -271,7 +271,7 @@ TEST_P(ReadChangeSimTest, APresetChangeBetweenPartsGivesAWholePresetOrTheFailure
   unit_.BeforeReply(0x87, ByteIs(1, c.changeBeforePart), change);
   ASSERT_TRUE(BeginPresetExport());
   EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
-  ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, kChainTimedOut}));
+  ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, kChainPresetChanged}));
   EXPECT_EQ(CountMessages(Posts(), LinkMsgExportPresets), 1);  // no export goes on
   WaitForWaitCursor(0);
   EXPECT_EQ(g_ExportRequested.load(), 0);
@@ -346,9 +346,9 @@ struct SaveCase {
 // has arrived: a save the unit stops answering leaves the slot byte-equal,
 // ends with the notice of a chain that got no answer and gives the cursor
 // back. When the unit stores another preset in the slot between two parts,
-// the parts still to come are that preset's: the save ends the same way at
-// once, and the bank slot holds the unit's preset whole, never parts of
-// two. The unit reporting the saved preset itself changes nothing.
+// the parts still to come are that preset's: the save ends at once with the
+// notice of a preset changed on the unit, and the bank slot holds the
+// unit's preset whole, never parts of two. The unit reporting the saved preset itself changes nothing.
 TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
   constexpr int kSlot = 40;
   const SaveCase cases[] = {
@@ -385,7 +385,9 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
         for (const SimBytes& part : SimPresetParts(kSlot, stored)) u.Notify(part);
       });
     }
-    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainTimedOut};
+    // Why it fails: the unit stopped answering, or stored another preset.
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave,
+                               c.report == SlotReport::Another ? kChainPresetChanged : kChainTimedOut};
     const int failedBefore = CountPosts(Posts(), failed);
     const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
     ASSERT_TRUE(BeginPresetSave(kSlot));

@@ -135,7 +135,7 @@ std::string ChainE2eTest::Scenario() {
 }
 
 // The unit's preset changes between two parts of the export's read: the
-// failure notice, no file, and the busy lock given back.
+// failure notice saying so, no file, and the busy lock given back.
 TEST_F(ChainE2eTest, AnExportWhosePresetChangesWritesNoFile) {
   const std::string exported = dir_.Path("changed-export.mo");
   RunScenario([this, &exported]() -> std::string {
@@ -159,8 +159,10 @@ TEST_F(ChainE2eTest, AnExportWhosePresetChangesWritesNoFile) {
       return "no notice, or the busy lock stayed";
     }
     std::ostringstream fail;
-    if (notices.size() != 1 || notices[0].text != u"Preset export failed.." || notices[0].caption != u"Error") {
-      fail << notices.size() << " notices, not the export's failure; ";
+    if (notices.size() != 1 ||
+        notices[0].text != u"Preset export failed..\r\nThe unit changed its preset during the export. Please try again." ||
+        notices[0].caption != u"Error") {
+      fail << notices.size() << " notices, not the export's failure for a changed preset; ";
     }
     if (std::filesystem::exists(exported)) fail << "a file was written; ";
     if (!platform::TakeChooserTitles().empty()) fail << "the export's chooser opened; ";
