@@ -173,8 +173,14 @@ PresetRecord WritesFixture::EditCopyOf(int index) {
   PresetRecord expected;
   std::memcpy(&expected, &device_.Data().presets[index], sizeof expected);
   LowerModelPageBytes(&expected);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
-  // The learning mode follows the slot's kinds (RefreshDerivedState).
-  expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
+  // The learning mode follows the kind of the unit's capture slot the TONE
+  // CAP model names; a slot of no kind (or no user slot) keeps the
+  // preset's own. Taken from the unit, never from the edit copy, so that
+  // an expectation made while the edit copy is still on its way is the
+  // same as one made after.
+  ModuleRecord& toneCap = expected.modules[ModuleToneCap - 1];
+  if (toneCap.model < kSimToneCapSlots && device_.Data().toneCapKinds[toneCap.model] < 3) {
+    toneCap.words[5] = device_.Data().toneCapKinds[toneCap.model];
+  }
   return expected;
 }
