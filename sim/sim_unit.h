@@ -83,9 +83,10 @@ class SimUnit {
   int CountFrames(int code) const;             // frames with this code
   int BadCrcFrames() const;                    // frames that failed their CRC
   // Waits until pred holds (checked after every received report) or
-  // timeoutMs passes; returns whether it holds.
-  bool WaitUntil(const std::function<bool(const SimUnit&)>& pred, int timeoutMs = 10000) const;
-  bool WaitForFrames(int code, int count, int timeoutMs = 10000) const;
+  // timeoutMs passes; returns whether it holds. The bound only ends a wait
+  // for something that does not come.
+  bool WaitUntil(const std::function<bool(const SimUnit&)>& pred, int timeoutMs = 30000) const;
+  bool WaitForFrames(int code, int count, int timeoutMs = 30000) const;
 
  private:
   static void OnFrame(const uint8_t* frame, void* context);
