@@ -116,7 +116,7 @@ void WritesFixture::SetUp() {
   ResetTransferState();
   ResetLooperTransfer();
   ResetTransferChain();
-  g_ChainReplyLimitMs.store(kChainReplyLimitMs);
+  GenerousWaits();
   g_LooperChunkAckMs.store(1000);
   InstallFakeUserFiles();
   {
@@ -132,11 +132,22 @@ void WritesFixture::SetUp() {
 
 void WritesFixture::TearDown() {
   SyncFixture::TearDown();
+  g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   writes_.Stop();
   ResetUserFileServices();
   ResetLooperTransfer();
   ResetTransferState();
   ResetTransferChain();
+}
+
+void WritesFixture::ShortenWaits() {
+  g_ReplyWaitMs.store(100);
+  g_ChainReplyLimitMs.store(300);
+}
+
+void WritesFixture::GenerousWaits() {
+  g_ReplyWaitMs.store(kTestReplyWaitMs);
+  g_ChainReplyLimitMs.store(kTestChainLimitMs);
 }
 
 std::vector<PostedMessage> WritesFixture::Posts() const {
@@ -159,6 +170,13 @@ void WritesFixture::LetCyclesPass() {
     RaisePendingRequest(23, 1);
     ASSERT_TRUE(unit_.WaitForFrames(0xAF, before + 1, 30000));
   }
+}
+
+std::shared_ptr<std::atomic<int>> WritesFixture::BusyLockWhenTheUnitGets(int code) {
+  auto seen = std::make_shared<std::atomic<int>>(-1);
+  unit_.BeforeReply(code, [](const SimBytes&) { return true; },
+                    [seen](SimUnit&) { seen->store(g_SyncHookCounts.waitCursor.load()); });
+  return seen;
 }
 
 std::vector<SimBytes> WritesFixture::WritePayloads() const {
