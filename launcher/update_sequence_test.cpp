@@ -115,8 +115,8 @@ TEST_F(UpdateSequence, WritesEveryBlockOfEverySectionWithProgress) {
 // One update against the simulated unit, by how it ends. Waits that run
 // out run on a fake clock that moves 16 ms with every read, so they pass
 // in a fraction of their time; the rows about a unit that vanishes run on
-// the real clock and check that the notice follows within a second, though
-// the wait they end would last seconds.
+// the real clock with every wait of the file at its longest (ten minutes):
+// the notice follows the vanishing, not the end of a wait.
 struct RunCase {
   const char* name;
   std::vector<int> blocks;                    // per section
@@ -130,7 +130,7 @@ struct RunCase {
   bool applySent;
   int endFrames;
   void (*file)(const std::filesystem::path&) = nullptr;  // changes to the written file
-  int noticeWithinMs = 0;  // > 0: real clock, the last status that soon after the one before
+  bool vanishes = false;  // real clock, waits at their longest: the unit's going ends the update
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -140,8 +140,9 @@ class UpdateOutcome : public UpdateSequence, public ::testing::WithParamInterfac
 TEST_P(UpdateOutcome, EndsWithItsStatusAndTheDeviceClosed) {
   const RunCase& c = GetParam();
   SimFirmwareImage image = MakeSimFirmwareImage(c.blocks);
-  image.applyWait = 400;
-  for (SimFirmwareSection& s : image.sections) s.blockWait = 300;
+  const uint32_t longestCounts = kLongestUpdateWaitMs / kUpdateWaitCountMs;
+  image.applyWait = c.vanishes ? longestCounts : 400;
+  for (SimFirmwareSection& s : image.sections) s.blockWait = c.vanishes ? longestCounts : 300;
   if (c.image) c.image(image);
   if (c.writeFile) {
     Install(image);
@@ -150,23 +151,22 @@ TEST_P(UpdateOutcome, EndsWithItsStatusAndTheDeviceClosed) {
     sim_.FollowFirmware(image);
   }
   if (c.unit) c.unit(sim_);
-  if (c.noticeWithinMs == 0) platform::FakeTickAdvancing(0, 16);
+  if (!c.vanishes) platform::FakeTickAdvancing(0, 16);
   EXPECT_EQ(Run(c.afterOpen), c.result);
   platform::RealTick();
   std::vector<StatusRecord> log = TakeStatusLog();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log.back(), c.last);
-  if (c.noticeWithinMs > 0) {
+  if (c.vanishes) {
+    // Ended long before any wait of the file could have run out.
     EXPECT_LT(static_cast<uint32_t>(log.back().tick - log[log.size() - 2].tick),
-              static_cast<uint32_t>(c.noticeWithinMs));
+              kLongestUpdateWaitMs);
   }
   // The unit may still be reading the last reports when the update ends.
-  sim_.Unit()->WaitUntil(
-      [&](const SimUnit&) {
-        return static_cast<int>(sim_.Blocks().size()) >= c.blocksReceived &&
-               sim_.EndFrames() >= c.endFrames && (!c.applySent || !sim_.ApplyPayload().empty());
-      },
-      3000);
+  sim_.Unit()->WaitUntil([&](const SimUnit&) {
+    return static_cast<int>(sim_.Blocks().size()) >= c.blocksReceived &&
+           sim_.EndFrames() >= c.endFrames && (!c.applySent || !sim_.ApplyPayload().empty());
+  });
   EXPECT_EQ(log.front(), (StatusRecord{11, 101}));
   if (c.result == 0) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -242,12 +242,12 @@ INSTANTIATE_TEST_SUITE_P(
                 [](SimBootloader& s) { s.Unit()->PadReplies(2); }, true, 1, {10, 0}, 4, true, 1},
         RunCase{"UnitGoneBeforeTheUpdate", {1}, nullptr, nullptr,
                 [](SimBootloader& s) { s.Unit()->Disappear(); }, true, 0, {8, 0}, 0, false, 0,
-                nullptr, 1000},
+                nullptr, true},
         RunCase{"UnitGoneAtTheApply", {1}, nullptr, [](SimBootloader& s) { s.DisappearAtApply(true); },
-                nullptr, true, 0, {9, 0}, 0, true, 0, nullptr, 1000},
+                nullptr, true, 0, {9, 0}, 0, true, 0, nullptr, true},
         RunCase{"UnitGoneMidUpdate", {2, 2}, nullptr,
                 [](SimBootloader& s) { s.DisappearAfterBlocks(3); }, nullptr, true, 0, {12, 1}, 3,
-                true, 0, nullptr, 1000}),
+                true, 0, nullptr, true}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 // Every step of a three-block update in two sections ({2, 1} blocks) as the
