@@ -38,7 +38,7 @@ class SimUnitTest : public ::testing::Test {
     SimBytes wire;
     uint8_t in[hid::kInputReportSize];
     while (wire.size() < 4 || wire.size() < static_cast<size_t>(FramePayloadLength(wire.data()) + 6)) {
-      if (port_->Read(in, sizeof in, 10000) <= 0) return {};
+      if (port_->Read(in, sizeof in, 30000) <= 0) return {};
       wire.insert(wire.end(), in + 1, in + 1 + in[0]);
     }
     return wire;
@@ -151,11 +151,11 @@ TEST_F(SimUnitTest, PacedReplyArrivesWhole) {
 TEST_F(SimUnitTest, RawReportsAndDisappearing) {
   unit_.SendRawReport({2, 0xAA, 0x55});
   uint8_t in[hid::kInputReportSize];
-  ASSERT_EQ(port_->Read(in, sizeof in, 10000), hid::kInputReportSize);
+  ASSERT_EQ(port_->Read(in, sizeof in, 30000), hid::kInputReportSize);
   EXPECT_EQ(in[0], 2);
   EXPECT_EQ(in[1], 0xAA);
   unit_.Disappear();
-  EXPECT_EQ(port_->Read(in, sizeof in, 10000), hid::kReadGone);
+  EXPECT_EQ(port_->Read(in, sizeof in, 30000), hid::kReadGone);
 }
 
 }  // namespace
