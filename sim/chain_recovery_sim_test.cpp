@@ -76,7 +76,8 @@ class ChainRecoverySimTest : public WritesFixture {
     const int failuresBefore = CountPosts(Posts(), failed);
     unit_.ClearRecords();
     writes_.StopSaveAtPart(3);
-    unit_.BeforeReply(0xA5, [](const SimBytes& p) { return p[3] == 3; }, [](SimUnit&) { ShortenWaits(); });
+    unit_.BeforeReply(0xA5, [](const SimBytes& p) { return p[3] == 3; },
+                      [](SimUnit&) { ShortenWaits(); });
     ASSERT_TRUE(BeginPresetSave(kSaveSlot));
     ASSERT_TRUE(unit_.WaitUntil([](const SimUnit& u) {
       int sends = 0;
@@ -186,7 +187,9 @@ TEST_F(ChainRecoverySimTest, AReplyToAnotherRequestLeavesAChainsWaitRunning) {
       g_ReplyWaitMs.store(100);  // the lost answer's request goes again soon
     });
     ASSERT_TRUE(c.start());
-    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone && g_SyncHookCounts.waitCursor.load() == 0; }));
+    ASSERT_TRUE(WaitFor([] {
+      return g_ActiveChain.load() == ChainNone && g_SyncHookCounts.waitCursor.load() == 0;
+    }));
     GenerousWaits();
     LetCyclesPass();  // a failure the sender's check might post has been posted
     const std::vector<PostedMessage> posts = Posts();

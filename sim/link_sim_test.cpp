@@ -80,18 +80,16 @@ class LinkSimTest : public ::testing::Test {
   // more).
   void CutTheWaitForTheNextAnswer(int code, bool again) {
     SimHostPort* const host = host_.get();
-    unit_.BeforeReply(code, [code](const SimBytes& p) { return p == SimBytes{static_cast<uint8_t>(code)}; },
-                      [host, code, again](SimUnit&) {
-                        if (again) {
-                          host->BeforeFrame(
-                              [code](const SimBytes& p) { return p == SimBytes{static_cast<uint8_t>(code)}; },
-                              [] {
-                                g_ReplyWaitMs.store(kLongReplyWaitMs);
-                                return SimHostPort::FirstReport::Sent;
-                              });
-                        }
-                        g_ReplyWaitMs.store(again ? 0 : 50);
-                      });
+    auto request = [code](const SimBytes& p) { return p == SimBytes{static_cast<uint8_t>(code)}; };
+    unit_.BeforeReply(code, request, [host, request, again](SimUnit&) {
+      if (again) {
+        host->BeforeFrame(request, [] {
+          g_ReplyWaitMs.store(kLongReplyWaitMs);
+          return SimHostPort::FirstReport::Sent;
+        });
+      }
+      g_ReplyWaitMs.store(again ? 0 : 50);
+    });
   }
 
   static constexpr int kLongReplyWaitMs = 30000;

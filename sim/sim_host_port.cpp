@@ -6,7 +6,9 @@
 
 SimHostPort::SimHostPort(std::shared_ptr<hid::MemoryPort> port) : port_(std::move(port)) {}
 
-int SimHostPort::Read(uint8_t* dest, int size, int timeoutMs) { return port_->Read(dest, size, timeoutMs); }
+int SimHostPort::Read(uint8_t* dest, int size, int timeoutMs) {
+  return port_->Read(dest, size, timeoutMs);
+}
 
 void SimHostPort::Close() { port_->Close(); }
 

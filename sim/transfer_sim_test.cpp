@@ -46,6 +46,13 @@ std::vector<int> ChunksOfSlot(const std::vector<SimBytes>& payloads, int s) {
   return chunks;
 }
 
+// The looper upload's data frame of chunk k (from 1), frame f (from 0).
+std::function<bool(const SimBytes&)> UploadFrame(int chunk, int frame) {
+  return [chunk, frame](const SimBytes& p) {
+    return p.size() >= 4 && p[0] == kLooperUploadDataCode && (p[1] | p[2] << 8) == chunk && p[3] == frame;
+  };
+}
+
 std::vector<int> Range(int from, int to) {
   std::vector<int> v;
   for (int i = from; i <= to; ++i) v.push_back(i);
@@ -368,16 +375,13 @@ TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
   g_LooperUploadSize.store(kSize);
   writes_.DropUploadAcks(1);
   SimHostPort* const hostPort = host.get();
-  unit_.BeforeReply(0xF0, [](const SimBytes& p) { return p[1] == 1 && p[2] == 0 && p[3] == kLooperFramesPerChunk - 1; },
-                    [hostPort](SimUnit&) {
-                      hostPort->BeforeFrame(
-                          [](const SimBytes& p) { return p.size() >= 4 && p[0] == 0xF0 && p[1] == 1 && p[2] == 0 && p[3] == 0; },
-                          [] {
-                            g_LooperChunkAckMs.store(kLongWaitMs);
-                            return SimHostPort::FirstReport::Sent;
-                          });
-                      g_LooperChunkAckMs.store(0);
-                    });
+  unit_.BeforeReply(0xF0, UploadFrame(1, kLooperFramesPerChunk - 1), [hostPort](SimUnit&) {
+    hostPort->BeforeFrame(UploadFrame(1, 0), [] {
+      g_LooperChunkAckMs.store(kLongWaitMs);
+      return SimHostPort::FirstReport::Sent;
+    });
+    g_LooperChunkAckMs.store(0);
+  });
   unit_.ClearRecords();
   ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
@@ -417,15 +421,10 @@ TEST_F(TransferSimTest, LooperUploadResendsAChunkWithALostFrame) {
   g_LooperChunkAckMs.store(kLongWaitMs);
   g_FakeFiles.source = Pattern(kSize, 11);
   g_LooperUploadSize.store(kSize);
-  auto uploadFrame = [](int chunk, int frame) {
-    return [chunk, frame](const SimBytes& p) {
-      return p.size() >= 4 && p[0] == kLooperUploadDataCode && p[1] == chunk && p[2] == 0 && p[3] == frame;
-    };
-  };
   SimHostPort* const hostPort = host.get();
-  host->BeforeFrame(uploadFrame(2, 5), [hostPort, uploadFrame] {
+  host->BeforeFrame(UploadFrame(2, 5), [hostPort] {
     g_LooperChunkAckMs.store(0);
-    hostPort->BeforeFrame(uploadFrame(2, 0), [] {
+    hostPort->BeforeFrame(UploadFrame(2, 0), [] {
       g_LooperChunkAckMs.store(kLongWaitMs);
       return SimHostPort::FirstReport::Sent;
     });
@@ -459,11 +458,10 @@ TEST_F(TransferSimTest, LooperUploadToAUnitThatStopsAnsweringFailsAndEndsThePaus
   g_LooperChunkAckMs.store(60000);
   g_FakeFiles.source = Pattern(200000, 8);
   g_LooperUploadSize.store(200000);
-  unit_.BeforeReply(0xF0, [](const SimBytes& p) { return p[1] == 3 && p[2] == 0 && p[3] == 0; },
-                    [this](SimUnit&) {
-                      writes_.FailAfter(0xF0, 0, false);
-                      g_LooperChunkAckMs.store(200);
-                    });
+  unit_.BeforeReply(0xF0, UploadFrame(3, 0), [this](SimUnit&) {
+    writes_.FailAfter(0xF0, 0, false);
+    g_LooperChunkAckMs.store(200);
+  });
   unit_.ClearRecords();
   ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportFailed}, 60000));

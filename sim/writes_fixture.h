@@ -46,9 +46,10 @@ extern FakeUserFiles g_FakeFiles;
 // Points g_UserFileServices at g_FakeFiles (emptied).
 void InstallFakeUserFiles();
 
-// A chain's wait for its reply in these tests: far longer than any answer
-// takes on a loaded machine, so a chain the unit answers never ends as
-// unanswered.
+// A chain's wait for its reply in these tests, and a looper chunk's for its
+// acknowledgement: far longer than any answer takes on a loaded machine, so
+// a chain the unit answers never ends as unanswered and no chunk goes
+// twice unless a test cuts the wait short.
 constexpr uint32_t kTestChainLimitMs = 60000;
 
 class WritesFixture : public SyncFixture {
@@ -61,7 +62,8 @@ class WritesFixture : public SyncFixture {
   // the sender's wait for a reply and the chain's limit are short, so the
   // chain ends soon after. Until that moment every wait is generous.
   static void ShortenWaits();
-  // The generous waits again (the start of every case).
+  // The generous waits again (the start of every case; the looper chunk
+  // wait among them).
   static void GenerousWaits();
 
   std::vector<PostedMessage> Posts() const;

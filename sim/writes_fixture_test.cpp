@@ -117,7 +117,6 @@ void WritesFixture::SetUp() {
   ResetLooperTransfer();
   ResetTransferChain();
   GenerousWaits();
-  g_LooperChunkAckMs.store(1000);
   InstallFakeUserFiles();
   {
     std::lock_guard<std::mutex> lock(g_PostsMutex);
@@ -128,11 +127,15 @@ void WritesFixture::SetUp() {
     g_Posts.push_back({message, w, l});
   };
   writes_.Install();
+  // The unit waits for the editor's acknowledgement of a download chunk as
+  // generously as the editor waits for the unit's.
+  writes_.SetChunkAckWait(static_cast<int>(kTestChainLimitMs));
 }
 
 void WritesFixture::TearDown() {
   SyncFixture::TearDown();
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
+  g_LooperChunkAckMs.store(1000);
   writes_.Stop();
   ResetUserFileServices();
   ResetLooperTransfer();
@@ -148,6 +151,7 @@ void WritesFixture::ShortenWaits() {
 void WritesFixture::GenerousWaits() {
   g_ReplyWaitMs.store(kTestReplyWaitMs);
   g_ChainReplyLimitMs.store(kTestChainLimitMs);
+  g_LooperChunkAckMs.store(kTestChainLimitMs);
 }
 
 std::vector<PostedMessage> WritesFixture::Posts() const {
