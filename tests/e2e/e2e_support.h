@@ -16,11 +16,13 @@
 #include <thread>
 
 #include "catalogue/preset_record.h"
+#include "catalogue/records_reset.h"
 #include "catalogue/state_mutex.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
 #include "link/link_state.h"
 #include "link/sender.h"
+#include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
@@ -63,6 +65,14 @@ T Locked(const std::function<T()>& read) {
 class EditorAgainstSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each editor starts as a new program's does, whatever an editor run
+    // before it in this process left behind.
+    ResetLinkState();
+    ResetSyncState();
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      ResetRecordsToStart();
+    }
     platform::ScriptMessageAnswers({});
     platform::ScriptChooserAnswers({});
     // The simulated unit answers every request and every chain: waits far
