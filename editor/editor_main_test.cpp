@@ -45,6 +45,19 @@ class EditorMainTest : public ::testing::Test {
   void TearDown() override { platform::StopMessageScript(); }
 };
 
+// Until the editor started on this thread's side runs its message loop
+// (its hooks are wired and its windows made before it): a call posted to
+// the UI thread has run. False after a minute, which no start-up takes.
+bool WaitUntilTheEditorRuns() {
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  platform::PostToUi([ran] { ran->store(true); });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ran->load() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return ran->load();
+}
+
 // A path that names no hidraw device (missing, a character device of
 // another kind, a regular file) ends with the open-failure notice, exit 0.
 TEST_F(EditorMainTest, PathThatCannotBeOpenedEndsWithTheNotice) {
@@ -132,11 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorMainTest, LinkPostsReachTheWindowInOrder) {
   auto port = std::make_shared<hid::MemoryPort>();
   std::thread link([port] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!WaitUntilTheEditorRuns()) ADD_FAILURE() << "the editor never ran its loop";
     g_LinkHooks.setWaitCursor(1);
     g_LinkHooks.postToMainWindow(MsgUserFileResult, 1, 0);
     g_LinkHooks.postToMainWindow(MsgBulkDone, 1, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     port->Disappear();
   });
   EXPECT_EQ(RunEditor("", port), 0);
@@ -152,7 +164,7 @@ TEST_F(EditorMainTest, LinkPostsReachTheWindowInOrder) {
 TEST_F(EditorMainTest, WrongUnitEndsThroughTheLoadingDialog) {
   auto port = std::make_shared<hid::MemoryPort>();
   std::thread link([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!WaitUntilTheEditorRuns()) ADD_FAILURE() << "the editor never ran its loop";
     platform::PostLoadingDialogClose(1);
   });
   EXPECT_EQ(RunEditor("", port), 0);
@@ -168,12 +180,12 @@ TEST_F(EditorMainTest, SyncCompleteShowsTheWindowAndClosingEndsTheProgram) {
   static std::atomic<bool> sawVisible{false};
   sawVisible = false;
   std::thread link([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WaitUntilTheEditorRuns()) ADD_FAILURE() << "the editor never ran its loop";
     g_SyncComplete.store(1);
     // A start-up timer tick after this shows the window: look until it is
-    // shown (at most a few seconds on a loaded machine), then close it.
-    for (int look = 0; look < 500 && !sawVisible; ++look) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // shown (a minute at most, which no start-up takes), then close it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!sawVisible && std::chrono::steady_clock::now() < end) {
       auto looked = std::make_shared<std::atomic<bool>>(false);
       platform::PostToUi([looked] {
         int w = 0, h = 0;
@@ -182,9 +194,10 @@ TEST_F(EditorMainTest, SyncCompleteShowsTheWindowAndClosingEndsTheProgram) {
                      w == 1232 && h == 778;
         looked->store(true);
       });
-      for (int wait = 0; wait < 2000 && !looked->load(); ++wait) {
+      while (!looked->load() && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
+      if (!sawVisible) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     platform::PostToUi([] { OnMainClose(); });
   });
@@ -252,12 +265,17 @@ TEST_F(EditorMainTest, TheEditorHoldsItsUnitAndLeavesOneInUseAlone) {
   static hid::UnitLockResult s_whileRunning = hid::UnitLockResult::Unlockable;
   s_path = path;
   std::thread unit([port] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    platform::PostToUi([] {
+    if (!WaitUntilTheEditorRuns()) ADD_FAILURE() << "the editor never ran its loop";
+    auto probed = std::make_shared<std::atomic<bool>>(false);
+    platform::PostToUi([probed] {
       hid::UnitLock probe;
       s_whileRunning = probe.Take(s_path);
+      probed->store(true);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!probed->load() && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     port->Disappear();
   });
   EXPECT_EQ(RunEditor(path, port), 0);

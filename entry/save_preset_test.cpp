@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "platform/window/save_preset_dialog.h"
+#include "tests/support/dialog_test_support.h"
 
 namespace {
 
@@ -144,10 +144,7 @@ TEST_F(SavePresetTest, ANameFillingTheFieldIsShownWhole) {
 // The real dialog is titled "Save": the link's close request cancels it.
 TEST_F(SavePresetTest, RealDialogIsClosedByTheLink) {
   platform::StopSavePresetDialogScript();
-  std::thread link([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    platform::CloseOpenDialogs();
-  });
+  std::thread link([] { EXPECT_TRUE(CloseTheDialogOnceOpen()); });
   EXPECT_EQ(ShowSavePresetDialog(), platform::kSaveDialogCancelled);
   link.join();
   EXPECT_EQ(g_SaveTargetSlot.load(), 7);

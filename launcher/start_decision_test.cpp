@@ -299,8 +299,11 @@ TEST(StartDecision, LaunchEditorStartsTheProgramInItsFolderWithThePath) {
   g_DevicePaths.assign(1, "/dev/hidraw7 x");
   g_StartProcess = platform::StartDetachedProcess;
   LaunchEditor();
+  // Until the started program has written its line (a minute at most,
+  // which no start of a small script takes).
   std::string line;
-  for (int i = 0; i < 500 && line.empty(); ++i) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (line.empty() && std::chrono::steady_clock::now() < end) {
     std::ifstream in(editor / "started.txt");
     std::getline(in, line);
     if (line.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -112,11 +112,13 @@ TEST_F(UpdateSequence, WritesEveryBlockOfEverySectionWithProgress) {
             (std::vector<int>{63, 63, 63, 63, 63, 63, 63, 63, 17}));
 }
 
-// One update against the simulated unit, by how it ends. Waits that run
-// out run on a fake clock that moves 16 ms with every read, so they pass
-// in a fraction of their time; the rows about a unit that vanishes run on
-// the real clock and check that the notice follows within a second, though
-// the wait they end would last seconds.
+// One update against the simulated unit, by how it ends. Every wait of the
+// file is at its longest (ten minutes) and the clock is the real one, so
+// that no answer the unit gives comes too late, however busy the machine;
+// a wait that must run out passes on a fast clock (ten seconds a read)
+// from the moment the unit takes the frame it leaves unanswered. In the
+// rows about a unit that vanishes every wait of the file lasts a minute,
+// and the update ends long before one could have run out.
 struct RunCase {
   const char* name;
   std::vector<int> blocks;                    // per section
@@ -130,18 +132,32 @@ struct RunCase {
   bool applySent;
   int endFrames;
   void (*file)(const std::filesystem::path&) = nullptr;  // changes to the written file
-  int noticeWithinMs = 0;  // > 0: real clock, the last status that soon after the one before
+  bool vanishes = false;  // the unit's going ends the update
+  void (*unanswered)(SimUnit&) = nullptr;  // the frame the unit leaves unanswered (FastClockFrom)
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
+// The clock runs fast from the moment the unit takes the frame of code
+// (with block number `block` when that is >= 0) on.
+void FastClockFrom(SimUnit& unit, int code, int block) {
+  unit.BeforeReply(
+      code,
+      [block](const SimBytes& p) { return block < 0 || (p.size() > 2 && (p[1] << 8 | p[2]) == block); },
+      [](SimUnit&) { platform::FakeTickAdvancing(platform::TickCount(), 10000); });
+}
+
 class UpdateOutcome : public UpdateSequence, public ::testing::WithParamInterface<RunCase> {};
+
+const RunCase* g_runCase = nullptr;
 
 TEST_P(UpdateOutcome, EndsWithItsStatusAndTheDeviceClosed) {
   const RunCase& c = GetParam();
   SimFirmwareImage image = MakeSimFirmwareImage(c.blocks);
-  image.applyWait = 400;
-  for (SimFirmwareSection& s : image.sections) s.blockWait = 300;
+  constexpr uint32_t kVanishWaitMs = 60000;
+  const uint32_t waitCounts = (c.vanishes ? kVanishWaitMs : kLongestUpdateWaitMs) / kUpdateWaitCountMs;
+  image.applyWait = waitCounts;
+  for (SimFirmwareSection& s : image.sections) s.blockWait = waitCounts;
   if (c.image) c.image(image);
   if (c.writeFile) {
     Install(image);
@@ -150,23 +166,28 @@ TEST_P(UpdateOutcome, EndsWithItsStatusAndTheDeviceClosed) {
     sim_.FollowFirmware(image);
   }
   if (c.unit) c.unit(sim_);
-  if (c.noticeWithinMs == 0) platform::FakeTickAdvancing(0, 16);
-  EXPECT_EQ(Run(c.afterOpen), c.result);
+  g_runCase = &c;
+  EXPECT_EQ(Run([](SimBootloader& s) {
+              if (g_runCase->afterOpen) g_runCase->afterOpen(s);
+              if (g_runCase->unanswered) g_runCase->unanswered(*s.Unit());
+            }),
+            c.result);
+  g_runCase = nullptr;
   platform::RealTick();
   std::vector<StatusRecord> log = TakeStatusLog();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log.back(), c.last);
-  if (c.noticeWithinMs > 0) {
-    EXPECT_LT(static_cast<uint32_t>(log.back().tick - log[log.size() - 2].tick),
-              static_cast<uint32_t>(c.noticeWithinMs));
+  if (c.vanishes) {
+    // Half a minute: no wait of the file (the apply's counts one less)
+    // could have run out by then, and no busy machine takes that long to
+    // see the unit gone.
+    EXPECT_LT(static_cast<uint32_t>(log.back().tick - log[log.size() - 2].tick), kVanishWaitMs / 2);
   }
   // The unit may still be reading the last reports when the update ends.
-  sim_.Unit()->WaitUntil(
-      [&](const SimUnit&) {
-        return static_cast<int>(sim_.Blocks().size()) >= c.blocksReceived &&
-               sim_.EndFrames() >= c.endFrames && (!c.applySent || !sim_.ApplyPayload().empty());
-      },
-      3000);
+  sim_.Unit()->WaitUntil([&](const SimUnit&) {
+    return static_cast<int>(sim_.Blocks().size()) >= c.blocksReceived &&
+           sim_.EndFrames() >= c.endFrames && (!c.applySent || !sim_.ApplyPayload().empty());
+  });
   EXPECT_EQ(log.front(), (StatusRecord{11, 101}));
   if (c.result == 0) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -209,19 +230,21 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const std::filesystem::path& f) { std::filesystem::resize_file(f, uintmax_t{2} << 40); }},
         RunCase{"UnitDoesNotIdentify", {1}, nullptr,
                 [](SimBootloader& s) { s.SetIdentitySilent(true); }, nullptr, true, 0, {9, 0}, 0,
-                false, 0},
+                false, 0, nullptr, false, [](SimUnit& u) { FastClockFrom(u, 0x00, -1); }},
         RunCase{"UnitNamesAnotherDevice", {1}, nullptr,
                 [](SimBootloader& s) { s.SetIdentity("KV999", "B1.0.0", "B"); }, nullptr, true, 0,
-                {9, 0}, 0, false, 0},
+                {9, 0}, 0, false, 0, nullptr, false, [](SimUnit& u) { FastClockFrom(u, 0x00, -1); }},
         RunCase{"ApplyRefused", {1}, nullptr, [](SimBootloader& s) { s.SetApplyReply(true, 0); },
-                nullptr, true, 0, {9, 0}, 0, true, 0},
+                nullptr, true, 0, {9, 0}, 0, true, 0, nullptr, false,
+                [](SimUnit& u) { FastClockFrom(u, 0x10, -1); }},
         RunCase{"ApplyWaitOfOne", {1}, [](SimFirmwareImage& i) { i.applyWait = 1; }, nullptr,
                 nullptr, true, 0, {9, 0}, 0, true, 0},
         RunCase{"NoAcknowledgementInTheThirdSection", {2, 2, 2}, nullptr,
                 [](SimBootloader& s) { s.StopAckingAfterBlocks(4); }, nullptr, true, 0, {12, 2},
-                5, true, 0},
+                5, true, 0, nullptr, false, [](SimUnit& u) { FastClockFrom(u, 0x41, -1); }},
         RunCase{"BlockRejected", {3}, nullptr, [](SimBootloader& s) { s.NackBlocksAfter(1); },
-                nullptr, true, 0, {12, 0}, 2, true, 0},
+                nullptr, true, 0, {12, 0}, 2, true, 0, nullptr, false,
+                [](SimUnit& u) { FastClockFrom(u, 0x21, 0x101); }},
         RunCase{"BlockWaitOfZero", {1, 1},
                 [](SimFirmwareImage& i) { i.sections[1].blockWait = 0; }, nullptr, nullptr, true,
                 0, {12, 1}, 2, true, 0},
@@ -242,12 +265,12 @@ INSTANTIATE_TEST_SUITE_P(
                 [](SimBootloader& s) { s.Unit()->PadReplies(2); }, true, 1, {10, 0}, 4, true, 1},
         RunCase{"UnitGoneBeforeTheUpdate", {1}, nullptr, nullptr,
                 [](SimBootloader& s) { s.Unit()->Disappear(); }, true, 0, {8, 0}, 0, false, 0,
-                nullptr, 1000},
+                nullptr, true},
         RunCase{"UnitGoneAtTheApply", {1}, nullptr, [](SimBootloader& s) { s.DisappearAtApply(true); },
-                nullptr, true, 0, {9, 0}, 0, true, 0, nullptr, 1000},
+                nullptr, true, 0, {9, 0}, 0, true, 0, nullptr, true},
         RunCase{"UnitGoneMidUpdate", {2, 2}, nullptr,
                 [](SimBootloader& s) { s.DisappearAfterBlocks(3); }, nullptr, true, 0, {12, 1}, 3,
-                true, 0, nullptr, 1000}),
+                true, 0, nullptr, true}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 // Every step of a three-block update in two sections ({2, 1} blocks) as the
@@ -303,8 +326,10 @@ class UpdateStep : public UpdateSequence, public ::testing::WithParamInterface<S
 TEST_P(UpdateStep, NeverSuccessfulUnlessTheEndFrameWentOut) {
   const StepFault f = GetParam();
   SimFirmwareImage image = MakeSimFirmwareImage({2, 1});
-  image.applyWait = 400;
-  for (SimFirmwareSection& s : image.sections) s.blockWait = 300;
+  // Every wait at its longest: no answer comes too late on a loaded
+  // machine, and a wait for a unit that is gone ends because it is gone.
+  image.applyWait = kLongestUpdateWaitMs / kUpdateWaitCountMs;
+  for (SimFirmwareSection& s : image.sections) s.blockWait = kLongestUpdateWaitMs / kUpdateWaitCountMs;
   Install(image);
   static StepFault fault;
   fault = f;

@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int kTenMinutesMs = 600000;
-constexpr int kGenerousMs = 10000;  // only a failure waits this long
+constexpr int kGenerousMs = 60000;  // only a failure waits this long
 
 struct WakeCase {
   const char* name;

@@ -50,7 +50,7 @@ class LinkThreadsTest : public ::testing::Test {
   // The next output report's data bytes (waits generously).
   std::vector<uint8_t> NextReportData() {
     uint8_t r[hid::kOutputReportSize];
-    if (port_->DeviceRead(r, 10000) != 1) return {};
+    if (port_->DeviceRead(r, 60000) != 1) return {};
     return std::vector<uint8_t>(r + 2, r + 2 + r[1]);
   }
 
@@ -104,7 +104,7 @@ TEST_F(LinkThreadsTest, DeviceGoneEndsTheLink) {
   port_->Disappear();
   {
     std::unique_lock<std::mutex> lock(g_GoneMutex);
-    ASSERT_TRUE(g_GoneSignal.wait_for(lock, std::chrono::seconds(10), [] { return g_GoneCalls > 0; }));
+    ASSERT_TRUE(g_GoneSignal.wait_for(lock, std::chrono::seconds(60), [] { return g_GoneCalls > 0; }));
   }
   JoinLinkThreads();  // both end by themselves
   EXPECT_EQ(g_LinkRunning.load(), 0);

@@ -67,6 +67,9 @@ class SyncHandlersTest : public ::testing::Test {
       if (i >= 0 && i < 10 && s >= 0 && s <= 2) g_States[i] = s;
     };
     g_DeviceLink.Attach(port_);
+    // The chains here are driven on this thread step by step: a limit no
+    // pause of a loaded machine between two steps comes near.
+    g_ChainReplyLimitMs.store(60000);
   }
   void TearDown() override {
     g_DeviceLink.Attach(nullptr);

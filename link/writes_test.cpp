@@ -79,6 +79,9 @@ class WritesTest : public ::testing::Test {
     ResetLinkHooks();
     ResetRecords();
     ResetTransferChain();
+    // The chains here are driven on this thread step by step: a limit no
+    // pause of a loaded machine between two steps comes near.
+    g_ChainReplyLimitMs.store(60000);
     g_Posts.clear();
     g_LinkHooks.postToMainWindow = [](uint32_t m, uintptr_t w, intptr_t l) {
       g_Posts.push_back({m, w, l});
@@ -86,6 +89,7 @@ class WritesTest : public ::testing::Test {
     g_SyncComplete.store(1);
   }
   void TearDown() override {
+    g_ChainReplyLimitMs.store(kChainReplyLimitMs);
     g_LoadMergeRowTableHook = mergeRowsBefore_;
     ResetLinkHooks();
     ResetLinkState();

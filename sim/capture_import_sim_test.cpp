@@ -193,7 +193,8 @@ TEST_P(CaptureImportSimTest, TheUnitKeepsTheCaptureTheUserDidNotReplace) {
     // The user turns the unit to another preset: the question stays.
     const int other = (g_CurrentPresetIndex + 5) % kPresetSlotCount;
     unit_.Notify(SimPresetChanged(other));
-    ASSERT_TRUE(WaitFor([&] { return g_CurrentPresetIndex == other; }));
+    LetReceiverCatchUp();  // the change has been handled whole
+    ASSERT_EQ(g_CurrentPresetIndex, other);
     ASSERT_EQ(g_OpenView, 2035);
   }
 

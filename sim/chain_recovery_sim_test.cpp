@@ -5,8 +5,10 @@
 // with one notice, and looper downloads that cannot be written or are cut
 // short keep no file and end with the export's failure.
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "link/link_state.h"
@@ -67,13 +69,15 @@ class ChainRecoverySimTest : public WritesFixture {
 
   // A save into kSaveSlot that the unit stops answering at part 3: the
   // sender sends part 3 three times and gives it up, and the chain ends
-  // with its failure notice once its wait has run out.
+  // with its failure notice once its wait has run out. The waits are cut
+  // short when the unit first takes part 3.
   void StallASaveAtPartThree() {
     const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainTimedOut};
     const int failuresBefore = CountPosts(Posts(), failed);
     unit_.ClearRecords();
     writes_.StopSaveAtPart(3);
-    g_ChainReplyLimitMs.store(1000);
+    unit_.BeforeReply(0xA5, [](const SimBytes& p) { return p[3] == 3; },
+                      [](SimUnit&) { ShortenWaits(); });
     ASSERT_TRUE(BeginPresetSave(kSaveSlot));
     ASSERT_TRUE(unit_.WaitUntil([](const SimUnit& u) {
       int sends = 0;
@@ -82,7 +86,7 @@ class ChainRecoverySimTest : public WritesFixture {
     }));
     ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), failed) == failuresBefore + 1; }));
     writes_.StopSaveAtPart(0);
-    g_ChainReplyLimitMs.store(kChainReplyLimitMs);
+    GenerousWaits();
   }
 };
 
@@ -180,10 +184,14 @@ TEST_F(ChainRecoverySimTest, AReplyToAnotherRequestLeavesAChainsWaitRunning) {
     unit_.BeforeReply(c.code, c.when, [](SimUnit& u) {
       u.DropReplies(1);
       u.Notify({0x90, 0x80});  // a write's acknowledgement, late
+      g_ReplyWaitMs.store(100);  // the lost answer's request goes again soon
     });
     ASSERT_TRUE(c.start());
-    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
-    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
+    ASSERT_TRUE(WaitFor([] {
+      return g_ActiveChain.load() == ChainNone && g_SyncHookCounts.waitCursor.load() == 0;
+    }));
+    GenerousWaits();
+    LetCyclesPass();  // a failure the sender's check might post has been posted
     const std::vector<PostedMessage> posts = Posts();
     EXPECT_EQ(posts.size(), postsBefore);  // no failure notice
     int sends = 0;
@@ -198,6 +206,8 @@ TEST_F(ChainRecoverySimTest, AReplyToAnotherRequestLeavesAChainsWaitRunning) {
 // export reads its four parts.
 TEST_F(ChainRecoverySimTest, AnExportWhoseReplyIsLostEndsWithTheNotice) {
   RunStartup();
+  // The unit answers no read of the export from its first: the chain's
+  // limit can be short from the start.
   g_ChainReplyLimitMs.store(1000);
   device_.Faults().silentFromCode = 0x87;
   unit_.ClearRecords();
@@ -215,6 +225,7 @@ TEST_F(ChainRecoverySimTest, AnExportWhoseReplyIsLostEndsWithTheNotice) {
   }));
   // The next export is whole.
   device_.Faults().silentFromCode = -1;
+  GenerousWaits();
   unit_.ClearRecords();
   BeginPresetExport();
   ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, 0}));
@@ -277,7 +288,6 @@ TEST_F(ChainRecoverySimTest, ALooperAnnouncementTheUnitDoesNotAnswerEndsWithItsN
        {LinkMsgLooperNotice, 0, kLooperExportDone}, downloadAccept},
   };
   RunStartup();
-  g_ChainReplyLimitMs.store(1000);
   writes_.SetLooperDownload(Pattern(kBytes, 6));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -287,13 +297,21 @@ TEST_F(ChainRecoverySimTest, ALooperAnnouncementTheUnitDoesNotAnswerEndsWithItsN
     const size_t postsBefore = Posts().size();
     writes_.SetUnanswered(c.code, true);
     unit_.ClearRecords();
+    // The unit takes the announcement and answers nothing: the busy lock
+    // is up then, and the chain's limit is cut short.
+    auto busy = std::make_shared<std::atomic<int>>(-1);
+    unit_.BeforeReply(c.code, [](const SimBytes&) { return true; }, [busy](SimUnit&) {
+      busy->store(g_SyncHookCounts.waitCursor.load());
+      g_ChainReplyLimitMs.store(1000);
+    });
     ASSERT_TRUE(c.start());
-    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
     ASSERT_TRUE(WaitForPost(c.failed));
+    EXPECT_EQ(busy->load(), 1);
     EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
     EXPECT_EQ(g_ActiveChain.load(), ChainNone);
     // The answer comes late: nothing starts.
     unit_.Notify(c.lateAccept);
+    LetReceiverCatchUp();
     LetCyclesPass();
     EXPECT_FALSE(LooperUploadRunning());
     EXPECT_FALSE(LooperDownloadRunning());
@@ -309,6 +327,7 @@ TEST_F(ChainRecoverySimTest, ALooperAnnouncementTheUnitDoesNotAnswerEndsWithItsN
     for (size_t i = postsBefore; i < posts.size(); ++i) notices.push_back(posts[i]);
     EXPECT_EQ(notices, std::vector<PostedMessage>{c.failed});
     // The next transfer runs.
+    GenerousWaits();
     writes_.SetUnanswered(c.code, false);
     g_FakeFiles.readPos = 0;
     ASSERT_TRUE(c.start());

@@ -15,6 +15,7 @@
 #include "link/link_threads.h"
 #include "link/receiver.h"
 #include "link/sender.h"
+#include "sim/sim_host_port.h"
 #include "sim/sim_unit.h"
 
 namespace {
@@ -39,9 +40,10 @@ class LinkSimTest : public ::testing::Test {
     g_ReceiveQueue.clear();
     g_GoneCalls.store(0);
     g_LinkHooks.deviceGone = CountGone;
-    // Generous, so that a reply delayed by a loaded machine is still in time.
-    g_ReplyWaitMs.store(1500);
-    ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
+    // Far longer than any answer takes on a loaded machine: a request goes
+    // again only when a test cuts the wait short for a reply the unit lost.
+    g_ReplyWaitMs.store(kLongReplyWaitMs);
+    ASSERT_EQ(g_DeviceLink.Attach(host_), 1);
     unit_.Start();
   }
   void TearDown() override {
@@ -72,7 +74,27 @@ class LinkSimTest : public ::testing::Test {
     ASSERT_TRUE(unit_.WaitForFrames(0xFF, lasts + 1));
   }
 
+  // The unit's next answer to code is lost (or never comes): the sender's
+  // wait is cut short as the unit withholds it, and made long again as the
+  // request goes again (unless again is false: nothing is answered any
+  // more).
+  void CutTheWaitForTheNextAnswer(int code, bool again) {
+    SimHostPort* const host = host_.get();
+    auto request = [code](const SimBytes& p) { return p == SimBytes{static_cast<uint8_t>(code)}; };
+    unit_.BeforeReply(code, request, [host, request, again](SimUnit&) {
+      if (again) {
+        host->BeforeFrame(request, [] {
+          g_ReplyWaitMs.store(kLongReplyWaitMs);
+          return SimHostPort::FirstReport::Sent;
+        });
+      }
+      g_ReplyWaitMs.store(again ? 0 : 50);
+    });
+  }
+
+  static constexpr int kLongReplyWaitMs = 30000;
   std::shared_ptr<hid::MemoryPort> port_ = std::make_shared<hid::MemoryPort>();
+  std::shared_ptr<SimHostPort> host_ = std::make_shared<SimHostPort>(port_);
   SimUnit unit_{port_};
 };
 
@@ -106,10 +128,13 @@ TEST_F(LinkSimTest, AwaitedRequestResentUntilAnswered) {
     unit_.DropReplies(c.dropped);
     unit_.CorruptReplies(c.corrupted);
     unit_.SetSilent(c.silent);
+    for (int i = 0; i < c.dropped; ++i) CutTheWaitForTheNextAnswer(0xAF, true);
+    if (c.silent) CutTheWaitForTheNextAnswer(0xAF, false);
     RaisePendingRequest(kFlagFactoryReset, 1);
     ASSERT_TRUE(unit_.WaitForFrames(0xAF, before + c.sends)) << c.name;
     WaitForFullCycle();
     unit_.SetSilent(false);
+    g_ReplyWaitMs.store(kLongReplyWaitMs);
     EXPECT_EQ(unit_.CountFrames(0xAF) - before, c.sends) << c.name;
     EXPECT_EQ(CountPayloads(unit_, {0xAF, 0xE1}) - naksBefore, c.nakCrc) << c.name;
   }
@@ -146,17 +171,18 @@ TEST_F(LinkSimTest, ChainRequestsAreNotWaitedFor) {
   EXPECT_EQ(order, cycle);
 }
 
+// Paused from its start, the sender sends nothing while it runs its turns
+// (its first comes 100 ms after the start); once the pause ends, what was
+// asked meanwhile goes out.
 TEST_F(LinkSimTest, PausedSenderSendsNothing) {
-  StartLink();
   g_SendPaused.store(1);
-  // A turn that began before the pause may still send what it builds; let
-  // it end (a write is bounded by 100 ms) before raising the request.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  StartLinkThreads();
   RaisePendingRequest(kFlagPrepareDownload, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(unit_.CountFrames(0xFF), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(unit_.Frames().empty());
   g_SendPaused.store(0);
   EXPECT_TRUE(unit_.WaitForFrames(0xFF, 1));
+  EXPECT_EQ(unit_.CountFrames(0x80), 1);
 }
 
 TEST_F(LinkSimTest, NotificationsAreAcknowledgedInOrder) {
@@ -180,7 +206,10 @@ TEST_F(LinkSimTest, UnitDisappearingEndsTheLink) {
   EXPECT_EQ(g_GoneCalls.load(), 1);
 }
 
+// With a wait of ten minutes for the reply, a stop that did not end the
+// wait would hold the test far beyond its limit.
 TEST_F(LinkSimTest, StopWhileAwaitingAReplyEndsPromptly) {
+  g_ReplyWaitMs.store(600000);
   unit_.SetSilent(true);
   StartLink();
   RaisePendingRequest(kFlagFactoryReset, 1);

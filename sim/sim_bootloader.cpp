@@ -1,23 +1,39 @@
 #include "sim/sim_bootloader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "link/frame.h"
 
 namespace {
 
-// The host end of a connection: forwards to the shared in-memory port.
+// The host end of a connection: forwards to the shared in-memory port. The
+// unit answers at once, as the real one does within a millisecond: a read
+// with a time limit begins only once the unit has handled every report the
+// host wrote before it, so an answer the unit gives is there however busy
+// the machine, and a unit that gives none still lets the host's wait run
+// its length.
 class SimPortHandle final : public hid::HidPort {
  public:
-  explicit SimPortHandle(std::shared_ptr<hid::MemoryPort> port) : port_(std::move(port)) {}
-  int Read(uint8_t* dest, int size, int timeoutMs) override { return port_->Read(dest, size, timeoutMs); }
-  int Write(const uint8_t* report) override { return port_->Write(report); }
+  SimPortHandle(std::shared_ptr<hid::MemoryPort> port, const SimUnit* unit)
+      : port_(std::move(port)), unit_(unit) {}
+  int Read(uint8_t* dest, int size, int timeoutMs) override {
+    if (timeoutMs >= 0) unit_->WaitUntilHandled(written_.load());
+    return port_->Read(dest, size, timeoutMs);
+  }
+  int Write(const uint8_t* report) override {
+    const int r = port_->Write(report);
+    if (r == 1) written_.fetch_add(1);
+    return r;
+  }
   void Close() override { port_->Close(); }
   bool IsOpen() const override { return port_->IsOpen(); }
 
  private:
   std::shared_ptr<hid::MemoryPort> port_;
+  const SimUnit* unit_;
+  std::atomic<uint64_t> written_{0};
 };
 
 void CopyPadded(uint8_t* field, size_t size, const std::string& text) {
@@ -124,10 +140,11 @@ std::unique_ptr<hid::HidPort> SimBootloader::Open() {
     unit->SetReply(code, [this](SimUnit& u, const uint8_t* frame) { Dispatch(u, frame); });
   }
   unit->Start();
+  const SimUnit* started = unit.get();
   std::lock_guard<std::mutex> lock(mu_);
   ports_.push_back(port);
   units_.push_back(std::move(unit));
-  return std::make_unique<SimPortHandle>(port);
+  return std::make_unique<SimPortHandle>(port, started);
 }
 
 int SimBootloader::OpenCount() const {

@@ -32,8 +32,14 @@ void SimUnit::Start() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = false;
+    reading_ = true;
   }
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    Run();
+    std::lock_guard<std::mutex> lock(mu_);
+    reading_ = false;
+    received_.notify_all();
+  });
 }
 
 void SimUnit::Stop() {
@@ -221,6 +227,12 @@ bool SimUnit::WaitUntil(const std::function<bool(const SimUnit&)>& pred, int tim
       return pred(*this);
     }
   }
+}
+
+bool SimUnit::WaitUntilHandled(uint64_t reports, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mu_);
+  return received_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return reportsSeen_ >= reports || !reading_; });
 }
 
 bool SimUnit::WaitForFrames(int code, int count, int timeoutMs) const {

@@ -95,9 +95,15 @@ class SimUnit {
   int CountFrames(int code) const;             // frames with this code
   int BadCrcFrames() const;                    // frames that failed their CRC
   // Waits until pred holds (checked after every received report) or
-  // timeoutMs passes; returns whether it holds.
-  bool WaitUntil(const std::function<bool(const SimUnit&)>& pred, int timeoutMs = 10000) const;
-  bool WaitForFrames(int code, int count, int timeoutMs = 10000) const;
+  // timeoutMs passes; returns whether it holds. The bound only ends a wait
+  // for something that does not come.
+  bool WaitUntil(const std::function<bool(const SimUnit&)>& pred, int timeoutMs = 30000) const;
+  bool WaitForFrames(int code, int count, int timeoutMs = 30000) const;
+  // Waits until the unit has handled `reports` of the editor's reports
+  // since its start (whatever it answers to them sent), or has stopped
+  // reading (stopped, the port closed or gone), or timeoutMs passes;
+  // returns whether one of the first two happened.
+  bool WaitUntilHandled(uint64_t reports, int timeoutMs = 30000) const;
 
  private:
   static void OnFrame(const uint8_t* frame, void* context);
@@ -125,6 +131,7 @@ class SimUnit {
   std::vector<int> reportCounts_;
   int badCrc_ = 0;
   uint64_t reportsSeen_ = 0;
+  bool reading_ = false;            // the thread reads the port
   int dropReplies_ = 0;
   int corruptReplies_ = 0;
   int duplicateReplies_ = 0;

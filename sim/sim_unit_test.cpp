@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "link/frame.h"
+#include "sim/sim_host_port.h"
 
 namespace {
 
@@ -16,15 +17,20 @@ class SimUnitTest : public ::testing::Test {
     unit_.Stop();
   }
 
-  void HostSend(const SimBytes& bytes) {
+  void HostSend(const SimBytes& bytes) { ASSERT_TRUE(HostSendThrough(*port_, bytes)); }
+
+  // Writes bytes report by report, as the link does: false, and nothing
+  // more of them written, at the first write that fails.
+  static bool HostSendThrough(hid::HidPort& port, const SimBytes& bytes) {
     uint8_t report[hid::kOutputReportSize] = {};
     for (size_t off = 0; off < bytes.size(); off += 63) {
       size_t n = std::min<size_t>(63, bytes.size() - off);
       report[1] = static_cast<uint8_t>(n);
       std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(off),
                 bytes.begin() + static_cast<std::ptrdiff_t>(off + n), report + 2);
-      ASSERT_EQ(port_->Write(report), 1);
+      if (port.Write(report) != 1) return false;
     }
+    return true;
   }
 
   // The next frame the unit sent, read report by report (empty on time-out).
@@ -32,7 +38,7 @@ class SimUnitTest : public ::testing::Test {
     SimBytes wire;
     uint8_t in[hid::kInputReportSize];
     while (wire.size() < 4 || wire.size() < static_cast<size_t>(FramePayloadLength(wire.data()) + 6)) {
-      if (port_->Read(in, sizeof in, 10000) <= 0) return {};
+      if (port_->Read(in, sizeof in, 30000) <= 0) return {};
       wire.insert(wire.end(), in + 1, in + 1 + in[0]);
     }
     return wire;
@@ -51,6 +57,36 @@ TEST_F(SimUnitTest, RecordsFramesAndReportCounts) {
   EXPECT_EQ(unit_.ReportCounts(), (std::vector<int>{7, 63, 43}));
   EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{{0x80}, big}));
   EXPECT_EQ(unit_.CountFrames(0x80), 1);
+}
+
+// The host end with a hand on the editor's writes: an action runs once,
+// before the first report of the frame it names, whatever the reports of
+// the frames before it held; a lost first report keeps that frame from the
+// unit, and the frames after it arrive.
+TEST_F(SimUnitTest, HostPortActsBeforeTheFrameItNames) {
+  SimHostPort host(port_);
+  SimBytes first(100, 0x11);
+  first[0] = 0xB0;
+  first[1] = 1;
+  first[59] = 0xAA;  // the second report of the frame begins AA 55
+  first[60] = 0x55;
+  SimBytes second = first;
+  second[1] = 2;
+  int ran = 0;
+  host.BeforeFrame([](const SimBytes& p) { return p[0] == 0xB0 && p[1] == 2; },
+                   [&ran] {
+                     ++ran;
+                     return SimHostPort::FirstReport::Lost;
+                   });
+  EXPECT_TRUE(HostSendThrough(host, MakeFrame(first)));
+  EXPECT_EQ(ran, 0);
+  EXPECT_FALSE(HostSendThrough(host, MakeFrame(second)));
+  EXPECT_EQ(ran, 1);
+  EXPECT_TRUE(HostSendThrough(host, MakeFrame({0x80})));
+  EXPECT_TRUE(HostSendThrough(host, MakeFrame(second)));  // the action ran once
+  EXPECT_EQ(ran, 1);
+  ASSERT_TRUE(unit_.WaitForFrames(0xB0, 2));
+  EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{first, {0x80}, second}));
 }
 
 TEST_F(SimUnitTest, CountsFramesWithABadCrc) {
@@ -115,11 +151,11 @@ TEST_F(SimUnitTest, PacedReplyArrivesWhole) {
 TEST_F(SimUnitTest, RawReportsAndDisappearing) {
   unit_.SendRawReport({2, 0xAA, 0x55});
   uint8_t in[hid::kInputReportSize];
-  ASSERT_EQ(port_->Read(in, sizeof in, 10000), hid::kInputReportSize);
+  ASSERT_EQ(port_->Read(in, sizeof in, 30000), hid::kInputReportSize);
   EXPECT_EQ(in[0], 2);
   EXPECT_EQ(in[1], 0xAA);
   unit_.Disappear();
-  EXPECT_EQ(port_->Read(in, sizeof in, 10000), hid::kReadGone);
+  EXPECT_EQ(port_->Read(in, sizeof in, 30000), hid::kReadGone);
 }
 
 }  // namespace

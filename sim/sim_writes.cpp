@@ -509,7 +509,9 @@ void SimWrites::RunDownload() {
         unit_.Notify(payload);
       }
       ++downloadSends_;
-      acked = downloadWake_.wait_for(lock, chunkAckWait_,
+      const bool lostFrame = send == 0 && static_cast<int>(k) == loseChunk_ && loseFrame_ >= 0 &&
+                             loseFrame_ < frames;
+      acked = downloadWake_.wait_for(lock, lostFrame ? kLostFrameWait : chunkAckWait_,
                                      [&] { return stopping_ || downloadAcked_ >= k; }) &&
               !stopping_;
     }

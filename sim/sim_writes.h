@@ -129,8 +129,11 @@ class SimWrites {
 
   // The audio a download sends, and the reply status (0x80 sends it).
   void SetLooperDownload(SimBytes audio, uint8_t status = 0x80);
-  // Leaves out frame f of chunk k the first time the chunk is sent.
+  // Leaves out frame f of chunk k the first time the chunk is sent. No
+  // acknowledgement can come for that send, so the unit sends the chunk
+  // again after a short wait (kLostFrameWait) rather than its chunk wait.
   void LoseDownloadFrame(int chunk, int frame);
+  static constexpr std::chrono::milliseconds kLostFrameWait{100};
   // The unit stops sending the download after chunk k (0: never).
   void StopDownloadAfter(int chunk);
   // Chunk sends of the download so far (resends included) and chunks the

@@ -56,10 +56,20 @@ void InstallCountingHooks();
 // Polls pred (every millisecond) until it holds or timeoutMs passes.
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 30000);
 
+// How long the sender waits for a reply in these tests: far longer than any
+// answer takes on a loaded machine, so a request the unit answers never
+// goes twice. A test whose unit withholds an answer cuts the wait short at
+// that moment (see WritesFixture::ShortenWaits).
+constexpr int kTestReplyWaitMs = 30000;
+
 class SyncFixture : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // Sends the unit's keep-alive and waits for the editor's answer: every
+  // frame the unit sent before it has been handled by then.
+  void LetReceiverCatchUp();
 
   // Starts the unit and the link threads.
   void StartLink();

@@ -3,6 +3,7 @@
 
 #include "sim/sync_fixture.h"
 #include "catalogue/records_reset.h"
+#include "link/frame.h"
 
 SyncHookCounts g_SyncHookCounts;
 
@@ -70,10 +71,16 @@ void SyncFixture::SetUp() {
   ResetSharedRecords();
   g_ReceiveQueue.clear();
   InstallCountingHooks();
-  // Generous, so that a reply delayed by a loaded machine is still in time.
-  g_ReplyWaitMs.store(1500);
+  g_ReplyWaitMs.store(kTestReplyWaitMs);
   ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
   device_.InstallStartupReplies();
+  // The unit acknowledges every record write, as it does (the write tests
+  // put the unit's own memory behind them): no write waits in vain.
+  for (int code = 0x8F; code <= 0xB2; ++code) {
+    const bool write = (code <= 0x9E) || (code >= 0xA0 && code <= 0xA4) ||
+                       (code >= 0xA6 && code <= 0xA9) || code == 0xAF || code == 0xB2;
+    if (write) unit_.SetFixedReply(code, {static_cast<uint8_t>(code), StatusAck});
+  }
 }
 
 void SyncFixture::TearDown() {
@@ -95,6 +102,18 @@ void SyncFixture::StartLink() {
 void SyncFixture::RunStartup() {
   StartLink();
   ASSERT_TRUE(WaitFor([] { return g_SyncComplete.load() == 1; }, 60000));
-  ASSERT_TRUE(unit_.WaitForFrames(0x8B, 1, 10000));
+  ASSERT_TRUE(unit_.WaitForFrames(0x8B, 1));
   ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.steps.load() >= 2059; }));
+}
+
+void SyncFixture::LetReceiverCatchUp() {
+  const SimBytes answer = {0x2F, StatusAck};
+  auto answers = [&answer](const SimUnit& u) {
+    int n = 0;
+    for (const SimBytes& p : u.Payloads()) n += p == answer ? 1 : 0;
+    return n;
+  };
+  const int before = answers(unit_);
+  unit_.Notify({0x2F});
+  ASSERT_TRUE(unit_.WaitUntil([&](const SimUnit& u) { return answers(u) > before; }));
 }

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "catalogue/merge_store.h"
 #include "catalogue/model_catalogue.h"
@@ -14,6 +16,7 @@
 #include "link/looper_transfer.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "sim/sim_host_port.h"
 #include "sim/sim_notify.h"
 #include "sim/writes_fixture.h"
 
@@ -41,6 +44,13 @@ std::vector<int> ChunksOfSlot(const std::vector<SimBytes>& payloads, int s) {
     if (p[0] == 0xB0 && p[1] == s) chunks.push_back(p[3]);
   }
   return chunks;
+}
+
+// The looper upload's data frame of chunk k (from 1), frame f (from 0).
+std::function<bool(const SimBytes&)> UploadFrame(int chunk, int frame) {
+  return [chunk, frame](const SimBytes& p) {
+    return p.size() >= 4 && p[0] == kLooperUploadDataCode && (p[1] | p[2] << 8) == chunk && p[3] == frame;
+  };
 }
 
 std::vector<int> Range(int from, int to) {
@@ -302,6 +312,7 @@ TEST_F(TransferSimTest, BulkChainWithoutReplyEndsAfterFiveSeconds) {
     before = g_EditPreset;
   }
   writes_.SetUnanswered(0xB0, true);
+  g_ChainReplyLimitMs.store(kChainReplyLimitMs);  // the link's own limit
   unit_.ClearRecords();
   BeginBulkTransfer();
   ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 0, kChainTimedOut}, 60000));
@@ -312,6 +323,7 @@ TEST_F(TransferSimTest, BulkChainWithoutReplyEndsAfterFiveSeconds) {
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
   // A late acknowledgement continues nothing.
   unit_.Notify({0xB0, 0x80, 50, 0, 1});
+  LetReceiverCatchUp();
   LetCyclesPass();
   EXPECT_EQ(unit_.CountFrames(0xB0), 1);
   std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -347,20 +359,39 @@ TEST_F(TransferSimTest, UploadChainWithoutReplyEnds) {
   EXPECT_EQ(g_CabModelNames[44], label);
 }
 
+// The unit's acknowledgement of chunk 1 is lost: the editor sends the chunk
+// again after its wait, and the unit, which has it already, does not store
+// it twice. Every other chunk is acknowledged long before its wait runs
+// out; chunk 1's wait is cut short as the unit drops its acknowledgement
+// and made long again as its second send begins, so no chunk goes again
+// but that one, however busy the machine.
 TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
+  auto host = std::make_shared<SimHostPort>(port_);
+  ASSERT_EQ(g_DeviceLink.Attach(host), 1);
   RunStartup();
   constexpr uint32_t kSize = 300000;
+  constexpr uint32_t kLongWaitMs = 60000;
+  g_LooperChunkAckMs.store(kLongWaitMs);
   g_FakeFiles.source = Pattern(kSize, 7);
   g_LooperUploadSize.store(kSize);
   writes_.DropUploadAcks(1);
+  SimHostPort* const hostPort = host.get();
+  unit_.BeforeReply(0xF0, UploadFrame(1, kLooperFramesPerChunk - 1), [hostPort](SimUnit&) {
+    hostPort->BeforeFrame(UploadFrame(1, 0), [] {
+      g_LooperChunkAckMs.store(kLongWaitMs);
+      return SimHostPort::FirstReport::Sent;
+    });
+    g_LooperChunkAckMs.store(0);
+  });
   unit_.ClearRecords();
   ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
   EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
   EXPECT_TRUE(writes_.LooperUploadComplete());
-  // The chunk whose acknowledgement was lost went again and was not stored
-  // twice (a loaded machine may send another chunk again as well).
-  EXPECT_GE(writes_.RepeatedUploadChunks(), 1);
+  // The chunk whose acknowledgement was lost went again, the only one to,
+  // and was not stored twice.
+  EXPECT_EQ(writes_.RepeatedUploadChunks(), 1);
+  EXPECT_EQ(unit_.CountFrames(0xF0), 12 * kLooperFramesPerChunk + 10 + kLooperFramesPerChunk);
   EXPECT_EQ(g_SendPaused.load(), 0);
   EXPECT_FALSE(LooperUploadRunning());
   const SimBytes announce = {0xFD, 0xE0, 0x93, 0x04, 0x00, 13, 0, 0, 0, 0xE0, 0x13, 1};
@@ -374,30 +405,65 @@ TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
   EXPECT_TRUE(unit_.WaitForFrames(0xA0, 1));
 }
 
+// The first report of frame 5 of chunk 2 is lost on the chunk's first send
+// (the editor then writes nothing more of that frame), so the unit never
+// has that chunk whole and never acknowledges it: the editor sends the
+// chunk again, whole, after its wait. Every chunk that arrives is
+// acknowledged long before its wait runs out; the damaged chunk's wait is
+// cut short as its frame is lost and made long again as its second send
+// begins, so no chunk goes again but the damaged one, however busy the
+// machine.
 TEST_F(TransferSimTest, LooperUploadResendsAChunkWithALostFrame) {
+  auto host = std::make_shared<SimHostPort>(port_);
+  ASSERT_EQ(g_DeviceLink.Attach(host), 1);
   RunStartup();
-  constexpr uint32_t kSize = 100000;
+  constexpr uint32_t kSize = 100000;  // four full chunks and one of 1696 bytes: 196 frames
+  constexpr uint32_t kLongWaitMs = 60000;
+  g_LooperChunkAckMs.store(kLongWaitMs);
   g_FakeFiles.source = Pattern(kSize, 11);
   g_LooperUploadSize.store(kSize);
+  SimHostPort* const hostPort = host.get();
+  host->BeforeFrame(UploadFrame(2, 5), [hostPort] {
+    g_LooperChunkAckMs.store(0);
+    hostPort->BeforeFrame(UploadFrame(2, 0), [] {
+      g_LooperChunkAckMs.store(kLongWaitMs);
+      return SimHostPort::FirstReport::Sent;
+    });
+    return SimHostPort::FirstReport::Lost;
+  });
+  unit_.ClearRecords();
   ASSERT_TRUE(BeginLooperUpload());
-  ASSERT_TRUE(WaitFor([] { return LooperUploadRunning(); }));
-  // A report of the second chunk never reaches the unit.
-  port_->FailWrite(9 * kLooperFramesPerChunk + 100);
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
   EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
   EXPECT_EQ(writes_.RepeatedUploadChunks(), 0);
-  // 196 frames carry the audio once; the damaged chunk went again whole
-  // (the damaged report may take a neighbouring frame with it).
-  EXPECT_GE(unit_.CountFrames(0xF0), 196 - 2 + kLooperFramesPerChunk);
+  // What the unit received of chunk 2: its first send without frame 5,
+  // then the whole chunk; of the others, each frame once.
+  std::vector<int> chunk2;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (p[0] == kLooperUploadDataCode && p[1] == 2 && p[2] == 0) chunk2.push_back(p[3]);
+  }
+  std::vector<int> expected = Range(0, 4);
+  for (int f : Range(6, kLooperFramesPerChunk - 1)) expected.push_back(f);
+  for (int f : Range(0, kLooperFramesPerChunk - 1)) expected.push_back(f);
+  EXPECT_EQ(chunk2, expected);
+  EXPECT_EQ(unit_.CountFrames(0xF0), 196 - 1 + kLooperFramesPerChunk);
   EXPECT_EQ(g_SendPaused.load(), 0);
 }
 
+// The unit answers nothing from the first frame of chunk 3 on: the editor
+// sends that chunk four times, gives the upload up and ends the pause.
+// Chunks 1 and 2 are acknowledged long before their wait runs out; the wait
+// is cut short as the unit stops answering.
 TEST_F(TransferSimTest, LooperUploadToAUnitThatStopsAnsweringFailsAndEndsThePause) {
   RunStartup();
-  g_LooperChunkAckMs.store(400);
+  g_LooperChunkAckMs.store(60000);
   g_FakeFiles.source = Pattern(200000, 8);
   g_LooperUploadSize.store(200000);
-  writes_.FailAfter(0xF0, 2 * kLooperFramesPerChunk + 10, false);
+  unit_.BeforeReply(0xF0, UploadFrame(3, 0), [this](SimUnit&) {
+    writes_.FailAfter(0xF0, 0, false);
+    g_LooperChunkAckMs.store(200);
+  });
+  unit_.ClearRecords();
   ASSERT_TRUE(BeginLooperUpload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportFailed}, 60000));
   EXPECT_EQ(g_SendPaused.load(), 0);
@@ -513,11 +579,16 @@ TEST_F(TransferSimTest, TheUnitsAbortWithNoUploadRunningIsOnlyAcknowledged) {
   }
 }
 
+// Frame 5 of chunk 2 is lost on the chunk's first send: the editor does
+// not acknowledge that chunk, the unit sends it again, and the file is
+// whole. Every chunk that arrives whole is acknowledged long before the
+// unit's wait for it runs out, so no other chunk goes again.
 TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
   RunStartup();
   constexpr uint32_t kSize = 280001;
   SimBytes audio = Pattern(kSize, 9);
   writes_.SetLooperDownload(audio);
+  writes_.SetChunkAckWait(60000);
   writes_.LoseDownloadFrame(2, 5);
   ASSERT_TRUE(BeginLooperDownload());
   ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 0, kLooperExportDone}, 60000));
@@ -529,9 +600,8 @@ TEST_F(TransferSimTest, LooperDownloadArrivesByteExactWithALostFrame) {
     EXPECT_GE(g_FakeFiles.closes, 1);
   }
   EXPECT_EQ(g_LooperUploadSize.load(), kSize);
-  // Chunk 2 went twice (a loaded machine may send another chunk again as
-  // well); each chunk was taken once.
-  EXPECT_GE(writes_.DownloadChunkSends(), 12 + 1);
+  // Chunk 2 went twice, every other chunk once; each was taken once.
+  EXPECT_EQ(writes_.DownloadChunkSends(), 12 + 1);
   // The last acknowledgement leaves as the notice is posted: the unit takes
   // it a moment later.
   EXPECT_TRUE(WaitFor([this] { return writes_.DownloadChunksAcked() == 12; }));

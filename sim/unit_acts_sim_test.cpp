@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -155,9 +156,10 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
         });
     const PostedMessage done{LinkMsgBulkDone, 1, 0};
     const int doneBefore = CountPosts(Posts(), done);
+    const auto busyAtFirstChunk = BusyLockWhenTheUnitGets(0xB0);
     ASSERT_TRUE(BeginBulkTransfer());
-    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
     ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), done) == doneBefore + 1; }));
+    EXPECT_EQ(busyAtFirstChunk->load(), 1);
     EXPECT_EQ(CountMessages(Posts(), LinkMsgBulkDone), doneBefore + 1);  // nothing else said
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -269,9 +271,10 @@ TEST_P(ReadChangeSimTest, APresetChangeBetweenPartsGivesAWholePresetOrTheFailure
   const int before = device_.Data().currentPreset;
   unit_.ClearRecords();
   unit_.BeforeReply(0x87, ByteIs(1, c.changeBeforePart), change);
+  const auto busyAtFirstPart = BusyLockWhenTheUnitGets(0x87);
   ASSERT_TRUE(BeginPresetExport());
-  EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
   ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, kChainPresetChanged}));
+  EXPECT_EQ(busyAtFirstPart->load(), 1);
   EXPECT_EQ(CountMessages(Posts(), LinkMsgExportPresets), 1);  // no export goes on
   WaitForWaitCursor(0);
   EXPECT_EQ(g_ExportRequested.load(), 0);
@@ -359,9 +362,9 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
       {"the saved preset reported between parts 2 and 3", 0, 3, SlotReport::TheSaved, true},
   };
   RunStartup();
-  g_ChainReplyLimitMs.store(1000);
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.what);
+    GenerousWaits();
     PresetRecord bankBefore;
     PresetRecord editBefore;
     {
@@ -390,12 +393,21 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
                                c.report == SlotReport::Another ? kChainPresetChanged : kChainTimedOut};
     const int failedBefore = CountPosts(Posts(), failed);
     const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
+    // The busy lock when the unit has part 1 and has not answered it; the
+    // waits cut short when the unit takes the part it stops answering at.
+    auto busyAtFirstPart = std::make_shared<std::atomic<int>>(-1);
+    const int stopAt = c.stopAtPart;
+    unit_.BeforeReply(0xA5, ByteIs(3, 1), [busyAtFirstPart, stopAt](SimUnit&) {
+      busyAtFirstPart->store(g_SyncHookCounts.waitCursor.load());
+      if (stopAt == 1) ShortenWaits();
+    });
+    if (stopAt > 1) unit_.BeforeReply(0xA5, ByteIs(3, stopAt), [](SimUnit&) { ShortenWaits(); });
     ASSERT_TRUE(BeginPresetSave(kSlot));
-    EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
     if (!c.completes) {
       ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), failed) == failedBefore + 1; }));
     }
     ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() == downsBefore + 1; }));
+    EXPECT_EQ(busyAtFirstPart->load(), 1);
     EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
     EXPECT_EQ(g_ActiveChain.load(), ChainNone);
     EXPECT_EQ(g_TransferCursor[0].load(), 0);
@@ -421,6 +433,7 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
     EXPECT_EQ(PresetName(g_EditPreset), u"Saved Here");
   }
   writes_.StopSaveAtPart(0);
+  GenerousWaits();
 }
 
 // ---- one chain at a time ----------------------------------------------------------

@@ -3,6 +3,8 @@
 // the unit's write side installed, the transfer state reset, fake user-file
 // services over memory, and every message posted to the main window kept.
 
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -44,10 +46,25 @@ extern FakeUserFiles g_FakeFiles;
 // Points g_UserFileServices at g_FakeFiles (emptied).
 void InstallFakeUserFiles();
 
+// A chain's wait for its reply in these tests, and a looper chunk's for its
+// acknowledgement: far longer than any answer takes on a loaded machine, so
+// a chain the unit answers never ends as unanswered and no chunk goes
+// twice unless a test cuts the wait short.
+constexpr uint32_t kTestChainLimitMs = 60000;
+
 class WritesFixture : public SyncFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
+
+  // The unit has just decided to answer nothing more of the chain that
+  // runs (called on its thread, as it withholds the answer): from now on
+  // the sender's wait for a reply and the chain's limit are short, so the
+  // chain ends soon after. Until that moment every wait is generous.
+  static void ShortenWaits();
+  // The generous waits again (the start of every case; the looper chunk
+  // wait among them).
+  static void GenerousWaits();
 
   std::vector<PostedMessage> Posts() const;
   // Waits until a message equal to m has been posted.
@@ -55,6 +72,11 @@ class WritesFixture : public SyncFixture {
   // Lets the sender's cycle pass twice over every code: raises the factory
   // reset (0xAF, which the unit acknowledges) twice and waits for both.
   void LetCyclesPass();
+  // The busy lock as the link last set it (g_SyncHookCounts.waitCursor) at
+  // the moment the unit has received the next frame of code and not yet
+  // answered it: -1 until then. A chain cannot end before that answer, so
+  // a chain's lock is looked at while it surely runs.
+  std::shared_ptr<std::atomic<int>> BusyLockWhenTheUnitGets(int code);
   // Payloads the unit received with codes other than the factory reset.
   std::vector<SimBytes> WritePayloads() const;
   // The edit copy the editor makes of the unit's preset index: model and

@@ -116,8 +116,7 @@ void WritesFixture::SetUp() {
   ResetTransferState();
   ResetLooperTransfer();
   ResetTransferChain();
-  g_ChainReplyLimitMs.store(kChainReplyLimitMs);
-  g_LooperChunkAckMs.store(1000);
+  GenerousWaits();
   InstallFakeUserFiles();
   {
     std::lock_guard<std::mutex> lock(g_PostsMutex);
@@ -128,15 +127,31 @@ void WritesFixture::SetUp() {
     g_Posts.push_back({message, w, l});
   };
   writes_.Install();
+  // The unit waits for the editor's acknowledgement of a download chunk as
+  // generously as the editor waits for the unit's.
+  writes_.SetChunkAckWait(static_cast<int>(kTestChainLimitMs));
 }
 
 void WritesFixture::TearDown() {
   SyncFixture::TearDown();
+  g_ChainReplyLimitMs.store(kChainReplyLimitMs);
+  g_LooperChunkAckMs.store(1000);
   writes_.Stop();
   ResetUserFileServices();
   ResetLooperTransfer();
   ResetTransferState();
   ResetTransferChain();
+}
+
+void WritesFixture::ShortenWaits() {
+  g_ReplyWaitMs.store(100);
+  g_ChainReplyLimitMs.store(300);
+}
+
+void WritesFixture::GenerousWaits() {
+  g_ReplyWaitMs.store(kTestReplyWaitMs);
+  g_ChainReplyLimitMs.store(kTestChainLimitMs);
+  g_LooperChunkAckMs.store(kTestChainLimitMs);
 }
 
 std::vector<PostedMessage> WritesFixture::Posts() const {
@@ -161,6 +176,13 @@ void WritesFixture::LetCyclesPass() {
   }
 }
 
+std::shared_ptr<std::atomic<int>> WritesFixture::BusyLockWhenTheUnitGets(int code) {
+  auto seen = std::make_shared<std::atomic<int>>(-1);
+  unit_.BeforeReply(code, [](const SimBytes&) { return true; },
+                    [seen](SimUnit&) { seen->store(g_SyncHookCounts.waitCursor.load()); });
+  return seen;
+}
+
 std::vector<SimBytes> WritesFixture::WritePayloads() const {
   std::vector<SimBytes> out;
   for (const SimBytes& p : unit_.Payloads()) {
@@ -173,8 +195,14 @@ PresetRecord WritesFixture::EditCopyOf(int index) {
   PresetRecord expected;
   std::memcpy(&expected, &device_.Data().presets[index], sizeof expected);
   LowerModelPageBytes(&expected);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
-  // The learning mode follows the slot's kinds (RefreshDerivedState).
-  expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
+  // The learning mode follows the kind of the unit's capture slot the TONE
+  // CAP model names; a slot of no kind (or no user slot) keeps the
+  // preset's own. Taken from the unit, never from the edit copy, so that
+  // an expectation made while the edit copy is still on its way is the
+  // same as one made after.
+  ModuleRecord& toneCap = expected.modules[ModuleToneCap - 1];
+  if (toneCap.model < kSimToneCapSlots && device_.Data().toneCapKinds[toneCap.model] < 3) {
+    toneCap.words[5] = device_.Data().toneCapKinds[toneCap.model];
+  }
   return expected;
 }

@@ -265,13 +265,14 @@ TEST_F(WritesSimTest, SaveIntoASlotTakesTheStoredPresetBack) {
     g_PresetModified = 1;
   }
   unit_.ClearRecords();
+  const auto busyAtFirstPart = BusyLockWhenTheUnitGets(0xA5);
   ASSERT_TRUE(BeginPresetSave(7));
-  EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
   ASSERT_TRUE(WaitFor([] {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     return g_PresetModified == 0;
   }));
   ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.waitCursor.load() == 0; }));
+  EXPECT_EQ(busyAtFirstPart->load(), 1);
   EXPECT_TRUE(Posts().empty());  // no notice
   std::vector<SimBytes> saves;
   for (const SimBytes& p : unit_.Payloads()) {
@@ -300,21 +301,25 @@ TEST_F(WritesSimTest, SaveIntoASlotTakesTheStoredPresetBack) {
   EXPECT_EQ(GetPageRegister(), 22);
 }
 
-// Each holds the busy lock from its starter until the unit's answer.
+// Each holds the busy lock from its starter until the unit's answer: the
+// lock is up when the unit has the request and has not answered it yet,
+// and back down once it has.
 TEST_F(WritesSimTest, FactoryResetAndClearSlotGoOutOnce) {
   RunStartup();
   unit_.ClearRecords();
+  const auto busyAtReset = BusyLockWhenTheUnitGets(0xAF);
   ASSERT_TRUE(BeginFactoryReset());
-  EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
   ASSERT_TRUE(unit_.WaitForFrames(0xAF, 1));
   ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.waitCursor.load() == 0; }));
+  EXPECT_EQ(busyAtReset->load(), 1);
+  const auto busyAtClear = BusyLockWhenTheUnitGets(0xC1);
   ASSERT_TRUE(BeginClearUserSlot(ModuleCab, 50));
-  EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 1);
   ASSERT_TRUE(WaitFor([] {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     return g_CabModelNames[49] == u"50:Empty";
   }));
   ASSERT_TRUE(WaitFor([] { return g_SyncHookCounts.waitCursor.load() == 0; }));
+  EXPECT_EQ(busyAtClear->load(), 1);
   int resets = 0;
   int clears = 0;
   for (const SimBytes& p : unit_.Payloads()) {

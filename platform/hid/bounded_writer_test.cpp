@@ -43,6 +43,12 @@ TEST(BoundedWriter, WriteThatHangsFailsAndBlocksLaterWritesUntilItEnds) {
   EXPECT_EQ(writer.Write(report, hid::kWriteTimeoutMs), 0);  // still hanging
   report[1] = 8;
   EXPECT_EQ(writer.Write(report, hid::kWriteTimeoutMs), 0);  // refused at once
+  // The hung write reaches the device (on a loaded machine perhaps only
+  // after its caller gave up); the refused one never does.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (device.Writes() == 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(device.Writes(), 1);
   device.Release();
   report[1] = 9;

@@ -35,6 +35,7 @@
 #include "platform/window/qt_internal.h"
 #include "platform/window/shell.h"
 #include "platform/window/tick.h"
+#include "tests/support/dialog_test_support.h"
 
 namespace {
 
@@ -400,10 +401,12 @@ class ExpectedWindowTest : public ::testing::Test {
     platform::SetWindowHandlers({});
     platform::SetLoadingDialogCloseHandler(nullptr);
   }
-  // Bounded wait for a condition, the queue running meanwhile.
+  // Wait for a condition, the queue running meanwhile; the minute's bound
+  // only ends a wait for something that does not come.
   template <typename Pred>
   static bool WaitWhilePumping(Pred done) {
-    for (int i = 0; i < 10000 && !done(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < end) {
       platform::PumpMessages();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -857,10 +860,7 @@ TEST(FileDialogTest, CloseOpenDialogsClosesOnlyOurTitledDialogs) {
   unregistered.setWindowTitle("Open");
   unregistered.show();
   // The real chooser runs its own loop; a link thread asks to close it.
-  std::thread link([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    platform::CloseOpenDialogs();
-  });
+  std::thread link([] { EXPECT_TRUE(CloseTheDialogOnceOpen()); });
   auto chosen = platform::ChooseOpenFile(u"Open", u"IR Flie(*.wav)", true);
   link.join();
   EXPECT_TRUE(chosen.empty());

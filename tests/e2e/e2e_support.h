@@ -16,10 +16,14 @@
 #include <thread>
 
 #include "catalogue/preset_record.h"
+#include "catalogue/records_reset.h"
 #include "catalogue/state_mutex.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
 #include "link/link_state.h"
+#include "link/sender.h"
+#include "link/sync_state.h"
+#include "link/transfer_chain.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"
@@ -61,8 +65,22 @@ T Locked(const std::function<T()>& read) {
 class EditorAgainstSimTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each editor starts as a new program's does, whatever an editor run
+    // before it in this process left behind.
+    ResetLinkState();
+    ResetSyncState();
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      ResetRecordsToStart();
+    }
     platform::ScriptMessageAnswers({});
     platform::ScriptChooserAnswers({});
+    // The simulated unit answers every request and every chain: waits far
+    // longer than any answer takes on a loaded machine, so that no request
+    // goes twice and no chain ends as unanswered while a test holds an
+    // answer or the machine is busy.
+    g_ReplyWaitMs.store(30000);
+    g_ChainReplyLimitMs.store(60000);
     device_.InstallStartupReplies();
     writes_.Install();
     unit_.Start();
@@ -70,6 +88,8 @@ class EditorAgainstSimTest : public ::testing::Test {
   void TearDown() override {
     writes_.Stop();
     unit_.Stop();
+    g_ReplyWaitMs.store(kReplyWaitMs);
+    g_ChainReplyLimitMs.store(kChainReplyLimitMs);
     platform::StopChooserScript();
     platform::StopMessageScript();
   }

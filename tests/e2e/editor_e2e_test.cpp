@@ -11,14 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "catalogue/module_ids.h"
@@ -113,9 +111,8 @@ std::string EditorE2eTest::Scenario() {
   }
   // Whatever the press changed (the block's state) goes out first.
   if (!LetCyclesPass()) return "the sender's cycle stalled after the chain press";
-  // The frame composition has synced the DELAY panel's sliders.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  OnUi([] {});
+  // A frame composed now syncs the DELAY panel's sliders.
+  if (!OnUi([] { ComposeMainWindow(); })) return "UI stalled composing a frame";
 
   // ---- a slider press in the panel changes one word, sent once ----
   constexpr int kDelayIndex = ModuleDelay - 1;
@@ -240,14 +237,14 @@ std::string EditorE2eTest::CaptureStepScenario() {
       })) {
     return "UI stalled while composing frames";
   }
-  if (!WaitFor([&] { return !stepRunning(); }, 10000)) {
+  if (!WaitFor([&] { return !stepRunning(); })) {
     fail << "the step never ended while another module was shown; ";
     return fail.str();
   }
   if (selected() != ModuleDelay) fail << "the module changed without a press; ";
   // ---- and clicks work again ----
   if (!ClickChainBlock(ModuleAmp)) return "no AMP block to press";
-  if (!WaitFor([&] { return selected() == ModuleAmp; }, 10000)) fail << "clicks stayed refused; ";
+  if (!WaitFor([&] { return selected() == ModuleAmp; })) fail << "clicks stayed refused; ";
   return fail.str();
 }
 

@@ -1,4 +1,6 @@
-// Runs kv_screenshot offscreen and checks the picture it writes.
+// Runs kv_screenshot offscreen and checks the picture it writes, each test
+// into a fresh folder of its own (so that two runs of the suite at once, in
+// one build tree, never write or delete each other's pictures).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <QImage>
 
 #include "platform/window/image.h"
+#include "tests/support/file_test_support.h"
 #include "tools/artgen/launcher_art_reader.h"
 
 namespace {
@@ -20,9 +23,9 @@ struct Shot {
 
 TEST(ScreenshotToolTest, WritesAFullSizePictureOfTheEditor) {
   const Shot shots[] = {{"main", ""}, {"delay_system", "--module DELAY --view system"}};
+  ScratchFolder dir;
   for (const Shot& shot : shots) {
-    std::string out = std::string(KV_SCREENSHOT_OUT) + "_" + shot.name + ".png";
-    std::remove(out.c_str());
+    std::string out = dir.Path(std::string(shot.name) + ".png");
     std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + KV_SCREENSHOT_TOOL +
                           " --timeout 240 -o " + out + " " + shot.args;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -40,9 +43,10 @@ TEST(ScreenshotToolTest, WritesAFullSizePictureOfTheEditor) {
 }
 
 TEST(ScreenshotToolTest, AllWritesOnePicturePerModuleAndPage) {
-  std::string dir = std::string(KV_SCREENSHOT_OUT) + "_all";
-  std::string command = std::string("rm -rf ") + dir + " && QT_QPA_PLATFORM=offscreen " +
-                        KV_SCREENSHOT_TOOL + " --timeout 240 --all " + dir;
+  ScratchFolder scratch;
+  const std::string dir = scratch.Path("all");
+  std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + KV_SCREENSHOT_TOOL +
+                        " --timeout 240 --all " + dir;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const char* name : {"main", "module_synth", "module_dsod", "module_fxloop", "module_vol",
                            "page_system", "page_ctrl", "page_globaleq", "page_exp", "page_midi",
@@ -57,9 +61,10 @@ TEST(ScreenshotToolTest, AllWritesOnePicturePerModuleAndPage) {
 // over the generated pictures: what its update button says, and whether the
 // close button's hover picture shows (only while a press would close).
 TEST(ScreenshotToolTest, UpdateWindowSaysWhatIsTrueInEveryState) {
-  std::string dir = std::string(KV_SCREENSHOT_OUT) + "_updater";
-  std::string command = std::string("rm -rf ") + dir + " && QT_QPA_PLATFORM=offscreen " +
-                        KV_SCREENSHOT_TOOL + " --updater " + dir;
+  ScratchFolder scratch;
+  const std::string dir = scratch.Path("updater");
+  std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + KV_SCREENSHOT_TOOL +
+                        " --updater " + dir;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const LauncherButtonLook start{"START", "ready"}, unavailable{"START", "unavailable"},
       readout{"100_%", "readout"};

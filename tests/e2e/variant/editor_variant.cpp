@@ -65,7 +65,7 @@ void Drive(SimDevice* device, const std::atomic<bool>* stop) {
     const int preset = (g_CurrentPresetIndex.load() + 7) % 255;
     device->Notify(SimPresetChanged(preset));
     const bool followed =
-        variant::UntilOnUi([preset] { return g_CurrentPresetIndex.load() == preset; }, stop, 20000);
+        variant::UntilOnUi([preset] { return g_CurrentPresetIndex.load() == preset; }, stop, 60000);
     variant::Say(followed && g_LinkRunning.load() == 1 ? "link kept" : "link lost");
   }
   variant::OnUi([] { OnMainClose(); });

@@ -49,10 +49,15 @@ bool OnUi(const std::function<void()>& fn, int timeoutMs) {
 
 bool UntilOnUi(const std::function<bool()>& pred, const std::atomic<bool>* stop, int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (*stop) return false;
-    bool holds = false;
-    if (OnUi([&] { holds = pred(); }, 500) && holds) return true;
+  while (std::chrono::steady_clock::now() < end && !*stop) {
+    // Each look owns what it writes: a look the UI thread comes to late
+    // (a busy machine) writes nothing of this call's.
+    auto holds = std::make_shared<std::atomic<int>>(-1);
+    platform::PostToUi([pred, holds] { holds->store(pred() ? 1 : 0); });
+    while (holds->load() < 0 && !*stop && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (holds->load() == 1) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

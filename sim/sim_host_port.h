@@ -1,0 +1,50 @@
+#pragma once
+// The link's end of the in-memory port with a test's hand on the editor's
+// writes: an action runs on the writing thread as the editor begins to
+// write a chosen frame, before the frame's first report leaves, and may
+// have that report lost (the write fails, and the editor sends nothing
+// more of that frame). Everything else goes to the in-memory port as it
+// is. So a test arms a fault on the frame it means, and may change a wait
+// of the link before that frame's wait begins, instead of counting writes
+// from a moment it does not control.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/hid/hid_port.h"
+#include "platform/hid/memory_port.h"
+#include "sim/sim_unit.h"
+
+class SimHostPort final : public hid::HidPort {
+ public:
+  // What becomes of the first report of the frame an action ran before.
+  enum class FirstReport { Sent, Lost };
+
+  explicit SimHostPort(std::shared_ptr<hid::MemoryPort> port);
+
+  int Read(uint8_t* dest, int size, int timeoutMs) override;
+  int Write(const uint8_t* report) override;
+  void Close() override;
+  bool IsOpen() const override;
+
+  // Before the editor writes the next frame whose payload (code first, as
+  // much of it as the frame's first report carries) satisfies when, action
+  // runs on the writing thread. Each runs once; several wait in the order
+  // they were given. An action may give another (it runs outside the
+  // port's lock) but must not write to the port.
+  void BeforeFrame(std::function<bool(const SimBytes& payload)> when,
+                   std::function<FirstReport()> action);
+
+ private:
+  struct Pending {
+    std::function<bool(const SimBytes&)> when;
+    std::function<FirstReport()> action;
+  };
+
+  std::shared_ptr<hid::MemoryPort> port_;
+  std::mutex mu_;
+  int frameBytesLeft_ = 0;  // of the frame being written, after the reports so far
+  std::vector<Pending> pending_;
+};
