@@ -118,8 +118,14 @@ class PresetChangeChainSimTest : public WritesFixture {
       case Fault::Late:
         // The first such frame: acted on, its answer kept. The second (the
         // editor's repeat): the kept answer goes out around the change.
-        unit_.BeforeReply(code, which, [](SimUnit& u) { u.HoldReply(); });
+        // The editor repeats the frame soon after the held answer; its
+        // waits are generous again from the repeat on.
+        unit_.BeforeReply(code, which, [](SimUnit& u) {
+          u.HoldReply();
+          g_ReplyWaitMs.store(100);
+        });
         unit_.BeforeReply(code, which, [fault, change](SimUnit& u) {
+          g_ReplyWaitMs.store(kTestReplyWaitMs);
           if (fault == Fault::ChangeThenLate) change(u);
           u.SendHeldReplies();
           if (fault == Fault::LateThenChange) change(u);
