@@ -295,15 +295,6 @@ std::map<std::string, std::string> VariantEnv(const fs::path& unit, const char* 
   return env;
 }
 
-// The launcher gives the unit a fifth of a second to say who it is. Where
-// the machine is so busy that the simulated unit misses that, the launcher
-// says the unit could not be identified and ends; no test here expects
-// that notice, and such a start is made again (five starts at most).
-constexpr int kLauncherStarts = 5;
-bool UnitTooSlowToBeIdentified(const e2e::RunResult& r) {
-  return Boxes(r) == std::vector<std::string>{BoxLine(kLauncherName, "Notice", kNotFoundText)};
-}
-
 // The launcher's variant in the fresh tree t, run to its end from folder on
 // a unit in mode; extra adds to its environment.
 e2e::RunResult RunLauncherFrom(LauncherTree& t, const std::string& folder, const char* mode,
@@ -311,26 +302,19 @@ e2e::RunResult RunLauncherFrom(LauncherTree& t, const std::string& folder, const
   MakeLauncherTree(t);
   std::map<std::string, std::string> env = VariantEnv(t.unit, mode);
   env.insert(extra.begin(), extra.end());
-  for (int start = 1;; ++start) {
-    e2e::RunResult r =
-        e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
-    if (!UnitTooSlowToBeIdentified(r) || start == kLauncherStarts) return r;
-  }
+  return e2e::RunProgram(t.tree.program.string(), folder, e2e::BareEnvironment(env), kBoundMs);
 }
 
-// A variant started until it says "ready" (see UnitTooSlowToBeIdentified);
-// null, and what the last start said in *early, where it did not.
+// A variant started until it says "ready"; null, and what it said before
+// it ended in *early, where it did not.
 std::unique_ptr<e2e::Program> StartUntilReady(const fs::path& program,
                                               const std::map<std::string, std::string>& env,
                                               const std::vector<std::string>& args,
                                               e2e::RunResult* early) {
-  for (int start = 1; start <= kLauncherStarts; ++start) {
-    auto running = std::make_unique<e2e::Program>();
-    if (!running->Start(program.string(), "/", e2e::BareEnvironment(env), args)) return nullptr;
-    if (running->WaitForOut("kv-variant: ready\n", kBoundMs)) return running;
-    *early = running->Finish(kBoundMs);
-    if (!UnitTooSlowToBeIdentified(*early)) return nullptr;
-  }
+  auto running = std::make_unique<e2e::Program>();
+  if (!running->Start(program.string(), "/", e2e::BareEnvironment(env), args)) return nullptr;
+  if (running->WaitForOut("kv-variant: ready\n", kBoundMs)) return running;
+  *early = running->Finish(kBoundMs);
   return nullptr;
 }
 
