@@ -27,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/bench_on_ui.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
 #include "link/link_state.h"
@@ -35,9 +36,7 @@
 #include "platform/window/app.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "sim/sim_device.h"
-#include "sim/sim_unit.h"
-#include "sim/sim_writes.h"
+#include "sim/sim_whole_unit.h"
 #include "ui/compose.h"
 
 #ifndef KV_BENCH_EDITOR_DIR
@@ -73,20 +72,6 @@ BENCHMARK(BM_WholeEditorPaint)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// Runs fn on the UI thread and waits for it.
-bool OnUi(std::function<void()> fn) {
-  auto done = std::make_shared<std::atomic<int>>(0);
-  platform::PostToUi([fn = std::move(fn), done] {
-    fn();
-    done->store(1);
-  });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (done->load() == 0 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done->load() != 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,13 +90,8 @@ int main(int argc, char** argv) {
   }
   platform::ScriptMessageAnswers({});
 
-  auto port = std::make_shared<hid::MemoryPort>();
-  SimUnit unit(port);
-  SimDevice device(unit);
-  SimWrites writes(unit);
-  device.InstallStartupReplies();
-  writes.Install();
-  unit.Start();
+  SimWholeUnit sim;
+  sim.unit.Start();
 
   std::atomic<bool> ran{false};
   std::thread driver([&] {
@@ -129,11 +109,11 @@ int main(int argc, char** argv) {
       OnMainClose();
     });
   });
-  RunEditor("", port);
+  RunEditor("", sim.port);
   driver.join();
   benchmark::Shutdown();
-  writes.Stop();
-  unit.Stop();
+  sim.writes.Stop();
+  sim.unit.Stop();
   platform::StopMessageScript();
   platform::DestroyApplication();
   if (!ran.load()) {

@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_on_ui.h"
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
@@ -58,9 +59,7 @@
 #include "platform/window/file_dialogs.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "sim/sim_device.h"
-#include "sim/sim_unit.h"
-#include "sim/sim_writes.h"
+#include "sim/sim_whole_unit.h"
 #include "ui/compose.h"
 #include "ui/repaint.h"
 
@@ -112,19 +111,6 @@ std::map<long, RunStat> EditorRun(const std::set<long>& excluded) {
     if (excluded.count(tid) == 0) out[tid] = ThreadRun(tid);
   }
   return out;
-}
-
-bool OnUi(std::function<void()> fn) {
-  auto done = std::make_shared<std::atomic<int>>(0);
-  platform::PostToUi([fn = std::move(fn), done] {
-    fn();
-    done->store(1);
-  });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (done->load() == 0 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return done->load() != 0;
 }
 
 // The earlier behaviour (reference: the sender's bare 1 ms sleep, a full
@@ -241,15 +227,10 @@ int main(int argc, char** argv) {
   if (std::string(KV_BENCH_EDITOR_DIR).size() > 0) platform::SetProgramFolder(KV_BENCH_EDITOR_DIR);
   platform::ScriptMessageAnswers({});
 
-  auto port = std::make_shared<hid::MemoryPort>();
-  SimUnit unit(port);
-  SimDevice device(unit);
-  SimWrites writes(unit);
-  device.InstallStartupReplies();
-  writes.Install();
+  SimWholeUnit sim;
   std::set<long> excluded = Tasks();
   const std::set<long> beforeUnit = excluded;
-  unit.Start();
+  sim.unit.Start();
   // The unit's threads are the ones that came with it; the UI thread is
   // the only thread before it.
   std::set<long> after = Tasks();
@@ -281,7 +262,7 @@ int main(int argc, char** argv) {
       OnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
       f.idle2x[mode] = IdleFigures(excluded);
       OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
-      f.latency[mode] = EditToFrame(unit);
+      f.latency[mode] = EditToFrame(sim.unit);
     }
     // The save-preset dialog, opened by a press on the toolbar's save
     // button; the call below runs inside the dialog's loop, after the press
@@ -324,10 +305,10 @@ int main(int argc, char** argv) {
     ok = true;
     platform::PostToUi([] { OnMainClose(); });
   });
-  RunEditor("", port);
+  RunEditor("", sim.port);
   bench.join();
-  writes.Stop();
-  unit.Stop();
+  sim.writes.Stop();
+  sim.unit.Stop();
   platform::DestroyApplication();
   if (!ok) {
     std::printf("idle_bench: the editor did not finish its start-up\n");

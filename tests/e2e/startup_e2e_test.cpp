@@ -34,9 +34,7 @@
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "sim/sim_device.h"
-#include "sim/sim_unit.h"
-#include "sim/sim_writes.h"
+#include "sim/sim_whole_unit.h"
 
 namespace {
 
@@ -55,16 +53,11 @@ constexpr auto kStartupBound = std::chrono::seconds(30);
 // (never: INT32_MAX). Returns the notices shown.
 std::vector<platform::ShownMessage> RunStartup(int vanishMs, void (*prepare)(SimDevice&),
                                                double* endMs) {
-  auto port = std::make_shared<hid::MemoryPort>();
-  SimUnit unit(port);
-  SimDevice device(unit);
-  SimWrites writes(unit);
-  device.InstallStartupReplies();
-  writes.Install();
-  if (prepare) prepare(device);
-  unit.Start();
+  SimWholeUnit sim;
+  if (prepare) prepare(sim.device);
+  sim.unit.Start();
   platform::ScriptMessageAnswers({});
-  if (vanishMs < 0) unit.Disappear();
+  if (vanishMs < 0) sim.unit.Disappear();
 
   auto ended = std::make_shared<std::atomic<bool>>(false);
   std::mutex mutex;
@@ -76,7 +69,7 @@ std::vector<platform::ShownMessage> RunStartup(int vanishMs, void (*prepare)(Sim
       std::unique_lock<std::mutex> lock(mutex);
       const auto moment = std::chrono::milliseconds(vanishMs);
       if (endedCv.wait_for(lock, moment, [&] { return ended->load(); })) return;
-      unit.Disappear();
+      sim.unit.Disappear();
     });
   }
   std::thread bound([&, ended] {
@@ -86,7 +79,7 @@ std::vector<platform::ShownMessage> RunStartup(int vanishMs, void (*prepare)(Sim
       if (!ended->load()) OnMainClose();
     });
   });
-  RunEditor("", port);
+  RunEditor("", sim.port);
   const auto took = std::chrono::steady_clock::now() - start;
   *endMs = std::chrono::duration<double, std::milli>(took).count();
   {
@@ -96,8 +89,8 @@ std::vector<platform::ShownMessage> RunStartup(int vanishMs, void (*prepare)(Sim
   endedCv.notify_all();
   bound.join();
   if (vanish.joinable()) vanish.join();
-  writes.Stop();
-  unit.Stop();
+  sim.writes.Stop();
+  sim.unit.Stop();
   std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
   platform::StopMessageScript();
   return shown;

@@ -27,9 +27,7 @@
 #include "platform/window/canvas.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "sim/sim_device.h"
-#include "sim/sim_unit.h"
-#include "sim/sim_writes.h"
+#include "sim/sim_whole_unit.h"
 #include "ui/layout_tables.h"
 
 namespace {
@@ -224,13 +222,8 @@ int TakeScreenshot(const ScreenshotOptions& options) {
   platform::ScriptMessageAnswers({});
   g_ShotResult.store(-1);
 
-  auto port = std::make_shared<hid::MemoryPort>();
-  SimUnit unit(port);
-  SimDevice device(unit);
-  SimWrites writes(unit);
-  device.InstallStartupReplies();
-  writes.Install();
-  unit.Start();
+  SimWholeUnit sim;
+  sim.unit.Start();
 
   std::atomic<bool> stop{false};
   std::thread watcher([&] {
@@ -253,11 +246,11 @@ int TakeScreenshot(const ScreenshotOptions& options) {
     }
   });
 
-  RunEditor("", port);
+  RunEditor("", sim.port);
   stop.store(true);
   watcher.join();
-  writes.Stop();
-  unit.Stop();
+  sim.writes.Stop();
+  sim.unit.Stop();
 
   for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
     std::fprintf(stderr, "kv_screenshot: the editor showed \"%s\" (%s)\n",

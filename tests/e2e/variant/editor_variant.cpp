@@ -21,10 +21,8 @@
 #include "platform/window/app.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
-#include "sim/sim_device.h"
 #include "sim/sim_notify.h"
-#include "sim/sim_unit.h"
-#include "sim/sim_writes.h"
+#include "sim/sim_whole_unit.h"
 #include "tests/e2e/variant/variant_support.h"
 
 namespace {
@@ -76,24 +74,20 @@ void Drive(SimDevice* device, const std::atomic<bool>* stop) {
 int main(int argc, char** argv) {
   g_UnitPath = variant::Env("KV_VARIANT_UNIT_PATH");
   g_Port = std::make_shared<hid::MemoryPort>();
-  SimUnit unit(g_Port);
-  SimDevice device(unit);
-  SimWrites writes(unit);
-  device.InstallStartupReplies();
-  writes.Install();
-  unit.Start();
+  SimWholeUnit sim(g_Port);
+  sim.unit.Start();
   g_DeviceLinkOpen = Open;
   platform::ScriptMessageAnswers({});
   platform::CreateApplication(argc, argv);
 
   std::atomic<bool> stop{false};
-  std::thread driver([&] { Drive(&device, &stop); });
+  std::thread driver([&] { Drive(&sim.device, &stop); });
   const int code = EditorMain(argc, argv);
   stop.store(true);
   driver.join();
   variant::Say("unit opened " + std::to_string(g_Opens.load()) + " times");
-  writes.Stop();
-  unit.Stop();
+  sim.writes.Stop();
+  sim.unit.Stop();
   platform::StopMessageScript();
   platform::DestroyApplication();
   return code;
