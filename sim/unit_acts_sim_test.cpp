@@ -365,6 +365,9 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.what);
     GenerousWaits();
+    // A save the unit's report made fail asked for the unit's preset again;
+    // that read has ended before this case names the edit copy.
+    LetCyclesPass();
     PresetRecord bankBefore;
     PresetRecord editBefore;
     {
