@@ -16,15 +16,21 @@ namespace {
 
 constexpr uint64_t kTwoTiB = uint64_t{2} << 40;
 
-// ---- the shared read --------------------------------------------------
-
-TEST(ReadWholeFile, SizesAndKindsOfFile) {
-  ScratchFolder dir;
+// In dir: "small" (100 bytes of Pattern(100, 9)), "empty", "sparse" (two
+// bytes 1, 2 at the start of 2 TiB), a "folder" and a "pipe".
+void MakeKindsOfFile(const ScratchFolder& dir) {
   ASSERT_TRUE(WriteBytes(dir.Path("small"), Pattern(100, 9)));
   ASSERT_TRUE(WriteBytes(dir.Path("empty"), {}));
   ASSERT_TRUE(WriteSparse(dir.Path("sparse"), {1, 2}, kTwoTiB));
   ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
   ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);  // no writer: an open that waits would hang
+}
+
+// ---- the shared read --------------------------------------------------
+
+TEST(ReadWholeFile, SizesAndKindsOfFile) {
+  ScratchFolder dir;
+  ASSERT_NO_FATAL_FAILURE(MakeKindsOfFile(dir));
   struct Case {
     std::string path;
     uint64_t bound;
@@ -53,11 +59,7 @@ TEST(ReadWholeFile, SizesAndKindsOfFile) {
 // The start of a file, however large, and its size; only regular files.
 TEST(ReadFileStart, BoundedStartAndTheWholeSize) {
   ScratchFolder dir;
-  ASSERT_TRUE(WriteBytes(dir.Path("small"), Pattern(100, 9)));
-  ASSERT_TRUE(WriteBytes(dir.Path("empty"), {}));
-  ASSERT_TRUE(WriteSparse(dir.Path("sparse"), {1, 2}, kTwoTiB));
-  ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);  // no writer: an open that waits would hang
+  ASSERT_NO_FATAL_FAILURE(MakeKindsOfFile(dir));
   const std::vector<uint8_t> small = Pattern(100, 9);
   struct Case {
     std::string path;
