@@ -109,12 +109,8 @@ void OnPresetChanged(const uint8_t* frame, int) {
   g_LoadedPresetIndex = index;
   g_PresetListTop = PresetListTopFor(index);
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  g_EditPreset = g_PresetBank[index];
-  g_DevicePreset = g_EditPreset;
-  RefreshDerivedState(0);
+  LoadPresetFromBank(index);
   g_PresetModified = 0;
-  g_MergeStore.LoadStored(static_cast<uint16_t>(index));
-  LoadMergeRows();
   // A save, a one-preset transfer or a selection running now took the
   // unit's edit buffer for another preset.
   NoteUnitPresetChange();

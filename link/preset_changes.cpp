@@ -1,7 +1,12 @@
 #include "link/preset_changes.h"
 
 #include <atomic>
+#include <cstdint>
 
+#include "catalogue/carry_over.h"
+#include "catalogue/merge_store.h"
+#include "catalogue/preset_record.h"
+#include "link/device_rules.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 
@@ -24,6 +29,14 @@ uint32_t UnitPresetChanges() { return g_UnitPresetChanges.load(); }
 void ReadCurrentPresetAgain() {
   g_LoadedPresetIndex = g_CurrentPresetIndex.load();
   RaisePendingRequest(kReadCurrentPresetFlag, 1);
+}
+
+void LoadPresetFromBank(int index) {
+  g_EditPreset = g_PresetBank[index];
+  g_DevicePreset = g_EditPreset;
+  RefreshDerivedState(0);
+  g_MergeStore.LoadStored(static_cast<uint16_t>(index));
+  if (g_LoadMergeRowTableHook != nullptr) g_LoadMergeRowTableHook();
 }
 
 void NoteSelectionSent(int index) {

@@ -29,6 +29,12 @@ uint32_t UnitPresetChanges();
 // g_CurrentPresetIndex, then raises flag 13.
 void ReadCurrentPresetAgain();
 
+// The edit copy and the device copy become bank preset index (0 .. 254),
+// whole, with its stored MERGE data current and the MERGE rows loaded for
+// it, as the unit holds it once it made that preset current. Caller holds
+// g_StateMutex.
+void LoadPresetFromBank(int index);
+
 // Sender thread: the selection's request asks the unit for preset index.
 void NoteSelectionSent(int index);
 // For a reply of the selection: the preset the unit turned to, the one its

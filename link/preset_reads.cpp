@@ -197,11 +197,7 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
     if (idx >= 0 && idx <= kLastSlot) {
       g_CurrentPresetIndex = idx;
       g_LoadedPresetIndex = idx;
-      g_EditPreset = g_PresetBank[idx];
-      g_DevicePreset = g_EditPreset;
-      RefreshDerivedState(0);
-      g_MergeStore.LoadStored(static_cast<uint16_t>(idx));
-      LoadMergeRows();
+      LoadPresetFromBank(idx);
     }
   }
   NoteEditBufferLoaded();

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "catalogue/carry_over.h"
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
@@ -36,7 +35,6 @@
 
 namespace {
 constexpr int kSaveDoneRegister = 22;
-constexpr int kReadCurrentPresetFlag = 13;
 constexpr int kSaveRequestLength = 19;
 constexpr int kSaveReplyLength = 520;
 constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes
@@ -63,13 +61,7 @@ bool SameBesidesName(const PresetRecord& a, const PresetRecord& b) {
 // whole too. Caller holds g_StateMutex.
 void ReloadCurrentPreset() {
   const int index = g_CurrentPresetIndex.load();
-  if (index >= 0 && index < kPresetSlotCount) {
-    g_EditPreset = g_PresetBank[index];
-    g_DevicePreset = g_EditPreset;
-    RefreshDerivedState(0);
-    g_MergeStore.LoadStored(static_cast<uint16_t>(index));
-    if (g_LoadMergeRowTableHook != nullptr) g_LoadMergeRowTableHook();
-  }
+  if (index >= 0 && index < kPresetSlotCount) LoadPresetFromBank(index);
   g_PresetModified = 0;
   ReadCurrentPresetAgain();
 }
@@ -106,10 +98,7 @@ SaveEnd TakeSavedPreset(int slot) {
   g_EditPreset = stored;
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(1);
-  if (g_LoadedPresetIndex != g_CurrentPresetIndex) {
-    g_LoadedPresetIndex = g_CurrentPresetIndex.load();
-    RaisePendingRequest(kReadCurrentPresetFlag, 1);
-  }
+  if (g_LoadedPresetIndex != g_CurrentPresetIndex) ReadCurrentPresetAgain();
   g_PresetModified = 0;
   return SaveEnd::Done;
 }
