@@ -212,7 +212,7 @@ static void ClearMergeCell(MergeCell* cell) {
   cell->flags = static_cast<uint16_t>(cell->flags & ~kMergeEnableBits);
 }
 
-static void LoadMergeRowTable() {
+void LoadMergeRows() {
   if (g_LoadMergeRowTableHook != nullptr) g_LoadMergeRowTableHook();
 }
 
@@ -252,7 +252,7 @@ void CarryMergeCellsToNewModel(int moduleId, uint8_t newModel, uint8_t oldModel)
     while (q < oldCount && Name(moduleId, newModel, j) != Name(moduleId, oldModel, q)) ++q;
     if (q == oldCount) {
       ClearMergeCell(&cell);
-      LoadMergeRowTable();
+      LoadMergeRows();
       continue;
     }
     for (int v = 0; v < 4; ++v) cell.value[v] = kept[q].value[v];
@@ -273,6 +273,6 @@ void CarryMergeCellsToNewModel(int moduleId, uint8_t newModel, uint8_t oldModel)
          (oldModel > kLastFxEffectModel && newModel <= kLastFxEffectModel))) {
       ClearMergeCell(&cell);
     }
-    LoadMergeRowTable();
+    LoadMergeRows();
   }
 }

@@ -22,6 +22,9 @@
 // through this hook (LoadMergeRowTable); the MERGE carry-over calls it after
 // each cell it rewrites. The default does nothing.
 extern void (*g_LoadMergeRowTableHook)();
+// Calls the hook (when one is set): the MERGE rows follow the current
+// record. Caller holds g_StateMutex.
+void LoadMergeRows();
 
 // Rewrites words 0 .. count(new) - 1 of the module's record in g_EditPreset
 // from `oldWords` (the module's forty words as they were before the change;
