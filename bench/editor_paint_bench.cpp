@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   platform::ScriptMessageAnswers({});
 
   SimWholeUnit sim;
-  sim.unit.Start();
+  sim.Start();
 
   std::atomic<bool> ran{false};
   std::thread driver([&] {

@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
   SimWholeUnit sim;
   std::set<long> excluded = Tasks();
   const std::set<long> beforeUnit = excluded;
-  sim.unit.Start();
+  sim.Start();
   // The unit's threads are the ones that came with it; the UI thread is
   // the only thread before it.
   std::set<long> after = Tasks();

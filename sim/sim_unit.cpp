@@ -43,11 +43,39 @@ void SimUnit::Start() {
 }
 
 void SimUnit::Stop() {
+  std::vector<std::thread> later;
   {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
+    later.swap(laterThreads_);
   }
+  received_.notify_all();
+  for (std::thread& t : later) t.join();
   if (thread_.joinable()) thread_.join();
+}
+
+void SimUnit::Later(int ms, std::function<void(SimUnit&)> action) {
+  const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  std::lock_guard<std::mutex> lock(mu_);
+  if (stop_) return;
+  ++laterPending_;
+  laterThreads_.emplace_back([this, due, action = std::move(action)] {
+    bool run;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      received_.wait_until(lock, due, [this] { return stop_; });
+      run = !stop_;
+    }
+    if (run) action(*this);
+    std::lock_guard<std::mutex> lock(mu_);
+    --laterPending_;
+    received_.notify_all();
+  });
+}
+
+bool SimUnit::WaitForLaterActs(int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(mu_);
+  return received_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return laterPending_ == 0; });
 }
 
 void SimUnit::SetReply(int code, SimReplyHandler handler) {

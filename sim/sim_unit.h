@@ -88,6 +88,15 @@ class SimUnit {
   void AfterActing(int code, std::function<bool(const SimBytes& payload)> when,
                    std::function<void(SimUnit& unit)> action);
 
+  // The unit acts ms milliseconds from now, on a thread of its own, apart
+  // from the frames it answers meanwhile (a knob turned shortly after a
+  // footswitch): action runs then unless the unit has stopped. Acts given
+  // from an action are timed from that act.
+  void Later(int ms, std::function<void(SimUnit& unit)> action);
+  // Waits until every act given to Later so far has run (or was dropped by
+  // Stop); returns whether they have within timeoutMs.
+  bool WaitForLaterActs(int timeoutMs = 30000) const;
+
   // What the editor sent.
   std::vector<SimBytes> Frames() const;        // whole frames in arrival order
   std::vector<SimBytes> Payloads() const;      // their payloads
@@ -113,6 +122,8 @@ class SimUnit {
 
   std::shared_ptr<hid::MemoryPort> port_;
   std::thread thread_;
+  std::vector<std::thread> laterThreads_;  // guarded by mu_
+  int laterPending_ = 0;                   // guarded by mu_
   bool stop_ = false;               // guarded by mu_
   mutable std::mutex mu_;           // records, faults, table
   mutable std::condition_variable received_;

@@ -1,8 +1,9 @@
 #pragma once
 
 // A simulated unit as the editor meets it: one in-memory port, the unit's
-// answers to the start-up's reads and to every write it acts on. The caller
-// starts it (unit.Start()) once it has set up what it wants.
+// answers to the start-up's reads and to every write it acts on, its read
+// and write sides one unit with its own edit buffer. The caller starts it
+// (Start()) once it has set up what it wants.
 
 #include <memory>
 #include <utility>
@@ -17,6 +18,13 @@ struct SimWholeUnit {
       : port(std::move(p)), unit(port), device(unit), writes(unit) {
     device.InstallStartupReplies();
     writes.Install();
+  }
+
+  // Joins the read and write sides over the data as set up now, then starts
+  // the unit's thread.
+  void Start() {
+    writes.Join(device);
+    unit.Start();
   }
 
   std::shared_ptr<hid::MemoryPort> port;

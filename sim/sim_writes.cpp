@@ -99,15 +99,43 @@ void SimWrites::Join(SimDevice& device) {
     }
     LoadCurrent(d.currentPreset);
   }
-  unit_.SetReply(0x8E, [this](SimUnit& unit, const uint8_t* frame) { Answer(unit, frame); });
+  auto answer = [this](SimUnit& unit, const uint8_t* frame) { Answer(unit, frame); };
+  unit_.SetReply(0x8E, answer);
+  unit_.SetReply(0x87, answer);
 }
 
 void SimWrites::ChangePreset(SimUnit& unit, int index) {
+  std::lock_guard<std::mutex> lock(mu_);
+  LoadCurrent(index);
+  unit.Notify(SimPresetChanged(index));
+}
+
+void SimWrites::TurnKnob(SimUnit& unit, int moduleIndex, int word, uint16_t value) {
+  if (moduleIndex < 0 || moduleIndex >= kModuleRecordCount || moduleIndex == ModuleToneCap - 1) return;
+  if (word < 0 || word >= kModuleWordCount) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  ModuleRecord& record = memory_->edit.modules[moduleIndex];
+  record.words[word] = value;
+  unit.Notify(SimModuleRecord(moduleIndex, record));
+}
+
+void SimWrites::StoreEditBuffer(SimUnit& unit, int slot) {
+  if (slot < 0 || slot >= kSimBulkSlots) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  memory_->presets[slot] = memory_->edit;
+  std::memcpy(memory_->merge[slot], memory_->editMerge, kSimMergeBytes);
+  memory_->current = slot;
+  MirrorSlot(slot);
+  if (device_ != nullptr) device_->Data().currentPreset = slot;
+  for (const SimBytes& part : SimPresetParts(slot, memory_->edit)) unit.Notify(part);
+}
+
+void SimWrites::StorePreset(SimUnit& unit, int slot, const PresetRecord& preset) {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    LoadCurrent(index);
+    memory_->edit = preset;
   }
-  unit.Notify(SimPresetChanged(index));
+  StoreEditBuffer(unit, slot);
 }
 
 void SimWrites::LoadCurrent(int index) {
@@ -128,6 +156,22 @@ void SimWrites::MirrorSlot(int s) {
 void SimWrites::OnSelect(SimUnit& unit, const uint8_t* p, int length) {
   if (length >= 2) LoadCurrent(p[1]);
   unit.Reply({0x8E, kAck});
+}
+
+void SimWrites::OnReadCurrent(SimUnit& unit, const uint8_t* p, int length) {
+  if (length == 2 && p[1] == StatusCrcError) {  // the editor could not read the last answer
+    if (!lastRead_.empty()) unit.Reply(lastRead_);
+    return;
+  }
+  if (device_ != nullptr && device_->Faults().silentFromCode.load() == 0x87) return;
+  const int part = length >= 2 ? p[1] : 0;
+  if (part < 1 || part > 8 || memory_->current < 0) return;
+  SimBytes reply = {0x87, kAck, static_cast<uint8_t>(memory_->current), 0, static_cast<uint8_t>(part)};
+  const uint8_t* data = part <= 4 ? reinterpret_cast<const uint8_t*>(&memory_->edit) + (part - 1) * 512
+                                  : memory_->editMerge + (part - 5) * 512;
+  reply.insert(reply.end(), data, data + 512);
+  lastRead_ = reply;
+  unit.Reply(reply);
 }
 
 void SimWrites::BeforeAnswer(int code, int nth, std::function<void(SimUnit&)> action) {
@@ -185,6 +229,8 @@ void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
         OnSave(unit, p);
       } else if (code == 0x8E) {
         OnSelect(unit, p, length);
+      } else if (code == 0x87) {
+        OnReadCurrent(unit, p, length);
       } else if (code == 0xB0) {
         OnBulk(unit, p);
       } else if (code == 0xB1) {

@@ -7,16 +7,26 @@
 // dropped, the unit going silent or disappearing after so many frames, a
 // download frame lost, a download that stops.
 //
-// The unit plays its edit buffer, loaded from the slot of its current
-// preset (with that slot's MERGE data) when the preset changes: on the
-// unit itself (ChangePreset) or by the editor's selection (0x8E, answered
-// here once the read side is joined). The record writes change the edit
-// buffer. A save stores the edit buffer and its MERGE data into the slot,
-// under the request's name, for every request of part 1, and answers each
-// part from the slot. A transfer of one preset (chunk byte [4] 0) writes
-// the edit buffer and its MERGE data; a transfer of several writes their
-// slots, and the edit buffer takes its current slot again once chunk 4 (the
-// preset) and chunk 8 (its MERGE data) of that slot have arrived.
+// The unit plays its edit buffer apart from its slots, as the device does.
+// A footswitch (ChangePreset), also one of the preset already current, and
+// the editor's selection (0x8E, answered here once the read side is joined)
+// load a slot with its MERGE data into the edit buffer, dropping what was
+// edited there. A knob turned on the unit (TurnKnob) and the record writes
+// change the edit buffer only. The read of the current preset (0x87,
+// answered here once joined) returns the edit buffer as it is, with its
+// MERGE data. A save stores the edit buffer and its MERGE data into the
+// slot, under the request's name, for every request of part 1 (the edit
+// buffer takes that name), and answers each part from the slot. The unit's
+// own store (StoreEditBuffer) puts the edit buffer into a slot, makes that
+// slot current and reports it (0x25). A transfer of one preset (chunk byte
+// [4] 0) writes the edit buffer and its MERGE data; a transfer of several
+// writes their slots, and the edit buffer takes its current slot again once
+// chunk 4 (the preset) and chunk 8 (its MERGE data) of that slot have
+// arrived.
+//
+// Each act changes the memory and sends its report under the memory's
+// lock, so that the unit's reports and answers leave in the order the unit
+// made them.
 //
 // Handlers run on the unit's thread; the looper download's frames are sent
 // by a thread of its own. The accessors may be called from any thread.
@@ -67,16 +77,31 @@ class SimWrites {
   void Install();
   // Joins the unit's read side to this write side, so that they are one
   // unit: the slots, their MERGE data and the current preset start as the
-  // device's (the edit buffer that preset), the preset selection (0x8E) is
-  // answered here, and what is stored in a slot or made current here is
-  // stored or made current in the device's data too, which the start-up
-  // reads answer from. Call before the unit starts; after Install.
+  // device's (the edit buffer that preset), the preset selection (0x8E)
+  // and the read of the current preset (0x87) are answered here, and what
+  // is stored in a slot or made current here is stored or made current in
+  // the device's data too, which the bank reads answer from. Call before
+  // the unit starts; after Install.
   void Join(SimDevice& device);
-  // The unit changes its current preset on its own (a footswitch): the edit
-  // buffer becomes slot index with its MERGE data, and the unit reports the
-  // change (0x0E). Call on the unit's thread (a BeforeReply action) or
-  // while the unit does not run.
+
+  // ---- the unit's own acts (a player at the unit) ----
+  // Call them from a BeforeReply or AfterActing action, from a
+  // SimUnit::Later action, or while the unit does not run.
+  // A footswitch selects preset index, also the one already current: the
+  // edit buffer becomes slot index with its MERGE data, and the unit reports
+  // the change (0x0E).
   void ChangePreset(SimUnit& unit, int index);
+  // A knob turned on the unit: word of module moduleIndex (0 .. 12, not 8,
+  // TONE CAP) of the edit buffer becomes value; the unit reports the module
+  // record (0x10 + moduleIndex). No slot changes.
+  void TurnKnob(SimUnit& unit, int moduleIndex, int word, uint16_t value);
+  // The unit stores its edit buffer with its MERGE data into slot, which
+  // becomes its current preset, and reports the stored preset (0x25, four
+  // parts).
+  void StoreEditBuffer(SimUnit& unit, int slot);
+  // Edits on the unit make its edit buffer preset (its MERGE data kept),
+  // which it then stores into slot as StoreEditBuffer does.
+  void StorePreset(SimUnit& unit, int slot, const PresetRecord& preset);
   // Stops the looper download thread (also done by the destructor).
   void Stop();
   // How long the unit waits for the editor's acknowledgement of a download
@@ -147,6 +172,8 @@ class SimWrites {
   bool Failing(int code);
   void OnSave(SimUnit& unit, const uint8_t* p);
   void OnSelect(SimUnit& unit, const uint8_t* p, int length);
+  // The read of the current preset (0x87), from the edit buffer.
+  void OnReadCurrent(SimUnit& unit, const uint8_t* p, int length);
   // The edit buffer loads slot index (mu_ held).
   void LoadCurrent(int index);
   // Slot s changed: the joined device holds it too (mu_ held).
@@ -162,6 +189,7 @@ class SimWrites {
 
   SimUnit& unit_;
   SimDevice* device_ = nullptr;  // the joined read side
+  SimBytes lastRead_;            // the last answer to 0x87, sent again on a CRC error
   std::unique_ptr<SimWriteMemory> memory_;
   mutable std::mutex mu_;
   std::array<bool, 256> unanswered_{};

@@ -73,6 +73,9 @@ class SyncFixture : public ::testing::Test {
 
   // Starts the unit and the link threads.
   void StartLink();
+  // Called as the unit starts, its data set up: a fixture with a write side
+  // joins it to the read side there, so that they are one unit.
+  virtual void JoinUnit() {}
   // Starts and waits for the whole start-up (the last step posted and the
   // tone-capture CRC read answered).
   void RunStartup();

@@ -95,6 +95,7 @@ void SyncFixture::TearDown() {
 }
 
 void SyncFixture::StartLink() {
+  JoinUnit();
   unit_.Start();
   StartLinkThreads();
 }

@@ -72,17 +72,15 @@ class UnitActsSimTest : public WritesFixture {
  protected:
 
   // The unit's current preset becomes index, as when it is changed on the
-  // unit (reported with 0x0E) or stored there (reported with 0x25, the
-  // stored preset then being the current one). Runs on the unit's thread.
+  // unit (a footswitch, reported with 0x0E) or stored there (edits on the
+  // unit, then its store into slot index, reported with 0x25, the stored
+  // preset then being the current one). Runs on the unit's thread.
   void ChangeCurrentPreset(SimUnit& unit, int index, bool stored) {
-    SimDeviceData& d = device_.Data();
-    d.currentPreset = index;
     if (!stored) {
-      unit.Notify(SimPresetChanged(index));
+      writes_.ChangePreset(unit, index);
       return;
     }
-    d.presets[index] = UnitPreset(d, (index + 11) % kSimPresetCount, "Stored On Unit");
-    for (const SimBytes& part : SimPresetParts(index, d.presets[index])) unit.Notify(part);
+    writes_.StorePreset(unit, index, UnitPreset(device_.Data(), (index + 11) % kSimPresetCount, "Stored On Unit"));
   }
 
   void WaitForWaitCursor(int on) {
@@ -147,13 +145,7 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
     const int atChunk = c.reportBeforeAckOfChunk;
     unit_.BeforeReply(
         0xB0, [atSlot, atChunk](const SimBytes& p) { return p[1] == atSlot && p[3] == atChunk; },
-        [this, report, reported](SimUnit& u) {
-          {
-            std::unique_lock<std::mutex> unitLock = writes_.Lock();
-            writes_.Memory().presets[reported] = report;
-          }
-          for (const SimBytes& part : SimPresetParts(reported, report)) u.Notify(part);
-        });
+        [this, report, reported](SimUnit& u) { writes_.StorePreset(u, reported, report); });
     const PostedMessage done{LinkMsgBulkDone, 1, 0};
     const int doneBefore = CountPosts(Posts(), done);
     const auto busyAtFirstChunk = BusyLockWhenTheUnitGets(0xB0);

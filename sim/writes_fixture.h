@@ -56,6 +56,10 @@ class WritesFixture : public SyncFixture {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // The unit's write side and read side are one unit: it plays its edit
+  // buffer (loaded from its current preset's slot), which its writes,
+  // saves and reads use.
+  void JoinUnit() override { writes_.Join(device_); }
 
   // The unit has just decided to answer nothing more of the chain that
   // runs (called on its thread, as it withholds the answer): from now on

@@ -145,9 +145,7 @@ TEST_F(ChainE2eTest, AnExportWhosePresetChangesWritesNoFile) {
     platform::TakeChooserTitles();
     platform::TakeShownMessages();
     unit_.BeforeReply(0x87, [](const SimBytes& p) { return p[1] == 3; }, [this](SimUnit& u) {
-      SimDeviceData& d = device_.Data();
-      d.currentPreset = (d.currentPreset + 5) % kSimPresetCount;
-      u.Notify(SimPresetChanged(d.currentPreset));
+      writes_.ChangePreset(u, (device_.Data().currentPreset + 5) % kSimPresetCount);
     });
     unit_.ClearRecords();
     if (!Click(kExportX, kToolbarY)) return "the UI stalled at the Export click";

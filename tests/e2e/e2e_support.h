@@ -83,6 +83,7 @@ class EditorAgainstSimTest : public ::testing::Test {
     g_ChainReplyLimitMs.store(60000);
     device_.InstallStartupReplies();
     writes_.Install();
+    writes_.Join(device_);  // one unit with its own edit buffer
     unit_.Start();
   }
   void TearDown() override {

@@ -55,7 +55,7 @@ std::vector<platform::ShownMessage> RunStartup(int vanishMs, void (*prepare)(Sim
                                                double* endMs) {
   SimWholeUnit sim;
   if (prepare) prepare(sim.device);
-  sim.unit.Start();
+  sim.Start();
   platform::ScriptMessageAnswers({});
   if (vanishMs < 0) sim.unit.Disappear();
 

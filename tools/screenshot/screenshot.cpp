@@ -223,7 +223,7 @@ int TakeScreenshot(const ScreenshotOptions& options) {
   g_ShotResult.store(-1);
 
   SimWholeUnit sim;
-  sim.unit.Start();
+  sim.Start();
 
   std::atomic<bool> stop{false};
   std::thread watcher([&] {

@@ -50,7 +50,7 @@ std::unique_ptr<hid::HidPort> Open(const std::string& path, hid::OpenFailure* wh
   return std::make_unique<Handle>();
 }
 
-void Drive(SimDevice* device, const std::atomic<bool>* stop) {
+void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
   if (!variant::UntilOnUi(
           [] { return g_SyncComplete.load() == 1 && platform::MainWindowVisible(); }, stop,
           60000)) {
@@ -61,7 +61,7 @@ void Drive(SimDevice* device, const std::atomic<bool>* stop) {
     variant::Say("ready");
     variant::WaitForGo();
     const int preset = (g_CurrentPresetIndex.load() + 7) % 255;
-    device->Notify(SimPresetChanged(preset));
+    sim->writes.ChangePreset(sim->unit, preset);  // a footswitch on the unit
     const bool followed =
         variant::UntilOnUi([preset] { return g_CurrentPresetIndex.load() == preset; }, stop, 60000);
     variant::Say(followed && g_LinkRunning.load() == 1 ? "link kept" : "link lost");
@@ -75,13 +75,13 @@ int main(int argc, char** argv) {
   g_UnitPath = variant::Env("KV_VARIANT_UNIT_PATH");
   g_Port = std::make_shared<hid::MemoryPort>();
   SimWholeUnit sim(g_Port);
-  sim.unit.Start();
+  sim.Start();
   g_DeviceLinkOpen = Open;
   platform::ScriptMessageAnswers({});
   platform::CreateApplication(argc, argv);
 
   std::atomic<bool> stop{false};
-  std::thread driver([&] { Drive(&sim.device, &stop); });
+  std::thread driver([&] { Drive(&sim, &stop); });
   const int code = EditorMain(argc, argv);
   stop.store(true);
   driver.join();
