@@ -12,6 +12,7 @@
 #include "input/input_hooks.h"
 #include "input/input_state.h"
 #include "input/press_steps.h"
+#include "link/chain_flags.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
@@ -130,7 +131,7 @@ void PressPresetRow(int i, int k) {
         g_LoadedPresetIndex = i;
         SelectOnly(i);
       }
-      RaisePendingRequest(13, 1);  // after the index its request reads
+      RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
     }
     return;
   }
@@ -139,7 +140,7 @@ void PressPresetRow(int i, int k) {
     g_LoadedPresetIndex = i;
     SelectOnly(i);
   }
-  RaisePendingRequest(13, 1);  // after the index its request reads
+  RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
 }
 
 void PressPresetList(uint16_t x, uint16_t y) {

@@ -19,6 +19,7 @@
 #include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
 #include "link/device_rules.h"
+#include "link/edit_buffer_read.h"
 #include "link/chain_flags.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
@@ -74,14 +75,26 @@ uint32_t g_ImportedEditLoad = 0;
 // already written, so after the acknowledgement of the chunk under way the
 // preset is written again from chunk 1.
 std::atomic<uint32_t> g_EditBufferChanges{0};
+// The edits of the unit's edit buffer (preset_changes.h) counted when the
+// one-preset transfer's first chunk was last built: an edit on the unit
+// while the transfer writes the buffer stays there where its chunk was
+// written already, so the transfer then ends with a read of the buffer.
+std::atomic<uint32_t> g_EditBufferEdits{0};
 
 bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
 }
 
 // The wait cursor goes back with the main window's handling of MsgBulkDone.
+// A one-preset transfer during which the unit's edit buffer was edited
+// posts it once the edit copy has been read from the unit.
 void FinishBulkTransfer() {
   g_RewriteEntry.store(-1);
+  if (g_TransferSlotCount.load() == 1 && UnitBufferEdits() != g_EditBufferEdits.load() &&
+      HandOverToEditBufferRead(ChainBulk, LinkMsgBulkDone, 1, 0)) {
+    g_TransferPercent.store(100);
+    return;
+  }
   if (!ChainEnded(ChainBulk)) return;  // its time-out ended it and said so
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
@@ -188,7 +201,10 @@ void WriteBulkChunk(int) {
       std::memcpy(data, g_ToneCaptureRecords[n - 1].name, kToneCaptureNameSize);
     }
   }
-  if (count == 1 && c == 1) g_EditBufferChanges.store(UnitPresetChanges());
+  if (count == 1 && c == 1) {
+    g_EditBufferChanges.store(UnitPresetChanges());
+    g_EditBufferEdits.store(UnitBufferEdits());
+  }
   ChainChunkSent(ChainBulk);
   SetSendPayloadLength(kChunkLength);
 }
@@ -245,7 +261,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
         if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
           g_PresetModified = 1;
           g_MergeStore.ApplyAllToCurrent();
-          g_LoadMergeRowTableHook();
+          LoadMergeRows();
         }
       } else {
         const uint8_t* merge = SourceMerge(count, idx);
@@ -257,7 +273,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
           // The current slot's MERGE data becomes current after its eighth
           // chunk, whether or not a capture follows.
           g_MergeStore.LoadStored(static_cast<uint16_t>(s));
-          g_LoadMergeRowTableHook();
+          LoadMergeRows();
           g_PresetModified = 0;
         }
       }

@@ -3,8 +3,11 @@
 // starters (link_state.h) and by the replies that ask for the next part,
 // taken by the chains' builders.
 
-constexpr int kExportReadFlag = 8;      // 0x87, the current preset for an export
+constexpr int kExportReadFlag = 8;      // 0x87, the unit's current preset as its edit buffer
+                                        // holds it: for an export, or to learn it
 constexpr int kCaptureFetchFlag = 11;   // 0x8A, a tone capture's data
+constexpr int kSelectPresetFlag = 13;   // 0x8E, the unit loads g_LoadedPresetIndex into its
+                                        // edit buffer (a selection in the preset list)
 constexpr int kBulkFlag = 15;           // 0xB0, presets to the unit
 constexpr int kSaveFlag = 16;           // 0xA5, the edit preset into a slot
 constexpr int kClearSlotFlag = 17;      // 0xC1, a user slot cleared

@@ -18,6 +18,7 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/records_reset.h"
 #include "catalogue/state_mutex.h"
+#include "link/chain_flags.h"
 #include "link/device_link.h"
 #include "link/frame.h"
 #include "link/link_hooks.h"
@@ -87,7 +88,7 @@ TEST_F(IdleWaitTest, EachKindOfChangeWakesTheWaitingSender) {
          g_EditPreset.modules[0].words[0] = static_cast<uint16_t>(g_EditPreset.modules[0].words[0] + 1);
        },
        0x90},
-      {"a pending request raised", [] { RaisePendingRequest(13, 1); }, 0x8E},
+      {"a pending request raised", [] { RaisePendingRequest(kSelectPresetFlag, 1); }, 0x8E},
       {"the page register moved", [] { SetPageRegister(30, 0); }, 0x8F},
   };
   for (const WakeCase& c : cases) {

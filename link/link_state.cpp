@@ -11,6 +11,7 @@
 #include "link/chain_flags.h"
 #include "link/link_hooks.h"
 #include "link/link_ui_state.h"
+#include "link/edit_buffer_read.h"
 #include "link/preset_changes.h"
 #include "link/preset_parts.h"
 #include "link/sender.h"
@@ -54,6 +55,7 @@ void ResetLinkState() {
   ResetTransferChain();
   ResetPresetParts();
   ResetPresetChanges();
+  ResetEditBufferRead();
 }
 
 int RaisePendingRequest(int index, int value) {
@@ -164,7 +166,9 @@ bool BeginPresetSave(int slot) {
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memcpy(g_SavePresetName, g_EditPreset.name, kSaveNameSize);
+    g_SaveStartPreset = g_EditPreset;
     g_SaveStartChanges.store(UnitPresetChanges());
+    g_SaveStartEdits.store(UnitBufferEdits());
     g_SaveStartMerge = g_MergeStore.current;
   }
   BeginTransferChain(kSaveFlag, slot, 1, 1);

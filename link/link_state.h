@@ -103,15 +103,18 @@ void AbandonCaptureFetch();
 // The upload batch the user-file lists prepared: cursor (0, 1, 1), flag 18.
 bool BeginUserFileUpload();
 // Saving the edit preset into slot (0 .. 254; another slot is refused)
-// under the edit preset's name as it is now, noting the unit's own preset
-// changes so far and the current MERGE data (g_SaveStartChanges,
-// g_SaveStartMerge): cursor (slot, 1, 1), flag 16.
+// under the edit preset's name as it is now, noting the edit preset, the
+// unit's own preset changes so far and the current MERGE data
+// (g_SaveStartPreset, g_SaveStartChanges, g_SaveStartMerge): cursor
+// (slot, 1, 1), flag 16.
 bool BeginPresetSave(int slot);
 // Clearing user slot slotNumber (1-based model number) of module (DS/OD,
 // AMP or CAB; another module is refused): cursor (module - 1, slotNumber,
 // 1), flag 17.
 bool BeginClearUserSlot(int module, int slotNumber);
 // The factory reset: flag 23.
+// (The read of the unit's edit buffer, the link's own chain, starts in
+// edit_buffer_read.h.)
 bool BeginFactoryReset();
 // The looper upload of the converted file (g_LooperUploadSize set, the
 // file open for reading): its announcement, flag 20.

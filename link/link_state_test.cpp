@@ -1,3 +1,4 @@
+#include "link/chain_flags.h"
 #include "link/link_state.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_F(LinkStateTest, PendingFlagsIgnoreIndexesOutsideTheTable) {
 
 TEST_F(LinkStateTest, TakeLowersARaisedFlagOnce) {
   EXPECT_FALSE(TakePendingRequest(13));
-  RaisePendingRequest(13, 1);
+  RaisePendingRequest(kSelectPresetFlag, 1);
   EXPECT_TRUE(TakePendingRequest(13));
   EXPECT_FALSE(TakePendingRequest(13));
   EXPECT_EQ(GetPendingRequest(13), 0);

@@ -36,17 +36,31 @@ const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; 
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-void LoadMergeRows() {
-  if (g_LoadMergeRowTableHook != nullptr) g_LoadMergeRowTableHook();
+// Where module record m lies in a preset record.
+size_t ModuleOffset(int m) {
+  return static_cast<size_t>(reinterpret_cast<const uint8_t*>(&g_EditPreset.modules[m]) -
+                             reinterpret_cast<const uint8_t*>(&g_EditPreset));
 }
 
 bool LooperPageOpen() { return *g_LinkUiRefs.clickedControlId == ControlLooperPage; }
 
-// The export reads the unit's current preset first. Another preset
-// becoming current on the unit while that read runs (a preset change, or a
-// preset the unit stored and made current) ends the export with no file,
-// its failure saying that the preset changed. A change between two parts
-// of the read ends it the same way in its reply handler.
+// A read of the unit's current preset under way (the start-up's, the
+// export's or the read of the edit buffer) must not take parts of two
+// loads. A preset change, also of the preset already current (the unit
+// loads that slot again, dropping what was edited in its edit buffer),
+// drops the parts read so far; the start-up and the read of the edit
+// buffer then read again from part 1, and the export ends with no file,
+// its failure saying that the preset changed. A preset the unit stored and
+// made current (0x25) ends the export when it is another than the current
+// one; its parts drop the read's like any load of another preset, and of
+// the same preset when they differ (DropPartsOfReplacedPreset). Called
+// without g_StateMutex; takes it.
+void EndReadOfCurrentPreset() {
+  EndChainFailed(ChainExport, kChainPresetChanged);
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  ClearPresetParts(&g_CurrentPresetParts);
+}
+
 void EndExportOnAnotherPreset(int index) {
   if (index != g_CurrentPresetIndex.load()) EndChainFailed(ChainExport, kChainPresetChanged);
 }
@@ -104,10 +118,10 @@ void SetPanelPagesFromRecord(int m, int modelByte, int pageByte) {
 void OnPresetChanged(const uint8_t* frame, int) {
   int index = Payload(frame)[1];
   if (index > kLastSlot) return;  // 255: no preset, no answer
-  EndExportOnAnotherPreset(index);
   g_CurrentPresetIndex = index;
   g_LoadedPresetIndex = index;
   g_PresetListTop = PresetListTopFor(index);
+  EndReadOfCurrentPreset();
   std::lock_guard<StateMutex> lock(g_StateMutex);
   LoadPresetFromBank(index);
   g_PresetModified = 0;
@@ -135,6 +149,7 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
     DropUiFocusOnDeviceChange();
   }
   device = edit;
+  NoteUnitEdit(ModuleOffset(moduleIndex), p + 1, sizeof(ModuleRecord));
   SetPanelPagesFromRecord(moduleIndex, p[2], p[3]);
   if (LooperPageOpen()) {
     g_SelectedModule = moduleIndex + 1;
@@ -167,6 +182,14 @@ void OnToneCapRecord(const uint8_t* frame, int) {
     DropUiFocusOnDeviceChange();
   }
   device = edit;
+  {
+    // The record as the unit holds it: its slot number from 1.
+    ModuleRecord unitForm = g_CurrentPresetParts.record.modules[ModuleToneCap - 1];
+    unitForm.enabled = edit.enabled;
+    unitForm.model = static_cast<uint8_t>(slotNumber);
+    for (int w = 0; w < 16; ++w) unitForm.words[w] = words[w];
+    NoteUnitEdit(ModuleOffset(ModuleToneCap - 1), &unitForm, sizeof unitForm);
+  }
   if (LooperPageOpen()) {
     g_SelectedModule = ModuleToneCap;
     DropUiFocusOnDeviceChange();
@@ -187,6 +210,9 @@ void OnVolumeValues(const uint8_t* frame, int) {
   g_CtrlSettings.volPosition = p[2];
   g_DeviceCtrlSettings.volPosition = p[2];
   g_PresetModified = 1;
+  const ModuleRecord& vol = g_EditPreset.modules[ModuleVol - 1];
+  NoteUnitEditOf(vol.enabled);
+  NoteUnitEditOf(vol.words);
   if (LooperPageOpen()) g_SelectedModule = ModuleVol;
   DropUiFocusOnDeviceChange();
   SendAck(frame);
@@ -197,6 +223,7 @@ void OnFxLoopRecord(const uint8_t* frame, int) {
   std::memcpy(&g_EditPreset.fxLoop, Payload(frame) + 1, sizeof(FxLoopRecord));
   g_DevicePreset.fxLoop = g_EditPreset.fxLoop;
   g_PresetModified = 1;
+  NoteUnitEditOf(g_EditPreset.fxLoop);
   SendAck(frame);
 }
 
@@ -210,6 +237,7 @@ void OnChainOrder(const uint8_t* frame, int) {
   std::memcpy(chain.marker, p + 1 + 2 * kChainPositions, kChainMarkers);
   g_DevicePreset.chain = chain;
   g_PresetModified = 1;
+  NoteUnitEditOf(g_EditPreset.chain);
   SendAck(frame);
 }
 
@@ -274,6 +302,7 @@ void OnAssignTargets(const uint8_t* frame, int) {
     }
   }
   g_PresetModified = 1;
+  NoteUnitEditOf(g_EditPreset.expAssign);
   SendAck(frame);
 }
 
@@ -292,6 +321,7 @@ void OnPresetTable(const uint8_t* frame, int) {
     }
   }
   g_PresetModified = 1;
+  NoteUnitEditOf(g_EditPreset.ctrl.moduleList);
   SendAck(frame);
 }
 
@@ -303,5 +333,6 @@ void OnMergeCell(const uint8_t* frame, int) {
   g_MergeStore.SetCell(p[1], p[2], cell);
   LoadMergeRows();
   g_PresetModified = 1;
+  NoteUnitEdit(0, nullptr, 0);
   SendAck(frame);
 }

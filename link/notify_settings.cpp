@@ -18,6 +18,7 @@
 #include "link/link_hooks.h"
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
+#include "link/preset_changes.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ void OnTempoChanged(const uint8_t* frame, int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   SetTempo(Word(p + 1), 1, 1);
   SetTempo(Word(p + 3), 0, 1);
+  NoteUnitEditOf(g_EditPreset.tempo);
   SendAck(frame);
 }
 
@@ -78,6 +80,9 @@ void OnCtrlSwitchBlock(const uint8_t* frame, int) {
     }
   }
   g_PresetModified = 1;
+  NoteUnitEditOf(g_EditPreset.ctrl.switchOption);
+  NoteUnitEditOf(g_EditPreset.ctrl.switchColour);
+  NoteUnitEditOf(g_EditPreset.ctrl.switchFunction);
   SendAck(frame);
 }
 

@@ -2,19 +2,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "catalogue/carry_over.h"
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
+#include "link/chain_flags.h"
 #include "link/device_rules.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_parts.h"
 
 namespace {
 
-constexpr int kReadCurrentPresetFlag = 13;
-
 std::atomic<uint32_t> g_UnitPresetChanges{0};
+std::atomic<uint32_t> g_UnitBufferEdits{0};
 // The preset the selection's last request asked for (-1 none) and the
 // changes counted when it was built.
 std::atomic<int> g_SelectionPreset{-1};
@@ -26,9 +28,17 @@ void NoteUnitPresetChange() { g_UnitPresetChanges.fetch_add(1); }
 
 uint32_t UnitPresetChanges() { return g_UnitPresetChanges.load(); }
 
-void ReadCurrentPresetAgain() {
-  g_LoadedPresetIndex = g_CurrentPresetIndex.load();
-  RaisePendingRequest(kReadCurrentPresetFlag, 1);
+void NoteUnitEdit(size_t offset, const void* bytes, size_t n) {
+  g_UnitBufferEdits.fetch_add(1);
+  if (n == 0 || offset > sizeof(PresetRecord) || n > sizeof(PresetRecord) - offset) return;
+  std::memcpy(reinterpret_cast<uint8_t*>(&g_CurrentPresetParts.record) + offset, bytes, n);
+}
+
+uint32_t UnitBufferEdits() { return g_UnitBufferEdits.load(); }
+
+void RequestPresetSelection(int index) {
+  g_LoadedPresetIndex = index;
+  RaisePendingRequest(kSelectPresetFlag, 1);
 }
 
 void LoadPresetFromBank(int index) {
@@ -36,7 +46,7 @@ void LoadPresetFromBank(int index) {
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(0);
   g_MergeStore.LoadStored(static_cast<uint16_t>(index));
-  if (g_LoadMergeRowTableHook != nullptr) g_LoadMergeRowTableHook();
+  LoadMergeRows();
 }
 
 void NoteSelectionSent(int index) {

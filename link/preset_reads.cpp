@@ -9,7 +9,9 @@
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
+#include "link/chain_flags.h"
 #include "link/device_rules.h"
+#include "link/edit_buffer_read.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
@@ -26,6 +28,7 @@ constexpr int kPartsWithMerge = 8;
 constexpr int kLastSlot = kPresetSlotCount - 1;
 
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
+bool SameRecord(const PresetRecord& a, const PresetRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool StatusOk(const uint8_t* frame) { return Payload(frame)[1] == StatusAck; }
 
 void SetCursor(int slot, int part) {
@@ -35,10 +38,6 @@ void SetCursor(int slot, int part) {
 
 void Steps(int n) {
   for (int i = 0; i < n; ++i) g_LinkHooks.stepLoadingProgress();
-}
-
-void LoadMergeRows() {
-  if (g_LoadMergeRowTableHook != nullptr) g_LoadMergeRowTableHook();
 }
 
 // After the last part of a slot: the next slot at part 1, or after the last
@@ -104,6 +103,12 @@ void OnBankPartReply(const uint8_t* frame, int) {
   Steps(1);
 }
 
+// The read of the unit's current preset, as its edit buffer holds it: the
+// start-up's, the export's (parts 1 .. 4) and the read of the edit buffer
+// (edit_buffer_read.h). Every part must carry the preset of part 1, of one
+// load: a preset change of the unit's (also of the preset already current,
+// which loads its slot again) drops the parts read so far (OnPresetChanged),
+// so the next part is not taken.
 void OnEditPresetReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   const uint8_t* p = Payload(frame);
@@ -112,17 +117,18 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   if (part != g_TransferCursor[1].load()) return;
   // The unit has no preset 255: such a reply is ignored.
   if (idx > kLastSlot || part < 1 || part > kPartsWithMerge) return;
-  // After start-up only the export reads the current preset: a reply that
-  // comes after its chain ended (a late one) changes nothing.
-  if (g_SyncComplete.load() != 0 && !ChainWaiting(ChainExport)) return;
+  // After start-up a reply belongs to the export's read or to the read of
+  // the edit buffer; one that comes after its chain ended (a late one)
+  // changes nothing.
+  const bool startup = g_SyncComplete.load() == 0;
+  const bool learning = !startup && ChainWaiting(ChainEditRead);
+  if (!startup && !learning && !ChainWaiting(ChainExport)) return;
   const uint8_t* data = p + 5;
   const bool exporting = g_ExportRequested.load() != 0;
   int next = 8;
   bool samePreset;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    // Every part must carry the preset of part 1: the unit's current preset
-    // may change between two parts.
     samePreset = part <= kPresetPartCount
                      ? TakePresetPart(&g_CurrentPresetParts, idx, part, data)
                      : g_CurrentPresetParts.index == idx && PresetPartsComplete(g_CurrentPresetParts);
@@ -133,12 +139,19 @@ void OnEditPresetReply(const uint8_t* frame, int) {
       // The export ends with no file: another preset became current.
       EndChainFailed(ChainExport, kChainPresetChanged);
     } else {
-      // The start-up reads the unit's preset again from its first part.
+      // The start-up and the read of the edit buffer read it again from
+      // its first part.
       SetCursor(0, 1);
-      MarkReplyReceived(8);
+      if (learning) {
+        RaisePendingRequest(kExportReadFlag, 1);
+        EndReplyWait();
+      } else {
+        MarkReplyReceived(8);
+      }
     }
     return;
   }
+  bool learnt = false;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     g_CurrentPresetIndex = idx;
@@ -149,6 +162,8 @@ void OnEditPresetReply(const uint8_t* frame, int) {
       g_EditPreset = g_CurrentPresetParts.record;
       g_DevicePreset = g_EditPreset;
       RefreshDerivedState(0);
+      // What the unit holds beside its slot is an edit not yet saved.
+      if (learning) g_PresetModified = SameRecord(g_CurrentPresetParts.record, g_PresetBank[idx]) ? 0 : 1;
       if (exporting) {
         // The wait cursor stays up: the export goes on in the main window,
         // which gives it back when the export ends.
@@ -162,17 +177,23 @@ void OnEditPresetReply(const uint8_t* frame, int) {
     } else if (part > kPresetPartCount) {
       g_MergeStore.ApplySegmentToCurrent(data, static_cast<uint8_t>(part - 5));
       if (part == kPartsWithMerge) {
-        SetCursor(0, 0);
+        SetCursor(0, learning ? 1 : 0);
         LoadMergeRows();
-        if (!exporting) g_PresetListTop = PresetListTopFor(idx);
+        g_PresetListTop = PresetListTopFor(idx);
         next = 10;
+        learnt = learning;
       }
     }
   }
+  if (learnt) {
+    EndReplyWait();
+    EndChainDone(ChainEditRead);
+    return;
+  }
   g_TransferCursor[1].store(static_cast<uint16_t>(g_TransferCursor[1].load() + 1));
   MarkReplyReceived(next);
-  if (g_ExportRequested.load() != 0) {
-    RaisePendingRequest(8, 1);
+  if (exporting || learning) {
+    RaisePendingRequest(kExportReadFlag, 1);
   } else {
     Steps(1);
   }
@@ -182,14 +203,15 @@ void OnEditPresetReply(const uint8_t* frame, int) {
 // comes late, after a repeat of the request or after a preset change the
 // unit made on its own, says the same: so when the unit reported a change
 // since the request went out, the preset it is on is not known, and its
-// current preset is read again (the index it reported last).
+// edit buffer is read (which loads nothing on the unit).
 void OnCurrentPresetReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
+  bool read = false;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     int idx = SelectedPreset();
     if (idx >= 0 && UnitChangedPresetSinceSelection()) {
-      ReadCurrentPresetAgain();
+      read = true;
       idx = -1;
     } else if (idx < 0) {
       idx = g_CurrentPresetIndex;  // no selection of the editor's: the preset it shows
@@ -203,4 +225,5 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
   NoteEditBufferLoaded();
   EndReplyWait();
   SetPageRegister(0, 1);
+  if (read) RequestEditBufferRead();
 }

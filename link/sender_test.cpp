@@ -1,6 +1,7 @@
 // The sender loop turn by turn, without its thread: no unit answers, the
 // reply wait is shortened, and the frames on the port are counted.
 
+#include "link/chain_flags.h"
 #include "link/sender.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST_F(SenderTest, ChainRequestIsNotWaitedFor) {
 
 TEST_F(SenderTest, FlagRaisedBehindTheCycleWaitsForTheWrap) {
   g_NextRequestCode = 0xA0;
-  RaisePendingRequest(13, 1);  // 0x8E
+  RaisePendingRequest(kSelectPresetFlag, 1);  // 0x8E
   std::vector<int> visited;
   std::vector<int> sent;
   while (sent.empty() && visited.size() < 200) {

@@ -2,6 +2,8 @@
 // (export, tone-capture fetch, preset selection). Each lowers its flag and
 // fills g_SendFrame from byte 5 on; the sender puts the code in byte 4.
 
+#include "link/chain_flags.h"
+#include "link/edit_buffer_read.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/preset_changes.h"
@@ -28,15 +30,18 @@ void RequestSettingsTables(int) { CodeOnlyOnFlag(6); }
 void RequestTempo(int) { CodeOnlyOnFlag(7); }
 
 // During start-up a part that never comes stops the start-up (the main
-// window's time-out ends it); the export's parts wait as a chain does.
+// window's time-out ends it); the parts of the export's read and of the
+// read of the edit buffer wait as a chain does. A read of the edit buffer
+// asked for while another chain ran begins here once the link is free.
 void RequestEditPreset(int) {
-  if (!TakePendingRequest(8)) {
-    ChainCheckTimeout(ChainExport);
+  StartPendingEditBufferRead();
+  if (!TakePendingRequest(kExportReadFlag)) {
+    if (!ChainCheckTimeout(ChainExport)) ChainCheckTimeout(ChainEditRead);
     return;
   }
   g_SendFrame[5] = CursorByte(1);
   SetSendPayloadLength(2);
-  if (g_ExportRequested.load() != 0) ChainChunkSent(ChainExport);
+  ChainChunkSent(g_ExportRequested.load() != 0 ? ChainExport : ChainEditRead);
 }
 
 void RequestBankPart(int) {
@@ -74,7 +79,7 @@ void RequestToneCapWords(int) { CodeOnlyOnFlag(12); }
 // buffer. Its reply carries no index: the reply handler takes the one noted
 // here.
 void RequestCurrentPreset(int) {
-  if (!TakePendingRequest(13)) return;
+  if (!TakePendingRequest(kSelectPresetFlag)) return;
   const int index = g_LoadedPresetIndex.load();
   g_SendFrame[5] = static_cast<uint8_t>(index & 0xFF);
   g_SendFrame[6] = 0;

@@ -17,6 +17,7 @@
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
+#include "link/chain_flags.h"
 #include "link/device_link.h"
 #include "link/device_rules.h"
 #include "link/frame.h"
@@ -559,7 +560,7 @@ TEST_F(SyncHandlersTest, PresetSelectionRequestAndReply) {
   g_PresetBank[9].modules[ModuleAmp - 1].model = 5;
   g_MergeStore.stored[9].cells[0].value[0] = 1234;
   g_LoadedPresetIndex = 9;
-  RaisePendingRequest(13, 1);
+  RaisePendingRequest(kSelectPresetFlag, 1);
   EXPECT_EQ(SenderSends(0x8E, true), (std::vector<Bytes>{{0x8E, 9, 0}}));
   EXPECT_EQ(g_CurrentPresetIndex, 9);
   Dispatch({0x8E, 0x80});
@@ -759,15 +760,17 @@ Bytes PresetPartReport(int slot, int part, uint8_t fill) {
   return n;
 }
 
-// The unit makes another preset current while the export reads the
-// current one, before its first part has come: the export ends (its failure
-// message, no chain left), and the preset
-// list follows the unit again. A report that keeps the preset the export
-// reads ends nothing.
+// The unit loads a preset while the export reads the current one, before
+// its first part has come: a preset change, also of the preset already
+// current (a footswitch loads its slot again, dropping what was edited),
+// or a preset it stored into another slot. The export ends (its failure
+// message, no chain left), and the preset list follows the unit again. A
+// stored preset that keeps the slot the export reads ends nothing.
 struct ExportUnderAChangeCase {
   const char* name;
   std::vector<Bytes> notifications;
   bool ends;
+  int current;  // the unit's current preset afterwards
 };
 
 void PrintTo(const ExportUnderAChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -775,18 +778,18 @@ void PrintTo(const ExportUnderAChangeCase& c, std::ostream* os) { *os << c.name;
 class ExportUnderAChangeTest : public SyncHandlersTest,
                                public ::testing::WithParamInterface<ExportUnderAChangeCase> {};
 
-TEST_P(ExportUnderAChangeTest, AnotherCurrentPresetEndsTheExportsRead) {
+TEST_P(ExportUnderAChangeTest, ALoadOfAPresetEndsTheExportsRead) {
   const ExportUnderAChangeCase& c = GetParam();
   g_CurrentPresetIndex = 7;
   g_LinkUiRefs.presetSelectionFlags[7] = 1;
+  g_LinkUiRefs.presetSelectionFlags[8] = 1;  // a second preset chosen for the export
   ASSERT_TRUE(BeginPresetExport());
   for (const Bytes& n : c.notifications) Dispatch(n);
   if (c.ends) {
     EXPECT_EQ(g_Posts, std::vector<uint32_t>{LinkMsgExportPresets});
     EXPECT_FALSE(ChainWaiting(ChainExport));
     EXPECT_EQ(g_ExportRequested.load(), 0);
-    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[7], 0);
-    EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[9], 1);
+    for (int s : {7, 8, 9}) EXPECT_EQ(g_LinkUiRefs.presetSelectionFlags[s], s == c.current ? 1 : 0) << s;
   } else {
     EXPECT_TRUE(g_Posts.empty());
     EXPECT_TRUE(ChainWaiting(ChainExport));
@@ -809,10 +812,10 @@ std::vector<Bytes> StoredPresetReport(int slot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Notifications, ExportUnderAChangeTest,
-    ::testing::Values(ExportUnderAChangeCase{"PresetChangeToAnother", {{0x0E, 9, 0}}, true},
-                      ExportUnderAChangeCase{"PresetChangeToTheSame", {{0x0E, 7, 0}}, false},
-                      ExportUnderAChangeCase{"PresetStoredInAnotherSlot", StoredPresetReport(9), true},
-                      ExportUnderAChangeCase{"PresetStoredInItsSlot", StoredPresetReport(7), false}),
+    ::testing::Values(ExportUnderAChangeCase{"PresetChangeToAnother", {{0x0E, 9, 0}}, true, 9},
+                      ExportUnderAChangeCase{"PresetChangeToTheSame", {{0x0E, 7, 0}}, true, 7},
+                      ExportUnderAChangeCase{"PresetStoredInAnotherSlot", StoredPresetReport(9), true, 9},
+                      ExportUnderAChangeCase{"PresetStoredInItsSlot", StoredPresetReport(7), false, 7}),
     [](const ::testing::TestParamInfo<ExportUnderAChangeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SyncHandlersTest, StoredPresetInSlot255GoesToSlot254) {

@@ -1,5 +1,7 @@
 #include "link/transfer_chain.h"
 
+#include "catalogue/change_signals.h"
+
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
@@ -13,11 +15,31 @@ std::atomic<uint32_t> g_ChainReplyLimitMs{kChainReplyLimitMs};
 namespace {
 std::atomic<uint32_t> g_ChainSentTick{0};
 
+// The end message a chain handed over to the running one (HandOverChain):
+// written before the hand-over is seen, taken by the end that frees it.
+struct HandedMessage {
+  uint32_t message = 0;
+  uintptr_t w = 0;
+  intptr_t l = 0;
+};
+HandedMessage g_Handed;
+std::atomic<uint8_t> g_HandedTo{ChainNone};
+
+// Taken by the end of chain kind: the message handed to it, if any.
+bool TakeHanded(int kind, HandedMessage* out) {
+  uint8_t expected = static_cast<uint8_t>(kind);
+  if (kind == ChainNone || !g_HandedTo.compare_exchange_strong(expected, ChainNone)) return false;
+  *out = g_Handed;
+  return true;
+}
+
 // Frees the link when kind is the chain that runs; false when it is not.
 bool Release(int kind) {
   if (kind == ChainNone) return false;
   uint8_t expected = static_cast<uint8_t>(kind);
-  return g_ActiveChain.compare_exchange_strong(expected, ChainNone);
+  if (!g_ActiveChain.compare_exchange_strong(expected, ChainNone)) return false;
+  SignalWork();  // the link is free: a read of the edit buffer asked for meanwhile may begin
+  return true;
 }
 }  // namespace
 
@@ -36,7 +58,21 @@ void ChainChunkSent(int kind) {
 
 bool ChainEnded(int kind) { return Release(kind); }
 
-void ResetTransferChain() { g_ActiveChain.store(ChainNone); }
+void ResetTransferChain() {
+  g_ActiveChain.store(ChainNone);
+  g_HandedTo.store(ChainNone);
+}
+
+bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l) {
+  if (from == ChainNone || to == ChainNone || !ChainWaiting(from)) return false;
+  g_Handed = HandedMessage{message, w, l};
+  g_HandedTo.store(static_cast<uint8_t>(to));
+  g_ChainSentTick.store(TickCountMs());
+  uint8_t expected = static_cast<uint8_t>(from);
+  if (g_ActiveChain.compare_exchange_strong(expected, static_cast<uint8_t>(to))) return true;
+  g_HandedTo.store(ChainNone);
+  return false;
+}
 
 bool ChainWaiting(int kind) { return kind != ChainNone && g_ActiveChain.load() == kind; }
 
@@ -61,6 +97,11 @@ bool EndChainFailed(int kind, intptr_t cause) {
     return true;
   }
   g_LinkHooks.setWaitCursor(0);
+  HandedMessage handed;
+  if (TakeHanded(kind, &handed)) {
+    if (handed.message != 0) g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
+    return true;
+  }
   switch (kind) {
     case ChainBulk:
       g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 0, cause);
@@ -80,6 +121,9 @@ bool EndChainFailed(int kind, intptr_t cause) {
     case ChainLooperDownload:
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, kLooperExportFailed);
       break;
+    case ChainEditRead:
+      // The editor's own read: the user asked for nothing, so nothing is said.
+      break;
     default:
       g_LinkHooks.postToMainWindow(LinkMsgChainFailed, static_cast<uintptr_t>(kind), cause);
       break;
@@ -88,5 +132,10 @@ bool EndChainFailed(int kind, intptr_t cause) {
 }
 
 void EndChainDone(int kind) {
-  if (Release(kind)) g_LinkHooks.setWaitCursor(0);
+  if (!Release(kind)) return;
+  g_LinkHooks.setWaitCursor(0);
+  HandedMessage handed;
+  if (TakeHanded(kind, &handed) && handed.message != 0) {
+    g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
+  }
 }

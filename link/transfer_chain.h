@@ -40,6 +40,9 @@ enum TransferChainKind : uint8_t {
   ChainFactoryReset = 7,
   ChainLooperUpload = 8,
   ChainLooperDownload = 9,
+  // The read of the unit's edit buffer (0x87, parts 1 .. 8) after start-up,
+  // where the editor must learn what the unit holds (edit_buffer_read.h).
+  ChainEditRead = 10,
 };
 
 // Why a chain ended unfinished: the lParam of its message (below), from
@@ -99,3 +102,9 @@ bool EndChainFailed(int kind, intptr_t cause = kChainTimedOut);
 // slot clear, the factory reset, a looper announcement the unit declined):
 // the link is free and the wait cursor goes back to the arrow.
 void EndChainDone(int kind);
+// Chain from has finished and hands the link to chain to without freeing
+// it, so that no other chain starts in between and the wait cursor stays
+// up; from's end message (message, w, l; message 0 for none) is kept and
+// posted when to ends, however it ends, in place of to's own. False, and
+// nothing changed, when from is not the chain that runs.
+bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l);

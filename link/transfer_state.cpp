@@ -6,7 +6,9 @@
 
 std::atomic<int> g_SaveTargetSlot{255};
 char g_SavePresetName[kSaveNameSize];
+PresetRecord g_SaveStartPreset;
 std::atomic<uint32_t> g_SaveStartChanges{0};
+std::atomic<uint32_t> g_SaveStartEdits{0};
 MergeRecord g_SaveStartMerge;
 int g_TransferSlotList[kTransferSlotListSize];
 std::atomic<int> g_TransferSlotCount{0};
@@ -27,7 +29,9 @@ std::vector<uint8_t> g_LooperDataBuffer;
 void ResetTransferState() {
   g_SaveTargetSlot.store(255);
   std::memset(g_SavePresetName, 0, sizeof g_SavePresetName);
+  g_SaveStartPreset = PresetRecord();
   g_SaveStartChanges.store(0);
+  g_SaveStartEdits.store(0);
   g_SaveStartMerge = MergeRecord();
   std::memset(g_TransferSlotList, 0, sizeof g_TransferSlotList);
   g_TransferSlotCount.store(0);

@@ -38,12 +38,14 @@ extern std::atomic<int> g_SaveTargetSlot;
 // the edit preset, not the save).
 constexpr int kSaveNameSize = 15;
 extern char g_SavePresetName[kSaveNameSize];
-// The unit's own preset changes (preset_changes.h) as counted when the
-// save's starter took the name, and the MERGE data current then (written
-// under g_StateMutex): a change after it means the unit's edit buffer,
-// which the unit stores with its MERGE data, may no longer be the preset
-// the user saved.
+// What the save's starter found when it took the name (written under
+// g_StateMutex): the edit copy (the preset the user saves), the unit's own
+// preset changes counted so far (preset_changes.h) and the MERGE data
+// current then. The save succeeds when the slot the unit sends back holds
+// that preset.
+extern PresetRecord g_SaveStartPreset;
 extern std::atomic<uint32_t> g_SaveStartChanges;
+extern std::atomic<uint32_t> g_SaveStartEdits;  // the edits of its edit buffer, likewise
 extern MergeRecord g_SaveStartMerge;
 
 // Bulk transfer: the slots to write and how many. A count of 1 sends the

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "link/chain_flags.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
 #include "link/looper_transfer.h"
@@ -57,7 +58,7 @@ class ChainRecoverySimTest : public WritesFixture {
   void ChoosePreset(int index) {
     const int before = unit_.CountFrames(0x8E);
     g_LoadedPresetIndex = index;
-    RaisePendingRequest(13, 1);
+    RaisePendingRequest(kSelectPresetFlag, 1);
     ASSERT_TRUE(unit_.WaitForFrames(0x8E, before + 1));
     const PresetRecord& chosen = device_.Data().presets[index];
     ASSERT_TRUE(WaitFor([&] {

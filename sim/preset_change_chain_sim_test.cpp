@@ -1,12 +1,17 @@
-// The unit changes its current preset on its own (a footswitch) while a
-// save, a one-preset import or a preset selection runs, against the
-// simulated unit with its read and write sides joined: it plays an edit
-// buffer loaded from the slot of its current preset. Each case arms the
-// change on the frame it means (just before the unit answers part k, or
-// before it acts on a repeated request whose first answer it held back).
-// Whatever the chain reports, at its end the editor's bank slot is the
-// unit's slot, the edit copy is the unit's current preset with its MERGE
-// data, and one switch turned afterwards changes only that switch on the
+// The unit acts on its own while a save, a one-preset import, a preset
+// selection or a read of its current preset runs, against the simulated
+// unit with its own edit buffer: a footswitch (also of the preset already
+// current, which loads its slot again), a knob turned on the unit (which
+// changes the edit buffer alone, also a few milliseconds after a
+// footswitch, the reports paced as on the wire), a store of its edit
+// buffer into another slot. Each case arms the act on the frame it means
+// (just before the unit answers part k, after it acted on it, or before it
+// acts on a repeated request whose first answer it held back). Whatever
+// the chain reports, a save succeeds exactly when the unit's slot holds the
+// preset the user saved; at its end the editor's bank slot is the unit's
+// slot, the edit copy is the unit's edit buffer with its MERGE data (a knob
+// turned on the unit included), nothing was reloaded on the unit to learn
+// it, and one switch turned afterwards changes only that switch on the
 // unit.
 
 #include <cstring>
@@ -17,6 +22,7 @@
 
 #include "catalogue/merge_store.h"
 #include "catalogue/tone_capture.h"
+#include "link/chain_flags.h"
 #include "link/link_state.h"
 #include "link/preset_changes.h"
 #include "link/transfer_chain.h"
@@ -31,6 +37,12 @@ constexpr int kStartPreset = 45;  // the unit's current preset at start-up
 constexpr int kChanged = 101;     // the preset the unit changes to
 constexpr int kSelected = 59;     // the preset the user selects
 constexpr int kImportedFrom = 73; // the bank preset an import sends, renamed
+constexpr int kElsewhere = 130;   // the slot the unit stores its edit buffer in
+// The knob turned on the unit: a word of COMP (its record lies in the
+// preset's first part) and the value it turns it to.
+constexpr int kKnobModule = ModuleComp - 1;
+constexpr int kKnobWord = 2;
+constexpr uint16_t kKnobValue = 777;
 
 bool SameRecord(const PresetRecord& a, const PresetRecord& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -84,9 +96,21 @@ enum class Fault {
   Late,                 // holds its answer until the repeat; no change
   ChangeAfterActing,    // acts on the frame, changes its preset, then
                         // sends its answer
+  // The unit's acts of its own just before it acts on the frame:
+  KnobBefore,           // a knob turned
+  ChangeThenKnob,       // a footswitch, then a knob turned
+  ChangeThenKnobLater,  // a footswitch, and a knob turned knobDelayMs later
+                        // while the unit goes on answering
+  ReloadBefore,         // a footswitch of the preset already current
+  StoreElsewhereBefore, // its edit buffer stored into slot kElsewhere
+  StoreElsewhereAfterActing,  // the same after it acted on the frame
 };
 
-bool Changes(Fault f) { return f != Fault::None && f != Fault::Late; }
+// The unit's current preset afterwards is kChanged.
+bool Changes(Fault f) {
+  return f == Fault::ChangeBefore || f == Fault::ChangeAfterActing || f == Fault::LateThenChange ||
+         f == Fault::ChangeThenLate || f == Fault::ChangeThenKnob || f == Fault::ChangeThenKnobLater;
+}
 
 struct UnitPicture {
   PresetRecord edit;
@@ -101,7 +125,6 @@ class PresetChangeChainSimTest : public WritesFixture {
   void SetUp() override {
     WritesFixture::SetUp();
     device_.Data().currentPreset = kStartPreset;
-    writes_.Join(device_);
     // Each case ends by its own events; no chain waits out a limit.
     g_ChainReplyLimitMs.store(60000);
   }
@@ -109,8 +132,31 @@ class PresetChangeChainSimTest : public WritesFixture {
   // Arms fault on the frame of code whose payload satisfies which.
   void Arm(Fault fault, int code, const std::function<bool(const SimBytes&)>& which) {
     auto change = [this](SimUnit& u) { writes_.ChangePreset(u, kChanged); };
+    auto knob = [this](SimUnit& u) { writes_.TurnKnob(u, kKnobModule, kKnobWord, kKnobValue); };
     switch (fault) {
       case Fault::None: break;
+      case Fault::KnobBefore: unit_.BeforeReply(code, which, knob); break;
+      case Fault::ChangeThenKnob:
+        unit_.BeforeReply(code, which, [change, knob](SimUnit& u) {
+          change(u);
+          knob(u);
+        });
+        break;
+      case Fault::ChangeThenKnobLater:
+        unit_.BeforeReply(code, which, [this, change, knob](SimUnit& u) {
+          change(u);
+          u.Later(knobDelayMs_, knob);
+        });
+        break;
+      case Fault::ReloadBefore:
+        unit_.BeforeReply(code, which, [this](SimUnit& u) { writes_.ChangePreset(u, Unit().current); });
+        break;
+      case Fault::StoreElsewhereBefore:
+        unit_.BeforeReply(code, which, [this](SimUnit& u) { writes_.StoreEditBuffer(u, kElsewhere); });
+        break;
+      case Fault::StoreElsewhereAfterActing:
+        unit_.AfterActing(code, which, [this](SimUnit& u) { writes_.StoreEditBuffer(u, kElsewhere); });
+        break;
       case Fault::ChangeBefore: unit_.BeforeReply(code, which, change); break;
       case Fault::ChangeAfterActing: unit_.AfterActing(code, which, change); break;
       case Fault::LateThenChange:
@@ -155,7 +201,7 @@ class PresetChangeChainSimTest : public WritesFixture {
       g_PresetSelectionAnchor = index;
       g_LoadedPresetIndex = index;
     }
-    RaisePendingRequest(13, 1);
+    RaisePendingRequest(kSelectPresetFlag, 1);
   }
 
   // Every chain starts with the unit and the editor on kStartPreset, whole.
@@ -228,6 +274,20 @@ class PresetChangeChainSimTest : public WritesFixture {
     for (const PostedMessage& p : Posts()) n += p == m ? 1 : 0;
     return n;
   }
+
+  // Every act the unit was given to make later has been made, and the
+  // editor has handled every report the unit sent by then.
+  void LetTheUnitsActsArrive() {
+    ASSERT_TRUE(unit_.WaitForLaterActs());
+    LetReceiverCatchUp();
+  }
+
+  // The knob turned on the unit is in its edit buffer.
+  void ExpectTheKnobOnTheUnit() {
+    EXPECT_EQ(Unit().edit.modules[kKnobModule].words[kKnobWord], kKnobValue) << "the knob on the unit";
+  }
+
+  int knobDelayMs_ = 0;
 };
 
 // ---- saves ---------------------------------------------------------------------
@@ -307,17 +367,96 @@ TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsCurrentPreset) {
   }
 }
 
+// What the unit holds decides the save: its verdict is what the slot holds,
+// whatever else the unit did meanwhile (a store into another slot is no
+// failure of this save; a knob turned before the unit stored is), and the
+// edit copy ends as the unit's edit buffer, a knob turned on the unit kept
+// on both sides: nothing is loaded on the unit again to learn it.
+struct VerdictCase {
+  const char* what;
+  Fault fault;
+  int part;             // the part whose request the act is armed on
+  bool succeeds;        // the unit's slot holds the preset the user saved
+  bool knob = false;    // a knob is turned on the unit
+  int knobDelayMs = 0;  // after the footswitch, its reports paced as on the wire
+  bool editedFirst = false;  // the user turned a switch before saving
+};
+
+TEST_F(PresetChangeChainSimTest, ASavesVerdictIsWhatTheSlotHolds) {
+  const VerdictCase cases[] = {
+      {"a footswitch, then a knob, before the unit stores", Fault::ChangeThenKnob, 1, false, true},
+      {"a knob before the unit stores", Fault::KnobBefore, 1, false, true},
+      {"a knob after the unit stored, before part 3", Fault::KnobBefore, 3, true, true},
+      {"a footswitch of the edited preset before the unit stores", Fault::ReloadBefore, 1, false, false, 0, true},
+      {"a store into another slot just before the unit stores", Fault::StoreElsewhereBefore, 1, true},
+      {"a store into another slot just after the unit stored", Fault::StoreElsewhereAfterActing, 1, true},
+      {"a footswitch before part 2, a knob 1 ms later", Fault::ChangeThenKnobLater, 2, true, true, 1},
+      {"a footswitch before part 2, a knob 5 ms later", Fault::ChangeThenKnobLater, 2, true, true, 5},
+      {"a footswitch before part 2, a knob 20 ms later", Fault::ChangeThenKnobLater, 2, true, true, 20},
+  };
+  RunStartup();
+  int slot = 60;
+  for (const VerdictCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    slot += 3;  // a slot of its own, holding another preset before
+    StartFromTheStartPreset();
+    if (c.editedFirst) ExpectOneSwitchChangesOnlyThatSwitch();
+    const std::u16string name = u"Verdict " + std::u16string(1, static_cast<char16_t>(u'A' + slot % 26));
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      SetPresetName(&g_EditPreset, name);
+      SetPresetName(&g_DevicePreset, name);
+    }
+    const UnitPicture start = Unit();
+    PresetRecord saved = start.edit;  // the edit buffer under the typed name
+    SetPresetName(&saved, name);
+    ASSERT_FALSE(SameRecord(start.slots[slot], saved));
+    knobDelayMs_ = c.knobDelayMs;
+    unit_.SetPaced(c.knobDelayMs > 0);
+    Arm(c.fault, 0xA5, [slot, part = c.part](const SimBytes& p) {
+      return p.size() > 3 && p[1] == slot && p[3] == part;
+    });
+    unit_.ClearRecords();
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    const int failedBefore = Posted(failed);
+    const size_t postsBefore = Posts().size();
+    const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
+    ASSERT_TRUE(BeginPresetSave(slot));
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() == downsBefore + 1; }));
+    LetTheUnitsActsArrive();
+    unit_.SetPaced(false);
+    EXPECT_EQ(Posted(failed), failedBefore + (c.succeeds ? 0 : 1));
+    EXPECT_EQ(Posts().size(), postsBefore + (c.succeeds ? 0 : 1));  // no other notice
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+    const UnitPicture u = Unit();
+    EXPECT_EQ(SameRecord(u.slots[slot], saved), c.succeeds) << Differences(u.slots[slot], saved);
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      EXPECT_TRUE(SameRecord(g_PresetBank[slot], u.slots[slot])) << Differences(g_PresetBank[slot], u.slots[slot]);
+      EXPECT_EQ(std::memcmp(g_MergeStore.stored[slot].Bytes(), u.merges[slot].data(), kMergeDataSize), 0)
+          << "the slot's MERGE data";
+    }
+    if (c.knob) ExpectTheKnobOnTheUnit();
+    EXPECT_EQ(unit_.CountFrames(0x8E), 0) << "a preset loaded on the unit again";
+    ExpectEditCopyIsTheUnitsPreset();
+    ExpectOneSwitchChangesOnlyThatSwitch();
+    unit_.ClearBeforeReply();
+  }
+}
+
 // ---- one-preset imports ------------------------------------------------------------
 
 struct ImportCase {
   const char* what;
   int changeBeforeChunk;  // 0: the unit changes nothing
   bool capture;           // the preset's tone-capture slot holds a capture to send
-  bool readAgain = false; // instead of a change, the editor reads the unit's
-                          // current preset again there (request 0x8E, as
-                          // after a save or selection the unit's change
-                          // interrupted): the unit loads it into its edit
-                          // buffer
+  bool readAgain = false; // instead of a change, a selection of the current
+                          // preset goes out there (request 0x8E, a click
+                          // made before the import began): the unit loads
+                          // it into its edit buffer
+  bool knob = false;      // instead of a change, a knob is turned on the
+                          // unit there: its record lies in the first chunk,
+                          // written before, so the unit keeps it
 };
 
 // A one-preset import writes the unit's edit buffer. When the unit changes
@@ -330,7 +469,8 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
   for (int chunk = 1; chunk <= 8; ++chunk) cases.push_back({"the preset changes before a chunk", chunk, false});
   cases.push_back({"with a capture, the preset changes before capture chunk 10", 10, true});
   cases.push_back({"with a capture, the preset changes before its name chunk", 17, true});
-  cases.push_back({"a read of the unit's current preset goes out before a chunk", 3, false, true});
+  cases.push_back({"a selection of the current preset goes out before a chunk", 3, false, true});
+  cases.push_back({"a knob is turned on the unit before a chunk", 3, false, false, true});
   constexpr int kCaptureSlot = 7;  // 1-based
   RunStartup();
   int round = 0;
@@ -359,7 +499,9 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
     }
     const int chunks = c.capture ? 17 : 8;
     if (c.readAgain) {
-      unit_.BeforeReply(0xB0, ByteIs(3, c.changeBeforeChunk), [](SimUnit&) { ReadCurrentPresetAgain(); });
+      unit_.BeforeReply(0xB0, ByteIs(3, c.changeBeforeChunk), [](SimUnit&) { RequestPresetSelection(kStartPreset); });
+    } else if (c.knob) {
+      Arm(Fault::KnobBefore, 0xB0, ByteIs(3, c.changeBeforeChunk));
     } else if (c.changeBeforeChunk != 0) {
       Arm(Fault::ChangeBefore, 0xB0, ByteIs(3, c.changeBeforeChunk));
     }
@@ -386,12 +528,15 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
     std::vector<int> whole;
     for (int k = 1; k <= chunks; ++k) whole.push_back(k);
     EXPECT_EQ(last, whole);
+    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
     const UnitPicture u = Unit();
-    EXPECT_EQ(u.current, c.changeBeforeChunk != 0 && !c.readAgain ? kChanged : kStartPreset);
+    EXPECT_EQ(u.current, c.changeBeforeChunk != 0 && !c.readAgain && !c.knob ? kChanged : kStartPreset);
     if (c.readAgain) {
       EXPECT_GE(unit_.CountFrames(0x8E), 1);
     }
-    EXPECT_TRUE(SameRecord(u.edit, imported)) << Differences(u.edit, imported);
+    PresetRecord arrived = imported;  // and a knob turned on the unit after its chunk
+    if (c.knob) arrived.modules[kKnobModule].words[kKnobWord] = kKnobValue;
+    EXPECT_TRUE(SameRecord(u.edit, arrived)) << Differences(u.edit, arrived);
     EXPECT_EQ(u.editMerge, merge);
     for (int s = 0; s < kSimBulkSlots; ++s) {
       ASSERT_TRUE(SameRecord(u.slots[s], start.slots[s])) << "slot " << s;  // one preset stores nothing
@@ -404,6 +549,53 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
     ExpectOneSwitchChangesOnlyThatSwitch();
     unit_.ClearBeforeReply();
   }
+}
+
+// ---- reads of the current preset ---------------------------------------------------
+
+// A footswitch of the preset already current loads its slot again on the
+// unit, dropping what was edited in its edit buffer. The export's read of
+// the current preset never takes parts of both: it ends with its notice,
+// and the edit copy is the unit's edit buffer, the dropped edit gone on
+// both sides.
+TEST_F(PresetChangeChainSimTest, AnExportsReadTakesOneLoadOfThePreset) {
+  RunStartup();
+  for (int part = 2; part <= 4; ++part) {
+    SCOPED_TRACE("the footswitch before part " + std::to_string(part));
+    StartFromTheStartPreset();
+    ExpectOneSwitchChangesOnlyThatSwitch();  // an edit the unit's edit buffer holds, not its slot
+    Arm(Fault::ReloadBefore, 0x87, ByteIs(1, part));
+    unit_.ClearRecords();
+    const int exportsBefore = static_cast<int>(Posts().size());
+    ASSERT_TRUE(BeginPresetExport());
+    ASSERT_TRUE(WaitFor([&] { return static_cast<int>(Posts().size()) > exportsBefore; }));
+    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
+    const std::vector<PostedMessage> posts = Posts();
+    ASSERT_EQ(static_cast<int>(posts.size()), exportsBefore + 1);
+    EXPECT_EQ(posts.back(), (PostedMessage{LinkMsgExportPresets, 0, kChainPresetChanged}));
+    EXPECT_EQ(g_ExportRequested.load(), 0);
+    EXPECT_EQ(unit_.CountFrames(0x87), part);  // nothing read after the load
+    LetReceiverCatchUp();
+    ExpectEditCopyIsTheUnitsPreset();
+    ExpectOneSwitchChangesOnlyThatSwitch();
+    unit_.ClearBeforeReply();
+  }
+}
+
+// The start-up's read of the current preset, likewise: a knob turned on the
+// unit before its first part, then a footswitch of the same preset before
+// its third. The edit copy is the preset the footswitch loaded, whole, not
+// the first parts of the edited buffer with the rest of the reloaded one.
+TEST_F(PresetChangeChainSimTest, TheStartupsReadTakesOneLoadOfThePreset) {
+  Arm(Fault::KnobBefore, 0x87, ByteIs(1, 1));
+  Arm(Fault::ReloadBefore, 0x87, ByteIs(1, 3));
+  RunStartup();
+  LetReceiverCatchUp();
+  const UnitPicture u = Unit();
+  EXPECT_EQ(u.current, kStartPreset);
+  EXPECT_TRUE(SameRecord(u.edit, u.slots[kStartPreset])) << "the knob is gone on the unit";
+  ExpectEditCopyIsTheUnitsPreset();
+  ExpectOneSwitchChangesOnlyThatSwitch();
 }
 
 // ---- the preset selection ----------------------------------------------------------
@@ -438,8 +630,8 @@ TEST_F(PresetChangeChainSimTest, ASelectionEndsOnTheUnitsPreset) {
       for (const SimBytes& p : u.Payloads()) n += p[0] == 0x8E && p[1] == kSelected ? 1 : 0;
       return n >= (late ? 2 : 1);
     }));
-    LetCyclesPass();  // its answers have arrived, and a read they asked for has ended
-    LetCyclesPass();
+    LetCyclesPass();  // its answers have arrived, and a read of the unit's edit buffer they asked for runs
+    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));  // and has ended
     const int current = Unit().current;
     if (Changes(c.fault)) {
       EXPECT_TRUE(current == kSelected || current == kChanged) << current;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalogue/text_codec.h"
+#include "link/chain_flags.h"
 #include "link/frame.h"
 #include "sim/sync_fixture.h"
 
@@ -214,7 +215,7 @@ TEST_F(StartupSyncTest, AfterStartupSelectionExportAndCaptureFetchReuseTheReads)
   const SimDeviceData& d = device_.Data();
   // A preset selected in the list.
   g_LoadedPresetIndex = 9;
-  RaisePendingRequest(13, 1);
+  RaisePendingRequest(kSelectPresetFlag, 1);
   ASSERT_TRUE(unit_.WaitForFrames(0x8E, 1));
   ASSERT_TRUE(WaitFor([&] {
     std::lock_guard<StateMutex> lock(g_StateMutex);

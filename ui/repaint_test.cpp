@@ -16,6 +16,7 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/records_reset.h"
 #include "catalogue/state_mutex.h"
+#include "link/chain_flags.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
@@ -134,7 +135,7 @@ TEST_F(RepaintTest, EverySourceOfChangeAndNothingElseComposesTheNextFrame) {
        false},
       {"a window event handled", [] { UiEventScope scope; }, true},
       {"the open view stored again unchanged", [] { g_OpenView = g_OpenView.load(); }, false},
-      {"a pending request raised (no shown state)", [] { RaisePendingRequest(13, 1); }, false},
+      {"a pending request raised (no shown state)", [] { RaisePendingRequest(kSelectPresetFlag, 1); }, false},
       {"the lock taken and released by the sender's thread",
        [] {
          OnOtherThread([] {
