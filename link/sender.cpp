@@ -18,6 +18,7 @@ std::atomic<int> g_ReplyWaitMs{kReplyWaitMs};
 std::atomic<int> g_IdleWaitMs{kIdleWaitMs};
 std::atomic<bool> g_SenderWaitsForWork{true};
 std::atomic<uint32_t> g_IdleWaits{0};
+std::atomic<uint32_t> g_SenderTurns{0};
 
 namespace {
 
@@ -142,4 +143,5 @@ void SenderTurn() {
   } else {
     RunNextBuilder();
   }
+  g_SenderTurns.fetch_add(1);
 }

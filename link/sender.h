@@ -24,6 +24,8 @@ extern std::atomic<bool> g_SenderWaitsForWork;
 // Turns of the cycle that sent nothing, so far (the benchmark counts the
 // sender's wake-ups with it; tests wait for the sender to be idle).
 extern std::atomic<uint32_t> g_IdleWaits;
+// Turns the sender has ended, paused or not (tests wait for its next one).
+extern std::atomic<uint32_t> g_SenderTurns;
 
 // Thread entry: after 100 ms raises the identification request, then runs
 // the cycle until g_LinkRunning is cleared. Its releases of g_StateMutex

@@ -17,6 +17,7 @@
 #include "link/sender.h"
 #include "sim/sim_host_port.h"
 #include "sim/sim_unit.h"
+#include "sim/sync_fixture.h"
 
 namespace {
 
@@ -176,9 +177,11 @@ TEST_F(LinkSimTest, ChainRequestsAreNotWaitedFor) {
 // asked meanwhile goes out.
 TEST_F(LinkSimTest, PausedSenderSendsNothing) {
   g_SendPaused.store(1);
+  const uint32_t turns = g_SenderTurns.load();
   StartLinkThreads();
   RaisePendingRequest(kFlagPrepareDownload, 1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // Two turns ended: a whole one ran with both flags raised.
+  ASSERT_TRUE(WaitFor([turns] { return g_SenderTurns.load() >= turns + 2; }));
   EXPECT_TRUE(unit_.Frames().empty());
   g_SendPaused.store(0);
   EXPECT_TRUE(unit_.WaitForFrames(0xFF, 1));
