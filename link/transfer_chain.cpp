@@ -1,7 +1,8 @@
 #include "link/transfer_chain.h"
 
-#include "catalogue/change_signals.h"
+#include <mutex>
 
+#include "catalogue/change_signals.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
@@ -15,21 +16,23 @@ std::atomic<uint32_t> g_ChainReplyLimitMs{kChainReplyLimitMs};
 namespace {
 std::atomic<uint32_t> g_ChainSentTick{0};
 
-// The end message a chain handed over to the running one (HandOverChain):
-// written before the hand-over is seen, taken by the end that frees it.
+// The end message a chain handed over to the running one (HandOverChain),
+// kept for the end that frees that chain.
 struct HandedMessage {
+  uint8_t to = ChainNone;
   uint32_t message = 0;
   uintptr_t w = 0;
   intptr_t l = 0;
 };
-HandedMessage g_Handed;
-std::atomic<uint8_t> g_HandedTo{ChainNone};
+std::mutex g_HandedMutex;
+HandedMessage g_Handed;  // guarded by g_HandedMutex
 
 // Taken by the end of chain kind: the message handed to it, if any.
 bool TakeHanded(int kind, HandedMessage* out) {
-  uint8_t expected = static_cast<uint8_t>(kind);
-  if (kind == ChainNone || !g_HandedTo.compare_exchange_strong(expected, ChainNone)) return false;
+  std::lock_guard<std::mutex> lock(g_HandedMutex);
+  if (kind == ChainNone || g_Handed.to != kind) return false;
   *out = g_Handed;
+  g_Handed = HandedMessage{};
   return true;
 }
 
@@ -60,18 +63,18 @@ bool ChainEnded(int kind) { return Release(kind); }
 
 void ResetTransferChain() {
   g_ActiveChain.store(ChainNone);
-  g_HandedTo.store(ChainNone);
+  std::lock_guard<std::mutex> lock(g_HandedMutex);
+  g_Handed = HandedMessage{};
 }
 
 bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l) {
-  if (from == ChainNone || to == ChainNone || !ChainWaiting(from)) return false;
-  g_Handed = HandedMessage{message, w, l};
-  g_HandedTo.store(static_cast<uint8_t>(to));
+  if (from == ChainNone || to == ChainNone) return false;
+  std::lock_guard<std::mutex> lock(g_HandedMutex);
   g_ChainSentTick.store(TickCountMs());
   uint8_t expected = static_cast<uint8_t>(from);
-  if (g_ActiveChain.compare_exchange_strong(expected, static_cast<uint8_t>(to))) return true;
-  g_HandedTo.store(ChainNone);
-  return false;
+  if (!g_ActiveChain.compare_exchange_strong(expected, static_cast<uint8_t>(to))) return false;
+  g_Handed = HandedMessage{static_cast<uint8_t>(to), message, w, l};
+  return true;
 }
 
 bool ChainWaiting(int kind) { return kind != ChainNone && g_ActiveChain.load() == kind; }

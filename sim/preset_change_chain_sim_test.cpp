@@ -425,6 +425,9 @@ TEST_F(PresetChangeChainSimTest, ASavesVerdictIsWhatTheSlotHolds) {
     ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() == downsBefore + 1; }));
     LetTheUnitsActsArrive();
     unit_.SetPaced(false);
+    // The wait cursor went once, when the save and any read of the unit's
+    // edit buffer it needed had ended.
+    EXPECT_EQ(g_SyncHookCounts.waitCursorDowns.load(), downsBefore + 1);
     EXPECT_EQ(Posted(failed), failedBefore + (c.succeeds ? 0 : 1));
     EXPECT_EQ(Posts().size(), postsBefore + (c.succeeds ? 0 : 1));  // no other notice
     EXPECT_EQ(g_ActiveChain.load(), ChainNone);
