@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "catalogue/preset_record.h"
+
 // Receiver thread: the unit made another preset current.
 void NoteUnitPresetChange();
 // The changes counted so far.
@@ -69,8 +71,6 @@ bool UnitChangedPresetSinceSelection();
 // Back to the state at program start.
 void ResetPresetChanges();
 
-// ---- implementation of the template ----
-#include "catalogue/preset_record.h"
 template <typename Field>
 void NoteUnitEditOf(const Field& editField) {
   const size_t offset = static_cast<size_t>(reinterpret_cast<const uint8_t*>(&editField) -
