@@ -24,6 +24,12 @@ bool BeginEditBufferRead() {
 }
 
 void RequestEditBufferRead() {
+  if (ChainWaiting(ChainEditRead)) {
+    // A read runs: it starts again from its first part, so that it reads
+    // what the unit holds now, and no second read follows it.
+    FirstPart();
+    return;
+  }
   g_ReadRequested.store(true);
   if (!BeginEditBufferRead()) SignalWork();
 }

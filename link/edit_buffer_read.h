@@ -22,7 +22,8 @@
 // another chain runs or the start-up has not ended.
 bool BeginEditBufferRead();
 // Reads the edit buffer now, or, while another chain runs, once the link is
-// free (the sender begins it then).
+// free (the sender begins it then); a read that runs starts again from its
+// first part.
 void RequestEditBufferRead();
 // Sender thread: begins a requested read once the link is free.
 void StartPendingEditBufferRead();

@@ -295,15 +295,21 @@ class PresetChangeChainSimTest : public WritesFixture {
 struct SaveCase {
   const char* what;
   Fault fault;
-  int part;       // the part whose request the fault is armed on
-  bool succeeds;  // the unit's slot holds the preset the user saved
+  int part;             // the part whose request the act is armed on
+  bool succeeds;        // the unit's slot holds the preset the user saved
+  bool knob = false;    // a knob is turned on the unit
+  int knobDelayMs = 0;  // after the footswitch, its reports paced as on the wire
+  bool editedFirst = false;  // the user turned a switch before saving
 };
 
-// Whatever the save reports, its bank slot and that slot's MERGE data are
-// what the unit stored; it reports success only when that is the preset
-// the user saved, else its failure notice. After a change the edit copy is
-// the unit's new preset.
-TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsCurrentPreset) {
+// What the unit holds decides the save: it reports success exactly when the
+// unit's slot holds the preset the user saved, else its failure notice,
+// whatever else the unit did meanwhile (a store into another slot is no
+// failure of this save; a knob turned before the unit stored is). Its bank
+// slot and that slot's MERGE data are what the unit stored. The edit copy
+// ends as the unit's edit buffer, a knob turned on the unit kept on both
+// sides: nothing is loaded on the unit again to learn it.
+TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsEditBuffer) {
   const SaveCase cases[] = {
       {"nothing happens", Fault::None, 1, true},
       {"the preset changes just before part 1", Fault::ChangeBefore, 1, false},
@@ -315,75 +321,6 @@ TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsCurrentPreset) {
       {"part 1 answered late, nothing changes", Fault::Late, 1, true},
       {"the preset changes after the store, before part 1 is answered", Fault::ChangeAfterActing, 1, true},
       {"the preset changes before part 2 is answered", Fault::ChangeAfterActing, 2, true},
-  };
-  RunStartup();
-  int slot = 21;
-  for (const SaveCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    slot += 2;  // a slot of its own, holding another preset before
-    StartFromTheStartPreset();
-    const std::u16string name = u"Saved " + std::u16string(1, static_cast<char16_t>(u'A' + slot % 26));
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      SetPresetName(&g_EditPreset, name);
-      SetPresetName(&g_DevicePreset, name);
-    }
-    UnitPicture start = Unit();
-    PresetRecord saved = start.edit;  // the edit buffer under the typed name
-    SetPresetName(&saved, name);
-    ASSERT_FALSE(SameRecord(start.slots[slot], saved));
-    Arm(c.fault, 0xA5, [slot, part = c.part](const SimBytes& p) {
-      return p.size() > 3 && p[1] == slot && p[3] == part;
-    });
-    // A save fails here only because the unit's preset changed.
-    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
-    const int failedBefore = Posted(failed);
-    const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
-    ASSERT_TRUE(BeginPresetSave(slot));
-    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() == downsBefore + 1; }));
-    LetCyclesPass();  // a read of the unit's preset the save asked for has ended
-    EXPECT_EQ(Posted(failed), failedBefore + (c.succeeds ? 0 : 1));
-    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
-    const UnitPicture u = Unit();
-    EXPECT_EQ(u.current, Changes(c.fault) ? kChanged : kStartPreset);
-    if (c.succeeds) {
-      EXPECT_TRUE(SameRecord(u.slots[slot], saved)) << Differences(u.slots[slot], saved);
-      EXPECT_EQ(u.merges[slot], start.editMerge);  // stored once, with the saved preset
-    } else {
-      PresetRecord other = start.slots[kChanged];
-      SetPresetName(&other, name);
-      EXPECT_TRUE(SameRecord(u.slots[slot], other)) << Differences(u.slots[slot], other);
-      EXPECT_EQ(u.merges[slot], start.merges[kChanged]);
-    }
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      EXPECT_TRUE(SameRecord(g_PresetBank[slot], u.slots[slot])) << Differences(g_PresetBank[slot], u.slots[slot]);
-      EXPECT_EQ(std::memcmp(g_MergeStore.stored[slot].Bytes(), u.merges[slot].data(), kMergeDataSize), 0)
-          << "the slot's MERGE data";
-    }
-    ExpectEditCopyIsTheUnitsPreset();
-    ExpectOneSwitchChangesOnlyThatSwitch();
-    unit_.ClearBeforeReply();
-  }
-}
-
-// What the unit holds decides the save: its verdict is what the slot holds,
-// whatever else the unit did meanwhile (a store into another slot is no
-// failure of this save; a knob turned before the unit stored is), and the
-// edit copy ends as the unit's edit buffer, a knob turned on the unit kept
-// on both sides: nothing is loaded on the unit again to learn it.
-struct VerdictCase {
-  const char* what;
-  Fault fault;
-  int part;             // the part whose request the act is armed on
-  bool succeeds;        // the unit's slot holds the preset the user saved
-  bool knob = false;    // a knob is turned on the unit
-  int knobDelayMs = 0;  // after the footswitch, its reports paced as on the wire
-  bool editedFirst = false;  // the user turned a switch before saving
-};
-
-TEST_F(PresetChangeChainSimTest, ASavesVerdictIsWhatTheSlotHolds) {
-  const VerdictCase cases[] = {
       {"a footswitch, then a knob, before the unit stores", Fault::ChangeThenKnob, 1, false, true},
       {"a knob before the unit stores", Fault::KnobBefore, 1, false, true},
       {"a knob after the unit stored, before part 3", Fault::KnobBefore, 3, true, true},
@@ -395,13 +332,13 @@ TEST_F(PresetChangeChainSimTest, ASavesVerdictIsWhatTheSlotHolds) {
       {"a footswitch before part 2, a knob 20 ms later", Fault::ChangeThenKnobLater, 2, true, true, 20},
   };
   RunStartup();
-  int slot = 60;
-  for (const VerdictCase& c : cases) {
+  int slot = 21;
+  for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.what);
-    slot += 3;  // a slot of its own, holding another preset before
+    slot += 2;  // a slot of its own, holding another preset before
     StartFromTheStartPreset();
     if (c.editedFirst) ExpectOneSwitchChangesOnlyThatSwitch();
-    const std::u16string name = u"Verdict " + std::u16string(1, static_cast<char16_t>(u'A' + slot % 26));
+    const std::u16string name = u"Saved " + std::u16string(1, static_cast<char16_t>(u'A' + slot % 26));
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       SetPresetName(&g_EditPreset, name);
@@ -428,11 +365,18 @@ TEST_F(PresetChangeChainSimTest, ASavesVerdictIsWhatTheSlotHolds) {
     // The wait cursor went once, when the save and any read of the unit's
     // edit buffer it needed had ended.
     EXPECT_EQ(g_SyncHookCounts.waitCursorDowns.load(), downsBefore + 1);
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
     EXPECT_EQ(Posted(failed), failedBefore + (c.succeeds ? 0 : 1));
     EXPECT_EQ(Posts().size(), postsBefore + (c.succeeds ? 0 : 1));  // no other notice
-    EXPECT_EQ(g_ActiveChain.load(), ChainNone);
     const UnitPicture u = Unit();
+    EXPECT_EQ(u.current, Changes(c.fault) ? kChanged : c.fault == Fault::StoreElsewhereBefore ||
+                                                           c.fault == Fault::StoreElsewhereAfterActing
+                                                       ? kElsewhere
+                                                       : kStartPreset);
     EXPECT_EQ(SameRecord(u.slots[slot], saved), c.succeeds) << Differences(u.slots[slot], saved);
+    if (c.succeeds) {
+      EXPECT_EQ(u.merges[slot], start.editMerge);  // stored once, with the saved preset
+    }
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       EXPECT_TRUE(SameRecord(g_PresetBank[slot], u.slots[slot])) << Differences(g_PresetBank[slot], u.slots[slot]);
