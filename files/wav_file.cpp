@@ -170,8 +170,8 @@ bool LooperFileFinished(const std::string& path) {
   if (!f) return false;
   LooperLayout layout;
   const bool read = ReadLooperLayout(f, fileSize, &layout);
-  std::fclose(f);  // read only: nothing of the file depends on the close
-  if (!read) return false;
+  const bool closed = std::fclose(f) == 0;
+  if (!read || !closed) return false;
   if (layout.riffSize == kSizeToCome || uint64_t{layout.riffSize} + 8 != fileSize) return false;
   const uint64_t dataSize = layout.chunks.dataSize;
   return dataSize != kSizeToCome && dataSize % kLooperFrameBytes == 0 &&
