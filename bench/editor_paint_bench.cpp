@@ -27,7 +27,7 @@
 #include <string>
 #include <thread>
 
-#include "bench/bench_on_ui.h"
+#include "tests/support/ui_wait.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
 #include "link/link_state.h"
@@ -95,12 +95,8 @@ int main(int argc, char** argv) {
 
   std::atomic<bool> ran{false};
   std::thread driver([&] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool ready = false;
-    while (!ready && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      OnUi([&] { ready = g_SyncComplete.load() == 1 && platform::MainWindowVisible(); });
-    }
+    const bool ready = UntilOnUi([] { return g_SyncComplete.load() == 1 && platform::MainWindowVisible(); },
+                                 std::chrono::seconds(120));
     platform::PostToUi([ready, &ran] {
       if (ready) {
         benchmark::RunSpecifiedBenchmarks();

@@ -44,7 +44,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/bench_on_ui.h"
+#include "tests/support/ui_wait.h"
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
@@ -117,7 +117,7 @@ std::map<long, RunStat> EditorRun(const std::set<long>& excluded) {
 // repaint on every tick) or the present one.
 void SetReference(bool reference) {
   g_SenderWaitsForWork.store(!reference);
-  OnUi([reference] { g_RepaintEveryTick = reference; });
+  RunOnUi([reference] { g_RepaintEveryTick = reference; });
 }
 
 struct Idle {
@@ -132,12 +132,12 @@ Idle IdleFigures(const std::set<long>& excluded) {
   const auto before = EditorRun(excluded);
   const uint32_t waits = g_IdleWaits.load();
   uint32_t framesBefore = 0;
-  OnUi([&] { framesBefore = g_FramesComposed; });
+  RunOnUi([&] { framesBefore = g_FramesComposed; });
   const auto t0 = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(kIdleSeconds));
   const auto after = EditorRun(excluded);
   uint32_t framesAfter = 0;
-  OnUi([&] { framesAfter = g_FramesComposed; });
+  RunOnUi([&] { framesAfter = g_FramesComposed; });
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   Idle out;
   out.framesComposed = framesAfter - framesBefore;
@@ -244,12 +244,8 @@ int main(int argc, char** argv) {
   bool ok = false;
   std::thread bench([&] {
     excluded.insert(static_cast<long>(gettid()));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    bool visible = false;
-    while (std::chrono::steady_clock::now() < end && !(g_SyncComplete.load() == 1 && visible)) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      OnUi([&] { visible = platform::MainWindowVisible(); });
-    }
+    const bool visible = UntilOnUi(
+        [] { return g_SyncComplete.load() == 1 && platform::MainWindowVisible(); }, std::chrono::seconds(120));
     if (!visible) {
       platform::PostToUi([] { OnMainClose(); });
       return;
@@ -257,18 +253,18 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     for (int mode = 0; mode < 2; ++mode) {
       SetReference(mode == 0);
-      OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+      RunOnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
       f.idle1x[mode] = IdleFigures(excluded);
-      OnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
+      RunOnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
       f.idle2x[mode] = IdleFigures(excluded);
-      OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+      RunOnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
       f.latency[mode] = EditToFrame(sim.unit);
     }
     // The save-preset dialog, opened by a press on the toolbar's save
     // button; the call below runs inside the dialog's loop, after the press
     // that opened it.
     int cx = 0, cy = 0;
-    OnUi([&] {
+    RunOnUi([&] {
       int w = 0, h = 0;
       platform::GetClientSize(&w, &h);
       cx = 570 * w / platform::kDesignWidth;
@@ -276,29 +272,29 @@ int main(int argc, char** argv) {
       MainWndMouseMove(cx, cy);
     });
     platform::PostToUi([cx, cy] { MainWndLButtonDown(cx, cy); });
-    OnUi([] {});
+    RunOnUi([] {});
     for (int mode = 0; mode < 2; ++mode) {
       SetReference(mode == 0);
-      OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+      RunOnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
       f.dialog1x[mode] = IdleFigures(excluded);
-      OnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
+      RunOnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
       f.dialog2x[mode] = IdleFigures(excluded);
     }
     SetReference(false);
-    OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+    RunOnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
     platform::CloseSaveDialog();
-    OnUi([cx, cy] { MainWndLButtonUp(cx, cy); });
+    RunOnUi([cx, cy] { MainWndLButtonUp(cx, cy); });
     // A notice left open until the editor closes (closing the editor ends
     // the box's loop). The call below runs inside that loop, after the
     // handler that opened the box: the box is open once it returns.
     platform::StopMessageScript();
     platform::PostToMainWindow(MsgUserFileResult, 0, 0);
-    OnUi([] {});
+    RunOnUi([] {});
     for (int mode = 0; mode < 2; ++mode) {
       SetReference(mode == 0);
-      OnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
+      RunOnUi([] { platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight); });
       f.notice1x[mode] = IdleFigures(excluded);
-      OnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
+      RunOnUi([] { platform::SetClientSize(2 * platform::kDesignWidth, 2 * platform::kDesignHeight); });
       f.notice2x[mode] = IdleFigures(excluded);
     }
     SetReference(false);

@@ -29,6 +29,7 @@
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
+#include "tests/support/ui_wait.h"
 
 namespace {
 
@@ -49,13 +50,7 @@ class EditorMainTest : public ::testing::Test {
 // (its hooks are wired and its windows made before it): a call posted to
 // the UI thread has run. False after a minute, which no start-up takes.
 bool WaitUntilTheEditorRuns() {
-  auto ran = std::make_shared<std::atomic<bool>>(false);
-  platform::PostToUi([ran] { ran->store(true); });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!ran->load() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return ran->load();
+  return RunOnUi([] {});
 }
 
 // A path that names no hidraw device (missing, a character device of
@@ -184,21 +179,11 @@ TEST_F(EditorMainTest, SyncCompleteShowsTheWindowAndClosingEndsTheProgram) {
     g_SyncComplete.store(1);
     // A start-up timer tick after this shows the window: look until it is
     // shown (a minute at most, which no start-up takes), then close it.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!sawVisible && std::chrono::steady_clock::now() < end) {
-      auto looked = std::make_shared<std::atomic<bool>>(false);
-      platform::PostToUi([looked] {
-        int w = 0, h = 0;
-        platform::GetClientSize(&w, &h);
-        sawVisible = platform::MainWindowVisible() && !platform::LoadingDialogExists() &&
-                     w == 1232 && h == 778;
-        looked->store(true);
-      });
-      while (!looked->load() && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      if (!sawVisible) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    sawVisible = UntilOnUi([] {
+      int w = 0, h = 0;
+      platform::GetClientSize(&w, &h);
+      return platform::MainWindowVisible() && !platform::LoadingDialogExists() && w == 1232 && h == 778;
+    });
     platform::PostToUi([] { OnMainClose(); });
   });
   EXPECT_EQ(RunEditor("", port), 0);
@@ -266,16 +251,11 @@ TEST_F(EditorMainTest, TheEditorHoldsItsUnitAndLeavesOneInUseAlone) {
   s_path = path;
   std::thread unit([port] {
     if (!WaitUntilTheEditorRuns()) ADD_FAILURE() << "the editor never ran its loop";
-    auto probed = std::make_shared<std::atomic<bool>>(false);
-    platform::PostToUi([probed] {
+    const bool probed = RunOnUi([] {
       hid::UnitLock probe;
       s_whileRunning = probe.Take(s_path);
-      probed->store(true);
     });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!probed->load() && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    if (!probed) ADD_FAILURE() << "the editor never ran the probe";
     port->Disappear();
   });
   EXPECT_EQ(RunEditor(path, port), 0);

@@ -118,21 +118,6 @@ bool ConvertedFileNotWritten(const std::string& convertedPath) {
   return !ec && space.available < kFullDiskBytes;
 }
 
-// The most of the converted file read to judge it: the converter writes
-// its header, its format and the input's tags before the audio.
-constexpr uint64_t kConvertedStartBytes = 1u << 20;
-
-// Whether the converted file is whole, in the format asked for: the
-// converter may end with success over a file it did not finish (the disk
-// filled as it wrote its last audio and the sizes in its header).
-bool ConvertedFileFinished(const std::string& convertedPath) {
-  std::vector<uint8_t> start;
-  uint64_t size = 0;
-  return platform::ReadFileStart(convertedPath, kConvertedStartBytes, &start, &size) ==
-             platform::WholeFileOk &&
-         LooperFileFinished(start.data(), start.size(), size);
-}
-
 // The notice of a failed conversion.
 const char16_t* FailedConversionNotice(const std::string& convertedPath) {
   return ConvertedFileNotWritten(convertedPath) ? kMsgLooperTempNotWritten : kMsgWrongLooperFile;
@@ -152,7 +137,10 @@ const char16_t* RefusalOfConversion(int verdict, const std::string& convertedPat
   // minutes.
   const uint64_t convertedSize = std::filesystem::file_size(convertedPath, ec);
   if (!ec && convertedSize >= kMaxLooperFileBytes) return kMsgAudioTooLong;
-  if (!ConvertedFileFinished(convertedPath)) return FailedConversionNotice(convertedPath);
+  // The converter may end with success over a file it did not finish (the
+  // disk filled as it wrote its last audio and the sizes in its header):
+  // the converted file must be whole, in the format asked for.
+  if (!LooperFileFinished(convertedPath)) return FailedConversionNotice(convertedPath);
   g_WavFile.SetPath(convertedPath);
   const int opened = g_WavFile.OpenForRead();
   if (opened == WavOpenCannotOpen) return kMsgFileOccupied;

@@ -249,6 +249,30 @@ TEST_F(LooperImport, RealConverterTitleHoldingDataKeepsTheAudioStart) {
   EXPECT_EQ(sent, audio);
 }
 
+// The converter copies the input's tags before the audio: a FLAC whose
+// comment is more than a megabyte long becomes a finished file whose audio
+// starts beyond its first megabyte. It is imported and announced.
+TEST_F(LooperImport, RealConverterLongTagsAreImported) {
+  if (!FfmpegOnPath()) GTEST_SKIP() << "ffmpeg is not on PATH";
+  const std::string metadata = ";FFMETADATA1\ncomment=" + std::string(1200000, 'c') + "\n";
+  ASSERT_TRUE(WriteBytes(dir_.Path("tags.txt"), std::vector<uint8_t>(metadata.begin(), metadata.end())));
+  const std::string made = dir_.Path("long tags.flac");
+  const std::string command =
+      "ffmpeg -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=0.5:sample_rate=44100"
+      " -f ffmetadata -i '" + dir_.Path("tags.txt") + "' -map_metadata 1 -c:a flac -y '" + made +
+      "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(made)}});
+  RunLooperImport();
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(GetPendingRequest(20), 1);
+  // Half a second at 44.1 kHz, two channels of three bytes, behind more
+  // than a megabyte of the converted file.
+  EXPECT_EQ(g_LooperUploadSize.load(), 22050u * 6);
+  EXPECT_GT(ReadBytes(dir_.Path("LooperTemp.wav")).size(), (size_t{1} << 20) + 22050 * 6);
+  EXPECT_TRUE(g_WavFile.ReadFileOpen());
+}
+
 // An input whose path holds "Duration" and which lasts an hour: the
 // converter's own duration line decides.
 TEST_F(LooperImport, RealConverterDurationComesFromItsLineNotThePath) {

@@ -94,6 +94,32 @@ bool IsLooperFormat(const uint8_t* format, size_t present, uint32_t size) {
          GetU32(format + 4) == 44100 && GetU16(format + 14) == 24 && BlockAlignMatches(format);
 }
 
+// What the looper reader finds in a file by one walk of its chunks over
+// the whole file: the RIFF chunk's size, where the chunks stand, and the
+// format chunk's header with its format bytes (up to the 40 of an
+// extensible chunk, as many as the file holds).
+struct LooperLayout {
+  uint32_t riffSize = 0;
+  WaveChunks chunks;
+  uint8_t format[8 + kExtensibleFormatBytes] = {};
+};
+
+// The layout of the open file f of fileSize bytes; true when it is a WAVE
+// file whose format chunk, before its data chunk, is the unit's looper
+// format.
+bool ReadLooperLayout(FILE* f, uint64_t fileSize, LooperLayout* layout) {
+  uint8_t riff[kRiffHeaderSize];
+  if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(riff, 1, sizeof riff, f) != sizeof riff ||
+      !TagIs(riff, "RIFF") || !TagIs(riff + 8, "WAVE")) {
+    return false;
+  }
+  layout->riffSize = GetU32(riff + 4);
+  if (!WalkWaveChunks(ReadFileHeader, f, fileSize, &layout->chunks)) return false;
+  if (std::fseek(f, static_cast<long>(layout->chunks.fmt), SEEK_SET) != 0) return false;
+  const size_t present = std::fread(layout->format, 1, sizeof layout->format, f);
+  return present >= 8 && IsLooperFormat(layout->format + 8, present - 8, GetU32(layout->format + 4));
+}
+
 constexpr float kFullScale = 8388608.0f;
 constexpr float kNearOne = 0.999999f;
 
@@ -137,24 +163,19 @@ bool WalkWaveChunks(WaveChunkReader read, void* source, uint64_t fileSize, WaveC
   return false;
 }
 
-bool LooperFileFinished(const uint8_t* start, size_t count, uint64_t fileSize) {
+bool LooperFileFinished(const std::string& path) {
   constexpr uint32_t kSizeToCome = 0xFFFFFFFFu;
-  if (!start || count < static_cast<size_t>(kRiffHeaderSize) || !TagIs(start, "RIFF") ||
-      !TagIs(start + 8, "WAVE")) {
-    return false;
-  }
-  const uint32_t riffSize = GetU32(start + 4);
-  if (riffSize == kSizeToCome || uint64_t{riffSize} + 8 != fileSize) return false;
-  MemoryImage image{start, count};
-  WaveChunks chunks;
-  if (!WalkWaveChunks(ReadMemoryHeader, &image, fileSize, &chunks)) return false;
-  const uint64_t formatAt = chunks.fmt + 8;
-  if (formatAt > count) return false;
-  const uint32_t formatSize = GetU32(start + chunks.fmt + 4);
-  if (!IsLooperFormat(start + formatAt, count - formatAt, formatSize)) return false;
-  const uint64_t dataSize = chunks.dataSize;
+  uint64_t fileSize = 0;
+  FILE* f = platform::OpenRegularFileForRead(path, &fileSize);
+  if (!f) return false;
+  LooperLayout layout;
+  const bool read = ReadLooperLayout(f, fileSize, &layout);
+  const bool closed = std::fclose(f) == 0;
+  if (!read || !closed) return false;
+  if (layout.riffSize == kSizeToCome || uint64_t{layout.riffSize} + 8 != fileSize) return false;
+  const uint64_t dataSize = layout.chunks.dataSize;
   return dataSize != kSizeToCome && dataSize % kLooperFrameBytes == 0 &&
-         chunks.data + 8 + dataSize <= fileSize;
+         layout.chunks.data + 8 + dataSize <= fileSize;
 }
 
 WavHeader DefaultWavHeader() {
@@ -324,30 +345,21 @@ int WavFile::OpenForRead() {
   if (std::fseek(readFile_, 0, SEEK_END) != 0) return bad();
   const long fileSize = std::ftell(readFile_);
   if (fileSize < 0 || static_cast<uint64_t>(fileSize) > kMaxLooperFileBytes) return bad();
+  // The header image: the RIFF header, the format chunk's header and its
+  // 16 format bytes, then the data chunk's header. The audio goes to the
+  // unit as it stands, so it must be the unit's own format.
+  LooperLayout layout;
   uint8_t* image = reinterpret_cast<uint8_t*>(&header_);
-  if (std::fseek(readFile_, 0, SEEK_SET) != 0 ||
-      std::fread(image, 1, kRiffHeaderSize, readFile_) != static_cast<size_t>(kRiffHeaderSize) ||
-      !TagIs(header_.riffTag, "RIFF") || !TagIs(header_.waveTag, "WAVE")) {
+  if (!ReadLooperLayout(readFile_, static_cast<uint64_t>(fileSize), &layout) ||
+      !ReadFileHeader(readFile_, layout.chunks.data, image + offsetof(WavHeader, dataTag))) {
     return bad();
   }
-  WaveChunks chunks;
-  if (!WalkWaveChunks(ReadFileHeader, readFile_, static_cast<uint64_t>(fileSize), &chunks)) {
-    return bad();
-  }
-  // The header image: the format chunk's header and its 16 format bytes,
-  // then the data chunk's header. The audio goes to the unit as it stands,
-  // so it must be the unit's own format.
-  const size_t formatPart = offsetof(WavHeader, dataTag) - offsetof(WavHeader, fmtTag);
-  uint8_t format[8 + kExtensibleFormatBytes];
-  size_t present = 0;
-  if (std::fseek(readFile_, static_cast<long>(chunks.fmt), SEEK_SET) != 0 ||
-      (present = std::fread(format, 1, sizeof format, readFile_)) < formatPart ||
-      !IsLooperFormat(format + 8, present - 8, GetU32(format + 4)) ||
-      !ReadFileHeader(readFile_, chunks.data, image + offsetof(WavHeader, dataTag))) {
-    return bad();
-  }
-  std::memcpy(image + offsetof(WavHeader, fmtTag), format, formatPart);
-  dataOffset_ = static_cast<uint32_t>(chunks.data + 8);
+  std::memcpy(header_.riffTag, "RIFF", 4);
+  header_.riffSize = layout.riffSize;
+  std::memcpy(header_.waveTag, "WAVE", 4);
+  std::memcpy(image + offsetof(WavHeader, fmtTag), layout.format,
+              offsetof(WavHeader, dataTag) - offsetof(WavHeader, fmtTag));
+  dataOffset_ = static_cast<uint32_t>(layout.chunks.data + 8);
   const uint64_t available = static_cast<uint64_t>(fileSize) - dataOffset_;
   if (header_.dataSize > available) header_.dataSize = static_cast<uint32_t>(available);
   if (header_.dataSize < kLooperFrameBytes) return bad();  // no audio to send

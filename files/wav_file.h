@@ -70,16 +70,17 @@ bool WalkWaveChunks(WaveChunkReader read, void* source, uint64_t fileSize, WaveC
 // 264600 bytes a second, block align 6, 24 bits, data size 0.
 WavHeader DefaultWavHeader();
 
-// Whether a looper file is whole as its writer finished it, judged from
-// its first count bytes (start) and the size of the whole file: "RIFF" and
-// "WAVE", a RIFF size that is written (not 0xFFFFFFFF, a writer's mark of a
-// size still to come) and spans the file to its last byte, a format chunk
-// of the unit's looper format before a data chunk whose size is written,
-// counts whole frames and lies inside the RIFF chunk. A file a writer left
+// Whether the looper file at path is whole as its writer finished it,
+// judged by the looper reader's own walk of its chunks over the whole file
+// (however many bytes of tags stand before the audio): "RIFF" and "WAVE",
+// a RIFF size that is written (not 0xFFFFFFFF, a writer's mark of a size
+// still to come) and spans the file to its last byte, a format chunk of
+// the unit's looper format before a data chunk whose size is written,
+// counts whole frames and lies inside the file. A file a writer left
 // unfinished (its sizes never written, or its end cut off by a full disk)
-// is not, nor is a file of any other format, nor one whose chunks up to the
-// data lie beyond start.
-bool LooperFileFinished(const uint8_t* start, size_t count, uint64_t fileSize);
+// is not, nor is a file of any other format, nor anything but a regular
+// file.
+bool LooperFileFinished(const std::string& path);
 
 // WavFile::OpenForRead results.
 enum WavOpenResult : int {

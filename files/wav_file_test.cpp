@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -520,9 +522,10 @@ TEST(WavLooper, OnlyTheUnitsFormatIsOpened) {
   }
 }
 
-// A looper file whole as its writer finished it, judged from its first
-// bytes and its size: the sizes written and matching the file, the unit's
-// format, whole frames inside the file.
+// A looper file whole as its writer finished it, judged over the whole
+// file however far its audio stands from the start: the sizes written and
+// matching the file, the unit's format, whole frames inside the file; only
+// a regular file.
 TEST(WavLooper, FinishedFileTable) {
   WavShape stereo24;
   stereo24.channels = 2;
@@ -545,41 +548,61 @@ TEST(WavLooper, FinishedFileTable) {
   WavShape tagged = ExtensibleShape(1, 24, 2);
   tagged.chunksBeforeData = {WavChunk("LIST", std::vector<uint8_t>(26, 'l'))};
   const std::vector<uint8_t> extensible = MakeWav(tagged, audio);
-  const size_t extensibleData = 12 + 48 + 34;  // where its data chunk's header stands
+  // Tags of more than a megabyte before the audio, as the converter copies
+  // a long comment of its input: a LIST chunk of 1228848 bytes.
+  WavShape longTags = stereo24;
+  longTags.chunksBeforeData = {WavChunk("LIST", Pattern(1228848, 5))};
+  const std::vector<uint8_t> farAudio = MakeWav(longTags, audio);
+  const size_t farData = 36 + 8 + 1228848;  // where its data chunk's header stands
   // As the converter leaves a file it did not finish: its sizes still 0xFFFFFFFF.
   const std::vector<uint8_t> unfinished = withU32(withU32(whole, 4, 0xFFFFFFFFu), 40, 0xFFFFFFFFu);
+  const std::vector<uint8_t> farUnfinished =
+      withU32(withU32(farAudio, 4, 0xFFFFFFFFu), farData + 4, 0xFFFFFFFFu);
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
-    size_t start;  // bytes of the file read (0: all)
     bool finished;
   } const cases[] = {
-      {"whole", whole, 0, true},
-      {"whole, extensible with tags", extensible, 0, true},
-      {"whole, only its header read", extensible, extensibleData + 8, true},
-      {"whole, no audio", MakeWav(stereo24, {}), 0, true},
-      {"a chunk after the data inside the RIFF chunk", appended(whole, WavChunk("junk", {1, 2}), true), 0,
-       true},
-      {"sizes never written", unfinished, 0, false},
-      {"sizes never written, cut short", cut(unfinished, 100), 0, false},
-      {"RIFF size never written", withU32(whole, 4, 0xFFFFFFFFu), 0, false},
-      {"data size never written", withU32(whole, 40, 0xFFFFFFFFu), 0, false},
-      {"finished header over cut data", cut(whole, 2 * 6), 0, false},
-      {"finished header over data cut mid-frame", cut(whole, 1), 0, false},
-      {"RIFF size one short", withU32(whole, 4, static_cast<uint32_t>(whole.size() - 9)), 0, false},
-      {"bytes after the RIFF chunk", appended(whole, {0, 0}, false), 0, false},
-      {"data chunk beyond the RIFF chunk", withU32(whole, 40, 606), 0, false},
-      {"data of part of a frame", MakeWav(stereo24, Pattern(599, 3)), 0, false},
-      {"16-bit mono", MakeWav(WavShape{}, audio), 0, false},
-      {"header cut before the data chunk", whole, 30, false},
-      {"extensible, format read in part", extensible, 12 + 8 + 20, false},
-      {"not RIFF", withU32(whole, 0, 0x58464952u), 0, false},
-      {"eleven bytes", cut(whole, whole.size() - 11), 0, false},
+      {"whole", whole, true},
+      {"whole, extensible with tags", extensible, true},
+      {"whole, tags beyond the first megabyte", farAudio, true},
+      {"whole, no audio", MakeWav(stereo24, {}), true},
+      {"a chunk after the data inside the RIFF chunk", appended(whole, WavChunk("junk", {1, 2}), true), true},
+      {"sizes never written", unfinished, false},
+      {"sizes never written, cut short", cut(unfinished, 100), false},
+      {"sizes never written, tags beyond the first megabyte", farUnfinished, false},
+      {"RIFF size never written", withU32(whole, 4, 0xFFFFFFFFu), false},
+      {"data size never written", withU32(whole, 40, 0xFFFFFFFFu), false},
+      {"data size never written, tags beyond the first megabyte", withU32(farAudio, farData + 4, 0xFFFFFFFFu),
+       false},
+      {"finished header over cut data", cut(whole, 2 * 6), false},
+      {"finished header over cut data, tags beyond the first megabyte", cut(farAudio, 2 * 6), false},
+      {"finished header over data cut mid-frame", cut(whole, 1), false},
+      {"RIFF size one short", withU32(whole, 4, static_cast<uint32_t>(whole.size() - 9)), false},
+      {"bytes after the RIFF chunk", appended(whole, {0, 0}, false), false},
+      {"data chunk beyond the RIFF chunk", withU32(whole, 40, 606), false},
+      {"data chunk longer than the file, tags beyond the first megabyte",
+       withU32(farAudio, farData + 4, 606), false},
+      {"data of part of a frame", MakeWav(stereo24, Pattern(599, 3)), false},
+      {"16-bit mono", MakeWav(WavShape{}, audio), false},
+      {"cut before the data chunk", cut(whole, whole.size() - 30), false},
+      {"cut inside the tags", cut(farAudio, farAudio.size() - 600000), false},
+      {"extensible, cut inside its format", cut(extensible, extensible.size() - (12 + 8 + 20)), false},
+      {"not RIFF", withU32(whole, 0, 0x58464952u), false},
+      {"eleven bytes", cut(whole, whole.size() - 11), false},
+      {"empty", {}, false},
   };
+  ScratchFolder dir;
   for (const Case& c : cases) {
-    const size_t start = c.start ? c.start : c.file.size();
-    EXPECT_EQ(LooperFileFinished(c.file.data(), start, c.file.size()), c.finished) << c.what;
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteBytes(dir.Path("t.wav"), c.file));
+    EXPECT_EQ(LooperFileFinished(dir.Path("t.wav")), c.finished);
   }
+  // Only a regular file: not a missing one, a folder or a named pipe (which
+  // would block a reader waiting for a writer).
+  ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);
+  for (const char* name : {"missing", "folder", "pipe"}) EXPECT_FALSE(LooperFileFinished(dir.Path(name))) << name;
 }
 
 TEST(WavLooper, OpenFailures) {

@@ -190,10 +190,11 @@ void PaintUpdateWindow() {
   if (g_UpdateStarted == 0) {
     DrawTextAt(dc, g_UpdaterTextStyle, kUpdaterTextX, kUpdaterTextY, u"Ready To Update");
   } else {
-    // The greyed START while the update runs and after any failure; the
-    // 100 % readout only at 100 % of an update that did not fail (a failure
-    // at the last block would otherwise show the picture of success).
-    if (g_ProgressValue < 100 || g_UpdateOutcome == 2) {
+    // The greyed START while the update runs (at 100 % too: the last
+    // block's acknowledgement and the end are still to come, and the unit
+    // must stay plugged in) and after any failure; the 100 % readout only
+    // once the update succeeded.
+    if (g_UpdateOutcome != 1) {
       dc->DrawImage(g_UpdaterImages[1], g_UpdaterButtonRects[0].left, g_UpdaterButtonRects[0].top, 1);
     } else {
       dc->DrawImage(g_UpdaterImages[2], g_UpdaterButtonRects[0].left + 1,

@@ -205,92 +205,69 @@ TEST_F(UpdateWindow, CloseButtonEndsWhenReady) {
   EXPECT_EQ(g_threadStarts, 0);
 }
 
-TEST_F(UpdateWindow, PaintsEachState) {
-  struct Case {
-    const char* name;
-    int started, idle, outcome, progress, hover;
-    std::vector<std::pair<int, std::pair<int, int>>> images;  // id, place
-    std::u16string text;
-  };
-  const Case cases[] = {
-      {"Ready", 0, 1, 0, 0, 0, {{0, {0, 0}}}, u"Ready To Update"},
-      {"ReadyHoverClose", 0, 1, 0, 0, 2, {{0, {0, 0}}, {3, {385, 2}}}, u"Ready To Update"},
-      {"ReadyHoverUpdate", 0, 1, 0, 0, 1, {{0, {0, 0}}}, u"Ready To Update"},
-      {"Running", 1, 0, 0, 42, 2, {{0, {0, 0}}, {1, {160, 153}}}, u"42 %"},
-      {"RunningDone", 1, 0, 0, 100, 0, {{0, {0, 0}}, {2, {161, 154}}}, u"100 %"},
-      {"Succeeded", 1, 1, 1, 100, 2, {{0, {0, 0}}, {3, {385, 2}}, {2, {161, 154}}},
-       u"Update Successful"},
-      {"Failed", 1, 1, 2, 30, 0, {{0, {0, 0}}, {1, {160, 153}}}, u"MCU returned timeout"},
-      // A failure at the last block: the failed button, not the readout.
-      {"FailedAt100", 1, 1, 2, 100, 0, {{0, {0, 0}}, {1, {160, 153}}}, u"MCU returned timeout"},
-      {"FailedAt100HoverClose", 1, 1, 2, 100, 2, {{0, {0, 0}}, {3, {385, 2}}, {1, {160, 153}}},
-       u"MCU returned timeout"},
-  };
-  for (const Case& c : cases) {
-    ResetUpdateWindowState();
-    g_UpdateStarted = c.started;
-    g_UpdateIdle = c.idle;
-    g_UpdateOutcome = static_cast<uint8_t>(c.outcome);
-    g_ProgressValue = static_cast<uint8_t>(c.progress);
-    g_HoverButton = c.hover;
-    g_StatusText = c.outcome == 1 ? u"Update Successful" : u"MCU returned timeout";
-    canvas_.Clear();
-    PaintUpdateWindow();
-    std::vector<DrawOp> images = canvas_.Images();
-    ASSERT_EQ(images.size(), c.images.size()) << c.name;
-    for (size_t i = 0; i < images.size(); ++i) {
-      EXPECT_EQ(images[i].imageId, c.images[i].first) << c.name;
-      EXPECT_EQ(images[i].left, c.images[i].second.first) << c.name;
-      EXPECT_EQ(images[i].top, c.images[i].second.second) << c.name;
-    }
-    std::vector<DrawOp> texts = canvas_.Texts();
-    ASSERT_EQ(texts.size(), 1u) << c.name;
-    EXPECT_EQ(texts[0].text, c.text) << c.name;
-  }
-}
-
-// The button the user sees after the status messages of an update, in
-// pixels: the greyed START while it runs below 100 % and after any failure,
-// also one at 100 % (the last block sent, its acknowledgement never came);
-// the 100 % readout only at 100 % of an update that has not failed.
-TEST_F(UpdateWindow, AfterAnyFailureTheButtonShowsTheFailedState) {
-  constexpr uint32_t kBackground = 0xFF336699, kGreyStart = 0xFF808080, kReadout = 0xFF00C000;
+// The window in each of its states, reached as the program reaches them
+// (the press on the update button, the status messages the update sends,
+// the pointer's place), and the picture each shows: which picture stands
+// on the update button, whether the close button's hover picture shows,
+// and the one line of text. The greyed START while the update runs, at
+// 100 % too (the last block's acknowledgement and the end are still to
+// come), and after any failure; the 100 % readout only once the update
+// succeeded. The close button's hover picture only while a press closes.
+TEST_F(UpdateWindow, EachStateShowsItsPicture) {
+  constexpr uint32_t kBackground = 0xFF336699, kGreyStart = 0xFF808080, kReadout = 0xFF00C000,
+                     kCloseHover = 0xFFE01010;
   const std::vector<uint32_t> back(kUpdaterWidth * kUpdaterHeight, kBackground);
-  const std::vector<uint32_t> grey(81 * 26, kGreyStart), readout(81 * 26, kReadout);
+  const std::vector<uint32_t> grey(81 * 26, kGreyStart), readout(80 * 25, kReadout),
+      close(11 * 13, kCloseHover);
   g_UpdaterImages[0] = platform::Image::FromArgb(kUpdaterWidth, kUpdaterHeight, back.data(), false);
   g_UpdaterImages[1] = platform::Image::FromArgb(81, 26, grey.data(), true);
-  g_UpdaterImages[2] = platform::Image::FromArgb(81, 26, readout.data(), true);
-  platform::PremultiplyAlpha(g_UpdaterImages[1]);
-  platform::PremultiplyAlpha(g_UpdaterImages[2]);
+  g_UpdaterImages[2] = platform::Image::FromArgb(80, 25, readout.data(), true);
+  g_UpdaterImages[3] = platform::Image::FromArgb(11, 13, close.data(), true);
+  for (int i = 1; i < 4; ++i) platform::PremultiplyAlpha(g_UpdaterImages[i]);
+  enum Pointer { Away, OnUpdate, OnClose };
   struct Status {
     int code;
     intptr_t value;
   };
   struct Case {
     const char* name;
-    std::vector<Status> statuses;  // after the press that starts the update
-    uint32_t button;
+    bool pressed;                  // the update button pressed (the update started)
+    std::vector<Status> statuses;  // after the press
+    Pointer pointer;
+    uint32_t button;  // what the update button shows
+    bool closeHover;
     std::u16string text;
   };
   const Case cases[] = {
-      {"running", {{StatusProgress, 40}}, kGreyStart, u"40 %"},
-      {"running at 100 %", {{StatusProgress, 100}}, kReadout, u"100 %"},
-      {"succeeded", {{StatusProgress, 100}, {StatusUpdateSuccessful, 0}}, kReadout,
+      {"ready", false, {}, Away, kBackground, false, u"Ready To Update"},
+      {"ready, pointer on update", false, {}, OnUpdate, kBackground, false, u"Ready To Update"},
+      {"ready, pointer on close", false, {}, OnClose, kBackground, true, u"Ready To Update"},
+      {"started", true, {}, OnUpdate, kGreyStart, false, u"0 %"},
+      {"running", true, {{StatusProgress, 42}}, Away, kGreyStart, false, u"42 %"},
+      {"running, pointer on close", true, {{StatusProgress, 42}}, OnClose, kGreyStart, false, u"42 %"},
+      {"running at 100 %", true, {{StatusProgress, 100}}, OnUpdate, kGreyStart, false, u"100 %"},
+      {"running at 100 %, pointer on close", true, {{StatusProgress, 100}}, OnClose, kGreyStart, false,
+       u"100 %"},
+      {"succeeded", true, {{StatusProgress, 100}, {StatusUpdateSuccessful, 0}}, OnUpdate, kReadout, false,
        u"Update Successful"},
-      {"failed at 40 %", {{StatusProgress, 40}, {StatusSendFail, 0}}, kGreyStart,
+      {"succeeded, pointer on close", true, {{StatusProgress, 100}, {StatusUpdateSuccessful, 0}}, OnClose,
+       kReadout, true, u"Update Successful"},
+      {"failed at 40 %", true, {{StatusProgress, 40}, {StatusSendFail, 0}}, Away, kGreyStart, false,
        u"Send data to device fail"},
-      {"last block unanswered", {{StatusProgress, 100}, {StatusSectionError, 0}}, kGreyStart,
-       u"update error [ 0 ]"},
-      {"timeout at 100 %", {{StatusProgress, 100}, {StatusMcuTimeout, 0}}, kGreyStart,
-       u"MCU returned timeout"},
-      {"failed, then progress 100", {{StatusProgress, 40}, {StatusSendFail, 0}, {StatusProgress, 100}},
-       kGreyStart, u"Send data to device fail"},
+      {"failed at 30 %, pointer on close", true, {{StatusProgress, 30}, {StatusMcuTimeout, 0}}, OnClose,
+       kGreyStart, true, u"MCU returned timeout"},
+      {"last block unanswered", true, {{StatusProgress, 100}, {StatusSectionError, 0}}, OnUpdate,
+       kGreyStart, false, u"update error [ 0 ]"},
+      {"timeout at 100 %, pointer on close", true, {{StatusProgress, 100}, {StatusMcuTimeout, 0}}, OnClose,
+       kGreyStart, true, u"MCU returned timeout"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ResetUpdateWindowState();
-    OnUpdateLButtonDown(200, 165);
+    if (c.pressed) OnUpdateLButtonDown(200, 165);
     for (const Status& s : c.statuses) ShowUpdateStatus(s.code, s.value);
+    if (c.pointer == OnUpdate) OnUpdateMouseMove(200, 165);
+    if (c.pointer == OnClose) OnUpdateMouseMove(390, 8);
     platform::ImageCanvas shot(kUpdaterWidth, kUpdaterHeight);
     g_UpdaterBackBufferDC = &shot;
     PaintUpdateWindow();
@@ -299,6 +276,7 @@ TEST_F(UpdateWindow, AfterAnyFailureTheButtonShowsTheFailedState) {
     EXPECT_EQ(shot.Pixel(200, 166), c.button);
     EXPECT_EQ(shot.Pixel(170, 160), c.button);
     EXPECT_EQ(shot.Pixel(150, 166), kBackground);
+    EXPECT_EQ(shot.Pixel(390, 8), c.closeHover ? kCloseHover : kBackground);
     EXPECT_EQ(ShownText(), c.text);
   }
   for (platform::Image& image : g_UpdaterImages) image = platform::Image();

@@ -132,4 +132,40 @@ TEST_F(LooperImportSimTest, AConversionTheConverterDidNotFinishIsNotAnnounced) {
   EXPECT_TRUE(writes_.LooperUploadComplete());
 }
 
+// The converter copies its input's tags before the audio: a long comment
+// (here 1228848 bytes of a LIST chunk) puts the audio beyond the first
+// megabyte of a finished file. It is announced to the unit with its
+// audio's size and chunk count, and the audio reaches the unit byte for
+// byte.
+TEST_F(LooperImportSimTest, AFinishedConversionWithLongTagsIsAnnounced) {
+  RunStartup();
+  WavShape looper;
+  looper.channels = 2;
+  looper.bits = 24;
+  std::vector<uint8_t> info = {'I', 'N', 'F', 'O'};
+  const std::vector<uint8_t> comment = WavChunk("ICMT", std::vector<uint8_t>(1228836, 'c'));
+  info.insert(info.end(), comment.begin(), comment.end());
+  looper.chunksBeforeData = {WavChunk("LIST", info)};
+  ASSERT_EQ(looper.chunksBeforeData[0].size(), 8u + 1228848u);
+  const std::vector<uint8_t> audio = Pattern(264600, 7);  // one second
+  const std::vector<uint8_t> made = MakeWav(looper, audio);
+  ASSERT_GT(made.size() - audio.size(), size_t{1} << 20);  // the audio starts beyond the first MiB
+  const std::vector<platform::ShownMessage> shown = Import(made, "");
+  ASSERT_TRUE(shown.empty()) << Utf16ToUtf8(shown[0].text);
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}, 60000));
+  std::vector<SimBytes> announcements;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (!p.empty() && p[0] == kUploadAnnouncement) announcements.push_back(p);
+  }
+  ASSERT_EQ(announcements.size(), 1u);
+  ASSERT_GE(announcements[0].size(), 9u);
+  auto u32 = [](const SimBytes& b, size_t at) {
+    return static_cast<uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+  };
+  EXPECT_EQ(u32(announcements[0], 1), 264600u);  // the audio's size
+  EXPECT_EQ(u32(announcements[0], 5), 11u);      // in chunks of 24576 bytes
+  EXPECT_EQ(writes_.LooperUploaded(), audio);
+  EXPECT_TRUE(writes_.LooperUploadComplete());
+}
+
 }  // namespace

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libhidapi-dev
+  libhidapi-dev zlib1g-dev
   ffmpeg fonts-liberation2 xvfb xauth
   clang libclang-rt-dev
 )

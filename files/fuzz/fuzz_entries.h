@@ -147,11 +147,13 @@ inline void FuzzWavFile(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/kv_wav_fuzz_" + std::to_string(::getpid()) + ".wav";
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  // A file the import takes as finished, whole or judged from its start.
-  const bool finished = LooperFileFinished(data, size, size);
-  if (LooperFileFinished(data, size / 2, size) && !finished) __builtin_trap();
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  if (std::fclose(f) != 0 || !written) {
+    std::remove(path.c_str());
+    return;
+  }
+  // A file the import takes as finished.
+  const bool finished = LooperFileFinished(path);
   WavFile looper;
   looper.SetPath(path);
   if (looper.OpenForRead() == WavOpenOk) {

@@ -60,16 +60,21 @@ int ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_
   return ReadAllAndClose(fd, bytes) ? WholeFileOk : WholeFileReadFailed;
 }
 
-int ReadFileStart(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes,
-                  uint64_t* fileSize) {
-  bytes->clear();
+std::FILE* OpenRegularFileForRead(const std::string& path, uint64_t* fileSize) {
   *fileSize = 0;
   uint64_t size = 0;
   const int fd = OpenRegularFile(path, &size);
-  if (fd < 0) return WholeFileCannotOpen;
+  if (fd < 0) return nullptr;
+  // Reads of a regular file wait for the disk as ever; the flag only kept
+  // the open from waiting on a pipe.
+  const int flags = ::fcntl(fd, F_GETFL);
+  std::FILE* f = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!f) {
+    ::close(fd);
+    return nullptr;
+  }
   *fileSize = size;
-  bytes->resize(static_cast<size_t>(size < maxBytes ? size : maxBytes));
-  return ReadAllAndClose(fd, bytes) ? WholeFileOk : WholeFileReadFailed;
+  return f;
 }
 
 int SaveWholeFile(const std::string& path, const uint8_t* bytes, size_t count) {

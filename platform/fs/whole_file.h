@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,12 @@ enum WholeFileResult : int {
 // Reads the whole regular file at path into *bytes (emptied first).
 int ReadWholeFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes);
 
-// Reads the start of the regular file at path, its first maxBytes or the
-// whole file when it is shorter, into *bytes (emptied first), and gives the
-// file's size in *fileSize: for a file whose first bytes say what the rest
-// holds. WholeFileOk, WholeFileCannotOpen or WholeFileReadFailed (the file
-// ended before the bytes its size promised).
-int ReadFileStart(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>* bytes,
-                  uint64_t* fileSize);
+// Opens the regular file at path for reading only, for a reader that
+// takes it piece by piece, and gives its size in *fileSize (0 when it
+// cannot be opened). Null for anything else: missing, not readable, a
+// folder, a device, a named pipe (refused, never waited on). The caller
+// closes it with fclose.
+std::FILE* OpenRegularFileForRead(const std::string& path, uint64_t* fileSize);
 
 enum FileSaveResult : int {
   FileSaved = 0,

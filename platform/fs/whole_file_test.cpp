@@ -56,36 +56,41 @@ TEST(ReadWholeFile, SizesAndKindsOfFile) {
   EXPECT_EQ(bytes, Pattern(100, 9));
 }
 
-// The start of a file, however large, and its size; only regular files.
-TEST(ReadFileStart, BoundedStartAndTheWholeSize) {
+// A file opened to be read piece by piece: its size, however large, and
+// its bytes from where the reader seeks; only regular files.
+TEST(OpenRegularFileForRead, SizeAndBytesOfRegularFilesOnly) {
   ScratchFolder dir;
   ASSERT_NO_FATAL_FAILURE(MakeKindsOfFile(dir));
   const std::vector<uint8_t> small = Pattern(100, 9);
   struct Case {
     std::string path;
-    uint64_t bound;
-    int result;
-    std::vector<uint8_t> start;
+    bool opens;
     uint64_t fileSize;
+    uint64_t at;                 // where the read begins
+    std::vector<uint8_t> bytes;  // what a read of up to 4 bytes there gives
   } const cases[] = {
-      {dir.Path("small"), 1000, WholeFileOk, small, 100},
-      {dir.Path("small"), 100, WholeFileOk, small, 100},
-      {dir.Path("small"), 10, WholeFileOk, std::vector<uint8_t>(small.begin(), small.begin() + 10), 100},
-      {dir.Path("small"), 0, WholeFileOk, {}, 100},
-      {dir.Path("empty"), 10, WholeFileOk, {}, 0},
-      {dir.Path("sparse"), 4, WholeFileOk, {1, 2, 0, 0}, kTwoTiB},
-      {dir.Path("missing"), 10, WholeFileCannotOpen, {}, 0},
-      {dir.Path("folder"), 10, WholeFileCannotOpen, {}, 0},
-      {dir.Path("pipe"), 10, WholeFileCannotOpen, {}, 0},
-      {"/dev/zero", 10, WholeFileCannotOpen, {}, 0},
+      {dir.Path("small"), true, 100, 0, std::vector<uint8_t>(small.begin(), small.begin() + 4)},
+      {dir.Path("small"), true, 100, 98, std::vector<uint8_t>(small.begin() + 98, small.end())},
+      {dir.Path("empty"), true, 0, 0, {}},
+      {dir.Path("sparse"), true, kTwoTiB, 0, {1, 2, 0, 0}},
+      {dir.Path("sparse"), true, kTwoTiB, kTwoTiB - 2, {0, 0}},
+      {dir.Path("missing"), false, 0, 0, {}},
+      {dir.Path("folder"), false, 0, 0, {}},
+      {dir.Path("pipe"), false, 0, 0, {}},
+      {"/dev/zero", false, 0, 0, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path + " " + std::to_string(c.bound));
-    std::vector<uint8_t> bytes(7, 7);
+    SCOPED_TRACE(c.path + " at " + std::to_string(c.at));
     uint64_t size = 7;
-    EXPECT_EQ(ReadFileStart(c.path, c.bound, &bytes, &size), c.result);
-    EXPECT_EQ(bytes, c.start);
+    std::FILE* f = OpenRegularFileForRead(c.path, &size);
+    EXPECT_EQ(f != nullptr, c.opens);
     EXPECT_EQ(size, c.fileSize);
+    if (!f) continue;
+    std::vector<uint8_t> bytes(4);
+    ASSERT_EQ(::fseeko(f, static_cast<off_t>(c.at), SEEK_SET), 0);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+    EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(std::fclose(f), 0);
   }
 }
 

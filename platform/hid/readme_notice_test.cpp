@@ -60,24 +60,24 @@ std::string CopiedFile(const std::string& command) {
 }
 
 TEST(UnitNotices, TheAccessNoticeNamesTheRuleFileAndTheReadmeSectionThatInstallsIt) {
-  const std::string sectionName = std::string("the README's section \"") + kUdevReadmeSection + "\"";
-  const std::string alone = Narrow(UnitAccessDeniedText(u""));
-  EXPECT_EQ(alone,
-            std::string("The KV710 Lite is connected, but this user may not open it.\r\nInstall the udev "
-                        "rule ") + kUdevRuleFileName + " as " + sectionName +
-                " says, then unplug the KV710 Lite and plug it in again.");
-  const std::string withPath = Narrow(UnitAccessDeniedText(u"/home/u/kv tree/70-kv710-lite.rules"));
-  EXPECT_EQ(withPath,
+  // The words the user reads: the rule file's name and the README section's.
+  const std::string ruleFile = "70-kv710-lite.rules";
+  const std::string sectionName = "Reaching the unit without root";
+  EXPECT_EQ(Narrow(UnitAccessDeniedText(u"")),
             "The KV710 Lite is connected, but this user may not open it.\r\nInstall the udev rule "
-            "\"/home/u/kv tree/70-kv710-lite.rules\" as its first lines and " + sectionName +
-                " say, then unplug the KV710 Lite and plug it in again.");
-  EXPECT_NE(std::string(KV_UDEV_RULE_FILE).find(kUdevRuleFileName), std::string::npos);
+            "70-kv710-lite.rules as the README's section \"Reaching the unit without root\" says, then "
+            "unplug the KV710 Lite and plug it in again.");
+  EXPECT_EQ(Narrow(UnitAccessDeniedText(u"/home/u/kv tree/70-kv710-lite.rules")),
+            "The KV710 Lite is connected, but this user may not open it.\r\nInstall the udev rule "
+            "\"/home/u/kv tree/70-kv710-lite.rules\" as its first lines and the README's section "
+            "\"Reaching the unit without root\" say, then unplug the KV710 Lite and plug it in again.");
+  EXPECT_EQ(std::filesystem::path(KV_UDEV_RULE_FILE).filename(), ruleFile);
 
-  const std::string section = ReadmeSection(ReadAll(KV_README_FILE), kUdevReadmeSection);
-  ASSERT_FALSE(section.empty()) << "no README section \"" << kUdevReadmeSection << "\"";
+  const std::string section = ReadmeSection(ReadAll(KV_README_FILE), sectionName);
+  ASSERT_FALSE(section.empty()) << "no README section \"" << sectionName << "\"";
   const std::vector<std::string> commands = RuleFileCommands(ReadAll(KV_UDEV_RULE_FILE));
   ASSERT_EQ(commands.size(), 2u);
-  EXPECT_NE(commands[0].find(kUdevRuleFileName), std::string::npos) << commands[0];
+  EXPECT_NE(commands[0].find(ruleFile), std::string::npos) << commands[0];
   // The README gives the rule file's commands, spelt the same.
   for (const std::string& command : commands) {
     EXPECT_NE(section.find(command), std::string::npos)
@@ -103,7 +103,7 @@ TEST(UnitNotices, TheAccessNoticeNamesTheRuleFileAndTheReadmeSectionThatInstalls
 // the tests and screenshots shows a program's boxes to nobody.
 TEST(UnitNotices, TheUsersSectionsSendNoOneOffscreen) {
   const std::string readme = ReadAll(KV_README_FILE);
-  for (const char* name : {kUdevReadmeSection, "When a program does not start"}) {
+  for (const char* name : {"Reaching the unit without root", "When a program does not start"}) {
     const std::string section = ReadmeSection(readme, name);
     ASSERT_FALSE(section.empty()) << name;
     EXPECT_EQ(section.find("offscreen"), std::string::npos) << section;

@@ -5,9 +5,8 @@
 #include <QImageReader>
 #include <QString>
 
-#include <array>
-#include <cstring>
 
+#include "platform/window/png_check.h"
 #include "platform/window/qt_internal.h"
 
 namespace platform {
@@ -56,54 +55,6 @@ bool JpegIsWhole(const QByteArray& bytes) {
          static_cast<unsigned char>(bytes[n - 1]) == 0xD9;
 }
 
-uint32_t BigEndian32(const QByteArray& bytes, qsizetype at) {
-  uint32_t v = 0;
-  for (qsizetype i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return v;
-}
-
-// The CRC-32 of PNG chunks (polynomial 0xEDB88320, reflected).
-uint32_t Crc32(const char* data, qsizetype size) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  uint32_t crc = 0xFFFFFFFFu;
-  for (qsizetype i = 0; i < size; ++i) {
-    crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFFu] ^ (crc >> 8);
-  }
-  return crc ^ 0xFFFFFFFFu;
-}
-
-// The PNG decoder's library says on standard error itself what it finds
-// wrong with a file ("libpng error: Read Error" where the file is cut
-// short, a CRC error where a chunk is damaged) before Qt hears that the
-// picture could not be read; the program's own line is the one to say it.
-// A whole PNG file is its signature, then chunks (length, type, data, CRC
-// of type and data), each inside the file and its CRC right, up to and
-// with the IEND chunk; any other is not decoded.
-bool PngIsWhole(const QByteArray& bytes) {
-  static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-  if (bytes.size() < 8 || std::memcmp(bytes.constData(), kSignature, 8) != 0) return false;
-  for (qsizetype at = 8; bytes.size() - at >= 12;) {
-    const uint32_t length = BigEndian32(bytes, at);
-    if (length > static_cast<uint64_t>(bytes.size() - at - 12)) return false;
-    const qsizetype crcAt = at + 8 + static_cast<qsizetype>(length);
-    if (Crc32(bytes.constData() + at + 4, 4 + static_cast<qsizetype>(length)) !=
-        BigEndian32(bytes, crcAt)) {
-      return false;
-    }
-    if (std::memcmp(bytes.constData() + at + 4, "IEND", 4) == 0) return true;
-    at = crcAt + 4;
-  }
-  return false;
-}
-
 }  // namespace
 
 Image LoadImage(const std::string& path) {
@@ -118,7 +69,12 @@ Image LoadImage(const std::string& path) {
   reader.setAutoTransform(false);
   const QByteArray format = reader.format();
   if (format == "jpeg" && !JpegIsWhole(bytes)) return img;
-  if (format == "png" && !PngIsWhole(bytes)) return img;
+  // The PNG decoder's library would say itself on standard error what it
+  // finds wrong with a file cut short or damaged.
+  if (format == "png" &&
+      !PngIsWhole(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()))) {
+    return img;
+  }
   QImage decoded = reader.read();
   if (decoded.isNull()) return img;
   bool alpha = decoded.hasAlphaChannel();

@@ -384,11 +384,10 @@ QImage LauncherWindowWith(const std::vector<ArtEntry>& entries, int id) {
 
 // Each picture on the update button, read off the generated files: the
 // background's (Ready: a press starts the update) reads the notice's word
-// ready to press; 1.png (while an update runs below 100 % and after it
-// failed there: a press does nothing) the same word, unavailable; 2.png
-// (from 100 % on: still running, succeeded, or failed at the end) a reading
-// of the progress, which is true in all three. Each is the manifest's own
-// label.
+// ready to press; 1.png (while an update runs, at 100 % too, and after it
+// failed: a press does nothing) the same word, unavailable; 2.png (once the
+// update succeeded) a reading of the progress, 100 %. Each is the
+// manifest's own label.
 TEST(ArtLauncher, TheUpdateButtonSaysWhatIsTrueInEachState) {
   std::vector<ArtEntry> entries = LoadOrDie(KV_ART_LAUNCHER_MANIFEST);
   ASSERT_EQ(entries.size(), 4u);

@@ -58,8 +58,10 @@ TEST(ScreenshotToolTest, AllWritesOnePicturePerModuleAndPage) {
 }
 
 // The update window in each state, drawn by the launcher's own window code
-// over the generated pictures: what its update button says, and whether the
-// close button's hover picture shows (only while a press would close).
+// over the generated pictures: what its update button says (the 100 %
+// readout only once the update succeeded, not while it still runs at
+// 100 %), and whether the close button's hover picture shows (only while a
+// press would close).
 TEST(ScreenshotToolTest, UpdateWindowSaysWhatIsTrueInEveryState) {
   ScratchFolder scratch;
   const std::string dir = scratch.Path("updater");
@@ -78,7 +80,7 @@ TEST(ScreenshotToolTest, UpdateWindowSaysWhatIsTrueInEveryState) {
       {"update_ready_close_hover", start, true},
       {"update_running", unavailable, false},
       {"update_running_close_hover", unavailable, false},
-      {"update_running_100", readout, false},
+      {"update_running_100", unavailable, false},
       {"update_succeeded", readout, false},
       {"update_failed", unavailable, false},
       {"update_failed_close_hover", unavailable, true},

@@ -71,6 +71,8 @@ int TakeUpdaterScreenshots(const std::string& launcherDir, const std::string& ou
   ok = Save(outDir, "update_running.png") && ok;
   OnUpdateMouseMove(kOnCloseX, kOnCloseY);
   ok = Save(outDir, "update_running_close_hover.png") && ok;
+  // The last block sent (100 %), its acknowledgement and the end still to
+  // come: still running.
   ShowUpdateStatus(StatusProgress, 100);
   OnUpdateMouseMove(kOnUpdateX, kOnUpdateY);
   ok = Save(outDir, "update_running_100.png") && ok;
