@@ -365,11 +365,11 @@ TEST_F(Export, TheProgramsEndStopsTheExportAtOnce) {
   struct Ending {
     const char* what;
     void (*end)();
-    size_t notices;
+    bool closed;  // by the user: the message loop ends
   };
   const Ending endings[] = {
-      {"the unit goes away", [] { g_LinkRunning.store(0); }, 1},
-      {"the user closes the program", [] { platform::CloseProgram(); }, 0},
+      {"the unit goes away", [] { g_LinkRunning.store(0); }, false},
+      {"the user closes the program", [] { platform::CloseProgram(); }, true},
   };
   for (const Ending& e : endings) {
     for (const bool duringFetch : {true, false}) {
@@ -393,13 +393,18 @@ TEST_F(Export, TheProgramsEndStopsTheExportAtOnce) {
       platform::ScriptChooserAnswers({{Utf8ToUtf16(dir.Folder())}});
       EXPECT_FALSE(Run());
       EXPECT_EQ(g_PumpCalls, duringFetch ? 1 : 0);
-      EXPECT_EQ(platform::TakeShownMessages().size(), e.notices);
+      std::vector<std::u16string> notices;
+      for (const auto& m : platform::TakeShownMessages()) notices.push_back(m.text);
+      EXPECT_EQ(notices, e.closed ? std::vector<std::u16string>{}
+                                  : std::vector<std::u16string>{u"Preset export failed.."});
       EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path("01A-E.mo")));
       EXPECT_FALSE(std::filesystem::exists(dir.Path("01B-E.mo")));
       EXPECT_FALSE(std::filesystem::exists(dir.Path("01C-E.mo")));
       EXPECT_EQ(g_CaptureFetchBusy.load(), 0);
       EXPECT_EQ(g_ActiveChain.load(), ChainNone);
-      platform::RunMessageLoop();  // the close's end of the loop
+      if (e.closed) {
+        EXPECT_EQ(platform::RunMessageLoop(), 0);  // the close ended it
+      }
     }
   }
 }
