@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -168,6 +169,55 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
     for (const fs::path& file : content.presets) {
       EXPECT_EQ(FileFault(file), "") << file.filename();
     }
+  }
+}
+
+// The launcher's update window ended by the session, by SIGTERM and by
+// SIGHUP: ready to update, it ends as its close button ends it; while an
+// update runs, the update goes on to its end (the unit gets the update
+// whole) and then the program ends by itself, without the close button.
+// Either way it ends with status 0, by no signal, without a notice, and
+// the unit is free.
+TEST(ProgramEnd, TheLaunchersUpdateWindowEndedByTheSessionEndsOnceNoUpdateRuns) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool duringUpdate;
+    const char* endFrames;  // that reached the unit
+  };
+  const Case cases[] = {
+      {"SIGTERM, ready to update", SIGTERM, false, "kv-variant: end frames 0\n"},
+      {"SIGHUP, ready to update", SIGHUP, false, "kv-variant: end frames 0\n"},
+      {"SIGTERM during the update", SIGTERM, true, "kv-variant: end frames 1\n"},
+      {"SIGHUP during the update", SIGHUP, true, "kv-variant: end frames 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherTree launcher;
+    MakeLauncherTree(launcher);
+    auto env = VariantEnv(launcher.unit, "update");
+    Program program;
+    RunResult r;
+    if (c.duringUpdate) {
+      env["KV_VARIANT_END_DURING_UPDATE"] = std::to_string(c.signal);
+      r = RunProgram(launcher.tree.program.string(), "/", BareEnvironment(env), kBoundMs);
+    } else {
+      env["KV_VARIANT_HOLD"] = "1";
+      RunResult early;
+      const std::unique_ptr<Program> held =
+          StartUntilReady(launcher.tree.program, env, {}, &early);
+      ASSERT_TRUE(held) << Describe(early);
+      EXPECT_FALSE(UnitFree(launcher.unit)) << "the update window does not hold the unit";
+      held->Signal(c.signal);
+      r = held->Finish(kBoundMs, true);
+    }
+    EXPECT_FALSE(r.timedOut) << Describe(r);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    EXPECT_NE(r.out.find(c.endFrames), std::string::npos) << Describe(r);
+    EXPECT_TRUE(UnitFree(launcher.unit));
   }
 }
 

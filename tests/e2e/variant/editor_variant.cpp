@@ -93,7 +93,7 @@ void Drive(SimDevice* device, const std::atomic<bool>* stop) {
   }
   if (variant::Env("KV_VARIANT_HOLD") == "1") {
     variant::Say("ready");
-    variant::WaitForGo();
+    if (!variant::WaitForGo(stop)) return;
     const int preset = (g_CurrentPresetIndex.load() + 7) % 255;
     device->Notify(SimPresetChanged(preset));
     const bool followed =
