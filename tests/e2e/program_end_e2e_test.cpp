@@ -1,10 +1,12 @@
-// The programs as they are built, ended while they work: the user closes
-// the editor's window, or the session ends it (SIGTERM at a logout, SIGHUP
-// when its terminal closes), while it exports presets. The program's
-// window goes at once and the program ends within a second of that,
+// The programs as they are built (their test variants), ended while they
+// work. The user closes the editor's window, or the session ends it
+// (SIGTERM at a logout, SIGHUP when its terminal closes), while it exports
+// presets: its window goes at once and it ends within a second of that,
 // saying nothing; the unit is free for the next program; what it wrote is
-// whole and no temporary file is left. They run under an X server of their
-// own, which stands in for the desktop and its window manager.
+// whole and no temporary file is left. The editor runs under an X server
+// of the test's own, which stands in for the desktop and its window
+// manager. The session ends the launcher's update window: at once when no
+// update runs, after the update when one does.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -86,12 +88,12 @@ std::string FileFault(const fs::path& path) {
   return "";
 }
 
-// The sanitizer's options for a program whose end is timed: the
-// sanitizer's own work once the program has ended (its leak check, and the
-// poisoning of each block freed as the program's objects go) is not the
-// program's, and its leak check finds the desktop's libraries' leaks on a
-// real display. Both are checked for this program in the runs that are not
-// timed.
+// The sanitizer's options for a program whose end is bounded: the
+// sanitizer's own work as the program ends (its leak check, the poisoning
+// of every block freed as the program's objects go) is not the program's;
+// the runs of the same program that are not bounded check its memory. On a
+// real display the leak check would also find the desktop libraries' own
+// (D-Bus's).
 std::string SanitizerAtEndOptions() {
   const char* given = std::getenv("ASAN_OPTIONS");
   return std::string(given ? given : "") + (given && *given ? ":" : "") +
