@@ -14,6 +14,7 @@
 #include "platform/hid/unit_lock.h"
 #include "platform/hid/unit_notices.h"
 #include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
@@ -92,6 +93,8 @@ int EditorMain(int argc, char** argv) {
   }
   bool ownApp = !platform::ApplicationExists();
   if (ownApp) platform::CreateApplication(argc, argv);
+  // A logout or a closed terminal closes the window as the user does.
+  platform::EndOnSignals();
   // The launcher passes the device path as the only argument.
   std::string path = argc >= 2 && argv[1] ? argv[1] : "";
   int code = RunEditor(path, nullptr);

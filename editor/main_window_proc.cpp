@@ -201,6 +201,9 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
 void OnMainClose() {
   UiEventScope scope;
   platform::ShowMainWindow(false);
+  // From now on the job that runs ends without a word and every wait on
+  // the UI thread stops.
+  platform::CloseProgram();
   OnMainDestroy(0);
 }
 

@@ -196,6 +196,10 @@ int RunConverter(const std::u16string& program, const std::vector<std::u16string
   g_ConverterFoundDiskFull = false;
   platform::ProcessResult run = platform::RunProcess(program, args, 0, g_ConverterSilenceMs);
   if (!run.started) return ConverterNotStarted;
+  if (run.stopped) {
+    g_ConverterResult = ConverterStopped;
+    return g_ConverterResult;
+  }
   g_ConverterFoundDiskFull = ConverterSaysDiskFull(run.output);
   g_ConverterResult = ConverterVerdictOf(run.output);
   if (g_ConverterResult == ConverterAccepted && run.exitCode != 0) g_ConverterResult = ConverterFailed;
@@ -247,6 +251,11 @@ void RunLooperImport() {
     return;
   }
   const int verdict = RunConverter(ConverterProgram(), ConverterArguments(Utf8ToUtf16(chosen), converted));
+  if (verdict == ConverterStopped) {
+    // The program ends: what the converter began goes, and nothing is said.
+    std::filesystem::remove(convertedPath, ec);
+    return;
+  }
   if (const char16_t* refusal = RefusalOfConversion(verdict, convertedPath)) {
     // Nothing goes to the unit: the converted file, whatever it holds, goes
     // too (a cut-off conversion of a too long input is a whole gigabyte).

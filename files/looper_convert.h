@@ -15,6 +15,7 @@ enum ConverterVerdict : int {
   ConverterNotStarted = -1,    // the program could not be started
   ConverterInvalidInput = -2,  // the converter could not read the input
   ConverterFailed = -3,        // it ended with a failure, or was stopped, without saying why
+  ConverterStopped = -4,       // the program is ending: the converter was stopped
 };
 
 constexpr uint32_t kMaxLooperMs = 1800000;
@@ -54,7 +55,10 @@ bool ConverterSaysDiskFull(const std::string& output);
 // stays silent for g_ConverterSilenceMs: it is stopped. While it converts
 // it reports its progress twice a second; one that says nothing is stuck
 // (an input that refers to a named pipe or a device, which the converter
-// then waits to open), and the editor would wait with it.
+// then waits to open), and the editor would wait with it. The window's
+// messages go on meanwhile (not the user's input); once the program is
+// ending (its window closed, the unit gone) the converter is stopped and
+// the verdict is ConverterStopped.
 int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args);
 // How long the converter may stay silent (30 s); tests shorten it.
 extern int g_ConverterSilenceMs;
@@ -82,7 +86,8 @@ std::vector<std::u16string> ConverterArguments(const std::u16string& input,
 // the converter's output or the disk itself says; a file-size limit), else
 // the looper notice; converted audio longer than kMaxLooperAudioBytes gets
 // the notice of a too long input. A conversion that ran and is not
-// announced leaves no converted file behind.
+// announced leaves no converted file behind. A conversion the program's
+// end stopped says nothing.
 void RunLooperImport();
 // The LOOPER page's export button: choose the file to write and raise the
 // download announcement (pending request 21). A file that cannot be written

@@ -28,16 +28,24 @@ void ExportError(const char16_t* text) {
                         platform::MessageOwner::None);
 }
 
+// Whether the program is ending: the user closed it, the link stopped (the
+// unit went away) or the message loop is ending.
+bool ProgramEnding() {
+  return platform::Closing() || g_LinkRunning.load() == 0 || platform::LoopEnding();
+}
+
 // Fetches the capture of slot c from the unit; false when it does not
 // arrive within the passes or the link ended the fetch unfinished, or the
-// link is busy with another chain.
+// link is busy with another chain, or the program is ending (the wait
+// stops at once then).
 bool FetchCapture(int c) {
   if (!BeginCaptureFetch(c + 1)) {
     ExportError(kMsgExportFailed);
     return false;
   }
   int passes = 0;
-  while (g_CaptureFetchBusy.load() == kCaptureFetching && passes < kCaptureFetchPasses) {
+  while (g_CaptureFetchBusy.load() == kCaptureFetching && !ProgramEnding() &&
+         passes < kCaptureFetchPasses) {
     g_CaptureFetchPump(kCaptureFetchPassMs);
     ++passes;
   }
@@ -47,6 +55,17 @@ bool FetchCapture(int c) {
     return false;
   }
   return true;
+}
+
+// Between two files: the window's waiting messages (a close among them),
+// then whether the export goes on to the next file. A program its user
+// closed ends the export without a word; one that ends otherwise (the unit
+// went away) says that the export failed.
+bool GoOnToNextFile() {
+  if (platform::ApplicationExists() && platform::IsUiThread()) platform::PumpMessages();
+  if (!ProgramEnding()) return true;
+  ExportError(kMsgExportFailed);
+  return false;
 }
 
 // The capture step on bank record *record, under the state lock: the kind
@@ -174,8 +193,11 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
 
   std::u16string folder;
   if (!ChooseDirectory(&folder)) return false;
+  bool first = true;
   for (int s = 0; s < kPresetSlotCount; ++s) {
     if (chosen[s] != 1) continue;
+    if (!first && !GoOnToNextFile()) return false;
+    first = false;
     // The file is named after the preset it holds.
     std::u16string path;
     {

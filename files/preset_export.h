@@ -5,7 +5,11 @@
 // whatever preset is current. None or several: a folder, and each selected
 // slot goes into "<folder>/<bank><letter>-<name>.mo". A preset whose
 // capture slot holds a capture on the unit gets its data fetched from the
-// unit first. UI thread; failures are reported here.
+// unit first. UI thread; failures are reported here. While a capture is
+// fetched, and between two files, the window's messages are handled: once
+// the program ends the export stops there, without a word when the user
+// closed it (platform::Closing), with its failure notice when the link
+// stopped (the unit went away). Each file written is whole.
 
 #include <cstdint>
 #include <string>

@@ -18,6 +18,7 @@
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "tests/support/file_test_support.h"
@@ -33,6 +34,8 @@ bool g_PumpDelivers = true;
 int g_StoredDuringFetchSlot = -1;
 // The link ends the fetch unfinished (its own time-out) on the first pass.
 bool g_PumpEndsFetch = false;
+// What ends the program on the first pass (none when null).
+void (*g_PumpEndsProgram)() = nullptr;
 PresetRecord g_StoredDuringFetch;
 
 // Stands in for the link: the first pass delivers the capture that the
@@ -44,6 +47,7 @@ void FakePump(uint32_t) {
     g_PresetBank[g_StoredDuringFetchSlot] = g_StoredDuringFetch;
   }
   if (g_PumpEndsFetch) EndChainFailed(ChainCaptureFetch);
+  if (g_PumpEndsProgram) g_PumpEndsProgram();
   if (!g_PumpDelivers) return;
   EXPECT_EQ(g_TransferCursor[0].load(), 8);
   EXPECT_EQ(GetPendingRequest(11), 1);
@@ -86,6 +90,7 @@ class Export : public ::testing::Test {
     g_PumpDelivers = true;
     g_StoredDuringFetchSlot = -1;
     g_PumpEndsFetch = false;
+    g_PumpEndsProgram = nullptr;
     platform::ScriptMessageAnswers({});
   }
   void TearDown() override {
@@ -349,6 +354,59 @@ TEST_F(Export, FetchTheLinkEndsStopsTheExportAtOnce) {
   EXPECT_FALSE(std::filesystem::exists(dir_.Path("out.mo")));
   EXPECT_EQ(g_CaptureFetchBusy.load(), 0);
   EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+}
+
+// The program ends while the export writes its files, while a capture is
+// fetched or between two files: the unit goes away (the link stops), or
+// the user closes the program. The export stops there at once: what it
+// wrote until then stays and nothing more is written; the unit going away
+// gets the export's failure notice, the user's close not a word.
+TEST_F(Export, TheProgramsEndStopsTheExportAtOnce) {
+  struct Ending {
+    const char* what;
+    void (*end)();
+    bool closed;  // by the user: the message loop ends
+  };
+  const Ending endings[] = {
+      {"the unit goes away", [] { g_LinkRunning.store(0); }, false},
+      {"the user closes the program", [] { platform::CloseProgram(); }, true},
+  };
+  for (const Ending& e : endings) {
+    for (const bool duringFetch : {true, false}) {
+      SCOPED_TRACE(std::string(e.what) + (duringFetch ? " during a fetch" : " between files"));
+      ScratchFolder dir;
+      for (auto& p : g_PresetBank) p = PresetRecord();
+      std::memset(selection_, 0, sizeof selection_);
+      for (int s : {0, 1, 2}) {
+        SetName(g_PresetBank[s], "E");
+        selection_[s] = 1;
+      }
+      SetToneCapSlotKind(0, duringFetch ? 0 : -1);
+      g_PresetBank[1].modules[kToneCap].model = 1;  // capture slot 0
+      ResetLinkState();
+      g_CaptureFetchBusy.store(0);
+      g_PumpCalls = 0;
+      g_PumpDelivers = false;
+      g_PumpEndsProgram = duringFetch ? e.end : nullptr;
+      // Between two files: the end waits among the window's messages.
+      if (!duringFetch) platform::PostToUi(e.end);
+      platform::ScriptChooserAnswers({{Utf8ToUtf16(dir.Folder())}});
+      EXPECT_FALSE(Run());
+      EXPECT_EQ(g_PumpCalls, duringFetch ? 1 : 0);
+      std::vector<std::u16string> notices;
+      for (const auto& m : platform::TakeShownMessages()) notices.push_back(m.text);
+      EXPECT_EQ(notices, e.closed ? std::vector<std::u16string>{}
+                                  : std::vector<std::u16string>{u"Preset export failed.."});
+      EXPECT_TRUE(std::filesystem::is_regular_file(dir.Path("01A-E.mo")));
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("01B-E.mo")));
+      EXPECT_FALSE(std::filesystem::exists(dir.Path("01C-E.mo")));
+      EXPECT_EQ(g_CaptureFetchBusy.load(), 0);
+      EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+      if (e.closed) {
+        EXPECT_EQ(platform::RunMessageLoop(), 0);  // the close ended it
+      }
+    }
+  }
 }
 
 TEST_F(Export, FailingSaveStopsTheBatch) {

@@ -11,6 +11,7 @@
 #include "platform/fs/program_folder.h"
 #include "platform/hid/unit_notices.h"
 #include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
 #include "ui/image_table.h"
@@ -106,6 +107,10 @@ int LauncherMain(int argc, char** argv) {
   }
   const bool ownApp = !platform::ApplicationExists();
   if (ownApp) platform::CreateApplication(argc, argv);
+  // A logout or a closed terminal closes the program as its user does: a
+  // notice box as its OK button, the update window as its close button
+  // (during an update: once the update has ended).
+  platform::EndOnSignals();
   const int code = UpdaterWinMain();
   if (ownApp) platform::DestroyApplication();
   return code;

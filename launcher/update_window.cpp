@@ -8,6 +8,7 @@
 #include "launcher/update_sequence.h"
 #include "launcher/update_status.h"
 #include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/main_window.h"
 #include "ui/draw.h"
 #include "ui/image_table.h"
@@ -95,7 +96,11 @@ void OnTimer(int id) {
 }
 
 void OnMessage(uint32_t msg, uintptr_t w, intptr_t l) {
-  if (msg == MsgUpdateStatus) ShowUpdateStatus(static_cast<int>(w), l);
+  if (msg != MsgUpdateStatus) return;
+  ShowUpdateStatus(static_cast<int>(w), l);
+  // The session asked the program to end while the update ran: it ends
+  // once the update has.
+  if (g_UpdateIdle == 1 && platform::EndSignalled()) g_EndUpdaterProgram();
 }
 
 // A close asked for by the window system (the window has no close box of

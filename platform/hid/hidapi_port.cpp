@@ -62,7 +62,11 @@ class HidapiPort final : public HidPort {
         if (spent >= timeoutMs) break;
         slice = std::min<int>(slice, timeoutMs - static_cast<int>(spent));
       }
+      errno = 0;
       int n = hid_read_timeout(dev_, dest, static_cast<size_t>(size), slice);
+      // A signal that landed in the wait (SIGTERM, SIGHUP: the program
+      // ends through its window) is no device gone.
+      if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         gone_.store(true);
         result = kReadGone;

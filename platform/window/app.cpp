@@ -41,6 +41,8 @@ int g_argc = 0;
 
 std::atomic<bool> g_quitPending{false};
 std::atomic<int> g_quitCode{0};
+// From CloseProgram until the loop has ended.
+std::atomic<bool> g_closing{false};
 
 // The queue is held while the main window is expected but not made yet:
 // what is posted meanwhile waits here, in order, instead of reaching a
@@ -321,6 +323,7 @@ bool CreateApplication(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   g_receiver.store(new QObject());
   g_quitPending.store(false);
+  g_closing.store(false);
   return true;
 }
 
@@ -342,6 +345,7 @@ void ReportStartFailure(const std::u16string& text, const std::u16string& captio
 
 void DestroyApplication() {
   if (!g_app) return;
+  StopEndSignals();
   DestroyMainWindow();
   DestroyLoadingDialog();
   CloseUiCalls();
@@ -399,6 +403,7 @@ int RunMessageLoop() {
     code = QApplication::exec();
     g_quitPending.store(false);
   }
+  g_closing.store(false);
   CloseUiCalls();
   return code;
 }
@@ -412,6 +417,15 @@ void PostQuit(int code) {
     PostToUi([code] { QCoreApplication::exit(code); });
   }
 }
+
+bool LoopEnding() { return g_quitPending.load(); }
+
+void CloseProgram() {
+  g_closing.store(true);
+  PostQuit(0);
+}
+
+bool Closing() { return g_closing.load(); }
 
 void PumpMessages() {
   if (!g_app) return;

@@ -50,6 +50,16 @@ bool ApplicationExists();
 int RunMessageLoop();
 // Ends the message loop with the given code (any thread).
 void PostQuit(int code);
+// True from PostQuit until the message loop has ended: a wait on the UI
+// thread (a pump, a program run) stops, since nothing it waits for can
+// be used any more.
+bool LoopEnding();
+// The program's user ends it (its window closed, or the session ended it,
+// see EndOnSignals): the loop ends as PostQuit(0) ends it and, until it
+// has ended, Closing() is true: what the user ended says nothing more (no
+// message box is shown or written to standard error), and waits stop.
+void CloseProgram();
+bool Closing();
 // Handles the messages that are waiting, then returns (UI thread).
 void PumpMessages();
 

@@ -134,6 +134,16 @@ void ApplyCursor() {
 }  // namespace
 
 QWidget* MainWindowWidget() { return g_window.data(); }
+
+bool CloseMainWindowAsAsked() {
+  if (!g_window) return false;
+  if (!g_handlers.onClose) {
+    DestroyMainWindow();
+    return false;
+  }
+  g_handlers.onClose();
+  return true;
+}
 QPainter* CurrentWindowPainter() { return g_windowPainter; }
 void SetCurrentWindowPainter(QPainter* painter) { g_windowPainter = painter; }
 QRegion CurrentPaintRegion() { return g_paintRegion; }

@@ -115,6 +115,8 @@ int ShowMessage(const std::u16string& text, const std::u16string& caption, uint3
 int ShowMessageLabelled(const std::u16string& text, const std::u16string& caption,
                         uint32_t kind, MessageOwner owner, const std::u16string& yesLabel,
                         const std::u16string& noLabel) {
+  // The user closed the program: what it ended says nothing more.
+  if (Closing()) return CancelAnswerOf(kind);
   std::fprintf(stderr, "%s\n", NoticeLine(text, caption).c_str());
   std::fflush(stderr);
   {

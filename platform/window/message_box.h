@@ -19,7 +19,9 @@ enum MessageAnswer : int { AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, Answer
 enum class MessageOwner { None, MainWindow, LoadingDialog };
 
 // Every box is also written to standard error as one line (NoticeLine), for
-// a user who started the program from a terminal.
+// a user who started the program from a terminal. Once the user has closed
+// the program (Closing), no box is shown or written: each gets its cancel
+// answer at once.
 // Shows a modal message box and returns the button pressed. From a thread
 // other than the UI thread the box is shown on the UI thread and the caller
 // waits; it gets the box's cancel answer when the UI is gone.

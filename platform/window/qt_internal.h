@@ -30,6 +30,13 @@ struct ImageCanvasData {
 };
 
 QWidget* MainWindowWidget();     // null when there is none
+// The close the window system gives the main window (its close box): its
+// close handler runs, or without one the window is destroyed. True when a
+// close handler took it; false without a handler or a window.
+bool CloseMainWindowAsAsked();
+// Puts back the signal handling EndOnSignals replaced (the application is
+// being destroyed).
+void StopEndSignals();
 QWidget* LoadingDialogWidget();  // null when there is none
 // Dialogs that CloseOpenDialogs may close (by title).
 void RegisterClosableDialog(QWidget* dialog);

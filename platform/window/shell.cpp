@@ -1,12 +1,17 @@
 #include "platform/window/shell.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
 
 #include <chrono>
+
+#include "platform/window/app.h"
+#include "platform/window/nested_loop.h"
 
 namespace platform {
 
@@ -27,29 +32,37 @@ ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u
   if (!process.waitForStarted(-1)) return result;
   result.started = true;
   process.closeWriteChannel();
+  // On the UI thread the window's messages go on between short waits.
+  const bool onUi = ApplicationExists() && IsUiThread();
+  const int slice = onUi ? 20 : 100;
   QByteArray out;
   bool finished = false;
-  int waited = 0;
-  auto lastOutput = std::chrono::steady_clock::now();
+  const auto start = std::chrono::steady_clock::now();
+  auto lastOutput = start;
   while (!finished) {
-    finished = process.waitForFinished(100);
+    finished = process.waitForFinished(slice);
     const QByteArray got = process.readAll();
+    const auto now = std::chrono::steady_clock::now();
     if (!got.isEmpty()) {
       out += got;
-      lastOutput = std::chrono::steady_clock::now();
+      lastOutput = now;
     }
-    if (!finished) {
-      if (process.state() == QProcess::NotRunning) break;
-      waited += 100;
-      const bool silent = idleMs > 0 && std::chrono::steady_clock::now() - lastOutput >=
-                                            std::chrono::milliseconds(idleMs);
-      if ((timeoutMs > 0 && waited >= timeoutMs) || silent) {
-        process.kill();
-        process.waitForFinished(-1);
-        out += process.readAll();
-        result.output.assign(out.constData(), static_cast<size_t>(out.size()));
-        return result;
-      }
+    if (finished) break;
+    if (process.state() == QProcess::NotRunning) break;
+    if (onUi) {
+      EnterNestedLoop();
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    const bool ending = onUi && LoopEnding();
+    const bool late = timeoutMs > 0 && now - start >= std::chrono::milliseconds(timeoutMs);
+    const bool silent = idleMs > 0 && now - lastOutput >= std::chrono::milliseconds(idleMs);
+    if (ending || late || silent) {
+      process.kill();
+      process.waitForFinished(-1);
+      out += process.readAll();
+      result.output.assign(out.constData(), static_cast<size_t>(out.size()));
+      result.stopped = ending;
+      return result;
     }
   }
   out += process.readAll();

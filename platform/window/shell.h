@@ -12,11 +12,16 @@ struct ProcessResult {
   bool started = false;
   int exitCode = -1;       // -1 when the program did not start or crashed
   std::string output;      // standard output and error, merged, as bytes
+  bool stopped = false;    // killed because the message loop was ending
 };
 // Runs a program with its arguments (a list; no shell) and waits for its end
 // (any thread). A program that does not end within timeoutMs (0: no limit),
 // or that runs on for idleMs without writing any output (0: no limit), is
-// killed and reported with exit code -1 and the output it wrote.
+// killed and reported with exit code -1 and the output it wrote. On the UI
+// thread the window's messages are handled meanwhile, the user's input
+// excepted (it waits for the end), so that the window paints and can be
+// closed; once the message loop is ending (LoopEnding) the program is
+// killed the same way and the result says stopped.
 ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u16string>& args,
                          int timeoutMs = 0, int idleMs = 0);
 

@@ -3,14 +3,18 @@
 // the unit and the window shows, the window is shot; with KV_VARIANT_HOLD
 // the variant then says "ready" and, once told to go, checks that its link
 // still works (the unit changes its preset and the editor follows it: "link
-// kept", else "link lost") before the window is closed. At its end it says
-// how often the unit was opened.
+// kept", else "link lost") before the window is closed. With
+// KV_VARIANT_EXPORT_DIR it instead selects every preset of the list (Ctrl+A
+// over it), presses Export, answers the folder chooser with that folder,
+// says "export started" and leaves the editor running: whoever started it
+// ends it. At its end it says how often the unit was opened.
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "catalogue/text_codec.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
 #include "link/device_link.h"
@@ -19,6 +23,8 @@
 #include "link/sync_state.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/input_events.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "sim/sim_notify.h"
@@ -50,6 +56,30 @@ std::unique_ptr<hid::HidPort> Open(const std::string& path, hid::OpenFailure* wh
   return std::make_unique<Handle>();
 }
 
+// The design point (x, y) as a point of the window's client area.
+void ToClient(int x, int y, int* cx, int* cy) {
+  int w = 0, h = 0;
+  platform::GetClientSize(&w, &h);
+  *cx = w > 0 ? x * w / platform::kDesignWidth : x;
+  *cy = h > 0 ? y * h / platform::kDesignHeight : y;
+}
+
+// Every preset selected and exported into folder, as a user does it.
+void StartExport(const std::string& folder) {
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
+  variant::OnUi([] {
+    int x = 0, y = 0;
+    ToClient(1080, 300, &x, &y);  // the preset list
+    platform::DeliverPointerMove(x, y);
+    platform::DeliverKey('A', true);
+    ToClient(940, 56, &x, &y);  // the toolbar's Export
+    platform::DeliverPointerMove(x, y);
+    platform::DeliverPointerPress(x, y);
+    platform::DeliverPointerRelease(x, y);
+  });
+  variant::Say("export started");
+}
+
 void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
   if (!variant::UntilOnUi(
           [] { return g_SyncComplete.load() == 1 && platform::MainWindowVisible(); }, stop,
@@ -57,9 +87,13 @@ void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
     return;
   }
   variant::OnUi([] { variant::WriteShot(); });
+  if (const std::string folder = variant::Env("KV_VARIANT_EXPORT_DIR"); !folder.empty()) {
+    StartExport(folder);
+    return;
+  }
   if (variant::Env("KV_VARIANT_HOLD") == "1") {
     variant::Say("ready");
-    variant::WaitForGo();
+    if (!variant::WaitForGo(stop)) return;
     const int preset = (g_CurrentPresetIndex.load() + 7) % 255;
     sim->writes.ChangePreset(sim->unit, preset);  // a footswitch on the unit
     const bool followed =

@@ -7,9 +7,20 @@
 //                         against the unit, and when it has ended the window
 //                         is shot, its status text said and the window
 //                         closed by its close button.
+//   KV_VARIANT_END_DURING_UPDATE  a signal number: the variant raises that
+//                         signal in the same turn of the UI thread that
+//                         presses the update button, the unit holding its
+//                         answer to the first block until the program has
+//                         taken the signal, and then leaves the window
+//                         alone.
 // At its end the variant says how often the unit was asked who it is and
-// how often it was opened.
+// how often it was opened, and in update mode how many end frames of an
+// update reached the unit.
+#include <signal.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +31,7 @@
 #include "launcher/update_window.h"
 #include "catalogue/text_codec.h"
 #include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/input_events.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
@@ -58,12 +70,32 @@ void DriveUpdate(const std::atomic<bool>* stop) {
   if (!variant::UntilOnUi([] { return platform::MainWindowVisible(); }, stop, 60000)) return;
   if (variant::Env("KV_VARIANT_HOLD") == "1") {
     variant::Say("ready");
-    variant::WaitForGo();
+    if (!variant::WaitForGo(stop)) return;
   }
-  variant::OnUi([] {
+  const int endSignal = std::atoi(variant::Env("KV_VARIANT_END_DURING_UPDATE").c_str());
+  // The unit holds its answer to the first block until the program has
+  // taken the signal, so that the signal comes while the update runs.
+  auto taken = std::make_shared<std::atomic<bool>>(false);
+  if (endSignal > 0) {
+    g_Unit->Unit()->BeforeReply(
+        MakeSimFirmwareImage({2, 1}).sections[0].blockCommand, [](const SimBytes&) { return true; },
+        [taken, stop](SimUnit&) {
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (!*taken && !*stop && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+        });
+  }
+  variant::OnUi([endSignal] {
     platform::DeliverPointerPress(200, 165);
     platform::DeliverPointerRelease(200, 165);
+    if (endSignal > 0) ::raise(endSignal);
   });
+  if (endSignal > 0) {
+    variant::UntilOnUi([] { return platform::EndSignalled(); }, stop, 60000);
+    taken->store(true);
+    return;
+  }
   if (!variant::UntilOnUi([] { return g_UpdateOutcome != 0; }, stop, 60000)) return;
   variant::OnUi([] {
     variant::WriteShot();
@@ -102,6 +134,7 @@ int main(int argc, char** argv) {
   if (driver.joinable()) driver.join();
   variant::Say("identity queries " + std::to_string(unit.IdentityQueries()) + ", opens " +
                std::to_string(unit.OpenCount()));
+  if (mode == "update") variant::Say("end frames " + std::to_string(unit.EndFrames()));
   platform::StopMessageScript();
   platform::DestroyApplication();
   return code;

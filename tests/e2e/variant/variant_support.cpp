@@ -1,5 +1,8 @@
 #include "tests/e2e/variant/variant_support.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -29,9 +32,16 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
-void WaitForGo() {
-  std::string line;
-  std::getline(std::cin, line);
+bool WaitForGo(const std::atomic<bool>* stop) {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  while (!*stop) {
+    if (::poll(&in, 1, 20) > 0) {
+      std::string line;
+      std::getline(std::cin, line);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool OnUi(const std::function<void()>& fn, int timeoutMs) {

@@ -26,8 +26,9 @@ namespace variant {
 std::string Env(const char* name);
 // One report line on standard output, flushed.
 void Say(const std::string& line);
-// Waits for one line on standard input (or its end).
-void WaitForGo();
+// Waits for one line on standard input (or its end); false when stop
+// became true first (the program ended meanwhile).
+bool WaitForGo(const std::atomic<bool>* stop);
 // Runs fn on the UI thread and waits for it, at most timeoutMs; false when
 // it did not run by then (no message loop, or the program ended).
 bool OnUi(const std::function<void()>& fn, int timeoutMs = 2000);

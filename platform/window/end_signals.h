@@ -1,0 +1,21 @@
+#pragma once
+// SIGTERM and SIGHUP: the session ending (a logout, a shutdown) and the
+// terminal the program was started from closing. Each ends the program as
+// its user ends it, by closing its window.
+
+namespace platform {
+
+// From this call on (UI thread, the application made), SIGTERM and SIGHUP
+// reach the UI thread through its message loop, or through the modal loop
+// or pump that runs: there the main window gets the close the window
+// system gives it (its close handler runs), or, without a main window,
+// the message loop and every modal loop end (PostQuit(0)). The signal's
+// handler itself only writes to a pipe that the loop watches: what the
+// program does when the signal comes (a file it writes) goes on to its
+// end. DestroyApplication puts the former handling back.
+void EndOnSignals();
+// True once such a signal has reached the UI thread (for a program that
+// keeps its window through a close, as the launcher during an update).
+bool EndSignalled();
+
+}  // namespace platform

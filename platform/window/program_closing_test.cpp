@@ -1,0 +1,147 @@
+// The program ended by its user or by the session: SIGTERM and SIGHUP
+// close the main window as its close box does (or, without one, end the
+// message loop); once the user has closed the program no message box is
+// shown or written; a program run on the UI thread stops when the loop
+// ends, the window's messages going on meanwhile.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/window/app.h"
+#include "platform/window/end_signals.h"
+#include "platform/window/main_window.h"
+#include "platform/window/message_box.h"
+#include "platform/window/shell.h"
+
+namespace {
+
+constexpr int kBoundMs = 60000;
+
+// Ends the message loop with code 7 should nothing else end it within the
+// bound, so that a signal never taken fails the test instead of hanging it.
+class LoopBound {
+ public:
+  LoopBound()
+      : thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::milliseconds(kBoundMs), [this] { return over_; })) {
+            platform::PostQuit(7);
+          }
+        }) {}
+  ~LoopBound() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      over_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool over_ = false;
+  std::thread thread_;
+};
+
+int g_Closes = 0;
+
+// SIGTERM (a logout) and SIGHUP (the terminal closed): with a main window
+// its close handler runs, once per signal, from the message loop; without
+// one the message loop ends.
+TEST(EndSignals, EachClosesTheMainWindowOrEndsTheLoop) {
+  platform::EndOnSignals();
+  for (int sig : {SIGTERM, SIGHUP}) {
+    // Taken by the program: the test process goes on.
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
+    ASSERT_NE(now.sa_handler, SIG_DFL) << sig;
+  }
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+    ASSERT_TRUE(platform::CreateMainWindow(u"Ended"));
+    platform::WindowHandlers handlers;
+    handlers.onClose = [] {
+      ++g_Closes;
+      platform::PostQuit(0);
+    };
+    platform::SetWindowHandlers(handlers);
+    g_Closes = 0;
+    {
+      LoopBound bound;
+      ASSERT_EQ(::kill(::getpid(), sig), 0);
+      EXPECT_EQ(platform::RunMessageLoop(), 0);
+    }
+    EXPECT_EQ(g_Closes, 1);
+    EXPECT_TRUE(platform::EndSignalled());
+    platform::DestroyMainWindow();
+    platform::SetWindowHandlers({});
+
+    LoopBound bound;
+    ASSERT_EQ(::kill(::getpid(), sig), 0);
+    EXPECT_EQ(platform::RunMessageLoop(), 0) << "without a window the loop ends";
+  }
+}
+
+// Once the user has closed the program, a box is neither shown nor written
+// to standard error and gets its cancel answer; after the loop has ended,
+// boxes are shown again.
+TEST(Closing, NoBoxIsShownOrWrittenOnceTheUserClosedTheProgram) {
+  platform::ScriptMessageAnswers({platform::AnswerYes, platform::AnswerYes});
+  platform::CloseProgram();
+  EXPECT_TRUE(platform::Closing());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::ShowMessage(u"Export failed", u"Error", platform::MessageYesNo),
+            platform::AnswerNo);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(platform::RunMessageLoop(), 0);  // the close ended it
+  EXPECT_FALSE(platform::Closing());
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(platform::ShowMessage(u"Export failed", u"Error", platform::MessageYesNo),
+            platform::AnswerYes);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Error: Export failed"),
+            std::string::npos);
+  EXPECT_EQ(platform::TakeShownMessages().size(), 1u);
+  platform::StopMessageScript();
+}
+
+// A program run on the UI thread: the window's messages go on while it
+// runs, and once one of them ends the loop the program is stopped, its
+// output kept.
+TEST(Closing, AProgramRunOnTheUiThreadStopsWhenTheLoopEnds) {
+  ASSERT_TRUE(platform::IsUiThread());
+  std::string folder = (std::filesystem::temp_directory_path() / "kv_run_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string begun = folder + "/begun";
+  std::thread ender([&begun] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+    while (!std::filesystem::exists(begun) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The quit reaches the loop only through the UI thread's messages.
+    platform::PostToUi([] { platform::PostQuit(0); });
+  });
+  const std::u16string script = u"echo begun; : > '" +
+                                std::u16string(begun.begin(), begun.end()) + u"'; exec sleep 60";
+  const platform::ProcessResult r = platform::RunProcess(u"/bin/sh", {u"-c", script});
+  ender.join();
+  EXPECT_TRUE(r.started);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(r.exitCode, -1);
+  EXPECT_EQ(r.output, "begun\n");
+  EXPECT_EQ(platform::RunMessageLoop(), 0);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+}  // namespace

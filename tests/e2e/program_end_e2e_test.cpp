@@ -1,0 +1,226 @@
+// The programs as they are built (their test variants), ended while they
+// work. The user closes the editor's window, or the session ends it
+// (SIGTERM at a logout, SIGHUP when its terminal closes), while it exports
+// presets: its window goes at once and it ends within a second of that,
+// saying nothing; the unit is free for the next program; what it wrote is
+// whole and no temporary file is left. The editor runs under an X server
+// of the test's own, which stands in for the desktop and its window
+// manager. The session ends the launcher's update window: at once when no
+// update runs, after the update when one does.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/preset_record.h"
+#include "catalogue/text_codec.h"
+#include "files/mo_file.h"
+#include "files/preset_export.h"
+#include "files/preset_import.h"
+#include "tests/e2e/program_run.h"
+#include "tests/e2e/programs_support.h"
+#include "tests/e2e/x_window_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace e2e;
+
+// The time from the window going to the program's end.
+constexpr int kEndBoundMs = 1000;
+// Files written before the close.
+constexpr int kFilesBeforeClose = 3;
+
+// The preset files in folder and the names of everything else there.
+struct FolderContent {
+  std::vector<fs::path> presets;
+  std::vector<std::string> others;
+};
+
+FolderContent Content(const fs::path& folder) {
+  FolderContent content;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".mo" && entry.path().filename().string()[0] != '.') {
+      content.presets.push_back(entry.path());
+    } else {
+      content.others.push_back(entry.path().filename().string());
+    }
+  }
+  return content;
+}
+
+// Waits until folder holds count preset files; false when it did not
+// within the bound.
+bool WaitForPresetFiles(const fs::path& folder, size_t count) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
+  while (Content(folder).presets.size() < count) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// What is wrong with the preset file at path; empty when it is whole (the
+// container reads, its checksum holds) and holds the preset it is named
+// after.
+std::string FileFault(const fs::path& path) {
+  const std::u16string name = Utf8ToUtf16(path.filename().string());
+  int slot = -1;
+  std::string presetName;
+  if (!ParsePresetFileName(name, &slot, &presetName)) return "a name the import refuses";
+  MoFile file;
+  if (!file.Load(path.string())) return "not a whole preset container";
+  PresetRecord record;
+  if (file.EntryCount() < 1 || file.EntryName(0) != "KV710_BASEDATA" ||
+      !file.CopyPayload(0, reinterpret_cast<uint8_t*>(&record), kPresetRecordSize)) {
+    return "no whole preset record";
+  }
+  if (PresetFileName(slot, record) != name) return "the record of another preset";
+  return "";
+}
+
+// The sanitizer's options for a program whose end is bounded: the
+// sanitizer's own work as the program ends (its leak check, the poisoning
+// of every block freed as the program's objects go) is not the program's;
+// the runs of the same program that are not bounded check its memory. On a
+// real display the leak check would also find the desktop libraries' own
+// (D-Bus's).
+std::string SanitizerAtEndOptions() {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return std::string(given ? given : "") + (given && *given ? ":" : "") +
+         "detect_leaks=0:poison_heap=0";
+}
+
+enum class Ending { CloseBox, Term, Hangup };
+
+// An editor closed while it exports every preset into a folder, a few files
+// into the export: by its window's close box, by SIGTERM and by SIGHUP.
+// Its window goes, and within a second of that the editor has ended with
+// status 0, by no signal, without a notice or an error line; the unit is
+// free; the folder holds the files written until then, each whole and the
+// preset it is named after, and nothing else.
+TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  struct Case {
+    const char* what;
+    Ending ending;
+  };
+  const Case cases[] = {{"its window's close box", Ending::CloseBox},
+                        {"SIGTERM", Ending::Term},
+                        {"SIGHUP", Ending::Hangup}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ended by ") + c.what);
+    ProgramTree tree;
+    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+    const fs::path unit = MakeUnitFile(tree.dir);
+    TempDir exported("kv_exported");
+    TempDir runtime("kv_runtime");  // the session's own folder, as a desktop gives one
+
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start());
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.Connect(display.Name()));
+    auto env = VariantEnv(unit);
+    env.erase("QT_QPA_PLATFORM");
+    env["DISPLAY"] = display.Name();
+    env["XDG_RUNTIME_DIR"] = runtime.Str();
+    env["KV_VARIANT_EXPORT_DIR"] = exported.Str();
+    env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
+    Program editor;
+    ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
+    if (!editor.WaitForOut("kv-variant: export started\n", kBoundMs)) {
+      FAIL() << Describe(editor.Finish(kBoundMs));
+    }
+    ASSERT_TRUE(WaitForPresetFiles(exported.Path(), kFilesBeforeClose))
+        << Describe(editor.Finish(kBoundMs));
+    const xcb_window_t window = manager.Find("KV710 LITE");
+    ASSERT_NE(window, 0u) << "the editor's window is not shown";
+    manager.Watch(window);
+    EXPECT_FALSE(UnitFree(unit)) << "the editor does not hold the unit";
+
+    switch (c.ending) {
+      case Ending::CloseBox: ASSERT_TRUE(manager.AskToClose(window)); break;
+      case Ending::Term: editor.Signal(SIGTERM); break;
+      case Ending::Hangup: editor.Signal(SIGHUP); break;
+    }
+    // The bound runs from the moment the editor took the close in: its
+    // window goes then.
+    ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+    const RunResult r = editor.Finish(kEndBoundMs, true);
+    EXPECT_FALSE(r.timedOut) << "still running a second after its window went\n" << Describe(r);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    EXPECT_TRUE(UnitFree(unit));
+
+    const FolderContent content = Content(exported.Path());
+    EXPECT_GE(content.presets.size(), static_cast<size_t>(kFilesBeforeClose));
+    EXPECT_LT(content.presets.size(), static_cast<size_t>(kPresetSlotCount))
+        << "the export ended before the close";
+    EXPECT_TRUE(content.others.empty()) << "left in the folder: " << content.others.front();
+    for (const fs::path& file : content.presets) {
+      EXPECT_EQ(FileFault(file), "") << file.filename();
+    }
+  }
+}
+
+// The launcher's update window ended by the session, by SIGTERM and by
+// SIGHUP: ready to update, it ends as its close button ends it; while an
+// update runs, the update goes on to its end (the unit gets the update
+// whole) and then the program ends by itself, without the close button.
+// Either way it ends with status 0, by no signal, without a notice, and
+// the unit is free.
+TEST(ProgramEnd, TheLaunchersUpdateWindowEndedByTheSessionEndsOnceNoUpdateRuns) {
+  struct Case {
+    const char* what;
+    int signal;
+    bool duringUpdate;
+    const char* endFrames;  // that reached the unit
+  };
+  const Case cases[] = {
+      {"SIGTERM, ready to update", SIGTERM, false, "kv-variant: end frames 0\n"},
+      {"SIGHUP, ready to update", SIGHUP, false, "kv-variant: end frames 0\n"},
+      {"SIGTERM during the update", SIGTERM, true, "kv-variant: end frames 1\n"},
+      {"SIGHUP during the update", SIGHUP, true, "kv-variant: end frames 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LauncherTree launcher;
+    MakeLauncherTree(launcher);
+    auto env = VariantEnv(launcher.unit, "update");
+    Program program;
+    RunResult r;
+    if (c.duringUpdate) {
+      env["KV_VARIANT_END_DURING_UPDATE"] = std::to_string(c.signal);
+      r = RunProgram(launcher.tree.program.string(), "/", BareEnvironment(env), kBoundMs);
+    } else {
+      env["KV_VARIANT_HOLD"] = "1";
+      RunResult early;
+      const std::unique_ptr<Program> held =
+          StartUntilReady(launcher.tree.program, env, {}, &early);
+      ASSERT_TRUE(held) << Describe(early);
+      EXPECT_FALSE(UnitFree(launcher.unit)) << "the update window does not hold the unit";
+      held->Signal(c.signal);
+      r = held->Finish(kBoundMs, true);
+    }
+    EXPECT_FALSE(r.timedOut) << Describe(r);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    EXPECT_NE(r.out.find(c.endFrames), std::string::npos) << Describe(r);
+    EXPECT_TRUE(UnitFree(launcher.unit));
+  }
+}
+
+}  // namespace
