@@ -32,6 +32,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
+#include "tests/support/ui_wait.h"
 #include "ui/layout_tables.h"
 
 constexpr int kE2eWaitMs = 60000;
@@ -46,14 +47,7 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kE2eWaitM
 }
 
 // Runs fn on the UI thread and waits for it.
-inline bool OnUi(std::function<void()> fn) {
-  auto done = std::make_shared<std::atomic<int>>(0);
-  platform::PostToUi([fn = std::move(fn), done] {
-    fn();
-    done->store(1);
-  });
-  return WaitFor([&] { return done->load() != 0; });
-}
+inline bool OnUi(std::function<void()> fn) { return RunOnUi(std::move(fn)); }
 
 // What read returns, read under the state lock.
 template <typename T>

@@ -14,6 +14,7 @@
 #include "platform/window/app.h"
 #include "platform/window/canvas.h"
 #include "platform/window/main_window.h"
+#include "tests/support/ui_wait.h"
 
 // As in the test executables (tests/support/gui_test_main.cpp): leak
 // checking leaves the dynamic thread-local blocks alone, whose layout the
@@ -45,32 +46,11 @@ bool WaitForGo(const std::atomic<bool>* stop) {
 }
 
 bool OnUi(const std::function<void()>& fn, int timeoutMs) {
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  platform::PostToUi([fn, done] {
-    fn();
-    done->store(true);
-  });
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done->load() && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return done->load();
+  return RunOnUi(fn, std::chrono::milliseconds(timeoutMs));
 }
 
 bool UntilOnUi(const std::function<bool()>& pred, const std::atomic<bool>* stop, int timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end && !*stop) {
-    // Each look owns what it writes: a look the UI thread comes to late
-    // (a busy machine) writes nothing of this call's.
-    auto holds = std::make_shared<std::atomic<int>>(-1);
-    platform::PostToUi([pred, holds] { holds->store(pred() ? 1 : 0); });
-    while (holds->load() < 0 && !*stop && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (holds->load() == 1) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return ::UntilOnUi(pred, std::chrono::milliseconds(timeoutMs), stop);
 }
 
 void WriteShot() {
