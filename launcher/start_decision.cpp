@@ -59,6 +59,10 @@ LauncherRoad DecideStart() {
     return RoadUpdateWindow;
   }
   g_HidDevice.ReleaseUnit();
+  // A logout or a closed terminal while the unit was asked who it is ends
+  // the launcher as a close does: no editor is started for a session that
+  // is ending.
+  if (platform::EndSignalCame()) return RoadEnded;
   if (FieldEqualsIgnoreCase(g_IdentityVersions.versionB, kIdentityVersionSize,
                             RequiredFirmwareVersion)) {
     LaunchEditor();

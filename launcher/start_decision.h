@@ -25,6 +25,7 @@ enum LauncherRoad : int {
   RoadUpdateWindow = 3,        // unit in update mode: the update window
   RoadUnitInUse = 4,           // another of our programs holds the unit: message, end
   RoadAccessDenied = 5,        // the unit refuses this user: message, end
+  RoadEnded = 6,               // the session ended the program first: nothing started
 };
 
 // Starts a program detached, in a working directory; replaceable by tests.

@@ -1,6 +1,8 @@
 #include "launcher/start_decision.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "platform/hid/unit_lock.h"
 #include "platform/hid/unit_notices.h"
 #include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/message_box.h"
 #include "platform/window/main_window.h"
 #include "platform/window/shell.h"
@@ -342,6 +345,33 @@ TEST(UpdaterWinMain, UnitThatCannotBeOpenedForTheUpdateIsReported) {
   EXPECT_EQ(g_HidDevice.connected.load(), 0);
   EXPECT_EQ(g_opens, 2);
   EXPECT_FALSE(platform::MainWindowExists());
+}
+
+// A logout (SIGTERM) or a closed terminal (SIGHUP) that comes while the
+// launcher asks the unit who it is, before any loop runs to take it: the
+// launcher starts no editor for the ending session and ends. Each runs in a
+// process of its own, whose signal handling it changes for good.
+TEST(StartDecisionDeathTest, ASignalBeforeTheEditorStartsStartsNone) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+    EXPECT_EXIT(
+        {
+          SimBootloader sim;
+          FakeHidBus bus;
+          bus.interfaces.push_back(UnitInterface("/dev/hidraw6"));
+          bus.units["/dev/hidraw6"] = &sim;
+          FakeHidScope scope(&bus);
+          g_started.clear();
+          g_StartProcess = FakeStart;
+          platform::EndOnSignals();
+          ::kill(::getpid(), sig);
+          const LauncherRoad road = DecideStart();
+          std::fprintf(stderr, "road %d, %zu started\n", static_cast<int>(road), g_started.size());
+          std::exit(road == RoadEnded && g_started.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "road 6, 0 started");
+  }
 }
 
 TEST(UpdaterWinMain, StartsTheEditorAndEndsWithoutAWindow) {

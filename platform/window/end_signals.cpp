@@ -83,6 +83,11 @@ void EndOnSignals() {
 
 bool EndSignalled() { return g_signalled.load(); }
 
+bool EndSignalCame() {
+  if (g_installed && IsUiThread() && DrainPipe()) g_signalled.store(true);
+  return g_signalled.load();
+}
+
 void StopEndSignals() {
   if (!g_installed) return;
   for (int i = 0; i < kEndSignalCount; ++i) ::sigaction(kEndSignals[i], &g_previous[i], nullptr);

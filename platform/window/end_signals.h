@@ -17,5 +17,9 @@ void EndOnSignals();
 // True once such a signal has reached the UI thread (for a program that
 // keeps its window through a close, as the launcher during an update).
 bool EndSignalled();
+// The same, also for a signal that came while no loop ran to take it (UI
+// thread): a step the program takes outside its loop (the launcher's start
+// of the editor) looks here first.
+bool EndSignalCame();
 
 }  // namespace platform
