@@ -350,27 +350,31 @@ TEST(UpdaterWinMain, UnitThatCannotBeOpenedForTheUpdateIsReported) {
 // A logout (SIGTERM) or a closed terminal (SIGHUP) that comes while the
 // launcher asks the unit who it is, before any loop runs to take it: the
 // launcher starts no editor for the ending session and ends. Each runs in a
-// process of its own, whose signal handling it changes for good.
+// process of its own, whose signal handling it changes for good; the
+// process's status says what happened, once the unit has been put away.
+int StatusAfterASignal(int sig) {
+  LauncherRoad road;
+  {
+    SimBootloader sim;
+    FakeHidBus bus;
+    bus.interfaces.push_back(UnitInterface("/dev/hidraw6"));
+    bus.units["/dev/hidraw6"] = &sim;
+    FakeHidScope scope(&bus);
+    g_started.clear();
+    g_StartProcess = FakeStart;
+    platform::EndOnSignals();
+    ::kill(::getpid(), sig);
+    road = DecideStart();
+  }
+  std::fprintf(stderr, "road %d, %zu started\n", static_cast<int>(road), g_started.size());
+  return road == RoadEnded && g_started.empty() ? 0 : 1;
+}
+
 TEST(StartDecisionDeathTest, ASignalBeforeTheEditorStartsStartsNone) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
-    EXPECT_EXIT(
-        {
-          SimBootloader sim;
-          FakeHidBus bus;
-          bus.interfaces.push_back(UnitInterface("/dev/hidraw6"));
-          bus.units["/dev/hidraw6"] = &sim;
-          FakeHidScope scope(&bus);
-          g_started.clear();
-          g_StartProcess = FakeStart;
-          platform::EndOnSignals();
-          ::kill(::getpid(), sig);
-          const LauncherRoad road = DecideStart();
-          std::fprintf(stderr, "road %d, %zu started\n", static_cast<int>(road), g_started.size());
-          std::exit(road == RoadEnded && g_started.empty() ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "road 6, 0 started");
+    EXPECT_EXIT(std::exit(StatusAfterASignal(sig)), ::testing::ExitedWithCode(0), "road 6, 0 started");
   }
 }
 
