@@ -2580,9 +2580,15 @@ void ExploreRun::BeginStep() {
   tapMark_ = tap_->Count();
   busyDownNamed_.clear();
   busyDownReads_ = -1;
+  // The unit's edit buffer as the step begins, which the edit copy is: a
+  // whole preset, also where knobs turned on the unit made it unlike its
+  // slot.
+  const PresetRecord edit = UnitEdit();
   std::lock_guard<std::mutex> lock(knownMu_);
   knob_ = Knob{};
   storedDuring_.clear();
+  all_.push_back(edit);
+  allNames_.push_back("the unit's edit buffer as the step began");
 }
 
 bool ExploreRun::Startup() {
