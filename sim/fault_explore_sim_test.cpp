@@ -2323,6 +2323,14 @@ Outcome ExploreRun::CheckExport(const Planned& p) {
   // answer, a capture that did not come or a file not saved say that the
   // export failed.
   if (!o.success) o.notices = {!read && ExportActExplains(p) ? kExportPresetChanged : kExportFailed};
+  // A preset loaded on the unit while the read takes its parts ends the
+  // read (a preset stored into the current slot before its first part is
+  // read whole).
+  const bool storedFirst = p.fault == kReportOwn && p.target.match[0].second == 1;
+  if (read && ExportActExplains(p) && !storedFirst) {
+    Problem(std::string(name) + ": its read of the unit's current preset went on across a preset loaded on the unit (" +
+            Label(p) + ")");
+  }
   CheckEndMessages(1);
   if (!o.success && all) Problem(std::string(name) + ": failed, but it wrote every file");
   const std::vector<std::u16string> chooser = {chain_ == kExportOne ? u"Save as" : u"Select Dir"};
