@@ -5,7 +5,9 @@
 //
 // Each run starts the editor's link against a fresh unit, with the link's
 // own reply waits and chain limits, and walks the start-up and a few chains
-// chosen by its seed. The test's thread is the editor's UI thread: the
+// chosen by its seed. The unit plays its own edit buffer beside its slots,
+// as the device does: its reads of the current preset answer from that
+// buffer, a knob turned on it changes that buffer alone. The test's thread is the editor's UI thread: the
 // link's messages go to the main window's own procedure, whose handlers
 // show their notices (scripted message boxes, read back), write the
 // exported files and give the busy lock back; the wait cursor is that busy
@@ -28,10 +30,17 @@
 //   - the factory reset (the SYSTEM page's reset button, its confirmation
 //     answered Yes, sometimes No);
 //   - a looper upload or download (the link's starters).
+// Each kind of chain has its rules in one place (ExploreRun::kChains): its
+// frames, its road, what the unit's own acts mean for it and what its end
+// must show.
 // At a frame of each chain, named by what it carries ("save part 3",
 // "import of slot 25 chunk 6"), the unit does one thing before it answers:
-// it reports a preset it stored (in the chain's slot or another), changes
-// its current preset or page, drops, repeats, delays or corrupts its answer
+// it stores a preset its edits made (in the chain's slot or another) or
+// its edit buffer as it is (in another slot), changes its current preset
+// by a footswitch (also of the preset already current, which loads its
+// slot again), turns a knob (alone, or 1 to 20 ms after a footswitch, its
+// reports then paced as on the wire), changes its page, drops, repeats,
+// delays or corrupts its answer
 // or sends a late answer to another request in its place, holds its answer
 // until the chain has ended, stops answering, vanishes, aborts a looper
 // import (0x72), answers a request late past the sender's resend and
@@ -44,27 +53,35 @@
 //   - a success only where the unit holds it: a save's slot holds the
 //     preset the unit held when the user saved, under the typed name; each
 //     exported file, read back, holds the unit's preset of its slot, its
-//     MERGE data and the capture the unit holds; the imported presets,
-//     their MERGE data and capture are in the unit (a one-preset import in
-//     its edit buffer); the uploaded files in its user slots; a cleared slot
-//     cleared by the unit; the reset received by the unit; the looper audio
-//     whole;
+//     MERGE data and the capture the unit holds, and no preset was loaded
+//     on the unit while the export read its current preset; the imported
+//     presets, their MERGE data and capture are in the unit (a one-preset
+//     import in its edit buffer, on whatever chunk the unit acted, with a
+//     knob turned on the unit that the import did not write over); the
+//     uploaded files in its user slots; a cleared slot cleared by the unit;
+//     the reset received by the unit; the looper audio whole;
 //   - a failure only where a fault that touched the chain's own frames
 //     explains it: the unit stopped answering or vanished; it lost the reply
 //     to the chain's last request (nothing of the chain was sent after it);
-//     it still held the reply when the chain ended; it changed or stored
-//     the preset an export reads or a one-preset import writes; a save's
-//     slot does not hold the user's preset; it aborted a looper import; or
-//     an upload file cannot be read. A chain that fails otherwise is a
-//     problem, whatever the fault's kind;
-//   - the edit copy is the unit's current preset, whole, and the editor's
-//     current preset index the unit's; the bank slots each one whole preset,
+//     it still held the reply when the chain ended; it loaded a preset
+//     while an export read its current preset; a save's slot does not hold
+//     the user's preset after the unit acted on what it holds (a store of
+//     its edit buffer into another slot never explains it), or the edit
+//     copy the user saved was not the unit's edit buffer; it aborted a
+//     looper import; or an upload file cannot be read. A chain that fails
+//     otherwise is a problem, whatever the fault's kind;
+//   - once the link has ended every chain (a read of the unit's edit buffer
+//     included), the edit copy is the unit's edit buffer, whole, knob
+//     included, and the editor's current preset index the unit's; a knob
+//     turned on the unit is still in its edit buffer unless the chain's own
+//     transfer wrote over it there; the bank slots each one whole preset,
 //     and each bank slot the chain did not leave unfinished equals the
-//     unit's;
-//   - a press made while a chain runs does nothing: one that starts a chain,
-//     opens a chooser or dialog, shows a box or changes what the chains use
-//     is a problem whether or not the wait cursor shows, and so is a wait
-//     cursor that is down while a chain runs;
+//     unit's (the same after the start-up and the last factory reset);
+//   - while a chain runs, the wait cursor, the busy lock that drops every
+//     press, is up at every turn of the window; a press made then does
+//     nothing: one that starts a chain, opens a chooser or dialog, shows a
+//     box or changes what the chains use is a problem whether or not the
+//     wait cursor shows;
 //   - a later chain still works (the run ends with a factory reset that must
 //     succeed).
 // A unit that vanishes must give the disconnect notice once and let the
@@ -77,7 +94,7 @@
 // Environment: KV_EXPLORE_SEEDS (runs, default 20), KV_EXPLORE_FIRST_SEED
 // (default 1), KV_EXPLORE_CHAINS (chains per run, default 4),
 // KV_EXPLORE_VERBOSE (1: print each run's steps), KV_EXPLORE_SETTLE_MS (how
-// long the edit copy may take to become the unit's current preset after a
+// long the edit copy may take to become the unit's edit buffer after a
 // chain, default 30000).
 
 #include <gtest/gtest.h>
