@@ -714,7 +714,7 @@ class ExploreRun {
   void StoreInto(SimUnit& u, int slot, bool newPreset);
   // A footswitch on the unit selects preset index, before an export; waits
   // until the editor has taken it.
-  void SelectOnTheUnit(int index);
+  void UnitSelects(int index);
 
   // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
@@ -1182,7 +1182,7 @@ void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
   Settle();
 }
 
-void ExploreRun::SelectOnTheUnit(int index) {
+void ExploreRun::UnitSelects(int index) {
   const uint32_t loads = g_EditPresetLoads.load();
   unit_->Later(0, [this, index](SimUnit& u) { Footswitch(u, index); });
   unit_->WaitForLaterActs(kEndBoundMs);
@@ -2014,7 +2014,7 @@ void ExploreRun::PrepareExport() {
     const int s = Pick(kSimPresetCount);
     if ((captureOf(s) >= 0) == withCapture) index = s;
   }
-  if (index >= 0 && index != UnitCurrent()) SelectOnTheUnit(index);
+  if (index >= 0 && index != UnitCurrent()) UnitSelects(index);
   const int current = UnitCurrent();
   ownSlot_ = current;
   exportSlots_ = {current};
@@ -2091,8 +2091,12 @@ void ExploreRun::PrepareImport() {
     }
     // A preset as the import leaves it (its normalisation and the kind
     // fix-up of a preset without a capture of its own change nothing
-    // more), so that the unit must receive it byte for byte.
-    if (capture.empty()) {
+    // more), so that the unit must receive it byte for byte. A preset on
+    // the capture slot the import's own capture goes to takes that
+    // capture's kind.
+    if (capture.empty() && captureSlot_ != 0 && r.modules[ModuleToneCap - 1].model == captureSlot_) {
+      r.modules[ModuleToneCap - 1].words[5] = imported_[0].modules[ModuleToneCap - 1].words[5];
+    } else if (capture.empty()) {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       CaptureKindFixUp(&r);
     }
