@@ -1133,8 +1133,12 @@ void ExploreRun::Settle() {
 
 void ExploreRun::Footswitch(SimUnit& u, int index) {
   writes_->ChangePreset(u, index);
-  // The editor loads that preset whole, as the unit did.
-  Settle();
+  // The editor loads its bank's copy of that preset whole, as the unit
+  // loads its slot: where a chain left the slot unlike the unit's, that is
+  // a whole preset unlike the unit's edit buffer.
+  std::lock_guard<std::mutex> lock(knownMu_);
+  editUnsettled_ = unsettled_.count(index) != 0;
+  unsettledCopy_.reset();
 }
 
 void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
@@ -1427,13 +1431,15 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
   const size_t k = static_cast<size_t>(std::find(exportSlots_.begin(), exportSlots_.end(), s) - exportSlots_.begin());
   // The unit's preset of the slot, with the capture kind the export takes
   // from the slot the preset's capture lies in; or a preset the unit stored
-  // in the slot during the export.
+  // in the slot during the export; or, of a slot a chain left unfinished,
+  // the bank's whole preset.
   std::vector<PresetRecord> accepted = {exportRead_.presets[k]};
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     for (const auto& st : storedDuring_) {
       if (st.first == s) accepted.push_back(st.second);
     }
+    if (unsettled_.count(s) != 0) accepted.insert(accepted.end(), known_[s].begin(), known_[s].end());
   }
   const int c = exportRead_.presets[k].modules[ModuleToneCap - 1].model - 1;
   const bool hasCapture = c >= 0 && c < kSimToneCapSlots && exportRead_.kinds[k] < 3;
@@ -1465,7 +1471,9 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
       out << "); ";
     }
   }
-  if (accepted.size() > 1) return out.str();  // a stored preset brings its own MERGE data and capture
+  // A stored preset brings its own MERGE data and capture, as does a preset
+  // the bank holds unlike the unit.
+  if (accepted.size() > 1) return out.str();
   if (hasMerge != (merge >= 0)) {
     out << (hasMerge ? "no MERGE data in the exported file; " : "MERGE data in the exported file of a preset without; ");
   } else if (hasMerge) {
