@@ -5,7 +5,9 @@
 //
 // Each run starts the editor's link against a fresh unit, with the link's
 // own reply waits and chain limits, and walks the start-up and a few chains
-// chosen by its seed. The test's thread is the editor's UI thread: the
+// chosen by its seed. The unit plays its own edit buffer beside its slots,
+// as the device does: its reads of the current preset answer from that
+// buffer, a knob turned on it changes that buffer alone. The test's thread is the editor's UI thread: the
 // link's messages go to the main window's own procedure, whose handlers
 // show their notices (scripted message boxes, read back), write the
 // exported files and give the busy lock back; the wait cursor is that busy
@@ -28,10 +30,17 @@
 //   - the factory reset (the SYSTEM page's reset button, its confirmation
 //     answered Yes, sometimes No);
 //   - a looper upload or download (the link's starters).
+// Each kind of chain has its rules in one place (ExploreRun::kChains): its
+// frames, its road, what the unit's own acts mean for it and what its end
+// must show.
 // At a frame of each chain, named by what it carries ("save part 3",
 // "import of slot 25 chunk 6"), the unit does one thing before it answers:
-// it reports a preset it stored (in the chain's slot or another), changes
-// its current preset or page, drops, repeats, delays or corrupts its answer
+// it stores a preset its edits made (in the chain's slot or another) or
+// its edit buffer as it is (in another slot), changes its current preset
+// by a footswitch (also of the preset already current, which loads its
+// slot again), turns a knob (alone, or 1 to 20 ms after a footswitch, its
+// reports then paced as on the wire), changes its page, drops, repeats,
+// delays or corrupts its answer
 // or sends a late answer to another request in its place, holds its answer
 // until the chain has ended, stops answering, vanishes, aborts a looper
 // import (0x72), answers a request late past the sender's resend and
@@ -44,27 +53,35 @@
 //   - a success only where the unit holds it: a save's slot holds the
 //     preset the unit held when the user saved, under the typed name; each
 //     exported file, read back, holds the unit's preset of its slot, its
-//     MERGE data and the capture the unit holds; the imported presets,
-//     their MERGE data and capture are in the unit (a one-preset import in
-//     its edit buffer); the uploaded files in its user slots; a cleared slot
-//     cleared by the unit; the reset received by the unit; the looper audio
-//     whole;
+//     MERGE data and the capture the unit holds, and no preset was loaded
+//     on the unit while the export read its current preset; the imported
+//     presets, their MERGE data and capture are in the unit (a one-preset
+//     import in its edit buffer, on whatever chunk the unit acted, with a
+//     knob turned on the unit that the import did not write over); the
+//     uploaded files in its user slots; a cleared slot cleared by the unit;
+//     the reset received by the unit; the looper audio whole;
 //   - a failure only where a fault that touched the chain's own frames
 //     explains it: the unit stopped answering or vanished; it lost the reply
 //     to the chain's last request (nothing of the chain was sent after it);
-//     it still held the reply when the chain ended; it changed or stored
-//     the preset an export reads or a one-preset import writes; a save's
-//     slot does not hold the user's preset; it aborted a looper import; or
-//     an upload file cannot be read. A chain that fails otherwise is a
-//     problem, whatever the fault's kind;
-//   - the edit copy is the unit's current preset, whole, and the editor's
-//     current preset index the unit's; the bank slots each one whole preset,
+//     it still held the reply when the chain ended; it loaded a preset
+//     while an export read its current preset; a save's slot does not hold
+//     the user's preset after the unit acted on what it holds (a store of
+//     its edit buffer into another slot never explains it), or the edit
+//     copy the user saved was not the unit's edit buffer; it aborted a
+//     looper import; or an upload file cannot be read. A chain that fails
+//     otherwise is a problem, whatever the fault's kind;
+//   - once the link has ended every chain (a read of the unit's edit buffer
+//     included), the edit copy is the unit's edit buffer, whole, knob
+//     included, and the editor's current preset index the unit's; a knob
+//     turned on the unit is still in its edit buffer unless the chain's own
+//     transfer wrote over it there; the bank slots each one whole preset,
 //     and each bank slot the chain did not leave unfinished equals the
-//     unit's;
-//   - a press made while a chain runs does nothing: one that starts a chain,
-//     opens a chooser or dialog, shows a box or changes what the chains use
-//     is a problem whether or not the wait cursor shows, and so is a wait
-//     cursor that is down while a chain runs;
+//     unit's (the same after the start-up and the last factory reset);
+//   - while a chain runs, the wait cursor, the busy lock that drops every
+//     press, is up at every turn of the window; a press made then does
+//     nothing: one that starts a chain, opens a chooser or dialog, shows a
+//     box or changes what the chains use is a problem whether or not the
+//     wait cursor shows;
 //   - a later chain still works (the run ends with a factory reset that must
 //     succeed).
 // A unit that vanishes must give the disconnect notice once and let the
@@ -77,7 +94,7 @@
 // Environment: KV_EXPLORE_SEEDS (runs, default 20), KV_EXPLORE_FIRST_SEED
 // (default 1), KV_EXPLORE_CHAINS (chains per run, default 4),
 // KV_EXPLORE_VERBOSE (1: print each run's steps), KV_EXPLORE_SETTLE_MS (how
-// long the edit copy may take to become the unit's current preset after a
+// long the edit copy may take to become the unit's edit buffer after a
 // chain, default 30000).
 
 #include <gtest/gtest.h>
@@ -95,6 +112,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -125,6 +143,7 @@
 #include "input/input_hooks.h"
 #include "input/input_state.h"
 #include "input/pointer_input.h"
+#include "link/chain_flags.h"
 #include "link/device_link.h"
 #include "link/device_rules.h"
 #include "link/frame.h"
@@ -140,6 +159,8 @@
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
+#include "platform/hid/hid_port.h"
+#include "platform/hid/memory_port.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
@@ -192,6 +213,58 @@ bool TakeOnePost(PostedMessage* m) {
 // Ctrl as the pointer input asks for it (a selection in the preset list).
 std::atomic<bool> g_CtrlHeld{false};
 
+// ---- the link's end of the port ----------------------------------------------------
+
+// The port as the link reads it, noting the first bytes of every frame the
+// unit sent, in the order the link read them. The unit makes each of its
+// acts and answers under its memory's lock and sends its report there, so
+// this is also the order in which they changed what the unit holds.
+class TapPort final : public hid::HidPort {
+ public:
+  explicit TapPort(std::shared_ptr<hid::MemoryPort> inner) : inner_(std::move(inner)) {}
+
+  int Read(uint8_t* dest, int size, int timeoutMs) override {
+    const int n = inner_->Read(dest, size, timeoutMs);
+    if (n > 1) {
+      const int count = std::min<int>({dest[0], hid::kReportDataSize, n - 1});
+      queue_.insert(queue_.end(), dest + 1, dest + 1 + count);
+      ScanFrames(queue_, kMaxReplyPayload, {OnFrame, OnBadCrc, this});
+    }
+    return n;
+  }
+  int Write(const uint8_t* report) override { return inner_->Write(report); }
+  void Close() override { inner_->Close(); }
+  bool IsOpen() const override { return inner_->IsOpen(); }
+
+  // How many frames the link has read so far, and the frames read since the
+  // first mark of them: each one's first kKept payload bytes, code first.
+  static constexpr int kKept = 8;
+  size_t Count() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return frames_.size();
+  }
+  std::vector<SimBytes> Since(size_t mark) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (mark >= frames_.size()) return {};
+    return std::vector<SimBytes>(frames_.begin() + static_cast<std::ptrdiff_t>(mark), frames_.end());
+  }
+
+ private:
+  static void OnFrame(const uint8_t* frame, void* context) {
+    TapPort* tap = static_cast<TapPort*>(context);
+    const uint8_t* p = frame + kFrameHeaderSize;
+    const int n = std::min(FramePayloadLength(frame), kKept);
+    std::lock_guard<std::mutex> lock(tap->mu_);
+    tap->frames_.emplace_back(p, p + n);
+  }
+  static void OnBadCrc(const uint8_t*, void*) {}
+
+  std::shared_ptr<hid::MemoryPort> inner_;
+  SimBytes queue_;  // the link's reading thread only
+  mutable std::mutex mu_;
+  std::vector<SimBytes> frames_;
+};
+
 // ---- the run --------------------------------------------------------------------
 
 enum Chain {
@@ -212,29 +285,7 @@ enum Chain {
   kChainCount,
 };
 
-const char* const kChainNames[] = {"export",    "export n",  "save",        "import 1",  "import n",
-                                   "DS upload", "NR upload", "IR upload",   "DS/OD clear", "AMP clear",
-                                   "CAB clear", "reset",     "looper up",   "looper down"};
-
-bool IsExport(int chain) { return chain == kExportOne || chain == kExportSeveral; }
 bool IsImport(int chain) { return chain == kImportOne || chain == kImportSeveral; }
-bool IsUpload(int chain) { return chain == kUploadDs || chain == kUploadNr || chain == kUploadIr; }
-bool IsClear(int chain) { return chain == kClearDs || chain == kClearAmp || chain == kClearCab; }
-
-// The request codes of a chain's frames.
-std::vector<int> ChainCodes(int chain) {
-  if (IsExport(chain)) return {0x87, 0x8A};
-  if (IsImport(chain)) return {0xB0};
-  if (IsUpload(chain)) return {0xB1};
-  if (IsClear(chain)) return {0xC1};
-  switch (chain) {
-    case kSave: return {0xA5};
-    case kReset: return {0xAF};
-    case kLooperUp: return {0xFD, kLooperUploadDataCode};
-    case kLooperDown: return {0xFE, kLooperDownloadDataCode};
-    default: return {};
-  }
-}
 
 enum Fault {
   kNoFault,
@@ -252,6 +303,10 @@ enum Fault {
   kLooperAbort,
   kStaleReply,
   kLateThenChange,
+  kKnob,
+  kChangeThenKnob,
+  kReload,
+  kStoreElsewhere,
   kFaultCount,
 };
 
@@ -259,7 +314,37 @@ const char* const kFaultNames[] = {"none",        "report own slot", "report oth
                                    "page change", "drop",            "duplicate",         "delay",
                                    "corrupt",     "silent",          "vanish",            "second click",
                                    "looper abort", "lost, a stale reply instead",
-                                   "late past the resend, then a preset change"};
+                                   "late past the resend, then a preset change",
+                                   "a knob turned on the unit", "preset change",
+                                   "footswitch of the current preset", "store of the edit buffer"};
+
+// The unit loads a preset into its edit buffer: a footswitch (also of the
+// preset already current), or a preset it stores, which becomes current.
+bool LoadsAPreset(int fault) {
+  return fault == kPresetChange || fault == kReportOwn || fault == kReportOther || fault == kLateThenChange ||
+         fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere;
+}
+
+// The unit's own acts on what it holds: those, and a knob turned on it,
+// which changes its edit buffer alone.
+bool IsUnitAct(int fault) { return LoadsAPreset(fault) || fault == kKnob; }
+
+// The link's chains, as the problems name them.
+const char* LinkChainName(int kind) {
+  switch (kind) {
+    case ChainBulk: return "the preset transfer";
+    case ChainUpload: return "the upload";
+    case ChainExport: return "the export's read";
+    case ChainCaptureFetch: return "the capture fetch";
+    case ChainSave: return "the save";
+    case ChainClearSlot: return "the slot clear";
+    case ChainFactoryReset: return "the factory reset";
+    case ChainLooperUpload: return "the looper upload";
+    case ChainLooperDownload: return "the looper download";
+    case ChainEditRead: return "the read of the unit's edit buffer";
+    default: return "no chain";
+  }
+}
 
 // What the second click presses: the toolbar's buttons and the icons of a
 // CAB user slot in the open CAB model list.
@@ -479,10 +564,64 @@ bool Matches(const SimBytes& payload, const Target& t) {
 // its own.
 bool SentAgain(int code) { return code == 0xA5 || code == 0xC1 || code == 0xAF; }
 
+// The fault of a step, and the frame it happens at (the send-th time that
+// frame is sent).
+struct Planned {
+  int fault = kNoFault;
+  Target target;
+  int send = 1;
+  int delayMs = 0;
+  int reportSlot = 0;
+  int newPreset = 0;
+  int click = 0;
+  // A knob turned on the unit: the module record (index 0 .. 12, not TONE
+  // CAP), its word, how far it is turned, and after a footswitch how many
+  // milliseconds later.
+  int knobModule = 0;
+  int knobWord = 0;
+  int knobStep = 1;
+  int knobDelayMs = 1;
+};
+
+// What a chain's end showed and left.
+struct Outcome {
+  bool success = false;
+  // The notices the window must have shown for it, word for word.
+  std::vector<Notice> notices;
+  // A failure the chain's own inputs explain (a file that cannot be read).
+  bool explained = false;
+  // Bank slots the chain left as the unit holds them, and those it left
+  // unfinished by design (a failed save or several-preset import).
+  std::vector<int> settled;
+  std::vector<int> unsettled;
+};
+
 class ExploreRun;
 // The run whose window the export's capture-fetch wait keeps turning.
 ExploreRun* g_PumpingRun = nullptr;
 void PumpWindowFor(uint32_t ms);
+
+// One kind of chain, its rules in one place: its frames, the user's road
+// into it, what the unit's own acts mean for it and what its end must show.
+struct ChainRules {
+  const char* name;
+  // The request codes of its frames.
+  std::vector<int> codes;
+  // The pending-request flag that is down once it has ended; 0 for a chain
+  // that ends with a message to the window.
+  int endFlag;
+  // Its inputs, and the frames a fault may happen at (targets_, ownSlot_).
+  void (ExploreRun::*prepare)();
+  // The user's road into it; false when the road itself went wrong (named).
+  bool (ExploreRun::*start)();
+  // Whether the unit's own act (a preset loaded or stored, a knob, a
+  // looper import aborted) explains its failure. The unit stopping to
+  // answer explains any chain's failure (ExploreRun::StoppedAnswering).
+  bool (ExploreRun::*actExplains)(const Planned& p);
+  // Its end: the end messages, what the unit holds and the files on disk,
+  // and whether it succeeded with the notices that says.
+  Outcome (ExploreRun::*check)(const Planned& p);
+};
 
 class ExploreRun {
  public:
@@ -497,6 +636,8 @@ class ExploreRun {
   void PumpFor(uint32_t ms);
 
  private:
+  static const ChainRules kChains[kChainCount];
+
   // Random helpers.
   int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
   bool Chance(int percent) { return Pick(100) < percent; }
@@ -519,12 +660,17 @@ class ExploreRun {
   bool Startup();
   void RunChain(int chain);
   void Probe();
+  // A step begins: what the last one noted of the unit is forgotten.
+  void BeginStep();
 
   // The main window's part: the messages the link posted, handed to the
   // window's procedure in order; the looper download watchdog of its timer;
   // a click the unit's fault asked for. Each message handled is kept in
-  // handled_.
+  // handled_. Every turn first looks at the busy lock.
   void WindowTurn();
+  // While a chain runs, the wait cursor is up: the busy lock that drops
+  // every press; a problem once per step and link chain when it is down.
+  void CheckBusyLock();
   // The user's click of a second chain, made on the window's thread through
   // the window's press handlers while chain runs.
   void Click(int click, int chain);
@@ -547,35 +693,50 @@ class ExploreRun {
     platform::ScriptMessageAnswers(answers);
   }
 
-  // The fault, and the frame it happens at (the send-th time that frame is
-  // sent).
-  struct Planned {
-    int fault = kNoFault;
-    Target target;
-    int send = 1;
-    int delayMs = 0;
-    int reportSlot = 0;
-    int newPreset = 0;
-    int click = 0;
-  };
+  // The fault: planned, labelled, armed at its frame and made there.
   Planned Plan(const std::vector<Target>& targets, int ownSlot);
+  void PickKnob(Planned* p);
   std::string Label(const Planned& p) const;
   void Arm(const Planned& p, int chain);
   void Act(const Planned& p, int chain, SimUnit& u);
-  // The unit's current preset becomes index (a footswitch on the unit).
-  void UnitChangesTo(SimUnit& u, int index);
+  // The unit ends what it was doing when a step ends: its acts done (a
+  // held reply sent, a knob turned some milliseconds after a footswitch),
+  // its reply faults and its pace back to normal.
+  void EndUnitActs();
+
+  // ---- the unit's own acts (on the unit's thread, or a later act's) ----
+  // A footswitch selects preset index, also the one already current.
+  void Footswitch(SimUnit& u, int index);
+  // A knob turned on the unit (p's module, word and step).
+  void TurnKnob(SimUnit& u, const Planned& p);
+  // The unit stores into slot: its edit buffer as it is, or a new preset
+  // its edits made of it.
+  void StoreInto(SimUnit& u, int slot, bool newPreset);
+  // A footswitch on the unit selects preset index, before an export; waits
+  // until the editor has taken it.
+  void UnitSelects(int index);
+
   // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
+  // Waits until chain has ended as rules say; false when it did not.
+  bool WaitForChainEnd(const ChainRules& rules);
   // True when a fault that happened explains chain's failure.
   bool FailureExplained(int chain, const Planned& p);
+  // The unit stopped answering the chain: silent, gone, a lost reply to the
+  // chain's last request (nothing of the chain was sent after it, and the
+  // sender does not send that request again), a reply held past its end.
+  bool StoppedAnswering(const Planned& p) const;
   // The requests of chain's codes the unit has received.
   int ChainFrames(int chain) const;
+  // The messages of the running chain handled by the window, by value.
+  int Posted(uint32_t message, uintptr_t w, intptr_t l) const;
+  bool ChainFailedPosted(uintptr_t kind) const;
+  // A problem when the chain did not end with `expected` end messages.
+  void CheckEndMessages(int expected);
+  // The notices shown for the running chain are outcome's, word for word.
+  void CheckNotices(const Outcome& outcome);
 
-  // The unit stores preset p into slot (both its memories) and reports it.
-  void UnitStores(SimUnit& u, int slot, const PresetRecord& p);
   PresetRecord NewPreset(const char* name);
-  // The unit's knob selects preset index (before an export).
-  void UnitSelects(int index);
   // Selects the current preset only in the preset list, then with Ctrl the
   // others of slots.
   void SelectPresets(const std::vector<int>& slots);
@@ -583,23 +744,85 @@ class ExploreRun {
   bool WriteImportFile(const std::string& path, const PresetRecord& r, const SimBytes& merge, bool withMerge,
                        const SimBytes& capture);
 
-  // Checks.
+  // ---- the chains (their rules: kChains) ----
+  void PrepareExport();
+  void PrepareSave();
+  void PrepareImport();
+  void PrepareUpload();
+  void PrepareClear();
+  void PrepareReset();
+  void PrepareLooperUp();
+  void PrepareLooperDown();
+  bool StartExport();
+  bool StartSave();
+  bool StartImport();
+  bool StartUploadByLink();
+  bool StartFromCabList();
+  bool StartClearByLink();
+  bool StartReset();
+  bool StartLooperUp();
+  bool StartLooperDown();
+  bool NoActExplains(const Planned&) { return false; }
+  bool ExportActExplains(const Planned& p);
+  bool SaveActExplains(const Planned& p);
+  bool LooperUpActExplains(const Planned& p);
+  Outcome CheckExport(const Planned& p);
+  Outcome CheckSave(const Planned& p);
+  Outcome CheckImportOne(const Planned& p);
+  Outcome CheckImportSeveral(const Planned& p);
+  Outcome CheckUpload(const Planned& p);
+  Outcome CheckClear(const Planned& p);
+  Outcome CheckReset(const Planned& p);
+  Outcome CheckLooperUp(const Planned& p);
+  Outcome CheckLooperDown(const Planned& p);
+  // An import's capture, on a success, is in the unit's capture slot.
+  void CheckImportedCapture(bool success);
+
+  // ---- checks of what the editor and the unit hold ----
   void CheckCopies(const char* when);
-  // Waits until the edit copy is the unit's current preset, whole, or the
-  // settle bound has passed; a problem when it never is.
+  // Waits until the link has ended every chain (a read of the unit's edit
+  // buffer a chain handed on to included) and the edit copy is the unit's
+  // edit buffer, whole, or the settle bound has passed; a problem when it
+  // never is.
   void CheckEditCopy(const char* when);
-  // Empty when the edit copy is the unit's current preset; else what differs.
+  // Empty when the edit copy is the unit's edit buffer; else what differs.
   std::string EditCopyMismatch();
   // Names the preset a part of the edit copy comes from.
   std::string PartSource(const PresetRecord& edit, int part);
-  void SyncUnitSlot(int s);
+  // The knob turned on the unit during the step is still in its edit
+  // buffer, unless the step's chain wrote over it there.
+  void CheckKnob(const char* when, int chain);
+  // Whether chain wrote over the knob turned on the unit in its edit
+  // buffer: the unit acknowledged, after the knob's report, a one-preset
+  // import's chunk that carries the knob's word, or the fourth chunk of a
+  // several-preset import's preset of the unit's current slot.
+  bool KnobWrittenOver(int chain);
+  // The preset a one-preset import that succeeded leaves in the unit's edit
+  // buffer: the import, and a knob turned on the unit that it did not
+  // write over.
+  PresetRecord ImportAsTheUnitHoldsIt();
   // What is wrong with the exported file of slot s at path; empty when it
   // holds the unit's preset of the slot, its MERGE data and its capture.
   std::string ExportedFileMismatch(int s, const std::string& path);
-  // The unit's edit buffer now (what a save stores).
-  PresetRecord UnitEdit() {
+  void NoteExportRead();
+  // A chain left the unit's slot s as it now is: a preset it has held.
+  void NoteUnitSlot(int s, const std::string& how);
+  // The edit copy and the unit's edit buffer are alike again (the unit
+  // loaded a whole preset).
+  void Settle();
+
+  // The unit's edit buffer, a slot, its current preset now.
+  PresetRecord UnitEdit() const {
     std::unique_lock<std::mutex> lock = writes_->Lock();
     return writes_->Memory().edit;
+  }
+  PresetRecord UnitSlot(int s) const {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    return writes_->Memory().presets[s];
+  }
+  int UnitCurrent() const {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    return writes_->Memory().current;
   }
 
   uint64_t seed_;
@@ -608,18 +831,34 @@ class ExploreRun {
   int tag_ = 0;
 
   std::shared_ptr<hid::MemoryPort> port_;
+  std::shared_ptr<TapPort> tap_;
   std::unique_ptr<SimUnit> unit_;
   std::unique_ptr<SimDevice> device_;
   std::unique_ptr<SimWrites> writes_;
   std::atomic<bool> vanished_{false};
+  // The frames the link had read from the unit when the step began.
+  size_t tapMark_ = 0;
   // Slots a failed save or several-preset import left unlike the unit's
   // (by design: the bank keeps the preset as before, or as imported).
   std::set<int> unsettled_;
 
-  // Set while the unit's edit buffer holds what a one-preset import that
-  // the unit stopped answering left in it: the edit copy is then one whole
-  // preset, not the buffer, until the unit's preset changes.
+  // Set while the unit's edit buffer holds what a transfer the unit stopped
+  // answering left in it: the edit copy is then the whole preset it was
+  // (unsettledCopy_, once seen whole), with the module records the unit
+  // reported since, until the two are alike again.
   std::atomic<bool> editUnsettled_{false};
+  std::optional<PresetRecord> unsettledCopy_;  // under knownMu_
+
+  // The knob turned on the unit during the step (under knownMu_): its
+  // module record and word, the value it turned it to, and the unit's
+  // current preset then.
+  struct Knob {
+    bool turned = false;
+    int module = 0;
+    int word = 0;
+    uint16_t value = 0;
+    int current = -1;
+  } knob_;
 
   // Every preset a slot has held (unit form), and all of them.
   std::vector<std::vector<PresetRecord>> known_;
@@ -628,8 +867,6 @@ class ExploreRun {
   std::mutex knownMu_;
   // Presets the unit stored into slots during the running chain.
   std::vector<std::pair<int, PresetRecord>> storedDuring_;
-  // The preset the unit stored last (its report).
-  PresetRecord lastStored_;
   // The name typed for the last save, once a save has been started.
   bool saveTyped_ = false;
   uint8_t typedName_[kPresetNameSize] = {};
@@ -648,6 +885,11 @@ class ExploreRun {
   int clickAsked_ = -1;
   int clickChain_ = -1;
   bool clickDone_ = false;
+  // The busy lock: the link chains found running with the wait cursor down
+  // in this step (named once each), and for the read of the edit buffer
+  // the unit's reads counted when its cursor was first seen down (-1 up).
+  std::set<int> busyDownNamed_;
+  int busyDownReads_ = -1;
   // The fault of the running chain: whether it happened, the chain frames
   // the unit had then received, the chain running then, whether that chain
   // ended while the unit held its reply, and whether the unit is still
@@ -659,21 +901,26 @@ class ExploreRun {
   std::atomic<int> acting_{0};
   int framesAtEnd_ = 0;
 
-  // Chain inputs.
+  // Chain inputs: the chain that runs, the frames a fault may happen at and
+  // the slot the unit's "own slot" stores go to.
+  int chain_ = -1;
+  std::vector<Target> targets_;
+  int ownSlot_ = 0;
   int slot_ = 0;
   std::u16string savedName_;
   PresetRecord userPreset_;  // the unit's edit buffer when the user saved
+  bool savedUnsettled_ = false;  // the edit copy was not that buffer then
   std::vector<int> importSlots_;
   std::vector<PresetRecord> imported_;
   std::vector<SimBytes> importedMerge_;
   int captureSlot_ = 0;  // 1 .. 50 when the import sends a capture
   SimBytes captureData_;
-  PresetRecord slot0Before_;  // the unit's slot 0 before a one-preset import
-  SimBytes merge0Before_;
   std::vector<SimBytes> uploadData_;  // per slot from uploadSlot_
   int uploadSlot_ = 0;
   int uploadKind_ = 0;
   int clearModule_ = 0;
+  int clearsBefore_ = 0;
+  int resetsBefore_ = 0;
   int unreadableFile_ = -1;  // index of the batch's file that cannot be read
   bool resetDeclined_ = false;
   SimBytes looperAudio_;
@@ -688,7 +935,38 @@ class ExploreRun {
     std::vector<std::vector<uint8_t>> capture;
     std::vector<uint8_t> kinds;
   } exportRead_;
-  void NoteExportRead();
+};
+
+// The chains, in the order of enum Chain.
+const ChainRules ExploreRun::kChains[kChainCount] = {
+    {"export", {0x87, 0x8A}, 0, &ExploreRun::PrepareExport, &ExploreRun::StartExport,
+     &ExploreRun::ExportActExplains, &ExploreRun::CheckExport},
+    {"export n", {0x87, 0x8A}, 0, &ExploreRun::PrepareExport, &ExploreRun::StartExport,
+     &ExploreRun::ExportActExplains, &ExploreRun::CheckExport},
+    {"save", {0xA5}, kSaveFlag, &ExploreRun::PrepareSave, &ExploreRun::StartSave, &ExploreRun::SaveActExplains,
+     &ExploreRun::CheckSave},
+    {"import 1", {0xB0}, 0, &ExploreRun::PrepareImport, &ExploreRun::StartImport, &ExploreRun::NoActExplains,
+     &ExploreRun::CheckImportOne},
+    {"import n", {0xB0}, 0, &ExploreRun::PrepareImport, &ExploreRun::StartImport, &ExploreRun::NoActExplains,
+     &ExploreRun::CheckImportSeveral},
+    {"DS upload", {0xB1}, 0, &ExploreRun::PrepareUpload, &ExploreRun::StartUploadByLink,
+     &ExploreRun::NoActExplains, &ExploreRun::CheckUpload},
+    {"NR upload", {0xB1}, 0, &ExploreRun::PrepareUpload, &ExploreRun::StartUploadByLink,
+     &ExploreRun::NoActExplains, &ExploreRun::CheckUpload},
+    {"IR upload", {0xB1}, 0, &ExploreRun::PrepareUpload, &ExploreRun::StartFromCabList,
+     &ExploreRun::NoActExplains, &ExploreRun::CheckUpload},
+    {"DS/OD clear", {0xC1}, kClearSlotFlag, &ExploreRun::PrepareClear, &ExploreRun::StartClearByLink,
+     &ExploreRun::NoActExplains, &ExploreRun::CheckClear},
+    {"AMP clear", {0xC1}, kClearSlotFlag, &ExploreRun::PrepareClear, &ExploreRun::StartClearByLink,
+     &ExploreRun::NoActExplains, &ExploreRun::CheckClear},
+    {"CAB clear", {0xC1}, kClearSlotFlag, &ExploreRun::PrepareClear, &ExploreRun::StartFromCabList,
+     &ExploreRun::NoActExplains, &ExploreRun::CheckClear},
+    {"reset", {0xAF}, kFactoryResetFlag, &ExploreRun::PrepareReset, &ExploreRun::StartReset,
+     &ExploreRun::NoActExplains, &ExploreRun::CheckReset},
+    {"looper up", {0xFD, kLooperUploadDataCode}, 0, &ExploreRun::PrepareLooperUp, &ExploreRun::StartLooperUp,
+     &ExploreRun::LooperUpActExplains, &ExploreRun::CheckLooperUp},
+    {"looper down", {0xFE, kLooperDownloadDataCode}, 0, &ExploreRun::PrepareLooperDown,
+     &ExploreRun::StartLooperDown, &ExploreRun::NoActExplains, &ExploreRun::CheckLooperDown},
 };
 
 void PumpWindowFor(uint32_t ms) {
@@ -705,9 +983,7 @@ void ExploreRun::PumpFor(uint32_t ms) {
 }
 
 PresetRecord ExploreRun::NewPreset(const char* name) {
-  const SimDeviceData& d = device_->Data();
-  PresetRecord r;
-  std::memcpy(&r, &d.presets[Pick(kSimPresetCount)], sizeof r);
+  PresetRecord r = UnitSlot(Pick(kSimPresetCount));
   ++tag_;
   std::memset(r.name, 0, sizeof r.name);
   std::snprintf(reinterpret_cast<char*>(r.name), sizeof r.name, "%s %d", name, tag_);
@@ -725,6 +1001,7 @@ PresetRecord ExploreRun::NewPreset(const char* name) {
 
 void ExploreRun::SetUpLink() {
   port_ = std::make_shared<hid::MemoryPort>();
+  tap_ = std::make_shared<TapPort>(port_);
   unit_ = std::make_unique<SimUnit>(port_);
   device_ = std::make_unique<SimDevice>(*unit_);
   writes_ = std::make_unique<SimWrites>(*unit_);
@@ -802,38 +1079,13 @@ void ExploreRun::SetUpLink() {
   g_ReplyWaitMs.store(kReplyWaitMs);
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_LooperChunkAckMs.store(1000);
-  g_DeviceLink.Attach(port_);
+  g_DeviceLink.Attach(tap_);
+  // One unit with its own edit buffer, loaded from its current preset: its
+  // read side answers the start-up and the reads of that buffer, its write
+  // side every write, store and transfer.
   device_->InstallStartupReplies();
   writes_->Install();
-  // A selection (0x8E) the unit acts on loads the preset it names into the
-  // unit's edit buffer (the editor selects the unit's current preset again
-  // to make the buffer that preset whole, after a save or a transfer the
-  // unit's own preset change interrupted); the read side answers it.
-  unit_->SetReply(0x8E, [this](SimUnit& u, const uint8_t* frame) {
-    const int n = FramePayloadLength(frame);
-    const uint8_t* p = frame + kFrameHeaderSize;
-    if (n == 2 && p[1] == StatusCrcError) {  // the editor could not read the answer: again
-      u.Reply({0x8E, StatusAck});
-      return;
-    }
-    if (device_->Faults().silentFromCode.load() == 0x8E) return;
-    if (n >= 2 && p[1] < kSimPresetCount) {
-      std::unique_lock<std::mutex> lock = writes_->Lock();
-      writes_->Memory().edit = writes_->Memory().presets[p[1]];
-      editUnsettled_ = false;
-    }
-    const SimBytes reply = device_->StartupReply(p, n);
-    if (!reply.empty()) u.Reply(reply);
-  });
-  // The unit's write side starts from the presets its read side holds.
-  {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    for (int s = 0; s < kSimPresetCount; ++s) {
-      writes_->Memory().presets[s] = device_->Data().presets[s];
-      std::memcpy(writes_->Memory().merge[s], device_->Data().merge[s], kSimMergeFlatSize);
-    }
-    writes_->Memory().edit = device_->Data().presets[device_->Data().currentPreset];
-  }
+  writes_->Join(*device_);
   known_.assign(kSimPresetCount, {});
   all_.clear();
   allNames_.clear();
@@ -871,47 +1123,73 @@ void ExploreRun::TearDownLink() {
   g_LooperChunkAckMs.store(1000);
 }
 
-void ExploreRun::UnitStores(SimUnit& u, int slot, const PresetRecord& p) {
+// ---- the unit's own acts ----------------------------------------------------------
+
+void ExploreRun::Settle() {
+  editUnsettled_ = false;
+  std::lock_guard<std::mutex> lock(knownMu_);
+  unsettledCopy_.reset();
+}
+
+void ExploreRun::Footswitch(SimUnit& u, int index) {
+  writes_->ChangePreset(u, index);
+  // The editor loads its bank's copy of that preset whole, as the unit
+  // loads its slot: where a chain left the slot unlike the unit's, that is
+  // a whole preset unlike the unit's edit buffer.
+  std::lock_guard<std::mutex> lock(knownMu_);
+  editUnsettled_ = unsettled_.count(index) != 0;
+  unsettledCopy_.reset();
+}
+
+void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
+  uint16_t value;
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    value = static_cast<uint16_t>(writes_->Memory().edit.modules[p.knobModule].words[p.knobWord] + p.knobStep);
+  }
+  writes_->TurnKnob(u, p.knobModule, p.knobWord, value);
+  ModuleRecord record;
+  int current;
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    record = writes_->Memory().edit.modules[p.knobModule];
+    current = writes_->Memory().current;
+  }
+  std::lock_guard<std::mutex> lock(knownMu_);
+  knob_ = Knob{true, p.knobModule, p.knobWord, value, current};
+  if (unsettledCopy_) {
+    // The editor takes the module record the unit reported, model and page
+    // counted from 0.
+    if (record.model != 0) --record.model;
+    if (record.page != 0) --record.page;
+    unsettledCopy_->modules[p.knobModule] = record;
+  }
+}
+
+void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
+  if (newPreset) {
+    writes_->StorePreset(u, slot, NewPreset("Stored"));
+  } else {
+    writes_->StoreEditBuffer(u, slot);
+  }
+  const PresetRecord stored = UnitSlot(slot);
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     unsettled_.erase(slot);
-    known_[slot].push_back(p);
-    lastStored_ = p;
-    storedDuring_.push_back({slot, p});
-    if (slot == 0) slot0Before_ = p;
+    known_[slot].push_back(stored);
+    storedDuring_.push_back({slot, stored});
+    all_.push_back(stored);
+    allNames_.push_back("the unit's store into slot " + std::to_string(slot));
   }
-  SimDeviceData& d = device_->Data();
-  d.presets[slot] = p;
-  d.currentPreset = slot;
-  editUnsettled_ = false;
-  {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    writes_->Memory().presets[slot] = p;
-    writes_->Memory().edit = p;
-  }
-  for (const SimBytes& part : SimPresetParts(slot, p)) u.Notify(part);
-}
-
-void ExploreRun::UnitChangesTo(SimUnit& u, int index) {
-  device_->Data().currentPreset = index;
-  editUnsettled_ = false;
-  {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    writes_->Memory().edit = device_->Data().presets[index];
-  }
-  u.Notify(SimPresetChanged(index));
+  // Its report makes the stored preset the edit copy, as it is the unit's
+  // edit buffer.
+  Settle();
 }
 
 void ExploreRun::UnitSelects(int index) {
-  SimDeviceData& d = device_->Data();
   const uint32_t loads = g_EditPresetLoads.load();
-  d.currentPreset = index;
-  editUnsettled_ = false;
-  {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    writes_->Memory().edit = d.presets[index];
-  }
-  unit_->Notify(SimPresetChanged(index));
+  unit_->Later(0, [this, index](SimUnit& u) { Footswitch(u, index); });
+  unit_->WaitForLaterActs(kEndBoundMs);
   const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (Clock::now() < end && (g_EditPresetLoads.load() == loads || g_CurrentPresetIndex.load() != index)) {
     WindowTurn();
@@ -920,21 +1198,14 @@ void ExploreRun::UnitSelects(int index) {
   if (g_CurrentPresetIndex.load() != index) Problem("the unit's preset change to " + std::to_string(index) + " was not taken");
 }
 
-// The unit's read side follows what the editor wrote into slot s; a slot
-// that is the unit's current preset is loaded into its edit buffer, as the
-// editor's copy of a transfer into the current slot expects.
-void ExploreRun::SyncUnitSlot(int s) {
-  std::unique_lock<std::mutex> lock = writes_->Lock();
-  device_->Data().presets[s] = writes_->Memory().presets[s];
-  std::memcpy(device_->Data().merge[s], writes_->Memory().merge[s], kSimMergeFlatSize);
-  if (device_->Data().currentPreset == s) {
-    writes_->Memory().edit = writes_->Memory().presets[s];
-    editUnsettled_ = false;
-  }
+// ---- what the editor and the unit hold ------------------------------------------------
+
+void ExploreRun::NoteUnitSlot(int s, const std::string& how) {
+  const PresetRecord now = UnitSlot(s);
   std::lock_guard<std::mutex> k(knownMu_);
-  known_[s].push_back(writes_->Memory().presets[s]);
-  all_.push_back(writes_->Memory().presets[s]);
-  allNames_.push_back("the unit's slot " + std::to_string(s) + " as a chain left it");
+  known_[s].push_back(now);
+  all_.push_back(now);
+  allNames_.push_back("the unit's slot " + std::to_string(s) + " as " + how);
 }
 
 std::string ExploreRun::PartSource(const PresetRecord& edit, int part) {
@@ -952,7 +1223,7 @@ std::string ExploreRun::EditCopyMismatch() {
     edit = g_EditPreset;
   }
   const int index = g_CurrentPresetIndex.load();
-  const int cur = device_->Data().currentPreset;
+  const int cur = UnitCurrent();
   const PresetRecord unitEdit = UnitEdit();
   PresetRecord expect = EditFormOf(unitEdit, edit);
   // The name: the unit's own, or the one typed for the last save while the
@@ -963,37 +1234,54 @@ std::string ExploreRun::EditCopyMismatch() {
   }
   std::ostringstream m;
   if (index != cur) m << "the editor's current preset is " << index << ", the unit's " << cur << "; ";
-  if (editUnsettled_) {
-    // One whole preset the unit held or was sent.
-    std::lock_guard<std::mutex> lock(knownMu_);
-    bool whole = false;
-    for (const PresetRecord& k : all_) {
-      const PresetRecord f = EditFormOf(k, edit);
-      whole = whole || SameBesidesName(f, edit);
-    }
-    if (!whole) m << "the edit copy is no whole preset";
+  if (Same(&edit, &expect, sizeof edit)) {
+    if (editUnsettled_) Settle();
     return m.str();
   }
-  if (!Same(&edit, &expect, sizeof edit)) {
-    m << "the edit copy is not the unit's current preset " << cur << " (";
-    // Its differing parts, by the preset each comes from.
-    std::vector<std::pair<std::string, std::string>> sources;
-    for (int p = 0; p < kPresetPartCount; ++p) {
-      if (SamePart(edit, expect, p)) continue;
-      const std::string source = PartSource(edit, p);
-      if (!sources.empty() && sources.back().second == source) {
-        sources.back().first += " " + std::to_string(p + 1);
-      } else {
-        sources.push_back({std::to_string(p + 1), source});
-      }
+  if (editUnsettled_) {
+    // The whole preset the edit copy was when the unit stopped answering,
+    // with the module records the unit reported since.
+    std::lock_guard<std::mutex> lock(knownMu_);
+    if (unsettledCopy_) {
+      if (!SameBesidesName(edit, *unsettledCopy_)) m << "the edit copy is not the preset it was when the unit stopped answering";
+      return m.str();
     }
-    for (size_t k = 0; k < sources.size(); ++k) {
-      m << (k == 0 ? "" : ", ") << "part " << sources[k].first << " from " << sources[k].second;
+    bool whole = false;
+    for (const PresetRecord& k : all_) whole = whole || SameBesidesName(EditFormOf(k, edit), edit);
+    if (whole) {
+      unsettledCopy_ = edit;
+    } else {
+      m << "the edit copy is no whole preset";
     }
-    m << ")";
-    if (!Same(edit.name, expect.name, sizeof edit.name)) {
-      m << ", named \"" << Utf16ToUtf8(ReadFixedName(edit.name, kPresetNameSize)) << "\", not \""
-        << Utf16ToUtf8(ReadFixedName(expect.name, kPresetNameSize)) << "\"";
+    return m.str();
+  }
+  m << "the edit copy is not the unit's edit buffer, preset " << cur << " (";
+  // Its differing parts, by the preset each comes from.
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (int p = 0; p < kPresetPartCount; ++p) {
+    if (SamePart(edit, expect, p)) continue;
+    const std::string source = PartSource(edit, p);
+    if (!sources.empty() && sources.back().second == source) {
+      sources.back().first += " " + std::to_string(p + 1);
+    } else {
+      sources.push_back({std::to_string(p + 1), source});
+    }
+  }
+  for (size_t k = 0; k < sources.size(); ++k) {
+    m << (k == 0 ? "" : ", ") << "part " << sources[k].first << " from " << sources[k].second;
+  }
+  m << ")";
+  if (!Same(edit.name, expect.name, sizeof edit.name)) {
+    m << ", named \"" << Utf16ToUtf8(ReadFixedName(edit.name, kPresetNameSize)) << "\", not \""
+      << Utf16ToUtf8(ReadFixedName(expect.name, kPresetNameSize)) << "\"";
+  }
+  std::lock_guard<std::mutex> lock(knownMu_);
+  if (knob_.turned) {
+    const uint16_t shown = edit.modules[knob_.module].words[knob_.word];
+    const uint16_t held = unitEdit.modules[knob_.module].words[knob_.word];
+    if (shown != held) {
+      m << "; the knob turned on the unit (module " << knob_.module << " word " << knob_.word << ") shows " << shown
+        << ", the unit holds " << held;
     }
   }
   return m.str();
@@ -1001,6 +1289,16 @@ std::string ExploreRun::EditCopyMismatch() {
 
 void ExploreRun::CheckEditCopy(const char* when) {
   static const int settleMs = EnvInt("KV_EXPLORE_SETTLE_MS", 30000);
+  // The link ends what it does first: a read of the unit's edit buffer that
+  // a chain handed on to, or that its end asked for.
+  const auto idle = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  while (g_ActiveChain.load() != ChainNone && Clock::now() < idle) {
+    WindowTurn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (g_ActiveChain.load() != ChainNone) {
+    Problem(std::string(when) + ": " + LinkChainName(g_ActiveChain.load()) + " did not end");
+  }
   const auto deadline = Clock::now() + std::chrono::milliseconds(settleMs);
   std::string wrong = EditCopyMismatch();
   while (!wrong.empty() && Clock::now() < deadline) {
@@ -1011,6 +1309,62 @@ void ExploreRun::CheckEditCopy(const char* when) {
   if (!wrong.empty()) Problem(std::string(when) + ": " + wrong);
 }
 
+// The chunk of a one-preset import that carries word w of module record m.
+int ChunkOfWord(int m, int w) {
+  const PresetRecord r;
+  const size_t offset = static_cast<size_t>(reinterpret_cast<const uint8_t*>(&r.modules[m].words[w]) -
+                                            reinterpret_cast<const uint8_t*>(&r));
+  return static_cast<int>(offset / kPresetPartSize) + 1;
+}
+
+bool ExploreRun::KnobWrittenOver(int chain) {
+  Knob k;
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    k = knob_;
+  }
+  if (!k.turned || !IsImport(chain)) return false;
+  // The unit's reports since the step began, in the order it made them:
+  // the knob's own (its module record), then the chunks it acknowledged.
+  const std::vector<SimBytes> frames = tap_->Since(tapMark_);
+  size_t at = frames.size();
+  for (size_t i = 0; i < frames.size() && at == frames.size(); ++i) {
+    if (frames[i][0] == 0x10 + k.module) at = i;
+  }
+  const int slot = chain == kImportOne ? 0 : k.current;
+  const int chunk = chain == kImportOne ? ChunkOfWord(k.module, k.word) : 4;
+  for (size_t i = at; i < frames.size(); ++i) {
+    const SimBytes& f = frames[i];
+    if (f.size() >= 5 && f[0] == 0xB0 && f[1] == StatusAck && f[2] == slot && f[4] == chunk) return true;
+  }
+  return false;
+}
+
+PresetRecord ExploreRun::ImportAsTheUnitHoldsIt() {
+  PresetRecord r = imported_[0];
+  if (!KnobWrittenOver(kImportOne)) {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    if (knob_.turned) r.modules[knob_.module].words[knob_.word] = knob_.value;
+  }
+  return r;
+}
+
+void ExploreRun::CheckKnob(const char* when, int chain) {
+  Knob k;
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    k = knob_;
+  }
+  if (!k.turned || KnobWrittenOver(chain)) return;
+  const uint16_t held = UnitEdit().modules[k.module].words[k.word];
+  if (held != k.value) {
+    std::ostringstream m;
+    m << when << ": the knob turned on the unit (module " << k.module << " word " << k.word << " to " << k.value
+      << ") is gone from its edit buffer, which holds " << held;
+    Problem(m.str());
+  }
+}
+
 void ExploreRun::CheckCopies(const char* when) {
   std::vector<PresetRecord> bank(kSimPresetCount);
   int kinds[kToneCaptureSlots];
@@ -1018,6 +1372,11 @@ void ExploreRun::CheckCopies(const char* when) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     for (int s = 0; s < kSimPresetCount; ++s) bank[s] = g_PresetBank[s];
     for (int c = 0; c < kToneCaptureSlots; ++c) kinds[c] = ToneCapSlotKind(c);
+  }
+  std::vector<PresetRecord> unit(kSimPresetCount);
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    for (int s = 0; s < kSimPresetCount; ++s) unit[s] = writes_->Memory().presets[s];
   }
   for (int s = 0; s < kSimPresetCount; ++s) {
     bool unsettled;
@@ -1033,12 +1392,11 @@ void ExploreRun::CheckCopies(const char* when) {
       if (!whole) Problem(std::string(when) + ": bank slot " + std::to_string(s) + " is no whole preset");
       continue;
     }
-    const PresetRecord& unitSlot = device_->Data().presets[s];
-    if (!BankHolds(bank[s], unitSlot, kinds)) {
+    if (!BankHolds(bank[s], unit[s], kinds)) {
       std::ostringstream m;
       m << when << ": bank slot " << s << " differs from the unit's (parts";
       for (int p = 0; p < kPresetPartCount; ++p) {
-        if (!SamePart(unitSlot, bank[s], p)) m << " " << p + 1;
+        if (!SamePart(unit[s], bank[s], p)) m << " " << p + 1;
       }
       m << ")";
       Problem(m.str());
@@ -1050,10 +1408,12 @@ void ExploreRun::NoteExportRead() {
   const SimDeviceData& d = device_->Data();
   exportRead_ = ExportRead{};
   exportRead_.taken = true;
+  std::unique_lock<std::mutex> lock = writes_->Lock();
+  const SimWriteMemory& mem = writes_->Memory();
   for (int s : exportSlots_) {
-    exportRead_.presets.push_back(d.presets[s]);
-    exportRead_.merge.emplace_back(d.merge[s], d.merge[s] + kSimMergeFlatSize);
-    const int c = d.presets[s].modules[ModuleToneCap - 1].model - 1;
+    exportRead_.presets.push_back(mem.presets[s]);
+    exportRead_.merge.emplace_back(mem.merge[s], mem.merge[s] + kSimMergeFlatSize);
+    const int c = mem.presets[s].modules[ModuleToneCap - 1].model - 1;
     if (c >= 0 && c < kSimToneCapSlots) {
       exportRead_.capture.emplace_back(d.toneCapData[c], d.toneCapData[c] + kSimToneCapDataSize);
       exportRead_.kinds.push_back(d.toneCapKinds[c]);
@@ -1071,13 +1431,15 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
   const size_t k = static_cast<size_t>(std::find(exportSlots_.begin(), exportSlots_.end(), s) - exportSlots_.begin());
   // The unit's preset of the slot, with the capture kind the export takes
   // from the slot the preset's capture lies in; or a preset the unit stored
-  // in the slot during the export.
+  // in the slot during the export; or, of a slot a chain left unfinished,
+  // the bank's whole preset.
   std::vector<PresetRecord> accepted = {exportRead_.presets[k]};
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     for (const auto& st : storedDuring_) {
       if (st.first == s) accepted.push_back(st.second);
     }
+    if (unsettled_.count(s) != 0) accepted.insert(accepted.end(), known_[s].begin(), known_[s].end());
   }
   const int c = exportRead_.presets[k].modules[ModuleToneCap - 1].model - 1;
   const bool hasCapture = c >= 0 && c < kSimToneCapSlots && exportRead_.kinds[k] < 3;
@@ -1109,7 +1471,9 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
       out << "); ";
     }
   }
-  if (accepted.size() > 1) return out.str();  // a stored preset brings its own MERGE data and capture
+  // A stored preset brings its own MERGE data and capture, as does a preset
+  // the bank holds unlike the unit.
+  if (accepted.size() > 1) return out.str();
   if (hasMerge != (merge >= 0)) {
     out << (hasMerge ? "no MERGE data in the exported file; " : "MERGE data in the exported file of a preset without; ");
   } else if (hasMerge) {
@@ -1200,81 +1564,100 @@ void ExploreRun::SelectPresets(const std::vector<int>& slots) {
   }
 }
 
+// ---- the user's roads into the chains -------------------------------------------------
+
+bool ExploreRun::StartExport() {
+  SelectPresets(exportSlots_);
+  ScriptChooser(chainChooser_);
+  Press(kExportButtonX, kToolbarY);
+  return true;
+}
+
+bool ExploreRun::StartSave() {
+  platform::ScriptSavePresetDialogs({{
+      {platform::SaveDialogStep::PickSlot, slot_, u""},
+      {platform::SaveDialogStep::PressSave, 0, savedName_},
+  }});
+  Press(kSaveButtonX, kToolbarY);
+  platform::StopSavePresetDialogScript();
+  return true;
+}
+
+bool ExploreRun::StartImport() {
+  // The capture the import carries replaces the unit's, should the import
+  // ask.
+  ScriptChooser(chainChooser_);
+  ScriptBoxes({platform::AnswerYes});
+  Press(kImportButtonX, kToolbarY);
+  if (g_OpenView.load() == kToneCapOverlayView) Press(kOverlaySendX, kOverlaySendY);
+  ScriptBoxes({});
+  return true;
+}
+
+bool ExploreRun::StartUploadByLink() {
+  if (uploadData_.size() > 1 && PickUserFilesForUpload(uploadKind_) != static_cast<int>(uploadData_.size())) {
+    Problem("the DS/NR chooser did not take the chosen files");
+    return false;
+  }
+  g_UserSlotNumber.store(uploadSlot_);
+  g_TransferPercent.store(0);
+  BeginUserFileUpload();
+  return true;
+}
+
+bool ExploreRun::StartFromCabList() {
+  // The CAB model list is open, scrolled to the user slot: its load icon
+  // or its clear icon.
+  ScriptChooser(chainChooser_);
+  const DropDownList& list = g_DropDownLists[kCabModelList];
+  const int item = uploadSlot_ - 1;
+  const int offset = std::max(0, std::min(item - 2, static_cast<int>(list.scrollRange)));
+  const int viewBefore = g_OpenView.load();
+  const int moduleBefore = g_SelectedModule.load();
+  g_SelectedModule = ModuleCab;
+  g_OpenView = 12;
+  g_ListScrollMemory[kCabScrollMemory] = offset;
+  Press(chain_ == kUploadIr ? list.right - 52 : list.right - 33, list.top + kListRowHeight * (item - offset) + 12);
+  g_OpenView = viewBefore;
+  g_SelectedModule = moduleBefore;
+  return true;
+}
+
+bool ExploreRun::StartClearByLink() {
+  BeginClearUserSlot(clearModule_, uploadSlot_);
+  return true;
+}
+
+bool ExploreRun::StartReset() {
+  ScriptBoxes({resetDeclined_ ? platform::AnswerNo : platform::AnswerYes});
+  g_OpenView = ControlSystemPage;
+  g_OpenPopup = 0;
+  Press(kResetButtonX, kResetButtonY);
+  g_OpenView = 0;
+  g_OpenPopup = 0;
+  g_ClickedControlId = 0;
+  ScriptBoxes({});
+  return true;
+}
+
+bool ExploreRun::StartLooperUp() {
+  BeginLooperUpload();
+  return true;
+}
+
+bool ExploreRun::StartLooperDown() {
+  BeginLooperDownload();
+  return true;
+}
+
 bool ExploreRun::StartChain(int chain) {
   const int framesBefore = ChainFrames(chain);
   KeepShown();
   chainShown_.clear();
   chainTitles_.clear();
   chainDialogs_.clear();
-  switch (chain) {
-    case kExportOne:
-    case kExportSeveral:
-      SelectPresets(exportSlots_);
-      ScriptChooser(chainChooser_);
-      Press(kExportButtonX, kToolbarY);
-      break;
-    case kSave:
-      platform::ScriptSavePresetDialogs({{
-          {platform::SaveDialogStep::PickSlot, slot_, u""},
-          {platform::SaveDialogStep::PressSave, 0, savedName_},
-      }});
-      Press(kSaveButtonX, kToolbarY);
-      platform::StopSavePresetDialogScript();
-      break;
-    case kImportOne:
-    case kImportSeveral:
-      // The capture the import carries replaces the unit's, should the
-      // import ask.
-      ScriptChooser(chainChooser_);
-      ScriptBoxes({platform::AnswerYes});
-      Press(kImportButtonX, kToolbarY);
-      if (g_OpenView.load() == kToneCapOverlayView) Press(kOverlaySendX, kOverlaySendY);
-      ScriptBoxes({});
-      break;
-    case kUploadDs:
-    case kUploadNr:
-      if (uploadData_.size() > 1 && PickUserFilesForUpload(uploadKind_) != static_cast<int>(uploadData_.size())) {
-        Problem("the DS/NR chooser did not take the chosen files");
-        return false;
-      }
-      g_UserSlotNumber.store(uploadSlot_);
-      g_TransferPercent.store(0);
-      BeginUserFileUpload();
-      break;
-    case kUploadIr:
-    case kClearCab: {
-      // The CAB model list is open, scrolled to the user slot.
-      ScriptChooser(chainChooser_);
-      const DropDownList& list = g_DropDownLists[kCabModelList];
-      const int item = uploadSlot_ - 1;
-      const int offset = std::max(0, std::min(item - 2, static_cast<int>(list.scrollRange)));
-      const int viewBefore = g_OpenView.load();
-      const int moduleBefore = g_SelectedModule.load();
-      g_SelectedModule = ModuleCab;
-      g_OpenView = 12;
-      g_ListScrollMemory[kCabScrollMemory] = offset;
-      Press(chain == kUploadIr ? list.right - 52 : list.right - 33, list.top + kListRowHeight * (item - offset) + 12);
-      g_OpenView = viewBefore;
-      g_SelectedModule = moduleBefore;
-      break;
-    }
-    case kClearDs:
-    case kClearAmp: BeginClearUserSlot(clearModule_, uploadSlot_); break;
-    case kReset: {
-      ScriptBoxes({resetDeclined_ ? platform::AnswerNo : platform::AnswerYes});
-      g_OpenView = ControlSystemPage;
-      g_OpenPopup = 0;
-      Press(kResetButtonX, kResetButtonY);
-      g_OpenView = 0;
-      g_OpenPopup = 0;
-      g_ClickedControlId = 0;
-      ScriptBoxes({});
-      break;
-    }
-    case kLooperUp: BeginLooperUpload(); break;
-    case kLooperDown: BeginLooperDownload(); break;
-    default: break;
-  }
+  const ChainRules& rules = kChains[chain];
+  if (!(this->*rules.start)()) return false;
   // What the user's road showed before the chain ran; the chain's own
   // notices come after it.
   KeepShown();
@@ -1288,7 +1671,7 @@ bool ExploreRun::StartChain(int chain) {
       Problem(what + ", not " + Quoted(kResetQuestion.text));
     }
   } else if (!shown.empty() && !IsImport(chain)) {
-    std::string what = std::string(kChainNames[chain]) + ": the user's road showed";
+    std::string what = std::string(kChains[chain].name) + ": the user's road showed";
     for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
     Problem(what);
   }
@@ -1303,15 +1686,29 @@ bool ExploreRun::StartChain(int chain) {
   return g_ActiveChain.load() != ChainNone || ChainFrames(chain) > framesBefore || posted;
 }
 
-ExploreRun::Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
+// ---- the faults ---------------------------------------------------------------------
+
+void ExploreRun::PickKnob(Planned* p) {
+  // Any module record the unit reports as a knob turns but TONE CAP's.
+  do {
+    p->knobModule = Pick(ModuleReverb);
+  } while (p->knobModule == ModuleToneCap - 1);
+  p->knobWord = Pick(kModuleWordCount);
+  p->knobStep = 1 + Pick(100);
+  p->knobDelayMs = 1 + Pick(20);
+}
+
+Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   Planned p;
   if (Chance(10) || targets.empty()) return p;
   p.fault = 1 + Pick(kFaultCount - 1);
   p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[Pick(4)];
   p.reportSlot = p.fault == kReportOwn ? ownSlot : Pick(kSimPresetCount);
+  while (p.fault == kStoreElsewhere && p.reportSlot == ownSlot) p.reportSlot = Pick(kSimPresetCount);
   p.newPreset = Pick(kSimPresetCount);
   p.click = Pick(kClickCount);
+  PickKnob(&p);
   if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
   return p;
 }
@@ -1327,8 +1724,12 @@ std::string ExploreRun::Label(const Planned& p) const {
       s << " " << p.delayMs << "ms";
     }
   }
-  if (p.fault == kReportOwn || p.fault == kReportOther) s << " into slot " << p.reportSlot;
-  if (p.fault == kPresetChange || p.fault == kLateThenChange) s << " to " << p.newPreset;
+  if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere) s << " into slot " << p.reportSlot;
+  if (p.fault == kPresetChange || p.fault == kLateThenChange || p.fault == kChangeThenKnob) s << " to " << p.newPreset;
+  if (p.fault == kKnob) s << " (module " << p.knobModule << " word " << p.knobWord << ")";
+  if (p.fault == kChangeThenKnob) {
+    s << ", a knob (module " << p.knobModule << " word " << p.knobWord << ") " << p.knobDelayMs << " ms later,";
+  }
   if (p.fault == kSecondClick) s << " of " << kClickNames[p.click];
   s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
   if (p.send > 1) s << " (its send " << p.send << ")";
@@ -1336,7 +1737,8 @@ std::string ExploreRun::Label(const Planned& p) const {
 }
 
 int ExploreRun::ChainFrames(int chain) const {
-  const std::vector<int> codes = ChainCodes(chain);
+  if (chain < 0) return 0;
+  const std::vector<int>& codes = kChains[chain].codes;
   int n = 0;
   for (const SimBytes& p : unit_->Payloads()) {
     if (p.empty() || std::find(codes.begin(), codes.end(), p[0]) == codes.end()) continue;
@@ -1348,38 +1750,21 @@ int ExploreRun::ChainFrames(int chain) const {
   return n;
 }
 
-bool ExploreRun::FailureExplained(int chain, const Planned& p) {
+bool ExploreRun::StoppedAnswering(const Planned& p) const {
   if (!faultHappened_.load()) return false;
   switch (p.fault) {
-    // The unit stopped answering.
     case kSilent:
     case kVanish: return true;
-    // The reply to the chain's last request was lost, and the sender does
-    // not send that request again: nothing of the chain went out after it.
     case kDrop:
     case kCorrupt:
     case kStaleReply: return !SentAgain(p.target.code) && framesAtEnd_ == framesAtFault_.load();
-    // The chain ended while the unit held its reply.
     case kDelay: return endedInHold_.load();
-    case kPresetChange:
-    case kReportOwn:
-    case kReportOther:
-    case kLateThenChange: {
-      // The unit's current preset changed under the export's read, or under
-      // a one-preset import of the unit's current preset before its preset
-      // had gone whole.
-      if (IsExport(chain)) return p.target.code == 0x87;
-      if (chain == kImportOne) return p.target.code == 0xB0 && p.target.match.back().second <= 4;
-      if (chain == kSave) {
-        // The unit's slot does not hold the preset the user saved.
-        std::unique_lock<std::mutex> lock = writes_->Lock();
-        return !SameStored(writes_->Memory().presets[slot_], userPreset_);
-      }
-      return false;
-    }
-    case kLooperAbort: return chain == kLooperUp;
     default: return false;
   }
+}
+
+bool ExploreRun::FailureExplained(int chain, const Planned& p) {
+  return StoppedAnswering(p) || (this->*kChains[chain].actExplains)(p);
 }
 
 void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
@@ -1390,8 +1775,18 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
   faultHappened_ = true;
   switch (p.fault) {
     case kReportOwn:
-    case kReportOther: UnitStores(u, p.reportSlot, NewPreset("Stored")); break;
-    case kPresetChange: UnitChangesTo(u, p.newPreset); break;
+    case kReportOther: StoreInto(u, p.reportSlot, true); break;
+    case kStoreElsewhere: StoreInto(u, p.reportSlot, false); break;
+    case kPresetChange: Footswitch(u, p.newPreset); break;
+    case kReload: Footswitch(u, UnitCurrent()); break;
+    case kKnob: TurnKnob(u, p); break;
+    case kChangeThenKnob:
+      // The unit's reports paced as on the wire from now until the step has
+      // ended, so that the knob lands among its frames as on the unit.
+      u.SetPaced(true);
+      Footswitch(u, p.newPreset);
+      u.Later(p.knobDelayMs, [this, p](SimUnit& later) { TurnKnob(later, p); });
+      break;
     case kPageChange: u.Notify(SimPageChanged(ModuleAmp + 1)); break;
     case kDrop: u.DropReplies(1); break;
     case kDuplicate: u.DuplicateReplies(1); break;
@@ -1428,7 +1823,7 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
       const int index = p.newPreset;
       u.BeforeReply(
           t.code, [seen, t](const SimBytes& payload) { return Matches(payload, t) && ++*seen == 1; },
-          [this, index](SimUnit& unit) { UnitChangesTo(unit, index); });
+          [this, index](SimUnit& unit) { Footswitch(unit, index); });
       std::this_thread::sleep_for(std::chrono::milliseconds(kReplyWaitMs + 200));
       break;
     }
@@ -1449,6 +1844,25 @@ void ExploreRun::Arm(const Planned& p, int chain) {
       [this, p, chain](SimUnit& u) { Act(p, chain, u); });
 }
 
+void ExploreRun::EndUnitActs() {
+  unit_->ClearBeforeReply();
+  // A held reply goes out once the chain has ended; a click the unit asked
+  // for is made by the window.
+  const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs + kClickBoundMs);
+  while (acting_.load() != 0 && Clock::now() < end) {
+    WindowTurn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!unit_->WaitForLaterActs(kEndBoundMs)) Problem("the unit's later acts did not end");
+  unit_->SetPaced(false);
+  // A fault the chain's frames gave no reply to take (the looper download's
+  // acknowledgements get none) ends with the chain, not in the next one.
+  unit_->SetSilent(false);
+  unit_->DropReplies(0);
+  unit_->CorruptReplies(0);
+  unit_->DuplicateReplies(0);
+}
+
 void ExploreRun::RequestClick(int click, int chain) {
   std::unique_lock<std::mutex> lock(clickMu_);
   clickAsked_ = click;
@@ -1458,7 +1872,35 @@ void ExploreRun::RequestClick(int click, int chain) {
   clickAsked_ = -1;
 }
 
+// ---- the main window ----------------------------------------------------------------
+
+void ExploreRun::CheckBusyLock() {
+  const int running = g_ActiveChain.load();
+  const bool busy = platform::IsBusy();
+  if (running == ChainNone || busy || g_ActiveChain.load() != running) {
+    busyDownReads_ = -1;
+    return;
+  }
+  if (running == ChainEditRead) {
+    // The link's own threads begin this read once the link is free: they
+    // claim the link a moment before they raise its wait cursor. Its cursor
+    // is down only when a request of the read has reached the unit since,
+    // and the cursor is still down.
+    const int reads = unit_->CountFrames(0x87);
+    if (busyDownReads_ < 0) {
+      busyDownReads_ = reads;
+      return;
+    }
+    if (reads == busyDownReads_) return;
+  }
+  if (busyDownNamed_.insert(running).second) {
+    Problem(std::string("the wait cursor is down while ") + LinkChainName(running) + " runs (link chain " +
+            std::to_string(running) + "): a press gets past the busy lock");
+  }
+}
+
 void ExploreRun::WindowTurn() {
+  CheckBusyLock();
   // The watchdog of the main window's timer, first.
   if (g_Window.downloadActive.load() != 0 &&
       static_cast<uint32_t>(TickCountMs() - g_Window.downloadStart.load()) > kLooperDownloadLimitMs) {
@@ -1522,7 +1964,7 @@ void ExploreRun::Click(int click, int chain) {
       break;
     }
   }
-  const char* running = kChainNames[chain];
+  const char* running = kChains[chain].name;
   const int chainBefore = g_ActiveChain.load();
   if (chainBefore == ChainNone) {
     // The chain ended before the unit's last answer (a looper download's
@@ -1563,27 +2005,655 @@ void ExploreRun::Click(int click, int chain) {
   steps << (did.empty() ? " -click dropped-" : " -click taken-");
 }
 
+// ---- the chains: their inputs and the frames a fault may happen at ------------------------
+
+void ExploreRun::PrepareExport() {
+  const SimDeviceData& d = device_->Data();
+  // The capture slot of a preset, when the unit marks a capture there.
+  auto captureOf = [&](int s) {
+    const int c = UnitSlot(s).modules[ModuleToneCap - 1].model - 1;
+    return c >= 0 && c < kSimToneCapSlots && d.toneCapKinds[c] < 3 ? c : -1;
+  };
+  // A footswitch on the unit selects a preset whose capture slot holds a
+  // capture (the export fetches it), or one whose slot is empty.
+  const bool withCapture = Chance(50);
+  int index = -1;
+  for (int tries = 0; tries < 1000 && index < 0; ++tries) {
+    const int s = Pick(kSimPresetCount);
+    if ((captureOf(s) >= 0) == withCapture) index = s;
+  }
+  if (index >= 0 && index != UnitCurrent()) UnitSelects(index);
+  const int current = UnitCurrent();
+  ownSlot_ = current;
+  exportSlots_ = {current};
+  if (chain_ == kExportSeveral) {
+    const int more = 1 + Pick(2);
+    while (static_cast<int>(exportSlots_.size()) < 1 + more) {
+      const int s = Pick(kSimPresetCount);
+      if (std::find(exportSlots_.begin(), exportSlots_.end(), s) == exportSlots_.end()) exportSlots_.push_back(s);
+    }
+    std::sort(exportSlots_.begin(), exportSlots_.end());
+  }
+  exportRead_.taken = false;
+  for (int part = 1; part <= 4; ++part) {
+    targets_.push_back({0x87, {{1, part}}, "the export's read part " + std::to_string(part)});
+  }
+  // The capture fetch of each preset's capture slot.
+  for (int s : exportSlots_) {
+    const int c = captureOf(s);
+    if (c < 0) continue;
+    for (int part = 1; part <= 8; ++part) {
+      targets_.push_back({0x8A, {{1, 8}, {2, c + 1}, {3, part}},
+                          "the capture fetch of slot " + std::to_string(c + 1) + " part " + std::to_string(part)});
+    }
+  }
+  ++tag_;
+  exportPaths_.clear();
+  const std::string base = folder_ + "/export-" + std::to_string(seed_) + "-" + std::to_string(tag_);
+  if (chain_ == kExportOne) {
+    exportPaths_.push_back(base + ".mo");
+    chainChooser_ = {{Utf8ToUtf16(exportPaths_[0])}};
+  } else {
+    std::filesystem::create_directories(base);
+    for (int s : exportSlots_) exportPaths_.push_back(base + "/" + Utf16ToUtf8(PresetFileName(s, UnitSlot(s))));
+    chainChooser_ = {{Utf8ToUtf16(base)}};
+  }
+  for (const std::string& path : exportPaths_) std::filesystem::remove(path);
+}
+
+void ExploreRun::PrepareSave() {
+  slot_ = Pick(kSimPresetCount);
+  ownSlot_ = slot_;
+  for (int part = 1; part <= 4; ++part) {
+    targets_.push_back({0xA5, {{1, slot_}, {3, part}}, "save part " + std::to_string(part)});
+  }
+  ++tag_;
+  savedName_ = u"Saved " + Utf8ToUtf16(std::to_string(tag_));
+  userPreset_ = UnitEdit();
+  savedUnsettled_ = editUnsettled_;
+}
+
+void ExploreRun::PrepareImport() {
+  const int n = chain_ == kImportOne ? 1 : 2 + Pick(2);
+  while (static_cast<int>(importSlots_.size()) < n) {
+    const int s = Pick(kSimPresetCount);
+    if (std::find(importSlots_.begin(), importSlots_.end(), s) == importSlots_.end()) importSlots_.push_back(s);
+  }
+  ownSlot_ = chain_ == kImportOne ? UnitCurrent() : importSlots_[Pick(n)];
+  ++tag_;
+  const std::string dir = folder_ + "/import-" + std::to_string(seed_) + "-" + std::to_string(tag_);
+  std::filesystem::create_directories(dir);
+  std::vector<std::u16string> paths;
+  for (int l = 0; l < n; ++l) {
+    PresetRecord r = NewPreset("Imported");
+    SimBytes merge(kMergeFlatSize, 0);
+    for (int i = kSynthMergeRowBytes; i < kMergeDataSize; ++i) merge[i] = static_cast<uint8_t>((i * 5 + tag_) % 251);
+    SimBytes capture;
+    if (l == 0 && Chance(30)) {
+      captureSlot_ = 1 + Pick(kToneCaptureSlots);
+      r.modules[ModuleToneCap - 1].model = static_cast<uint8_t>(captureSlot_);
+      r.modules[ModuleToneCap - 1].words[5] = static_cast<uint16_t>(Pick(3));
+      capture.resize(kToneCaptureDataSize);
+      for (int i = 0; i < kToneCaptureDataSize; ++i) capture[i] = static_cast<uint8_t>((i * 3 + tag_) % 253);
+      captureData_ = capture;
+    }
+    // A preset as the import leaves it (its normalisation and the kind
+    // fix-up of a preset without a capture of its own change nothing
+    // more), so that the unit must receive it byte for byte. A preset on
+    // the capture slot the import's own capture goes to takes that
+    // capture's kind.
+    if (capture.empty() && captureSlot_ != 0 && r.modules[ModuleToneCap - 1].model == captureSlot_) {
+      r.modules[ModuleToneCap - 1].words[5] = imported_[0].modules[ModuleToneCap - 1].words[5];
+    } else if (capture.empty()) {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      CaptureKindFixUp(&r);
+    }
+    const bool withMerge = r.expAssign.mode[0] == 1 || r.expAssign.mode[1] == 1;
+    NormalizeImportedPreset(&r, withMerge ? merge.data() : nullptr, false);
+    PresetRecord again = r;
+    SimBytes mergeAgain = merge;
+    NormalizeImportedPreset(&again, withMerge ? mergeAgain.data() : nullptr, false);
+    if (!Same(&again, &r, sizeof r) || mergeAgain != merge) Problem("import: a normalised preset is not normal");
+    const std::string path = dir + "/" + Utf16ToUtf8(PresetFileName(importSlots_[l], r));
+    if (!WriteImportFile(path, r, merge, withMerge, capture)) Problem("import: the file " + path + " was not written");
+    paths.push_back(Utf8ToUtf16(path));
+    imported_.push_back(r);
+    importedMerge_.push_back(StoredMergeForm(withMerge ? merge : SimBytes(kMergeFlatSize, 0)));
+    {
+      std::lock_guard<std::mutex> k(knownMu_);
+      known_[importSlots_[l]].push_back(r);
+      all_.push_back(r);
+      allNames_.push_back("the imported preset \"" + std::string(reinterpret_cast<const char*>(r.name)) + "\"");
+    }
+  }
+  chainChooser_ = {paths};
+  // One preset goes to the unit's edit buffer, its chunks named by slot 0.
+  for (int l = 0; l < n; ++l) {
+    const int s = chain_ == kImportOne ? 0 : importSlots_[l];
+    const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
+    for (int c = 1; c <= chunks; ++c) {
+      targets_.push_back({0xB0, {{1, s}, {3, c}},
+                          (chain_ == kImportOne ? std::string("import chunk ")
+                                                : "import of slot " + std::to_string(s) + " chunk ") +
+                              std::to_string(c)});
+    }
+  }
+}
+
+void ExploreRun::PrepareUpload() {
+  uploadKind_ = chain_ == kUploadDs ? UploadDs : chain_ == kUploadNr ? UploadNr : UploadIr;
+  UploadKindInfo info{};
+  GetUploadKindInfo(uploadKind_, &info);
+  // One file, or a batch of two or three the upload loads itself (the
+  // fake loaders: byte k of a file is (k + its first letter) mod 251;
+  // an impulse response the same samples whatever its name).
+  const int files = Chance(60) ? 1 : 2 + Pick(2);
+  uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot - files + 2);
+  uploadData_.clear();
+  std::vector<std::u16string> paths;
+  for (int i = 0; i < files; ++i) {
+    const std::u16string file = std::u16string(1, static_cast<char16_t>(u'A' + Pick(26))) + u"file";
+    paths.push_back(u"/batch/" + file);
+    const uint8_t letter = static_cast<uint8_t>(file[0]);
+    SimBytes data;
+    if (uploadKind_ == UploadIr) {
+      for (int k = 0; k < kIrSampleCount; ++k) {
+        const uint32_t v = static_cast<uint32_t>((k * 977) % 0x1000000 - 0x800000);
+        for (int b = 0; b < 3; ++b) data.push_back(static_cast<uint8_t>((v >> (8 * b)) & 0xFF));
+      }
+    } else if (files > 1) {
+      const int n = uploadKind_ == UploadDs ? kDsUploadBytes : kNrUploadBytes;
+      for (int k = 0; k < n; ++k) data.push_back(static_cast<uint8_t>((k + letter) % 251));
+    }
+    uploadData_.push_back(data);
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+    g_FakeFiles.failingName.clear();
+    if (files > 1 && Chance(20)) {
+      // Sometimes the batch's last file cannot be read; a name the batch
+      // has twice fails at its first.
+      g_FakeFiles.failingName = paths.back().substr(7);
+      for (int i = 0; i < files && unreadableFile_ < 0; ++i) {
+        if (paths[i].substr(7) == g_FakeFiles.failingName) unreadableFile_ = i;
+      }
+    }
+  }
+  chainChooser_ = {paths};
+  ScriptChooser(chainChooser_);
+  if (files == 1 && uploadKind_ != UploadIr) {
+    // A single DS or NR file, as the user slot list leaves it loaded.
+    for (int k = 0; k < kDsUploadBytes; ++k) g_DsUploadData[k] = static_cast<uint8_t>(k * 7 + tag_);
+    for (int k = 0; k < kNrUploadBytes / 2; ++k) g_NrUploadWords[k] = static_cast<uint16_t>(k * 9 + tag_);
+    SimBytes& one = uploadData_[0];
+    if (uploadKind_ == UploadDs) one.assign(g_DsUploadData, g_DsUploadData + kDsUploadBytes);
+    if (uploadKind_ == UploadNr) {
+      const uint8_t* b = reinterpret_cast<const uint8_t*>(g_NrUploadWords);
+      one.assign(b, b + kNrUploadBytes);
+    }
+    std::memset(g_UploadFileTitle, 0, sizeof g_UploadFileTitle);
+    std::memcpy(g_UploadFileTitle, "File", 4);
+    g_UploadKind.store(static_cast<uint8_t>(uploadKind_));
+    g_UploadFileCount.store(1);
+  }
+  for (int i = 0; i < files; ++i) {
+    for (int part = 1; part <= info.parts; ++part) {
+      targets_.push_back({0xB1, {{3, uploadSlot_ + i}, {5, part}},
+                          "the upload into slot " + std::to_string(uploadSlot_ + i) + " part " + std::to_string(part)});
+    }
+  }
+}
+
+void ExploreRun::PrepareClear() {
+  const int kind = chain_ == kClearDs ? UploadDs : chain_ == kClearAmp ? UploadNr : UploadIr;
+  UploadKindInfo info{};
+  GetUploadKindInfo(kind, &info);
+  clearModule_ = info.moduleId;
+  uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot + 1);
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    SetUserSlotLabel(clearModule_, uploadSlot_ - 1, u"My Room");
+  }
+  clearsBefore_ = writes_->ClearsOf(clearModule_ - 1, uploadSlot_);
+  targets_.push_back({0xC1, {{1, clearModule_ - 1}, {2, uploadSlot_}}, "the clear"});
+}
+
+void ExploreRun::PrepareReset() {
+  resetsBefore_ = unit_->CountFrames(0xAF);
+  resetDeclined_ = Chance(10);
+  targets_.push_back({0xAF, {}, "the reset"});
+}
+
+void ExploreRun::PrepareLooperUp() {
+  looperAudio_.resize(kLooperChunkBytes * 2 + 3000);
+  for (size_t i = 0; i < looperAudio_.size(); ++i) looperAudio_[i] = static_cast<uint8_t>((i * 11 + tag_) % 253);
+  {
+    std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+    g_FakeFiles.source = looperAudio_;
+    g_FakeFiles.readPos = 0;
+  }
+  g_LooperUploadSize.store(static_cast<uint32_t>(looperAudio_.size()));
+  targets_.push_back({0xFD, {}, "the looper upload's announcement"});
+  for (int k = 1; k <= 3; ++k) {
+    for (int f = 0; f < (k < 3 ? 48 : 6); ++f) {
+      targets_.push_back({kLooperUploadDataCode, {{1, k}, {2, 0}, {3, f}},
+                          "looper chunk " + std::to_string(k) + " frame " + std::to_string(f)});
+    }
+  }
+}
+
+void ExploreRun::PrepareLooperDown() {
+  looperAudio_.resize(kLooperChunkBytes * 2 + 5000);
+  for (size_t i = 0; i < looperAudio_.size(); ++i) looperAudio_[i] = static_cast<uint8_t>((i * 13 + tag_) % 251);
+  writes_->SetLooperDownload(looperAudio_);
+  {
+    std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+    g_FakeFiles.written.clear();
+    g_FakeFiles.headers = 0;
+    g_FakeFiles.finishes = 0;
+    g_FakeFiles.headerSize = 0xFFFFFFFF;
+  }
+  targets_.push_back({0xFE, {}, "the looper download's request"});
+  for (int k = 1; k <= 3; ++k) {
+    targets_.push_back({kLooperDownloadDataCode, {{2, k}}, "the acknowledgement of looper chunk " + std::to_string(k)});
+  }
+}
+
+// ---- the chains: what the unit's acts explain ---------------------------------------------
+
+bool ExploreRun::ExportActExplains(const Planned& p) {
+  // A preset loaded or stored on the unit while the export reads its
+  // current preset: the read takes no parts of two loads.
+  return faultHappened_.load() && LoadsAPreset(p.fault) && p.target.code == 0x87;
+}
+
+bool ExploreRun::SaveActExplains(const Planned& p) {
+  // The edit copy the user saved was not the unit's edit buffer (a transfer
+  // the unit stopped answering left them apart), which the unit stores.
+  if (savedUnsettled_) return true;
+  // A store into another slot leaves the saved preset in the edit buffer,
+  // which the unit then stores: it never explains a failure. Any other act
+  // on what the unit holds does when the save's slot does not hold the
+  // preset the user saved.
+  if (!faultHappened_.load() || !IsUnitAct(p.fault) || p.fault == kStoreElsewhere) return false;
+  return !SameStored(UnitSlot(slot_), userPreset_);
+}
+
+bool ExploreRun::LooperUpActExplains(const Planned& p) {
+  return faultHappened_.load() && p.fault == kLooperAbort;
+}
+
+// ---- the chains: their ends -------------------------------------------------------------
+
+int ExploreRun::Posted(uint32_t message, uintptr_t w, intptr_t l) const {
+  return static_cast<int>(std::count(handled_.begin(), handled_.end(), PostedMessage{message, w, l}));
+}
+
+bool ExploreRun::ChainFailedPosted(uintptr_t kind) const {
+  return std::count_if(handled_.begin(), handled_.end(), [kind](const PostedMessage& m) {
+           return m.message == LinkMsgChainFailed && m.w == kind;
+         }) >= 1;
+}
+
+void ExploreRun::CheckEndMessages(int expected) {
+  const int got = static_cast<int>(handled_.size());
+  if (got != expected) Problem(std::string(kChains[chain_].name) + ": " + std::to_string(got) + " end messages");
+}
+
+void ExploreRun::CheckNotices(const Outcome& outcome) {
+  const std::vector<platform::ShownMessage>& shown = chainShown_;
+  bool same = shown.size() == outcome.notices.size();
+  for (size_t i = 0; same && i < shown.size(); ++i) {
+    same = Utf16ToUtf8(shown[i].text) == outcome.notices[i].text &&
+           Utf16ToUtf8(shown[i].caption) == outcome.notices[i].caption;
+  }
+  if (same) return;
+  std::ostringstream m;
+  m << kChains[chain_].name << ": " << (outcome.success ? "succeeded" : "failed") << " and showed";
+  if (shown.empty()) m << " no notice";
+  for (const platform::ShownMessage& s : shown) m << " " << Quoted(s.text) << " (" << Utf16ToUtf8(s.caption) << ")";
+  m << ", not";
+  if (outcome.notices.empty()) m << " none";
+  for (const Notice& n : outcome.notices) m << " " << Quoted(n.text) << " (" << n.caption << ")";
+  Problem(m.str());
+}
+
+Outcome ExploreRun::CheckExport(const Planned& p) {
+  const char* name = kChains[chain_].name;
+  Outcome o;
+  const bool read = Posted(LinkMsgExportPresets, 0, 0) == 1;
+  bool all = true;
+  bool gap = false;
+  for (size_t k = 0; k < exportSlots_.size(); ++k) {
+    if (chain_ == kExportSeveral && !std::filesystem::exists(exportPaths_[k])) {
+      // A preset the unit stored in the slot meanwhile names its file.
+      std::lock_guard<std::mutex> lock(knownMu_);
+      for (const auto& st : storedDuring_) {
+        if (st.first != exportSlots_[k]) continue;
+        const std::string other = std::filesystem::path(exportPaths_[k]).parent_path().string() + "/" +
+                                  Utf16ToUtf8(PresetFileName(st.first, st.second));
+        if (std::filesystem::exists(other)) exportPaths_[k] = other;
+      }
+    }
+    const bool written = std::filesystem::exists(exportPaths_[k]);
+    if (written && gap) {
+      Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) +
+              " was written after one before it was not");
+    }
+    gap = gap || !written;
+    all = all && written;
+    if (written) {
+      const std::string wrong = ExportedFileMismatch(exportSlots_[k], exportPaths_[k]);
+      if (!wrong.empty()) Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) + ": " + wrong);
+    }
+  }
+  o.success = read && all && chainShown_.empty();
+  // A read another preset interrupted says so; a read the unit did not
+  // answer, a capture that did not come or a file not saved say that the
+  // export failed.
+  if (!o.success) o.notices = {!read && ExportActExplains(p) ? kExportPresetChanged : kExportFailed};
+  // A preset loaded on the unit while the read takes its parts ends the
+  // read (a preset stored into the current slot before its first part is
+  // read whole).
+  const bool storedFirst = p.fault == kReportOwn && p.target.match[0].second == 1;
+  if (read && ExportActExplains(p) && !storedFirst) {
+    Problem(std::string(name) + ": its read of the unit's current preset went on across a preset loaded on the unit (" +
+            Label(p) + ")");
+  }
+  CheckEndMessages(1);
+  if (!o.success && all) Problem(std::string(name) + ": failed, but it wrote every file");
+  const std::vector<std::u16string> chooser = {chain_ == kExportOne ? u"Save as" : u"Select Dir"};
+  if (read && chainTitles_ != chooser) {
+    Problem(std::string(name) + ": " + std::to_string(chainTitles_.size()) + " choosers opened, not its own " +
+            Quoted(chooser[0]));
+  }
+  return o;
+}
+
+Outcome ExploreRun::CheckSave(const Planned& p) {
+  Outcome o;
+  const bool failed = ChainFailedPosted(ChainSave);
+  o.success = !failed;
+  // A save whose slot holds another preset says that a preset changed on
+  // the unit; one the unit stopped answering says that.
+  if (failed) o.notices = {StoppedAnswering(p) ? kSaveFailed : kSavePresetChanged};
+  CheckEndMessages(failed ? 1 : 0);
+  if (chainDialogs_.size() != 1) Problem("save: " + std::to_string(chainDialogs_.size()) + " save dialogs, not one");
+  saveTyped_ = true;
+  std::memset(typedName_, 0, sizeof typedName_);
+  const std::string typed = WideToAnsi(savedName_);
+  std::memcpy(typedName_, typed.data(), std::min(typed.size(), sizeof typedName_));
+  const PresetRecord unitSlot = UnitSlot(slot_);
+  if (o.success) {
+    // The unit's slot holds the preset the user saved (the unit's edit
+    // buffer then) under the typed name.
+    if (!Same(unitSlot.name, typedName_, sizeof typedName_)) {
+      Problem("save: success, but the unit's slot " + std::to_string(slot_) + " is named \"" +
+              Utf16ToUtf8(ReadFixedName(unitSlot.name, kPresetNameSize)) + "\", not \"" + Utf16ToUtf8(savedName_) +
+              "\"");
+    } else if (!SameStored(unitSlot, userPreset_)) {
+      std::ostringstream m;
+      m << "save: success, but the unit's slot " << slot_ << " does not hold the preset the user saved (parts";
+      for (int q = 0; q < kPresetPartCount; ++q) {
+        if (!SamePart(unitSlot, userPreset_, q)) m << " " << q + 1;
+      }
+      m << " differ)";
+      Problem(m.str());
+    }
+  }
+  NoteUnitSlot(slot_, "a save left it");
+  (failed ? o.unsettled : o.settled).push_back(slot_);
+  return o;
+}
+
+void ExploreRun::CheckImportedCapture(bool success) {
+  if (!success || captureSlot_ == 0) return;
+  const int c = captureSlot_ - 1;
+  std::unique_lock<std::mutex> lock = writes_->Lock();
+  const SimWriteMemory& mem = writes_->Memory();
+  if (!Same(mem.captureData[c], captureData_.data(), kToneCaptureDataSize)) {
+    Problem(std::string(kChains[chain_].name) + ": success, the unit's capture slot " + std::to_string(captureSlot_) +
+            " differs");
+  }
+  // The unit answers for the capture it now holds.
+  std::memcpy(device_->Data().toneCapData[c], mem.captureData[c], kSimToneCapDataSize);
+  device_->Data().toneCapKinds[c] = mem.captureKind[c];
+}
+
+Outcome ExploreRun::CheckImportOne(const Planned&) {
+  Outcome o;
+  o.success = Posted(LinkMsgBulkDone, 1, 0) == 1;
+  o.notices = {o.success ? kImportDone : kImportFailed};
+  CheckEndMessages(1);
+  if (o.success) {
+    // The import is in the unit's edit buffer with its MERGE data, on
+    // whatever chunk the unit loaded another preset there (the import is
+    // written again from its first chunk then), with a knob turned on the
+    // unit where the import did not write over it.
+    const PresetRecord expect = ImportAsTheUnitHoldsIt();
+    PresetRecord edit;
+    SimBytes merge;
+    {
+      std::unique_lock<std::mutex> lock = writes_->Lock();
+      edit = writes_->Memory().edit;
+      merge.assign(writes_->Memory().editMerge, writes_->Memory().editMerge + kSimMergeBytes);
+    }
+    if (!Same(&edit, &expect, sizeof edit)) {
+      std::ostringstream m;
+      m << "import 1: success, but the unit's edit buffer does not hold the import (parts";
+      for (int q = 0; q < kPresetPartCount; ++q) {
+        if (!SamePart(edit, expect, q)) m << " " << q + 1;
+      }
+      m << ")";
+      Problem(m.str());
+    } else if (merge != importedMerge_[0]) {
+      Problem("import 1: success, but the unit's edit buffer does not hold the import's MERGE data");
+    }
+  }
+  CheckImportedCapture(o.success);
+  // An import that failed may leave the unit's edit buffer half written.
+  if (!o.success) editUnsettled_ = true;
+  return o;
+}
+
+Outcome ExploreRun::CheckImportSeveral(const Planned& p) {
+  Outcome o;
+  o.success = Posted(LinkMsgBulkDone, 1, 0) == 1;
+  o.notices = {o.success ? kImportDone : kImportFailed};
+  CheckEndMessages(1);
+  // A slot the unit stored a preset in after the transfer had written it
+  // whole holds that preset (the later store wins).
+  int storedAfter = -1;
+  PresetRecord stored;
+  const bool store = p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere;
+  if (faultHappened_ && store && p.target.code == 0xB0) {
+    const int atSlot = p.target.match[0].second;
+    const int atChunk = p.target.match[1].second;
+    for (size_t l = 0; l < importSlots_.size(); ++l) {
+      if (importSlots_[l] != p.reportSlot) continue;
+      const size_t at = static_cast<size_t>(std::find(importSlots_.begin(), importSlots_.end(), atSlot) - importSlots_.begin());
+      const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
+      if (at > l || (at == l && atChunk > chunks)) storedAfter = static_cast<int>(l);
+    }
+    std::lock_guard<std::mutex> lock(knownMu_);
+    for (const auto& st : storedDuring_) {
+      if (st.first == p.reportSlot) stored = st.second;
+    }
+  }
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    const SimWriteMemory& mem = writes_->Memory();
+    for (size_t l = 0; l < importSlots_.size(); ++l) {
+      const int s = importSlots_[l];
+      const PresetRecord& u = mem.presets[s];
+      const bool holds = static_cast<int>(l) == storedAfter
+                             ? Same(&u, &stored, sizeof u)
+                             : Same(&u, &imported_[l], sizeof u) && Same(mem.merge[s], importedMerge_[l].data(), kMergeFlatSize);
+      if (o.success && !holds) {
+        std::ostringstream m;
+        m << "import n: success, unit slot " << s << " does not hold the import (parts";
+        for (int q = 0; q < kPresetPartCount; ++q) {
+          if (!SamePart(u, imported_[l], q)) m << " " << q + 1;
+        }
+        m << (Same(mem.merge[s], importedMerge_[l].data(), kMergeFlatSize) ? ")" : ", MERGE)");
+        Problem(m.str());
+      }
+      (o.success ? o.settled : o.unsettled).push_back(s);
+    }
+  }
+  CheckImportedCapture(o.success);
+  for (int s : importSlots_) NoteUnitSlot(s, "an import left it");
+  // An import that failed may leave the unit's current preset half written.
+  const int current = UnitCurrent();
+  if (!o.success && std::find(importSlots_.begin(), importSlots_.end(), current) != importSlots_.end()) {
+    editUnsettled_ = true;
+  }
+  return o;
+}
+
+Outcome ExploreRun::CheckUpload(const Planned&) {
+  const char* name = kChains[chain_].name;
+  Outcome o;
+  UploadKindInfo info{};
+  GetUploadKindInfo(uploadKind_, &info);
+  const uintptr_t w = static_cast<uintptr_t>(info.resultCode);
+  o.success = Posted(LinkMsgUserFileResult, w, 0) == 1;
+  const bool timedOut = Posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1;
+  int unreadable = -1;
+  for (const PostedMessage& m : handled_) {
+    if (m.message == LinkMsgUserFileResult && m.w == w && m.l >= 2) unreadable = static_cast<int>(m.l - 2);
+  }
+  if (timedOut) {
+    o.notices = {kUploadFailed};
+  } else if (unreadable >= 0) {
+    if (uploadKind_ == UploadIr) o.notices = {kIrUnreadable};
+    if (uploadKind_ == UploadNr) o.notices = {kNrUnreadable};
+  } else if (o.success) {
+    if (uploadKind_ == UploadIr) o.notices = {kIrDone};
+    if (uploadKind_ == UploadNr) o.notices = {kNrDone};
+  }
+  CheckEndMessages(1);
+  if (o.success && unreadableFile_ >= 0) {
+    Problem("upload: success, though file " + std::to_string(unreadableFile_ + 1) + " cannot be read");
+  }
+  if (unreadable >= 0) {
+    if (unreadable != unreadableFile_) {
+      Problem("upload: file " + std::to_string(unreadable + 1) + " did not load, not the unreadable one");
+    }
+    // The files before it are in the unit; the batch is explained.
+    o.explained = unreadable == unreadableFile_;
+  }
+  const size_t whole = o.success ? uploadData_.size() : unreadable >= 0 ? static_cast<size_t>(unreadable) : 0;
+  for (size_t i = 0; i < whole; ++i) {
+    if (writes_->UploadedFile(uploadKind_, uploadSlot_ + static_cast<int>(i)) != uploadData_[i]) {
+      Problem(std::string("upload: ") + (o.success ? "success" : "a file that cannot be read") + ", the unit's slot " +
+              std::to_string(uploadSlot_ + static_cast<int>(i)) + " differs");
+    }
+  }
+  const std::vector<std::u16string> chooser = {u"Open"};
+  if (chain_ == kUploadIr || uploadData_.size() > 1) {
+    if (chainTitles_ != chooser) Problem(std::string(name) + ": " + std::to_string(chainTitles_.size()) + " choosers, not its own");
+  }
+  return o;
+}
+
+Outcome ExploreRun::CheckClear(const Planned&) {
+  const char* name = kChains[chain_].name;
+  Outcome o;
+  const bool failed = ChainFailedPosted(ChainClearSlot);
+  o.success = !failed;
+  if (failed) o.notices = {kClearFailed};
+  CheckEndMessages(failed ? 1 : 0);
+  std::u16string label;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    label = clearModule_ == ModuleDsOd ? g_DriveModelNames[uploadSlot_ - 1]
+            : clearModule_ == ModuleAmp ? g_AmpModelNames[uploadSlot_ - 1]
+                                        : g_CabModelNames[uploadSlot_ - 1];
+  }
+  const std::u16string empty = Utf8ToUtf16(std::to_string(uploadSlot_) + ":Empty");
+  if (o.success && writes_->ClearsOf(clearModule_ - 1, uploadSlot_) <= clearsBefore_) {
+    Problem(std::string(name) + ": success, but the unit did not clear slot " + std::to_string(uploadSlot_));
+  }
+  if (o.success && label != empty) Problem(std::string(name) + ": success, the label is " + Quoted(label) + ", not the cleared slot's");
+  return o;
+}
+
+Outcome ExploreRun::CheckReset(const Planned&) {
+  Outcome o;
+  const bool failed = ChainFailedPosted(ChainFactoryReset);
+  o.success = !failed;
+  if (failed) o.notices = {kResetFailed};
+  CheckEndMessages(failed ? 1 : 0);
+  if (o.success && unit_->CountFrames(0xAF) <= resetsBefore_) Problem("reset: success, but the unit received no reset");
+  return o;
+}
+
+Outcome ExploreRun::CheckLooperUp(const Planned&) {
+  Outcome o;
+  o.success = Posted(LinkMsgLooperNotice, 1, kLooperImportDone) == 1;
+  o.notices = {o.success ? kLooperUpDone : kLooperUpFailed};
+  CheckEndMessages(1);
+  if (o.success && writes_->LooperUploaded() != looperAudio_) Problem("looper up: success, the unit's audio differs");
+  return o;
+}
+
+Outcome ExploreRun::CheckLooperDown(const Planned&) {
+  Outcome o;
+  o.success = Posted(LinkMsgLooperNotice, 0, kLooperExportDone) == 1;
+  o.notices = {o.success ? kLooperDownDone : kLooperDownFailed};
+  CheckEndMessages(1);
+  std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+  if (o.success && (g_FakeFiles.written != looperAudio_ || g_FakeFiles.headerSize != looperAudio_.size() ||
+                    g_FakeFiles.finishes != 1)) {
+    Problem("looper down: success, the file differs");
+  }
+  return o;
+}
+
+// ---- the steps ------------------------------------------------------------------------
+
+void ExploreRun::BeginStep() {
+  tapMark_ = tap_->Count();
+  busyDownNamed_.clear();
+  busyDownReads_ = -1;
+  // The unit's edit buffer as the step begins, which the edit copy is: a
+  // whole preset, also where knobs turned on the unit made it unlike its
+  // slot.
+  const PresetRecord edit = UnitEdit();
+  std::lock_guard<std::mutex> lock(knownMu_);
+  knob_ = Knob{};
+  storedDuring_.clear();
+  all_.push_back(edit);
+  allNames_.push_back("the unit's edit buffer as the step began");
+}
+
 bool ExploreRun::Startup() {
+  BeginStep();
   // A fault at a random frame of the start-up: not the ones that stop it
   // for good (its time-out is the main window's, two minutes).
   Planned p;
   const std::pair<int, int> codes[] = {{0x80, 1}, {0x81, 1}, {0x86, 1}, {0x87, 4}, {0x88, 1200}, {0x89, 5}};
   if (!Chance(30)) {
-    const int faults[] = {kReportOwn, kReportOther, kPresetChange, kPageChange, kDuplicate, kDelay, kCorrupt, kVanish};
-    p.fault = faults[Pick(8)];
+    const int faults[] = {kReportOwn, kReportOther, kPresetChange, kPageChange,     kDuplicate, kDelay,
+                          kCorrupt,   kVanish,      kKnob,         kChangeThenKnob, kReload,    kStoreElsewhere};
+    p.fault = faults[Pick(12)];
     const auto& c = codes[Pick(6)];
     p.target.code = c.first;
+    std::ostringstream label;
+    label << "0x" << std::hex << c.first;
+    p.target.label = label.str();
     p.send = 1 + Pick(c.second);
     p.delayMs = 40 + Pick(300);
     p.newPreset = Pick(kSimPresetCount);
-    p.reportSlot = p.fault == kReportOwn ? (p.target.code == 0x88 ? p.send / 5 : device_->Data().currentPreset)
-                                         : Pick(kSimPresetCount);
+    const int current = UnitCurrent();
+    p.reportSlot = p.fault == kReportOwn ? (p.target.code == 0x88 ? p.send / 5 : current) : Pick(kSimPresetCount);
+    while (p.fault == kStoreElsewhere && p.reportSlot == current) p.reportSlot = Pick(kSimPresetCount);
+    PickKnob(&p);
     if (p.fault == kVanish && !Chance(30)) p.fault = kDelay;
     Arm(p, -1);
   }
-  steps << "startup(" << kFaultNames[p.fault];
-  if (p.fault != kNoFault) steps << " before frame " << p.send << " of 0x" << std::hex << p.target.code << std::dec;
-  steps << ")";
+  steps << "startup(" << Label(p) << ")";
   Progress();
   unit_->Start();
   StartLinkThreads();
@@ -1594,7 +2664,7 @@ bool ExploreRun::Startup() {
     WindowTurn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  unit_->ClearBeforeReply();
+  EndUnitActs();
   if (vanished_) {
     if (!WaitFor([] { return g_Window.gone.load() > 0; }, 10000)) Problem("vanished unit: no disconnect notice");
     return false;
@@ -1606,13 +2676,33 @@ bool ExploreRun::Startup() {
   WindowTurn();
   handled_.clear();
   CheckEditCopy("start-up");
+  CheckKnob("start-up", -1);
   CheckCopies("start-up");
   return true;
 }
 
+bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
+  // The main window's part until the chain has ended: its messages, the
+  // choosers of the export, the busy lock as the window has it.
+  bool ended = false;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  while (Clock::now() < deadline && !ended) {
+    if (vanished_ && g_Window.gone.load() > 0) break;
+    WindowTurn();
+    const bool linkIdle = g_ActiveChain.load() == ChainNone && !LooperUploadRunning() && !LooperDownloadRunning();
+    const bool busy = platform::IsBusy();
+    ended = linkIdle && !busy && (rules.endFlag != 0 ? GetPendingRequest(rules.endFlag) == 0 : !handled_.empty());
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return ended;
+}
+
 void ExploreRun::RunChain(int chain) {
-  std::vector<Target> targets;
-  int ownSlot = device_->Data().currentPreset;
+  const ChainRules& rules = kChains[chain];
+  BeginStep();
+  chain_ = chain;
+  targets_.clear();
+  ownSlot_ = UnitCurrent();
   imported_.clear();
   importedMerge_.clear();
   importSlots_.clear();
@@ -1620,272 +2710,9 @@ void ExploreRun::RunChain(int chain) {
   unreadableFile_ = -1;
   resetDeclined_ = false;
   chainChooser_.clear();
-  {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    storedDuring_.clear();
-  }
-  int clearsBefore = 0;
-  int resetsBefore = 0;
-  const char* name = kChainNames[chain];
-  const SimDeviceData& d = device_->Data();
-  // The capture fetch of the capture slot of preset s, when the unit holds
-  // a capture there.
-  auto addCaptureTargets = [&](int s) {
-    const int c = d.presets[s].modules[ModuleToneCap - 1].model - 1;
-    if (c < 0 || c >= kSimToneCapSlots || d.toneCapKinds[c] >= 3) return;
-    for (int part = 1; part <= 8; ++part) {
-      targets.push_back({0x8A, {{1, 8}, {2, c + 1}, {3, part}},
-                         "the capture fetch of slot " + std::to_string(c + 1) + " part " + std::to_string(part)});
-    }
-  };
-  switch (chain) {
-    case kExportOne:
-    case kExportSeveral: {
-      // The unit's knob selects a preset whose capture slot holds a capture
-      // (the export fetches it), or one whose slot is empty.
-      const bool withCapture = Chance(50);
-      int index = -1;
-      for (int tries = 0; tries < 1000 && index < 0; ++tries) {
-        const int s = Pick(kSimPresetCount);
-        const int c = d.presets[s].modules[ModuleToneCap - 1].model - 1;
-        const bool marked = c >= 0 && c < kSimToneCapSlots && d.toneCapKinds[c] < 3;
-        if (marked == withCapture) index = s;
-      }
-      if (index >= 0 && index != d.currentPreset) UnitSelects(index);
-      ownSlot = d.currentPreset;
-      exportSlots_ = {d.currentPreset};
-      if (chain == kExportSeveral) {
-        const int more = 1 + Pick(2);
-        while (static_cast<int>(exportSlots_.size()) < 1 + more) {
-          const int s = Pick(kSimPresetCount);
-          if (std::find(exportSlots_.begin(), exportSlots_.end(), s) == exportSlots_.end()) exportSlots_.push_back(s);
-        }
-        std::sort(exportSlots_.begin(), exportSlots_.end());
-      }
-      exportRead_.taken = false;
-      for (int part = 1; part <= 4; ++part) {
-        targets.push_back({0x87, {{1, part}}, "the export's read part " + std::to_string(part)});
-      }
-      for (int s : exportSlots_) addCaptureTargets(s);
-      ++tag_;
-      exportPaths_.clear();
-      const std::string base = folder_ + "/export-" + std::to_string(seed_) + "-" + std::to_string(tag_);
-      if (chain == kExportOne) {
-        exportPaths_.push_back(base + ".mo");
-        chainChooser_ = {{Utf8ToUtf16(exportPaths_[0])}};
-      } else {
-        std::filesystem::create_directories(base);
-        for (int s : exportSlots_) exportPaths_.push_back(base + "/" + Utf16ToUtf8(PresetFileName(s, d.presets[s])));
-        chainChooser_ = {{Utf8ToUtf16(base)}};
-      }
-      for (const std::string& path : exportPaths_) std::filesystem::remove(path);
-      break;
-    }
-    case kSave: {
-      slot_ = Pick(kSimPresetCount);
-      ownSlot = slot_;
-      for (int part = 1; part <= 4; ++part) {
-        targets.push_back({0xA5, {{1, slot_}, {3, part}}, "save part " + std::to_string(part)});
-      }
-      ++tag_;
-      savedName_ = u"Saved " + Utf8ToUtf16(std::to_string(tag_));
-      userPreset_ = UnitEdit();
-      break;
-    }
-    case kImportOne:
-    case kImportSeveral: {
-      const int n = chain == kImportOne ? 1 : 2 + Pick(2);
-      while (static_cast<int>(importSlots_.size()) < n) {
-        const int s = Pick(kSimPresetCount);
-        if (std::find(importSlots_.begin(), importSlots_.end(), s) == importSlots_.end()) importSlots_.push_back(s);
-      }
-      ownSlot = chain == kImportOne ? d.currentPreset : importSlots_[Pick(n)];
-      ++tag_;
-      const std::string dir = folder_ + "/import-" + std::to_string(seed_) + "-" + std::to_string(tag_);
-      std::filesystem::create_directories(dir);
-      std::vector<std::u16string> paths;
-      for (int l = 0; l < n; ++l) {
-        PresetRecord r = NewPreset("Imported");
-        SimBytes merge(kMergeFlatSize, 0);
-        for (int i = kSynthMergeRowBytes; i < kMergeDataSize; ++i) merge[i] = static_cast<uint8_t>((i * 5 + tag_) % 251);
-        SimBytes capture;
-        if (l == 0 && Chance(30)) {
-          captureSlot_ = 1 + Pick(kToneCaptureSlots);
-          r.modules[ModuleToneCap - 1].model = static_cast<uint8_t>(captureSlot_);
-          r.modules[ModuleToneCap - 1].words[5] = static_cast<uint16_t>(Pick(3));
-          capture.resize(kToneCaptureDataSize);
-          for (int i = 0; i < kToneCaptureDataSize; ++i) capture[i] = static_cast<uint8_t>((i * 3 + tag_) % 253);
-          captureData_ = capture;
-        }
-        // A preset as the import leaves it (its normalisation and the kind
-        // fix-up of a preset without a capture of its own change nothing
-        // more), so that the unit must receive it byte for byte.
-        if (capture.empty()) {
-          std::lock_guard<StateMutex> lock(g_StateMutex);
-          CaptureKindFixUp(&r);
-        }
-        const bool withMerge = r.expAssign.mode[0] == 1 || r.expAssign.mode[1] == 1;
-        NormalizeImportedPreset(&r, withMerge ? merge.data() : nullptr, false);
-        PresetRecord again = r;
-        SimBytes mergeAgain = merge;
-        NormalizeImportedPreset(&again, withMerge ? mergeAgain.data() : nullptr, false);
-        if (!Same(&again, &r, sizeof r) || mergeAgain != merge) Problem("import: a normalised preset is not normal");
-        const std::string path = dir + "/" + Utf16ToUtf8(PresetFileName(importSlots_[l], r));
-        if (!WriteImportFile(path, r, merge, withMerge, capture)) Problem("import: the file " + path + " was not written");
-        paths.push_back(Utf8ToUtf16(path));
-        imported_.push_back(r);
-        importedMerge_.push_back(StoredMergeForm(withMerge ? merge : SimBytes(kMergeFlatSize, 0)));
-        {
-          std::lock_guard<std::mutex> k(knownMu_);
-          known_[importSlots_[l]].push_back(r);
-          all_.push_back(r);
-          allNames_.push_back("the imported preset \"" + std::string(reinterpret_cast<const char*>(r.name)) + "\"");
-        }
-      }
-      chainChooser_ = {paths};
-      for (int l = 0; l < n; ++l) {
-        const int s = chain == kImportOne ? 0 : importSlots_[l];
-        const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
-        for (int c = 1; c <= chunks; ++c) {
-          targets.push_back({0xB0, {{1, s}, {3, c}},
-                             (chain == kImportOne ? std::string("import chunk ")
-                                                  : "import of slot " + std::to_string(s) + " chunk ") +
-                                 std::to_string(c)});
-        }
-      }
-      if (chain == kImportOne) {
-        std::unique_lock<std::mutex> lock = writes_->Lock();
-        slot0Before_ = writes_->Memory().presets[0];
-        merge0Before_.assign(writes_->Memory().merge[0], writes_->Memory().merge[0] + kSimMergeFlatSize);
-      }
-      break;
-    }
-    case kUploadDs:
-    case kUploadNr:
-    case kUploadIr: {
-      uploadKind_ = chain == kUploadDs ? UploadDs : chain == kUploadNr ? UploadNr : UploadIr;
-      UploadKindInfo info{};
-      GetUploadKindInfo(uploadKind_, &info);
-      // One file, or a batch of two or three the upload loads itself (the
-      // fake loaders: byte k of a file is (k + its first letter) mod 251;
-      // an impulse response the same samples whatever its name).
-      const int files = Chance(60) ? 1 : 2 + Pick(2);
-      uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot - files + 2);
-      uploadData_.clear();
-      std::vector<std::u16string> paths;
-      for (int i = 0; i < files; ++i) {
-        const std::u16string file = std::u16string(1, static_cast<char16_t>(u'A' + Pick(26))) + u"file";
-        paths.push_back(u"/batch/" + file);
-        const uint8_t letter = static_cast<uint8_t>(file[0]);
-        SimBytes data;
-        if (uploadKind_ == UploadIr) {
-          for (int k = 0; k < kIrSampleCount; ++k) {
-            const uint32_t v = static_cast<uint32_t>((k * 977) % 0x1000000 - 0x800000);
-            for (int b = 0; b < 3; ++b) data.push_back(static_cast<uint8_t>((v >> (8 * b)) & 0xFF));
-          }
-        } else if (files > 1) {
-          const int n = uploadKind_ == UploadDs ? kDsUploadBytes : kNrUploadBytes;
-          for (int k = 0; k < n; ++k) data.push_back(static_cast<uint8_t>((k + letter) % 251));
-        }
-        uploadData_.push_back(data);
-      }
-      {
-        std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
-        g_FakeFiles.failingName.clear();
-        if (files > 1 && Chance(20)) {
-          // Sometimes the batch's last file cannot be read; a name the batch
-          // has twice fails at its first.
-          g_FakeFiles.failingName = paths.back().substr(7);
-          for (int i = 0; i < files && unreadableFile_ < 0; ++i) {
-            if (paths[i].substr(7) == g_FakeFiles.failingName) unreadableFile_ = i;
-          }
-        }
-      }
-      chainChooser_ = {paths};
-      ScriptChooser(chainChooser_);
-      if (files == 1 && uploadKind_ != UploadIr) {
-        // A single DS or NR file, as the user slot list leaves it loaded.
-        for (int k = 0; k < kDsUploadBytes; ++k) g_DsUploadData[k] = static_cast<uint8_t>(k * 7 + tag_);
-        for (int k = 0; k < kNrUploadBytes / 2; ++k) g_NrUploadWords[k] = static_cast<uint16_t>(k * 9 + tag_);
-        SimBytes& one = uploadData_[0];
-        if (uploadKind_ == UploadDs) one.assign(g_DsUploadData, g_DsUploadData + kDsUploadBytes);
-        if (uploadKind_ == UploadNr) {
-          const uint8_t* b = reinterpret_cast<const uint8_t*>(g_NrUploadWords);
-          one.assign(b, b + kNrUploadBytes);
-        }
-        std::memset(g_UploadFileTitle, 0, sizeof g_UploadFileTitle);
-        std::memcpy(g_UploadFileTitle, "File", 4);
-        g_UploadKind.store(static_cast<uint8_t>(uploadKind_));
-        g_UploadFileCount.store(1);
-      }
-      for (int i = 0; i < files; ++i) {
-        for (int part = 1; part <= info.parts; ++part) {
-          targets.push_back({0xB1, {{3, uploadSlot_ + i}, {5, part}},
-                             "the upload into slot " + std::to_string(uploadSlot_ + i) + " part " + std::to_string(part)});
-        }
-      }
-      break;
-    }
-    case kClearDs:
-    case kClearAmp:
-    case kClearCab: {
-      const int kind = chain == kClearDs ? UploadDs : chain == kClearAmp ? UploadNr : UploadIr;
-      UploadKindInfo info{};
-      GetUploadKindInfo(kind, &info);
-      clearModule_ = info.moduleId;
-      uploadSlot_ = info.firstSlot + Pick(info.lastSlot - info.firstSlot + 1);
-      {
-        std::lock_guard<StateMutex> lock(g_StateMutex);
-        SetUserSlotLabel(clearModule_, uploadSlot_ - 1, u"My Room");
-      }
-      clearsBefore = writes_->ClearsOf(clearModule_ - 1, uploadSlot_);
-      targets.push_back({0xC1, {{1, clearModule_ - 1}, {2, uploadSlot_}}, "the clear"});
-      break;
-    }
-    case kReset:
-      resetsBefore = unit_->CountFrames(0xAF);
-      resetDeclined_ = Chance(10);
-      targets.push_back({0xAF, {}, "the reset"});
-      break;
-    case kLooperUp: {
-      looperAudio_.resize(kLooperChunkBytes * 2 + 3000);
-      for (size_t i = 0; i < looperAudio_.size(); ++i) looperAudio_[i] = static_cast<uint8_t>((i * 11 + tag_) % 253);
-      {
-        std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
-        g_FakeFiles.source = looperAudio_;
-        g_FakeFiles.readPos = 0;
-      }
-      g_LooperUploadSize.store(static_cast<uint32_t>(looperAudio_.size()));
-      targets.push_back({0xFD, {}, "the looper upload's announcement"});
-      for (int k = 1; k <= 3; ++k) {
-        for (int f = 0; f < (k < 3 ? 48 : 6); ++f) {
-          targets.push_back({kLooperUploadDataCode, {{1, k}, {2, 0}, {3, f}},
-                             "looper chunk " + std::to_string(k) + " frame " + std::to_string(f)});
-        }
-      }
-      break;
-    }
-    case kLooperDown: {
-      looperAudio_.resize(kLooperChunkBytes * 2 + 5000);
-      for (size_t i = 0; i < looperAudio_.size(); ++i) looperAudio_[i] = static_cast<uint8_t>((i * 13 + tag_) % 251);
-      writes_->SetLooperDownload(looperAudio_);
-      {
-        std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
-        g_FakeFiles.written.clear();
-        g_FakeFiles.headers = 0;
-        g_FakeFiles.finishes = 0;
-        g_FakeFiles.headerSize = 0xFFFFFFFF;
-      }
-      targets.push_back({0xFE, {}, "the looper download's request"});
-      for (int k = 1; k <= 3; ++k) {
-        targets.push_back({kLooperDownloadDataCode, {{2, k}}, "the acknowledgement of looper chunk " + std::to_string(k)});
-      }
-      break;
-    }
-    default: break;
-  }
-  const Planned p = Plan(targets, ownSlot);
-  steps << " " << name << "(" << Label(p);
+  (this->*rules.prepare)();
+  const Planned p = Plan(targets_, ownSlot_);
+  steps << " " << rules.name << "(" << Label(p);
   if (unreadableFile_ >= 0) steps << ", file " << unreadableFile_ + 1 << " unreadable";
   if (resetDeclined_) steps << ", declined";
   steps << ")";
@@ -1896,389 +2723,49 @@ void ExploreRun::RunChain(int chain) {
   if (!StartChain(chain)) {
     unit_->ClearBeforeReply();
     if (resetDeclined_) {
-      if (unit_->CountFrames(0xAF) != resetsBefore) Problem("reset: declined, but the unit received a reset");
+      if (unit_->CountFrames(0xAF) != resetsBefore_) Problem("reset: declined, but the unit received a reset");
       steps << "not started";
       return;
     }
-    Problem(std::string(name) + " did not start on an idle link");
+    Problem(std::string(rules.name) + " did not start on an idle link");
     return;
   }
   if (resetDeclined_) Problem("reset: declined, but it started");
 
-  // The main window's part until the chain has ended: its messages, the
-  // choosers of the export, the busy lock as the window has it.
-  bool ended = false;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
-  while (Clock::now() < deadline && !ended) {
-    if (vanished_ && g_Window.gone.load() > 0) break;
-    WindowTurn();
-    const bool linkIdle = g_ActiveChain.load() == ChainNone && !LooperUploadRunning() && !LooperDownloadRunning();
-    const bool busy = platform::IsBusy();
-    switch (chain) {
-      case kSave: ended = linkIdle && GetPendingRequest(16) == 0 && !busy; break;
-      case kReset: ended = linkIdle && GetPendingRequest(23) == 0 && !busy; break;
-      case kClearDs:
-      case kClearAmp:
-      case kClearCab: ended = linkIdle && GetPendingRequest(17) == 0 && !busy; break;
-      default: ended = linkIdle && !handled_.empty() && !busy; break;
-    }
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  unit_->ClearBeforeReply();
-  // The unit finishes what it does before it answers (a held reply goes
-  // out once the chain has ended).
-  WaitFor([this] { return acting_.load() == 0; }, kHoldBoundMs + kClickBoundMs);
+  const bool ended = WaitForChainEnd(rules);
+  EndUnitActs();
   if (vanished_) return;
   framesAtEnd_ = ChainFrames(chain);
-  // A fault the chain's frames gave no reply to take (the looper download's
-  // acknowledgements get none) ends with the chain, not in the next one.
-  unit_->SetSilent(false);
-  unit_->DropReplies(0);
-  unit_->CorruptReplies(0);
-  unit_->DuplicateReplies(0);
   WindowTurn();
   KeepShown();
-  const std::vector<platform::ShownMessage> shown = chainShown_;
-
   if (!ended) {
     std::ostringstream m;
-    m << name << " did not end (chain " << int(g_ActiveChain.load()) << ", busy " << platform::IsBusy() << ", "
+    m << rules.name << " did not end (chain " << int(g_ActiveChain.load()) << ", busy " << platform::IsBusy() << ", "
       << handled_.size() << " messages)";
     Problem(m.str());
     return;
   }
-  const int endMessages = static_cast<int>(handled_.size());
-  auto posted = [&](uint32_t msg, uintptr_t w, intptr_t l) {
-    return std::count(handled_.begin(), handled_.end(), PostedMessage{msg, w, l});
-  };
-  // A chain of one request that ended unfinished, whatever the link said
-  // of why: the notice shown must say why.
-  auto chainFailed = [&](uintptr_t kind) {
-    return std::count_if(handled_.begin(), handled_.end(), [kind](const PostedMessage& m) {
-             return m.message == LinkMsgChainFailed && m.w == kind;
-           }) >= 1;
-  };
-  // The unit changed its current preset or stored a preset at a frame of
-  // this chain.
-  const bool presetChanged = faultHappened_.load() && (p.fault == kPresetChange || p.fault == kReportOwn ||
-                                                       p.fault == kReportOther || p.fault == kLateThenChange);
-  // What the chain's outcome shows: one end message, and the notices the
-  // window shows for it.
-  bool success = false;
-  std::vector<Notice> expected;
-  bool failureExplained = FailureExplained(chain, p);
-  std::vector<int> unsettled;
-  std::vector<int> settled;
-  switch (chain) {
-    case kExportOne:
-    case kExportSeveral: {
-      const bool read = posted(LinkMsgExportPresets, 0, 0) == 1;
-      bool all = true;
-      bool gap = false;
-      for (size_t k = 0; k < exportSlots_.size(); ++k) {
-        if (chain == kExportSeveral && !std::filesystem::exists(exportPaths_[k])) {
-          // A preset the unit stored in the slot meanwhile names its file.
-          std::lock_guard<std::mutex> lock(knownMu_);
-          for (const auto& st : storedDuring_) {
-            if (st.first != exportSlots_[k]) continue;
-            const std::string other = std::filesystem::path(exportPaths_[k]).parent_path().string() + "/" +
-                                      Utf16ToUtf8(PresetFileName(st.first, st.second));
-            if (std::filesystem::exists(other)) exportPaths_[k] = other;
-          }
-        }
-        const bool written = std::filesystem::exists(exportPaths_[k]);
-        if (written && gap) {
-          Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) +
-                  " was written after one before it was not");
-        }
-        gap = gap || !written;
-        all = all && written;
-        if (written) {
-          const std::string wrong = ExportedFileMismatch(exportSlots_[k], exportPaths_[k]);
-          if (!wrong.empty()) Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) + ": " + wrong);
-        }
-      }
-      success = read && all && shown.empty();
-      // A read another preset interrupted says so; a read the unit did not
-      // answer, a capture that did not come or a file not saved say that
-      // the export failed.
-      if (!success) expected = {!read && presetChanged && p.target.code == 0x87 ? kExportPresetChanged : kExportFailed};
-      if (endMessages != 1) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
-      if (!success && all) Problem(std::string(name) + ": failed, but it wrote every file");
-      const std::vector<std::u16string> chooser = {chain == kExportOne ? u"Save as" : u"Select Dir"};
-      if (read && chainTitles_ != chooser) {
-        Problem(std::string(name) + ": " + std::to_string(chainTitles_.size()) + " choosers opened, not its own " +
-                Quoted(chooser[0]));
-      }
-      break;
-    }
-    case kSave: {
-      const bool failed = chainFailed(ChainSave);
-      success = !failed;
-      // A save whose slot holds another preset because the unit changed or
-      // stored one says so; one the unit stopped answering says that.
-      if (failed) expected = {presetChanged ? kSavePresetChanged : kSaveFailed};
-      if (endMessages != (failed ? 1 : 0)) Problem("save: " + std::to_string(endMessages) + " end messages");
-      if (chainDialogs_.size() != 1) Problem("save: " + std::to_string(chainDialogs_.size()) + " save dialogs, not one");
-      saveTyped_ = true;
-      std::memset(typedName_, 0, sizeof typedName_);
-      const std::string typed = WideToAnsi(savedName_);
-      std::memcpy(typedName_, typed.data(), std::min(typed.size(), sizeof typedName_));
-      PresetRecord unitSlot;
-      {
-        std::unique_lock<std::mutex> lock = writes_->Lock();
-        unitSlot = writes_->Memory().presets[slot_];
-      }
-      if (success) {
-        // The unit's slot holds the preset the user saved (the unit's edit
-        // buffer then) under the typed name.
-        uint8_t typed[kPresetNameSize] = {};
-        const std::string narrow = WideToAnsi(savedName_);
-        std::memcpy(typed, narrow.data(), std::min(narrow.size(), sizeof typed));
-        if (!Same(unitSlot.name, typed, sizeof typed)) {
-          Problem("save: success, but the unit's slot " + std::to_string(slot_) + " is named \"" +
-                  Utf16ToUtf8(ReadFixedName(unitSlot.name, kPresetNameSize)) + "\", not \"" +
-                  Utf16ToUtf8(savedName_) + "\"");
-        } else if (!SameStored(unitSlot, userPreset_)) {
-          std::ostringstream m;
-          m << "save: success, but the unit's slot " << slot_ << " does not hold the preset the user saved (parts";
-          for (int q = 0; q < kPresetPartCount; ++q) {
-            if (!SamePart(unitSlot, userPreset_, q)) m << " " << q + 1;
-          }
-          m << " differ)";
-          Problem(m.str());
-        }
-      }
-      SyncUnitSlot(slot_);
-      (failed ? unsettled : settled).push_back(slot_);
-      break;
-    }
-    case kImportOne:
-    case kImportSeveral: {
-      success = posted(LinkMsgBulkDone, 1, 0) == 1;
-      expected = {success ? kImportDone : kImportFailed};
-      if (endMessages != 1) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
-      std::unique_lock<std::mutex> lock = writes_->Lock();
-      SimWriteMemory& mem = writes_->Memory();
-      if (chain == kImportOne) {
-        // A simulated unit that writes a one-preset import into slot 0, not
-        // into its edit buffer: the buffer takes the parts it received, the
-        // slot gets back what it held.
-        bool inSlot0 = false;
-        for (int q = 0; q < kPresetPartCount; ++q) {
-          inSlot0 = inSlot0 || (SamePart(mem.presets[0], imported_[0], q) && !SamePart(mem.presets[0], slot0Before_, q));
-        }
-        // A part received after the unit changed its preset goes into the
-        // new preset's buffer; one received before it is gone with the old.
-        const bool changed = faultHappened_ && p.target.code == 0xB0 &&
-                             (p.fault == kPresetChange || p.fault == kReportOwn || p.fault == kReportOther);
-        const int firstPart = changed ? std::min(p.target.match.back().second, kPresetPartCount + 1) : 1;
-        if (inSlot0) {
-          for (int q = firstPart - 1; q < kPresetPartCount; ++q) {
-            if (!SamePart(mem.presets[0], slot0Before_, q)) {
-              std::memcpy(reinterpret_cast<uint8_t*>(&mem.edit) + q * kPresetPartSize,
-                          reinterpret_cast<const uint8_t*>(&mem.presets[0]) + q * kPresetPartSize, kPresetPartSize);
-            }
-          }
-          mem.presets[0] = slot0Before_;
-          std::memcpy(mem.merge[0], merge0Before_.data(), kSimMergeFlatSize);
-          steps << " (the simulated unit wrote slot 0)";
-        }
-        // The import arrived whole in the unit's edit buffer, unless the unit
-        // changed its preset after the import's preset had gone whole.
-        const bool changedAfter = changed && firstPart > kPresetPartCount;
-        if (success && !changedAfter && !Same(&mem.edit, &imported_[0], sizeof mem.edit)) {
-          std::ostringstream m;
-          m << "import 1: success, but the unit's edit buffer does not hold the import (parts";
-          for (int q = 0; q < kPresetPartCount; ++q) {
-            if (!SamePart(mem.edit, imported_[0], q)) m << " " << q + 1;
-          }
-          m << ")";
-          Problem(m.str());
-        }
-        const bool withheld = faultHappened_ && (p.fault == kSilent || p.fault == kDrop || p.fault == kCorrupt ||
-                                                 p.fault == kStaleReply || p.fault == kDelay);
-        editUnsettled_ = !success && withheld && !changed;
-      } else {
-        // A slot the unit stored a preset in after the transfer had written
-        // it whole holds that preset (the later store wins).
-        int storedAfter = -1;
-        if (faultHappened_ && (p.fault == kReportOwn || p.fault == kReportOther) && p.target.code == 0xB0) {
-          const int atSlot = p.target.match[0].second;
-          const int atChunk = p.target.match[1].second;
-          for (size_t l = 0; l < importSlots_.size(); ++l) {
-            if (importSlots_[l] != p.reportSlot) continue;
-            const size_t at = static_cast<size_t>(std::find(importSlots_.begin(), importSlots_.end(), atSlot) - importSlots_.begin());
-            const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
-            if (at > l || (at == l && atChunk > chunks)) storedAfter = static_cast<int>(l);
-          }
-        }
-        for (size_t l = 0; l < importSlots_.size(); ++l) {
-          const int s = importSlots_[l];
-          const PresetRecord& u = mem.presets[s];
-          const bool holds = static_cast<int>(l) == storedAfter
-                                 ? Same(&u, &lastStored_, sizeof u)
-                                 : Same(&u, &imported_[l], sizeof u) && Same(mem.merge[s], importedMerge_[l].data(), kMergeFlatSize);
-          if (success && !holds) {
-            std::ostringstream m;
-            m << "import n: success, unit slot " << s << " does not hold the import (parts";
-            for (int q = 0; q < kPresetPartCount; ++q) {
-              if (!SamePart(u, imported_[l], q)) m << " " << q + 1;
-            }
-            m << (Same(mem.merge[s], importedMerge_[l].data(), kMergeFlatSize) ? ")" : ", MERGE)");
-            Problem(m.str());
-          }
-          (success ? settled : unsettled).push_back(s);
-        }
-      }
-      if (success && captureSlot_ != 0) {
-        const int c = captureSlot_ - 1;
-        if (!Same(mem.captureData[c], captureData_.data(), kToneCaptureDataSize)) {
-          Problem(std::string(name) + ": success, the unit's capture slot " + std::to_string(captureSlot_) + " differs");
-        }
-        // The unit answers for the capture it now holds.
-        std::memcpy(device_->Data().toneCapData[c], mem.captureData[c], kSimToneCapDataSize);
-        device_->Data().toneCapKinds[c] = mem.captureKind[c];
-      }
-      lock.unlock();
-      if (chain == kImportSeveral) {
-        for (int s : importSlots_) SyncUnitSlot(s);
-        // An import the unit stopped answering may leave the unit's current
-        // preset half written.
-        const bool withheld = faultHappened_ && (p.fault == kSilent || p.fault == kDrop || p.fault == kCorrupt ||
-                                                 p.fault == kStaleReply || p.fault == kDelay);
-        const bool current = std::find(importSlots_.begin(), importSlots_.end(), device_->Data().currentPreset) !=
-                             importSlots_.end();
-        if (!success && withheld && current) editUnsettled_ = true;
-      }
-      break;
-    }
-    case kUploadDs:
-    case kUploadNr:
-    case kUploadIr: {
-      UploadKindInfo info{};
-      GetUploadKindInfo(uploadKind_, &info);
-      const uintptr_t w = static_cast<uintptr_t>(info.resultCode);
-      success = posted(LinkMsgUserFileResult, w, 0) == 1;
-      const bool timedOut = posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1;
-      int unreadable = -1;
-      for (const PostedMessage& m : handled_) {
-        if (m.message == LinkMsgUserFileResult && m.w == w && m.l >= 2) unreadable = static_cast<int>(m.l - 2);
-      }
-      if (timedOut) {
-        expected = {kUploadFailed};
-      } else if (unreadable >= 0) {
-        if (uploadKind_ == UploadIr) expected = {kIrUnreadable};
-        if (uploadKind_ == UploadNr) expected = {kNrUnreadable};
-      } else if (success) {
-        if (uploadKind_ == UploadIr) expected = {kIrDone};
-        if (uploadKind_ == UploadNr) expected = {kNrDone};
-      }
-      if (endMessages != 1) Problem("upload: " + std::to_string(endMessages) + " end messages");
-      if (success && unreadableFile_ >= 0) {
-        Problem("upload: success, though file " + std::to_string(unreadableFile_ + 1) + " cannot be read");
-      }
-      if (unreadable >= 0) {
-        if (unreadable != unreadableFile_) {
-          Problem("upload: file " + std::to_string(unreadable + 1) + " did not load, not the unreadable one");
-        }
-        // The files before it are in the unit; the batch is explained.
-        failureExplained = failureExplained || unreadable == unreadableFile_;
-      }
-      const size_t whole = success ? uploadData_.size() : unreadable >= 0 ? static_cast<size_t>(unreadable) : 0;
-      for (size_t i = 0; i < whole; ++i) {
-        if (writes_->UploadedFile(uploadKind_, uploadSlot_ + static_cast<int>(i)) != uploadData_[i]) {
-          Problem(std::string("upload: ") + (success ? "success" : "a file that cannot be read") +
-                  ", the unit's slot " + std::to_string(uploadSlot_ + static_cast<int>(i)) + " differs");
-        }
-      }
-      const std::vector<std::u16string> chooser = {u"Open"};
-      if (chain == kUploadIr || uploadData_.size() > 1) {
-        if (chainTitles_ != chooser) Problem(std::string(name) + ": " + std::to_string(chainTitles_.size()) + " choosers, not its own");
-      }
-      break;
-    }
-    case kClearDs:
-    case kClearAmp:
-    case kClearCab: {
-      const bool failed = chainFailed(ChainClearSlot);
-      success = !failed;
-      if (failed) expected = {kClearFailed};
-      if (endMessages != (failed ? 1 : 0)) Problem(std::string(name) + ": " + std::to_string(endMessages) + " end messages");
-      std::u16string label;
-      {
-        std::lock_guard<StateMutex> lock(g_StateMutex);
-        label = clearModule_ == ModuleDsOd ? g_DriveModelNames[uploadSlot_ - 1]
-                : clearModule_ == ModuleAmp ? g_AmpModelNames[uploadSlot_ - 1]
-                                            : g_CabModelNames[uploadSlot_ - 1];
-      }
-      const std::u16string empty = Utf8ToUtf16(std::to_string(uploadSlot_) + ":Empty");
-      if (success && writes_->ClearsOf(clearModule_ - 1, uploadSlot_) <= clearsBefore) {
-        Problem(std::string(name) + ": success, but the unit did not clear slot " + std::to_string(uploadSlot_));
-      }
-      if (success && label != empty) Problem(std::string(name) + ": success, the label is " + Quoted(label) + ", not the cleared slot's");
-      break;
-    }
-    case kReset: {
-      const bool failed = chainFailed(ChainFactoryReset);
-      success = !failed;
-      if (failed) expected = {kResetFailed};
-      if (endMessages != (failed ? 1 : 0)) Problem("reset: " + std::to_string(endMessages) + " end messages");
-      if (success && unit_->CountFrames(0xAF) <= resetsBefore) Problem("reset: success, but the unit received no reset");
-      break;
-    }
-    case kLooperUp: {
-      success = posted(LinkMsgLooperNotice, 1, kLooperImportDone) == 1;
-      expected = {success ? kLooperUpDone : kLooperUpFailed};
-      if (endMessages != 1) Problem("looper up: " + std::to_string(endMessages) + " end messages");
-      if (success && writes_->LooperUploaded() != looperAudio_) Problem("looper up: success, the unit's audio differs");
-      break;
-    }
-    case kLooperDown: {
-      success = posted(LinkMsgLooperNotice, 0, kLooperExportDone) == 1;
-      expected = {success ? kLooperDownDone : kLooperDownFailed};
-      if (endMessages != 1) Problem("looper down: " + std::to_string(endMessages) + " end messages");
-      std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
-      if (success && (g_FakeFiles.written != looperAudio_ || g_FakeFiles.headerSize != looperAudio_.size() ||
-                      g_FakeFiles.finishes != 1)) {
-        Problem("looper down: success, the file differs");
-      }
-      break;
-    }
-    default: break;
-  }
-  steps << (success ? "ok" : "failed");
-  if (!success && !failureExplained) {
-    Problem(std::string(name) + ": failed " +
+  const Outcome outcome = (this->*rules.check)(p);
+  steps << (outcome.success ? "ok" : "failed");
+  if (!outcome.success && !outcome.explained && !FailureExplained(chain, p)) {
+    Problem(std::string(rules.name) + ": failed " +
             (faultHappened_ ? std::string("under a fault that does not explain it (") + Label(p) + ")"
                             : std::string("with no fault")));
   }
-  // The notices, word for word.
-  bool sameNotices = shown.size() == expected.size();
-  for (size_t i = 0; sameNotices && i < shown.size(); ++i) {
-    sameNotices = Utf16ToUtf8(shown[i].text) == expected[i].text && Utf16ToUtf8(shown[i].caption) == expected[i].caption;
-  }
-  if (!sameNotices) {
-    std::ostringstream m;
-    m << name << ": " << (success ? "succeeded" : "failed") << " and showed";
-    if (shown.empty()) m << " no notice";
-    for (const platform::ShownMessage& s : shown) m << " " << Quoted(s.text) << " (" << Utf16ToUtf8(s.caption) << ")";
-    m << ", not";
-    if (expected.empty()) m << " none";
-    for (const Notice& n : expected) m << " " << Quoted(n.text) << " (" << n.caption << ")";
-    Problem(m.str());
-  }
+  CheckNotices(outcome);
   {
     std::lock_guard<std::mutex> lock(knownMu_);
-    for (int s : settled) unsettled_.erase(s);
-    for (int s : unsettled) unsettled_.insert(s);
+    for (int s : outcome.settled) unsettled_.erase(s);
+    for (int s : outcome.unsettled) unsettled_.insert(s);
   }
-  CheckEditCopy(name);
-  CheckCopies(name);
+  CheckEditCopy(rules.name);
+  CheckKnob(rules.name, chain);
+  CheckCopies(rules.name);
 }
 
 void ExploreRun::Probe() {
   // A later chain works: a factory reset with no fault.
+  BeginStep();
   steps << " probe";
   Progress();
   WindowTurn();
@@ -2293,7 +2780,7 @@ void ExploreRun::Probe() {
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (!ended && Clock::now() < deadline) {
     WindowTurn();
-    ended = g_ActiveChain.load() == ChainNone && GetPendingRequest(23) == 0 && !platform::IsBusy();
+    ended = g_ActiveChain.load() == ChainNone && GetPendingRequest(kFactoryResetFlag) == 0 && !platform::IsBusy();
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (!ended || unit_->CountFrames(0xAF) <= before) Problem("probe: the factory reset did not end at the unit");
