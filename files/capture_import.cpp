@@ -35,6 +35,7 @@ bool TakeCapture(CaptureImportState* state, const MoFile& file, int entry, int c
   uint8_t data[kToneCaptureDataSize];
   if (!file.CopyPayload(static_cast<uint32_t>(entry), data, kToneCaptureDataSize)) return false;
   NoteCaptureSlot(state, c);
+  state->taken[c] = true;
   std::memcpy(r.data, data, sizeof data);
   file.EntryLabel(static_cast<uint32_t>(entry), r.name);
   r.state = ToneCapturePending;
@@ -43,9 +44,15 @@ bool TakeCapture(CaptureImportState* state, const MoFile& file, int entry, int c
   return true;
 }
 
-// Keeps the unit's capture in slot c (g_StateMutex held by the caller).
+// Keeps the unit's capture in slot c (g_StateMutex held by the caller): or,
+// when an earlier preset of the batch brought a capture for the slot, that
+// one, which goes to the unit with the first preset that uses the slot.
 void KeepCapture(CaptureImportState* state, int c, PresetRecord* record) {
   NoteCaptureSlot(state, c);
+  if (state->taken[c]) {
+    CaptureKindFixUp(record);
+    return;
+  }
   ToneCaptureRecord& r = g_ToneCaptureRecords[c];
   if (state->markedAtStart[c]) r.state = ToneCaptureSkipped;
   CaptureKindFixUp(record);

@@ -40,6 +40,7 @@ struct CaptureImportState {
   CaptureDecision decision = DecisionNone;
   bool markedAtStart[kToneCaptureSlots] = {};
   bool noted[kToneCaptureSlots] = {};
+  bool taken[kToneCaptureSlots] = {};  // a capture of the batch goes into the slot
   std::vector<CaptureSlotBefore> before;
 };
 

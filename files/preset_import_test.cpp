@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
@@ -576,6 +577,31 @@ TEST_F(SeveralCaptures, FailedBatchTakesBackEarlierCaptures) {
     EXPECT_EQ(ToneCapSlotKind(3), 1) << c.files[0];
     EXPECT_EQ(g_PresetBank[0].tempo, 0) << c.files[0];
   }
+}
+
+// A capture one preset of the batch brings goes to the unit, also when a
+// later preset on the same slot brings none: that preset uses it, with its
+// kind. On a free slot, and on the unit's slot once the user chose Replace.
+TEST_F(SeveralCaptures, ALaterPresetWithoutACaptureKeepsTheBatchsOwn) {
+  PresetRecord free = FilePreset(1, 8, 2);
+  auto cap = CaptureData(77);
+  WriteContainer(dir_.Path("01A-Free.mo"), {&free, nullptr, &cap, "Free"});
+  PresetRecord usesFree = FilePreset(2, 8, 0);
+  WriteContainer(dir_.Path("01B-Uses.mo"), {&usesFree});
+  WriteThree();
+  PresetRecord usesThree = FilePreset(3, 3, 0);
+  WriteContainer(dir_.Path("02B-Uses.mo"), {&usesThree});
+  platform::ScriptMessageAnswers({platform::AnswerYes});
+  ChooseSeveral({"01A-Free.mo", "01B-Uses.mo", "02A-P1.mo", "02B-Uses.mo"});
+  EXPECT_EQ(RunImport(), 4);
+  EXPECT_EQ(platform::TakeShownMessages().size(), 1u);  // the Replace question of slot 3
+  for (const auto& [slot, first, kind] : {std::tuple{8, 77, 2}, std::tuple{3, 20, 2}}) {
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(g_ToneCaptureRecords[slot].state, ToneCapturePending);
+    EXPECT_EQ(g_ToneCaptureRecords[slot].data[0], first);
+    EXPECT_EQ(ToneCapSlotKind(slot), kind);
+  }
+  for (int l = 0; l < 4; ++l) EXPECT_EQ(g_ImportedPresets[l].record.modules[kToneCapModule].words[5], 2) << l;
 }
 
 TEST_F(SeveralCaptures, SameCaptureRaisesNoPrompt) {
