@@ -119,6 +119,7 @@ static_assert(MsgLooperNotice == LinkMsgLooperNotice);
 static_assert(MsgUserFileResult == LinkMsgUserFileResult);
 static_assert(MsgBulkDone == LinkMsgBulkDone);
 static_assert(MsgChainFailed == LinkMsgChainFailed);
+static_assert(MsgReadEditBuffer == LinkMsgReadEditBuffer);
 
 void DeviceGone() { platform::SendToMainWindow(WmDestroy, 0, 1); }
 void CloseOwnDialogs() { platform::CloseOpenDialogs(); }

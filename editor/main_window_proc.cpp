@@ -7,6 +7,7 @@
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
 #include "editor/tap_tempo.h"
+#include "link/edit_buffer_read.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
 #include "platform/window/app.h"
@@ -188,6 +189,7 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
     case MsgUserFileResult: OnUserFileResult(w, l); break;
     case MsgBulkDone: OnBulkDone(w, l); break;
     case MsgChainFailed: OnChainFailed(w, l); break;
+    case MsgReadEditBuffer: OnEditBufferReadAsked(); break;
     case WmLButtonDown:
       MainWndLButtonDown(static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>((l >> 16) & 0xFFFF));
       break;

@@ -10,8 +10,14 @@
 namespace {
 
 std::atomic<bool> g_ReadRequested{false};
+// The main window has been asked to begin it and has not taken that yet.
+std::atomic<bool> g_ReadAsked{false};
 
 void FirstPart() { BeginTransferChain(kExportReadFlag, 0, 1, 1); }
+
+void AskTheWindow() {
+  if (!g_ReadAsked.exchange(true)) g_LinkHooks.postToMainWindow(LinkMsgReadEditBuffer, 0, 0);
+}
 
 }  // namespace
 
@@ -31,11 +37,16 @@ void RequestEditBufferRead() {
     return;
   }
   g_ReadRequested.store(true);
-  if (!BeginEditBufferRead()) SignalWork();
+  if (g_ActiveChain.load() == ChainNone) AskTheWindow();
 }
 
 void StartPendingEditBufferRead() {
-  if (g_ReadRequested.load() && g_ActiveChain.load() == ChainNone) BeginEditBufferRead();
+  if (g_ReadRequested.load() && g_ActiveChain.load() == ChainNone && g_SyncComplete.load() != 0) AskTheWindow();
+}
+
+void OnEditBufferReadAsked() {
+  g_ReadAsked.store(false);
+  if (g_ReadRequested.load()) BeginEditBufferRead();
 }
 
 bool HandOverToEditBufferRead(int from, uint32_t message, uintptr_t w, intptr_t l) {
@@ -45,4 +56,7 @@ bool HandOverToEditBufferRead(int from, uint32_t message, uintptr_t w, intptr_t 
   return true;
 }
 
-void ResetEditBufferRead() { g_ReadRequested.store(false); }
+void ResetEditBufferRead() {
+  g_ReadRequested.store(false);
+  g_ReadAsked.store(false);
+}

@@ -14,19 +14,25 @@
 // holds the link and the wait cursor, so no edit of the user's is
 // overwritten by its end and no other chain's part goes between its parts;
 // it waits for each part as the chains do, and one that does not come ends
-// it with no notice.
+// it with no notice. Asked for by the link (after a selection or a write the
+// unit took after a preset change), it is begun by the main window
+// (LinkMsgReadEditBuffer), after the end messages of chains before it.
 
 #include <cstdint>
 
-// Starts the read when no chain runs: cursor (0, 1), flag 8. False when
-// another chain runs or the start-up has not ended.
+// Starts the read when no chain runs: cursor (0, 1), flag 8, the wait
+// cursor up. False when another chain runs or the start-up has not ended.
 bool BeginEditBufferRead();
-// Reads the edit buffer now, or, while another chain runs, once the link is
-// free (the sender begins it then); a read that runs starts again from its
-// first part.
+// Asks for a read of the edit buffer: the main window is asked to begin it
+// once no chain runs; a read that runs starts again from its first part.
 void RequestEditBufferRead();
-// Sender thread: begins a requested read once the link is free.
+// Sender thread: asks the main window again for a read asked for while
+// another chain ran, once the link is free.
 void StartPendingEditBufferRead();
+// The main window's part (UI thread, LinkMsgReadEditBuffer): begins the
+// read asked for, unless a chain the user started meanwhile runs (then it
+// is asked for again once the link is free).
+void OnEditBufferReadAsked();
 // Chain from, which runs and has decided, goes on as the read of the edit
 // buffer without freeing the link; its end message (message, w, l; 0 for
 // none) is posted when the read ends. False when from does not run.

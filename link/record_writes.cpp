@@ -23,6 +23,9 @@
 #include "link/link_ui_state.h"
 #include "link/request_builders.h"
 #include "link/device_rules.h"
+#include "link/edit_buffer_read.h"
+#include "link/preset_changes.h"
+#include "link/sender.h"
 
 namespace {
 void NoStoreMergeRowFlags() {}
@@ -379,6 +382,16 @@ bool PageChangeBytes(int v, uint8_t* p) {
   return true;
 }
 
+// The writes that change the current preset in the unit's edit buffer:
+// module records (TONE CAP, VOL and FX LOOP among them), the preset tempo
+// (with the global one), the chain, the CTRL block (the preset's part with
+// the global one), the pedal assignment, the CTRL module lists and a MERGE
+// cell.
+bool WritesThePresetRecord(int code) {
+  return (code >= 0x90 && code <= 0x9E) || code == 0xA0 || code == 0xA1 || code == 0xA3 ||
+         code == 0xA6 || code == 0xA7 || code == 0xA9;
+}
+
 }  // namespace
 
 void WritePageChange(int) {
@@ -393,7 +406,17 @@ void WritePageChange(int) {
   if (PageChangeBytes(v, Payload())) SetSendPayloadLength(6);
 }
 
-// The reply to a record write or a command: payload code and status.
+// The reply to a record write or a command: payload code and status. A
+// write of the current preset's record that the unit acted on after it
+// loaded another preset (its report came first) went into that preset in
+// its edit buffer, which the edit copy then does not hold: the edit buffer
+// is read.
 void OnWriteReply(const uint8_t* frame, int) {
-  if (FramePayloadLength(frame) == 2 && frame[5] == StatusAck) EndReplyWait();
+  if (FramePayloadLength(frame) != 2 || frame[5] != StatusAck) return;
+  const int code = FrameCode(frame);
+  if (code == g_AwaitingReply.load() && WritesThePresetRecord(code) &&
+      UnitPresetChanges() != g_AwaitedRequestChanges.load()) {
+    RequestEditBufferRead();
+  }
+  EndReplyWait();
 }

@@ -11,6 +11,7 @@
 #include "link/device_link.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
+#include "link/preset_changes.h"
 #include "link/request_table.h"
 #include "link/tick.h"
 
@@ -19,6 +20,7 @@ std::atomic<int> g_IdleWaitMs{kIdleWaitMs};
 std::atomic<bool> g_SenderWaitsForWork{true};
 std::atomic<uint32_t> g_IdleWaits{0};
 std::atomic<uint32_t> g_SenderTurns{0};
+std::atomic<uint32_t> g_AwaitedRequestChanges{0};
 
 namespace {
 
@@ -93,6 +95,7 @@ void RunNextBuilder() {
     g_NextRequestCode = NextRequestCode(code);
     return;
   }
+  const uint32_t changes = UnitPresetChanges();
   entry->builder(entry->arg);
   g_SendFrame[4] = static_cast<uint8_t>(code);
   g_NextRequestCode = NextRequestCode(code);
@@ -101,6 +104,7 @@ void RunNextBuilder() {
     g_CycleSent = true;
     NoteShownChange();
     g_SendRetries = 1;
+    g_AwaitedRequestChanges.store(changes);
     g_AwaitingReply.store(static_cast<uint8_t>(code));  // before the frame leaves: a fast reply ends the wait
     SendFrame(g_SendFrame);
     g_SendLength = 0;

@@ -26,6 +26,10 @@ extern std::atomic<bool> g_SenderWaitsForWork;
 extern std::atomic<uint32_t> g_IdleWaits;
 // Turns the sender has ended, paused or not (tests wait for its next one).
 extern std::atomic<uint32_t> g_SenderTurns;
+// The unit's own preset changes (preset_changes.h) counted before the
+// request now awaited was built: a change counted when its reply comes
+// happened before the unit acted on it.
+extern std::atomic<uint32_t> g_AwaitedRequestChanges;
 
 // Thread entry: after 100 ms raises the identification request, then runs
 // the cycle until g_LinkRunning is cleared. Its releases of g_StateMutex

@@ -498,6 +498,44 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
   }
 }
 
+// ---- a write of the editor's that the unit takes after a footswitch -------------------
+
+// The user turns a switch; the unit's footswitch comes just before the unit
+// acts on its write, which then goes into the preset the footswitch loaded.
+// The editor learns the edit buffer so (it reads it): the edit copy is that
+// preset with the switch, as the unit holds it.
+TEST_F(PresetChangeChainSimTest, AWriteTheUnitTakesAfterAFootswitchIsLearnt) {
+  RunStartup();
+  StartFromTheStartPreset();
+  const UnitPicture before = Unit();
+  int module = 0;
+  for (int m : {ModuleComp, ModuleWah, ModuleFxA, ModuleDsOd, ModuleAmp}) {
+    if (before.edit.modules[m - 1].page != 0) {
+      module = m;
+      break;
+    }
+  }
+  ASSERT_NE(module, 0);
+  const int code = 0x90 + module - 1;
+  Arm(Fault::ChangeBefore, code, [](const SimBytes&) { return true; });
+  const int reads = unit_.CountFrames(0x87);
+  ModuleRecord written = before.edit.modules[module - 1];  // as the unit holds it, from 1
+  written.enabled = written.enabled != 0 ? 0 : 1;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ModuleRecord& r = g_EditPreset.modules[module - 1];
+    r.enabled = written.enabled;
+  }
+  ASSERT_TRUE(unit_.WaitForFrames(code, 1));
+  ASSERT_TRUE(unit_.WaitForFrames(0x87, reads + 8));  // the edit buffer read whole
+  ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
+  const UnitPicture u = Unit();
+  EXPECT_EQ(u.current, kChanged);
+  EXPECT_EQ(std::memcmp(&u.edit.modules[module - 1], &written, sizeof written), 0) << "the write on the unit";
+  ExpectEditCopyIsTheUnitsPreset();
+  ExpectOneSwitchChangesOnlyThatSwitch();
+}
+
 // ---- reads of the current preset ---------------------------------------------------
 
 // A footswitch of the preset already current loads its slot again on the

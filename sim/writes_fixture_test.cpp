@@ -7,6 +7,7 @@
 
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
+#include "link/edit_buffer_read.h"
 #include "link/looper_transfer.h"
 #include "link/transfer_chain.h"
 
@@ -123,6 +124,10 @@ void WritesFixture::SetUp() {
     g_Posts.clear();
   }
   g_LinkHooks.postToMainWindow = [](uint32_t message, uintptr_t w, intptr_t l) {
+    if (message == LinkMsgReadEditBuffer) {
+      OnEditBufferReadAsked();  // as the main window begins it
+      return;
+    }
     std::lock_guard<std::mutex> lock(g_PostsMutex);
     g_Posts.push_back({message, w, l});
   };
