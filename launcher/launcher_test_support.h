@@ -80,6 +80,17 @@ class FakeHidScope {
   }
 };
 
+// One unit at `path` on the fake bus, installed for the life of the object.
+struct OneUnitOnTheBus {
+  SimBootloader sim;
+  FakeHidBus bus;
+  FakeHidScope scope{&bus};
+  explicit OneUnitOnTheBus(const std::string& path) {
+    bus.interfaces.push_back(UnitInterface(path));
+    bus.units[path] = &sim;
+  }
+};
+
 // Status messages of the update thread, recorded in order with the tick
 // at which each was posted (not compared).
 struct StatusRecord {

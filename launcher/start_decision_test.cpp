@@ -226,13 +226,9 @@ TEST(StartDecision, TheAccessNoticeGivesTheRuleFileBesideTheLauncher) {
   ScratchDir dir("kv launcher tree");
   const std::string rule = (dir.Path() / "70-kv710-lite.rules").string();
   dir.Write("70-kv710-lite.rules", {'#', '\n'});
-  SimBootloader sim;
-  sim.SetIdentity(kGood, "B2.1.0", "A");
-  FakeHidBus bus;
-  bus.interfaces.push_back(UnitInterface("/dev/hidraw9"));
-  bus.units["/dev/hidraw9"] = &sim;
-  bus.refused.push_back("/dev/hidraw9");
-  FakeHidScope scope(&bus);
+  OneUnitOnTheBus unit("/dev/hidraw9");
+  unit.sim.SetIdentity(kGood, "B2.1.0", "A");
+  unit.bus.refused.push_back("/dev/hidraw9");
   platform::ScriptMessageAnswers({});
   EXPECT_EQ(DecideStart(), RoadAccessDenied);
   const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
@@ -246,12 +242,8 @@ TEST(StartDecision, TheAccessNoticeGivesTheRuleFileBesideTheLauncher) {
 }
 
 TEST(StartDecision, EditorThatCannotBeStartedIsSilent) {
-  SimBootloader sim;
-  sim.SetIdentity(kGood, "B2.1.0", "A");
-  FakeHidBus bus;
-  bus.interfaces.push_back(UnitInterface("/dev/hidraw9"));
-  bus.units["/dev/hidraw9"] = &sim;
-  FakeHidScope scope(&bus);
+  OneUnitOnTheBus unit("/dev/hidraw9");
+  unit.sim.SetIdentity(kGood, "B2.1.0", "A");
   g_StartProcess = FailingStart;
   platform::ScriptMessageAnswers({});
   EXPECT_EQ(DecideStart(), RoadEditorStarted);
@@ -261,17 +253,13 @@ TEST(StartDecision, EditorThatCannotBeStartedIsSilent) {
 }
 
 TEST(StartDecision, IdentityQueryGoesOutAsTheWakeUpReportAndOneFrame) {
-  SimBootloader sim;
-  FakeHidBus bus;
-  bus.interfaces.push_back(UnitInterface("/dev/hidraw5"));
-  bus.units["/dev/hidraw5"] = &sim;
-  FakeHidScope scope(&bus);
+  OneUnitOnTheBus unit("/dev/hidraw5");
   g_DevicePaths.assign(1, "/dev/hidraw5");
   g_OwnDeviceName = kOwnDeviceName;
   ASSERT_TRUE(g_HidDevice.QueryIdentity(0));
-  ASSERT_TRUE(sim.Unit()->WaitForFrames(0x00, 1));
-  EXPECT_EQ(sim.Unit()->ReportCounts(), (std::vector<int>{8, 8}));
-  EXPECT_EQ(sim.Unit()->Frames().at(0),
+  ASSERT_TRUE(unit.sim.Unit()->WaitForFrames(0x00, 1));
+  EXPECT_EQ(unit.sim.Unit()->ReportCounts(), (std::vector<int>{8, 8}));
+  EXPECT_EQ(unit.sim.Unit()->Frames().at(0),
             (std::vector<uint8_t>{0xAA, 0x55, 0x02, 0x00, 0x00, 0x00, 0x12, 0x97}));
   EXPECT_TRUE(FieldEqualsIgnoreCase(g_IdentityVersions.versionB, 7, "B2.1.0"));
 }
@@ -355,11 +343,7 @@ TEST(UpdaterWinMain, UnitThatCannotBeOpenedForTheUpdateIsReported) {
 int StatusAfterASignal(int sig) {
   LauncherRoad road;
   {
-    SimBootloader sim;
-    FakeHidBus bus;
-    bus.interfaces.push_back(UnitInterface("/dev/hidraw6"));
-    bus.units["/dev/hidraw6"] = &sim;
-    FakeHidScope scope(&bus);
+    OneUnitOnTheBus unit("/dev/hidraw6");
     g_started.clear();
     g_StartProcess = FakeStart;
     platform::EndOnSignals();
@@ -379,11 +363,7 @@ TEST(StartDecisionDeathTest, ASignalBeforeTheEditorStartsStartsNone) {
 }
 
 TEST(UpdaterWinMain, StartsTheEditorAndEndsWithoutAWindow) {
-  SimBootloader sim;
-  FakeHidBus bus;
-  bus.interfaces.push_back(UnitInterface("/dev/hidraw6"));
-  bus.units["/dev/hidraw6"] = &sim;
-  FakeHidScope scope(&bus);
+  OneUnitOnTheBus unit("/dev/hidraw6");
   g_started.clear();
   g_StartProcess = FakeStart;
   EXPECT_EQ(UpdaterWinMain(), 0);
@@ -391,7 +371,7 @@ TEST(UpdaterWinMain, StartsTheEditorAndEndsWithoutAWindow) {
   ASSERT_EQ(g_started.size(), 1u);
   EXPECT_EQ(g_started[0].args, std::vector<std::u16string>{u"/dev/hidraw6"});
   EXPECT_FALSE(platform::MainWindowExists());
-  EXPECT_EQ(sim.OpenCount(), 1);  // identified once, never opened for an update
+  EXPECT_EQ(unit.sim.OpenCount(), 1);  // identified once, never opened for an update
 }
 
 }  // namespace
