@@ -21,6 +21,7 @@
 #include "link/device_rules.h"
 #include "link/edit_buffer_read.h"
 #include "link/chain_flags.h"
+#include "link/crc16.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
@@ -83,6 +84,15 @@ std::atomic<uint32_t> g_EditBufferEdits{0};
 
 bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
+}
+
+// The capture kind byte of a chunk of preset r (whose capture slot is n):
+// its ToneCaptureKind while the slot's capture waits to be sent, else none.
+// Caller holds the lock.
+uint8_t SentCaptureKind(const PresetRecord& r, int n) {
+  const bool captureSlot = n >= 1 && n <= kToneCaptureSlots;
+  if (!captureSlot || g_ToneCaptureRecords[n - 1].state == ToneCaptureEmpty) return kNoCaptureKind;
+  return static_cast<uint8_t>(r.modules[ModuleToneCap - 1].words[kCaptureKindWord] & 0xFF);
 }
 
 // The wait cursor goes back with the main window's handling of MsgBulkDone.
@@ -185,9 +195,7 @@ void WriteBulkChunk(int) {
     p[3] = static_cast<uint8_t>(c);
     p[4] = count == 1 ? 0 : 1;
     p[5] = 0;
-    p[6] = (!captureSlot || g_ToneCaptureRecords[n - 1].state == ToneCaptureEmpty)
-               ? kNoCaptureKind
-               : static_cast<uint8_t>(r->modules[ModuleToneCap - 1].words[kCaptureKindWord] & 0xFF);
+    p[6] = SentCaptureKind(*r, n);
     p[7] = static_cast<uint8_t>(n);
     uint8_t* data = p + kChunkData;
     std::memset(data, 0, kChunkBytes);
@@ -288,9 +296,17 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   } else if (c == kCaptureNameChunk) {
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      const int n = CaptureSlotOf(SourcePreset(count, idx));
+      const PresetRecord& sent = SourcePreset(count, idx);
+      const int n = CaptureSlotOf(sent);
       if (n >= 1 && n <= kToneCaptureSlots) {
         ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];
+        // The unit holds this capture in the slot now, of the kind it was
+        // sent with: the slot's kind marks and checksum say so, and the TONE
+        // CAP of the edit copy takes that kind when it uses the slot.
+        const uint8_t kind = SentCaptureKind(sent, n);
+        SetToneCapSlotKind(n - 1, kind <= 2 ? kind : -1);
+        g_ToneCaptureCrcs[n - 1] = Crc16(record.data, kToneCaptureCrcBytes);
+        RefreshToneCapStates(0);
         SetUserSlotLabel(ModuleToneCap, n - 1, ToneCaptureName(record));
         record.state = ToneCaptureEmpty;
       }

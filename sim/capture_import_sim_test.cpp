@@ -6,7 +6,10 @@
 // sent it, through that transfer and through a later import that carries
 // the unit's own capture for the slot.
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -15,8 +18,12 @@
 
 #include "catalogue/preset_record.h"
 #include "catalogue/tone_capture.h"
+#include "files/file_messages.h"
 #include "files/files_entry.h"
+#include "files/preset_export.h"
 #include "files/mo_file.h"
+#include "editor/editor_hooks.h"
+#include "editor/notices.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
 #include "input/pointer_input.h"
@@ -29,6 +36,7 @@
 #include "sim/writes_fixture.h"
 #include "tests/support/file_test_support.h"
 #include "ui/drop_down_list.h"
+#include "ui/preset_list.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -40,7 +48,8 @@ constexpr int kFreeSlot = 7;
 constexpr int kOccupiedSlot = 9;
 
 // Presses of the main window (design coordinates).
-constexpr int kImportX = 760, kToolbarY = 56;
+constexpr int kImportX = 760, kExportX = 940, kToolbarY = 56;
+constexpr int kPresetListX = 1100, kPresetRowTop = 170, kPresetRowPitch = 23;
 constexpr int kOverlayYesX = 450, kOverlayNoX = 600, kOverlayButtonY = 330;
 constexpr int kSlotFieldX = 600, kSlotFieldY = 240;
 constexpr int kSlotOkX = 520;
@@ -92,6 +101,7 @@ class CaptureImportSimTest : public WritesFixture,
     for (int c : {kImportSlot, kFreeSlot, kOccupiedSlot}) {
       d.toneCapCrcs[c] = Crc16(d.toneCapData[c], kToneCaptureCrcBytes);
     }
+    for (int c = 0; c < kSimToneCapSlots; ++c) own_[c].assign(d.toneCapData[c], d.toneCapData[c] + kToneCaptureDataSize);
     ASSERT_EQ(d.toneCapKinds[kImportSlot], 0);
     ASSERT_EQ(d.toneCapKinds[kFreeSlot], 0xFF);
     ASSERT_EQ(d.toneCapKinds[kOccupiedSlot], 1);
@@ -108,14 +118,14 @@ class CaptureImportSimTest : public WritesFixture,
   // A preset container in file form: a preset of the unit's bank on capture
   // slot c (-1: none), with capture when given.
   void WriteContainer(const std::string& leaf, int c, const std::vector<uint8_t>* capture,
-                      const char* label) {
+                      const char* label, uint16_t kind = 0) {
     PresetRecord p;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       p = g_PresetBank[30];
     }
     p.modules[ModuleToneCap - 1].model = static_cast<uint8_t>(c + 1);
-    p.modules[ModuleToneCap - 1].words[5] = 0;
+    p.modules[ModuleToneCap - 1].words[5] = kind;
     MoFile mo;
     ASSERT_TRUE(mo.AddEntry("KV710_BASEDATA", "KV710_BASEDATA", 1, 4));
     mo.AppendPayload(reinterpret_cast<const uint8_t*>(&p), sizeof p);
@@ -139,29 +149,23 @@ class CaptureImportSimTest : public WritesFixture,
     return n;
   }
 
-  // What the unit holds in capture slot c (from 0): its own capture,
-  // overwritten by every capture chunk it received for the slot.
-  std::vector<uint8_t> HeldCapture(int c) const {
-    std::vector<uint8_t> held(device_.Data().toneCapData[c], device_.Data().toneCapData[c] + kToneCaptureDataSize);
-    for (const SimBytes& p : unit_.Payloads()) {
-      if (p.size() == 520 && p[0] == 0xB0 && p[7] == c + 1 && p[3] >= 9 && p[3] <= 16) {
-        std::memcpy(held.data() + (p[3] - 9) * 512, p.data() + 8, 512);
-      }
-    }
-    return held;
+  // What the unit holds in capture slot c (from 0).
+  std::vector<uint8_t> HeldCapture(int c) {
+    std::unique_lock<std::mutex> lock = writes_.Lock();
+    return {device_.Data().toneCapData[c], device_.Data().toneCapData[c] + kToneCaptureDataSize};
   }
   // Which capture the unit holds in slot c: its own, the imported one or
   // something else.
-  std::string Held(int c) const {
+  std::string Held(int c) {
     const std::vector<uint8_t> held = HeldCapture(c);
     if (held == OwnCapture(c)) return "its own capture";
     if (held == ImportedCapture()) return "the imported capture";
     return "other bytes";
   }
-  std::vector<uint8_t> OwnCapture(int c) const {
-    return {device_.Data().toneCapData[c], device_.Data().toneCapData[c] + kToneCaptureDataSize};
-  }
+  // The capture slot c (from 0) held when the unit started.
+  std::vector<uint8_t> OwnCapture(int c) const { return own_[c]; }
 
+  std::vector<uint8_t> own_[kSimToneCapSlots];
   ScratchFolder dir_;
 };
 
@@ -236,13 +240,22 @@ TEST_P(CaptureImportSimTest, TheUnitKeepsTheCaptureTheUserDidNotReplace) {
 
   // Later: two presets, one of them on the same slot with the capture the
   // unit held there at the start (as an export of the unit carries it).
+  // Where the unit holds the imported capture now, the import asks, and the
+  // user skips; where it holds its own, there is nothing to ask.
   const std::vector<uint8_t> own = OwnCapture(kImportSlot);
   WriteContainer("11A-Backup.mo", kImportSlot, &own, "Capture 5");
   WriteContainer("12A-Other.mo", -1, nullptr, nullptr);
   platform::ScriptChooserAnswers({{dir_.WidePath("11A-Backup.mo"), dir_.WidePath("12A-Other.mo")}});
+  platform::ScriptMessageAnswers({platform::AnswerNo});
   Press(kImportX, kToolbarY);
   ASSERT_TRUE(WaitFor([&] { return BulkDones() == dones + 1; }));
-  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  const std::vector<platform::ShownMessage> asked = platform::TakeShownMessages();
+  if (k.slot == kImportSlot) {
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, kMsgToneCapExists);
+  } else {
+    EXPECT_TRUE(asked.empty());
+  }
   {
     std::unique_lock<std::mutex> lock = writes_.Lock();
     EXPECT_EQ(writes_.Memory().presets[30].modules[ModuleToneCap - 1].model, kImportSlot + 1);
@@ -250,6 +263,110 @@ TEST_P(CaptureImportSimTest, TheUnitKeepsTheCaptureTheUserDidNotReplace) {
   EXPECT_EQ(Held(kImportSlot), importSlotAfterwards) << "after the later import";
   if (k.slot >= 0) {
     EXPECT_EQ(Held(k.slot), "the imported capture") << "after the later import";
+  }
+}
+
+// A capture a one-preset import sends into a slot is there with the kind
+// its preset gives it, whatever kind of capture the slot held before: an
+// export afterwards of a stored preset on that capture slot writes the
+// preset with that kind, and that capture.
+class CaptureKindSimTest : public CaptureImportSimTest {
+ protected:
+  void SetUp() override {
+    CaptureImportSimTest::SetUp();
+    ResetEditorHooks();
+    g_InputHooks.keyHeld = [](int key) { return key == kVirtualKeyControl && ctrlHeld_.load(); };
+    g_EditorHooks.exportPresets = ExportSelectedPresets;
+  }
+  void TearDown() override {
+    CaptureImportSimTest::TearDown();
+    ResetEditorHooks();
+  }
+  int ExportsRead() const {
+    int n = 0;
+    for (const PostedMessage& m : Posts()) n += m.message == LinkMsgExportPresets && m.w == 0 ? 1 : 0;
+    return n;
+  }
+  // The row of preset s pressed, the list scrolled to show it.
+  static void PressRow(int s) {
+    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
+    g_PresetListTop = top;
+    Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
+  }
+  inline static std::atomic<bool> ctrlHeld_{false};
+};
+
+struct KindCase {
+  const char* name;
+  int slot;       // the capture slot (from 0) the import sends to
+  uint16_t kind;  // the kind its preset gives the capture
+};
+
+TEST_F(CaptureKindSimTest, AnExportAfterwardsWritesTheKindTheUnitHolds) {
+  const KindCase cases[] = {
+      {"a kind-1 slot takes a kind-0 capture", kOccupiedSlot, 0},
+      {"an empty slot takes a kind-2 capture", kFreeSlot, 2},
+      {"a kind-0 slot takes a kind-1 capture", kImportSlot, 1},
+  };
+  RunStartup();
+  const std::vector<uint8_t> imported = ImportedCapture();
+  int sent = 0;
+  for (const KindCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    // A stored preset of the unit on the capture slot.
+    int stored = -1;
+    PresetRecord unitPreset;
+    {
+      std::unique_lock<std::mutex> lock = writes_.Lock();
+      for (int s = 0; s < kSimPresetCount && stored < 0; ++s) {
+        if (writes_.Memory().presets[s].modules[ModuleToneCap - 1].model == k.slot + 1) stored = s;
+      }
+      ASSERT_GE(stored, 0);
+      unitPreset = writes_.Memory().presets[stored];
+    }
+    ASSERT_NE(stored, g_CurrentPresetIndex.load());
+
+    const std::string leaf = "0" + std::to_string(sent + 1) + "A-Kind.mo";
+    WriteContainer(leaf, k.slot, &imported, "Imported Cap", k.kind);
+    platform::ScriptChooserAnswers({{dir_.WidePath(leaf)}});
+    Press(kImportX, kToolbarY);
+    if (g_OpenView == 2035) Press(kOverlayYesX, kOverlayButtonY);  // replace the unit's capture
+    ASSERT_TRUE(WaitFor([&] { return BulkDones() == sent + 1; }));
+    ++sent;
+
+    // The current preset's row, the stored preset's with Ctrl; Export, to a
+    // folder.
+    PressRow(g_CurrentPresetIndex.load());
+    ctrlHeld_ = true;
+    PressRow(stored);
+    ctrlHeld_ = false;
+    const std::string folder = dir_.Path("export-" + std::to_string(sent));
+    std::filesystem::create_directories(folder);
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
+    const int reads = ExportsRead();
+    Press(kExportX, kToolbarY);
+    ASSERT_TRUE(WaitFor([&] { return ExportsRead() == reads + 1; }));
+    OnExportPresets(0, 0);  // the main window's handling of the message
+    EXPECT_TRUE(platform::TakeShownMessages().empty());
+
+    MoFile file;
+    ASSERT_TRUE(file.Load(folder + "/" + Utf16ToUtf8(PresetFileName(stored, unitPreset))));
+    int base = -1, capture = -1;
+    for (uint32_t i = 0; i < file.EntriesToWalk(); ++i) {
+      if (file.EntryName(i) == "KV710_BASEDATA") base = static_cast<int>(i);
+      if (file.EntryName(i) == "KV710_TONECAP") capture = static_cast<int>(i);
+    }
+    PresetRecord got{};
+    ASSERT_GE(base, 0);
+    ASSERT_TRUE(file.CopyPayload(static_cast<uint32_t>(base), reinterpret_cast<uint8_t*>(&got), sizeof got));
+    EXPECT_EQ(got.modules[ModuleToneCap - 1].words[5], k.kind) << "the kind in the exported file";
+    PresetRecord expected = unitPreset;
+    expected.modules[ModuleToneCap - 1].words[5] = k.kind;
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "the exported preset is the unit's";
+    ASSERT_GE(capture, 0) << "no capture in the exported file";
+    std::vector<uint8_t> bytes(kToneCaptureDataSize);
+    ASSERT_TRUE(file.CopyPayload(static_cast<uint32_t>(capture), bytes.data(), kToneCaptureDataSize));
+    EXPECT_EQ(bytes, imported);
   }
 }
 

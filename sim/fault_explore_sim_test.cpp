@@ -2418,9 +2418,16 @@ void ExploreRun::CheckImportedCapture(bool success) {
     Problem(std::string(kChains[chain_].name) + ": success, the unit's capture slot " + std::to_string(captureSlot_) +
             " differs");
   }
-  // The unit answers for the capture it now holds.
-  std::memcpy(device_->Data().toneCapData[c], mem.captureData[c], kSimToneCapDataSize);
-  device_->Data().toneCapKinds[c] = mem.captureKind[c];
+  // The editor marks the slot with the kind of the capture the unit now
+  // holds there.
+  const int kind = mem.captureKind[c] <= 2 ? mem.captureKind[c] : -1;
+  lock.unlock();
+  std::lock_guard<StateMutex> state(g_StateMutex);
+  if (ToneCapSlotKind(c) != kind) {
+    Problem(std::string(kChains[chain_].name) + ": success, the capture slot " + std::to_string(captureSlot_) +
+            " is marked with kind " + std::to_string(ToneCapSlotKind(c)) + ", the unit holds kind " +
+            std::to_string(kind));
+  }
 }
 
 Outcome ExploreRun::CheckImportOne(const Planned&) {

@@ -20,6 +20,7 @@ constexpr int kSimSlotNameSize = 25;
 constexpr int kSimToneCapSlots = 50;
 constexpr int kSimToneCapNameSize = 16;
 constexpr int kSimToneCapDataSize = 4096;
+constexpr int kSimToneCapCrcBytes = 2048;  // its checksum covers the first 2048 bytes
 
 struct SimDeviceData {
   // Identification.

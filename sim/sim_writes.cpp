@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "link/crc16.h"
 #include "link/frame.h"
 #include "sim/sim_notify.h"
 
@@ -151,6 +152,16 @@ void SimWrites::MirrorSlot(int s) {
   SimDeviceData& d = device_->Data();
   d.presets[s] = memory_->presets[s];
   std::memcpy(d.merge[s], memory_->merge[s], kSimMergeBytes);
+}
+
+void SimWrites::MirrorCapture(int c) {
+  if (device_ == nullptr) return;
+  SimDeviceData& d = device_->Data();
+  std::memcpy(d.toneCapData[c], memory_->captureData[c], kSimToneCapDataSize);
+  d.toneCapKinds[c] = memory_->captureKind[c];
+  d.toneCapCrcs[c] = Crc16(memory_->captureData[c], kSimToneCapCrcBytes);
+  std::memset(d.toneCapNames[c], 0, kSimToneCapNameSize);
+  std::memcpy(d.toneCapNames[c], memory_->captureName[c], std::min(kSimToneCapNameSize, kSimCaptureNameBytes));
 }
 
 void SimWrites::OnSelect(SimUnit& unit, const uint8_t* p, int length) {
@@ -331,8 +342,10 @@ void SimWrites::OnBulk(SimUnit& unit, const uint8_t* p) {
   } else if (n >= 1 && n <= kSimCaptureSlots && c <= 16) {
     std::memcpy(memory_->captureData[n - 1] + (c - 9) * 512, data, 512);
     memory_->captureKind[n - 1] = p[6];
+    MirrorCapture(n - 1);
   } else if (n >= 1 && n <= kSimCaptureSlots) {
     std::memcpy(memory_->captureName[n - 1], data, kSimCaptureNameBytes);
+    MirrorCapture(n - 1);
   }
   unit.Reply({0xB0, kAck, static_cast<uint8_t>(s), 0, static_cast<uint8_t>(c)});
 }

@@ -80,8 +80,9 @@ class SimWrites {
   // device's (the edit buffer that preset), the preset selection (0x8E)
   // and the read of the current preset (0x87) are answered here, and what
   // is stored in a slot or made current here is stored or made current in
-  // the device's data too, which the bank reads answer from. Call before
-  // the unit starts; after Install.
+  // the device's data too, which the bank reads answer from; so is a
+  // capture a transfer stores, which the slot-name, checksum and capture
+  // reads then answer for. Call before the unit starts; after Install.
   void Join(SimDevice& device);
 
   // ---- the unit's own acts (a player at the unit) ----
@@ -178,6 +179,9 @@ class SimWrites {
   void LoadCurrent(int index);
   // Slot s changed: the joined device holds it too (mu_ held).
   void MirrorSlot(int s);
+  // A joined unit's read side holds the capture stored in slot c (0 .. 49):
+  // its data, kind, checksum and name.
+  void MirrorCapture(int c);
   void OnBulk(SimUnit& unit, const uint8_t* p);
   void OnUpload(SimUnit& unit, const uint8_t* p, int length);
   void OnLooperAnnounce(SimUnit& unit, const uint8_t* p);
