@@ -300,13 +300,14 @@ struct KindCase {
   const char* name;
   int slot;       // the capture slot (from 0) the import sends to
   uint16_t kind;  // the kind its preset gives the capture
+  bool asks;      // the slot holds another capture: the import asks first
 };
 
 TEST_F(CaptureKindSimTest, AnExportAfterwardsWritesTheKindTheUnitHolds) {
   const KindCase cases[] = {
-      {"a kind-1 slot takes a kind-0 capture", kOccupiedSlot, 0},
-      {"an empty slot takes a kind-2 capture", kFreeSlot, 2},
-      {"a kind-0 slot takes a kind-1 capture", kImportSlot, 1},
+      {"a kind-1 slot takes a kind-0 capture", kOccupiedSlot, 0, true},
+      {"an empty slot takes a kind-2 capture", kFreeSlot, 2, false},
+      {"a kind-0 slot takes a kind-1 capture", kImportSlot, 1, true},
   };
   RunStartup();
   const std::vector<uint8_t> imported = ImportedCapture();
@@ -330,7 +331,8 @@ TEST_F(CaptureKindSimTest, AnExportAfterwardsWritesTheKindTheUnitHolds) {
     WriteContainer(leaf, k.slot, &imported, "Imported Cap", k.kind);
     platform::ScriptChooserAnswers({{dir_.WidePath(leaf)}});
     Press(kImportX, kToolbarY);
-    if (g_OpenView == 2035) Press(kOverlayYesX, kOverlayButtonY);  // replace the unit's capture
+    ASSERT_EQ(g_OpenView == 2035, k.asks);
+    if (k.asks) Press(kOverlayYesX, kOverlayButtonY);  // replace the unit's capture
     ASSERT_TRUE(WaitFor([&] { return BulkDones() == sent + 1; }));
     ++sent;
 
