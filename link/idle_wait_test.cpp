@@ -30,6 +30,7 @@
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
 #include "platform/hid/memory_port.h"
+#include "tests/support/poll_wait.h"
 
 namespace {
 
@@ -69,12 +70,8 @@ class IdleWaitTest : public ::testing::Test {
   // Until the sender has walked a turn of the cycle that sent nothing and
   // waits for work.
   bool SenderIdle(uint32_t waitsBefore) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMs);
-    while (g_IdleWaits.load() == waitsBefore) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return WaitUntil([waitsBefore] { return g_IdleWaits.load() != waitsBefore; },
+                     std::chrono::milliseconds(kGenerousMs));
   }
 
   std::shared_ptr<hid::MemoryPort> port_;

@@ -2,6 +2,8 @@
 // the sim tests only).
 
 #include "sim/sync_fixture.h"
+
+#include "tests/support/poll_wait.h"
 #include "catalogue/records_reset.h"
 #include "link/frame.h"
 
@@ -55,12 +57,7 @@ void InstallCountingHooks() {
 }
 
 bool WaitFor(const std::function<bool()>& pred, int timeoutMs) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > deadline) return pred();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return WaitUntil(pred, std::chrono::milliseconds(timeoutMs));
 }
 
 void SyncFixture::SetUp() {

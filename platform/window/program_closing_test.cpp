@@ -18,6 +18,7 @@
 #include "platform/window/app.h"
 #include "platform/window/end_signals.h"
 #include "platform/window/main_window.h"
+#include "tests/support/poll_wait.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
 
@@ -124,10 +125,8 @@ TEST(Closing, AProgramRunOnTheUiThreadStopsWhenTheLoopEnds) {
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
   const std::string begun = folder + "/begun";
   std::thread ender([&begun] {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-    while (!std::filesystem::exists(begun) && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    WaitUntil([&begun] { return std::filesystem::exists(begun); }, std::chrono::milliseconds(kBoundMs),
+              std::chrono::milliseconds(5));
     // The quit reaches the loop only through the UI thread's messages.
     platform::PostToUi([] { platform::PostQuit(0); });
   });

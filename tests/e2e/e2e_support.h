@@ -32,18 +32,14 @@
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
+#include "tests/support/poll_wait.h"
 #include "tests/support/ui_wait.h"
 #include "ui/layout_tables.h"
 
 constexpr int kE2eWaitMs = 60000;
 
 inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kE2eWaitMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return pred();
+  return WaitUntil(pred, std::chrono::milliseconds(timeoutMs), std::chrono::milliseconds(2));
 }
 
 // Runs fn on the UI thread and waits for it.

@@ -27,6 +27,7 @@
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/programs_support.h"
 #include "tests/e2e/x_window_manager.h"
+#include "tests/support/poll_wait.h"
 
 namespace fs = std::filesystem;
 
@@ -61,12 +62,8 @@ FolderContent Content(const fs::path& folder) {
 // Waits until folder holds count preset files; false when it did not
 // within the bound.
 bool WaitForPresetFiles(const fs::path& folder, size_t count) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBoundMs);
-  while (Content(folder).presets.size() < count) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitUntil([&] { return Content(folder).presets.size() >= count; }, std::chrono::milliseconds(kBoundMs),
+                   std::chrono::milliseconds(5));
 }
 
 // What is wrong with the preset file at path; empty when it is whole (the
