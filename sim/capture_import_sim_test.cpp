@@ -32,6 +32,7 @@
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "sim/preset_file_entries.h"
 #include "sim/sim_notify.h"
 #include "sim/writes_fixture.h"
 #include "tests/support/file_test_support.h"
@@ -353,14 +354,10 @@ TEST_F(CaptureKindSimTest, AnExportAfterwardsWritesTheKindTheUnitHolds) {
 
     MoFile file;
     ASSERT_TRUE(file.Load(folder + "/" + Utf16ToUtf8(PresetFileName(stored, unitPreset))));
-    int base = -1, capture = -1;
-    for (uint32_t i = 0; i < file.EntriesToWalk(); ++i) {
-      if (file.EntryName(i) == "KV710_BASEDATA") base = static_cast<int>(i);
-      if (file.EntryName(i) == "KV710_TONECAP") capture = static_cast<int>(i);
-    }
+    const PresetFileEntries entries = FindPresetFileEntries(file);
+    const int capture = entries.capture;
     PresetRecord got{};
-    ASSERT_GE(base, 0);
-    ASSERT_TRUE(file.CopyPayload(static_cast<uint32_t>(base), reinterpret_cast<uint8_t*>(&got), sizeof got));
+    ASSERT_TRUE(ReadFilePreset(file, entries, &got)) << "no preset in the exported file";
     EXPECT_EQ(got.modules[ModuleToneCap - 1].words[5], k.kind) << "the kind in the exported file";
     PresetRecord expected = unitPreset;
     expected.modules[ModuleToneCap - 1].words[5] = k.kind;

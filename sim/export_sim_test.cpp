@@ -35,6 +35,7 @@
 #include "link/link_ui_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "sim/preset_file_entries.h"
 #include "sim/sim_notify.h"
 #include "sim/writes_fixture.h"
 #include "tests/support/file_test_support.h"
@@ -168,16 +169,11 @@ class ExportSimTest : public WritesFixture, public ::testing::WithParamInterface
   std::string FileMismatch(const std::string& path, const PresetRecord& record, const uint8_t* merge) {
     MoFile file;
     if (!file.Load(path)) return "the file cannot be read";
-    int base = -1, mergeEntry = -1, capture = -1;
-    for (uint32_t i = 0; i < file.EntriesToWalk(); ++i) {
-      const std::string name = file.EntryName(i);
-      if (name == "KV710_BASEDATA") base = static_cast<int>(i);
-      if (name == "KV710_MERGE") mergeEntry = static_cast<int>(i);
-      if (name == "KV710_TONECAP") capture = static_cast<int>(i);
-    }
+    const PresetFileEntries entries = FindPresetFileEntries(file);
+    const int mergeEntry = entries.merge, capture = entries.capture;
     std::string wrong;
     PresetRecord got{};
-    if (base < 0 || !file.CopyPayload(static_cast<uint32_t>(base), reinterpret_cast<uint8_t*>(&got), sizeof got)) {
+    if (!ReadFilePreset(file, entries, &got)) {
       wrong += "no preset; ";
     } else if (std::memcmp(&got, &record, sizeof got) != 0) {
       wrong += "the preset \"" + NameOf(got) + "\", not \"" + NameOf(record) + "\" as the unit holds it; ";

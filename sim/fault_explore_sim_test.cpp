@@ -165,6 +165,7 @@
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "platform/window/save_preset_dialog.h"
+#include "sim/preset_file_entries.h"
 #include "sim/sim_device.h"
 #include "sim/sim_notify.h"
 #include "sim/sim_unit.h"
@@ -1449,15 +1450,10 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
   const PresetRecord& expect = accepted.front();
   const bool hasMerge = expect.expAssign.mode[0] == 1 || expect.expAssign.mode[1] == 1;
   std::ostringstream out;
-  int base = -1, merge = -1, capture = -1;
-  for (uint32_t i = 0; i < file.EntriesToWalk(); ++i) {
-    const std::string name = file.EntryName(i);
-    if (name == "KV710_BASEDATA") base = static_cast<int>(i);
-    if (name == "KV710_MERGE") merge = static_cast<int>(i);
-    if (name == "KV710_TONECAP") capture = static_cast<int>(i);
-  }
+  const PresetFileEntries entries = FindPresetFileEntries(file);
+  const int merge = entries.merge, capture = entries.capture;
   PresetRecord got{};
-  if (base < 0 || !file.CopyPayload(static_cast<uint32_t>(base), reinterpret_cast<uint8_t*>(&got), sizeof got)) {
+  if (!ReadFilePreset(file, entries, &got)) {
     out << "no preset in the exported file; ";
   } else {
     bool any = false;
