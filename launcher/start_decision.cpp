@@ -62,7 +62,7 @@ LauncherRoad DecideStart() {
   // A logout or a closed terminal while the unit was asked who it is ends
   // the launcher as a close does: no editor is started for a session that
   // is ending.
-  if (platform::EndSignalCame()) return RoadEnded;
+  if (platform::DrainEndSignals()) return RoadEnded;
   if (FieldEqualsIgnoreCase(g_IdentityVersions.versionB, kIdentityVersionSize,
                             RequiredFirmwareVersion)) {
     LaunchEditor();

@@ -100,7 +100,7 @@ void OnMessage(uint32_t msg, uintptr_t w, intptr_t l) {
   ShowUpdateStatus(static_cast<int>(w), l);
   // The session asked the program to end while the update ran: it ends
   // once the update has.
-  if (g_UpdateIdle == 1 && platform::EndSignalled()) g_EndUpdaterProgram();
+  if (g_UpdateIdle == 1 && platform::EndSignalTaken()) g_EndUpdaterProgram();
 }
 
 // A close asked for by the window system (the window has no close box of

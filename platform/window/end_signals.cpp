@@ -81,9 +81,9 @@ void EndOnSignals() {
   g_installed = true;
 }
 
-bool EndSignalled() { return g_signalled.load(); }
+bool EndSignalTaken() { return g_signalled.load(); }
 
-bool EndSignalCame() {
+bool DrainEndSignals() {
   if (g_installed && IsUiThread() && DrainPipe()) g_signalled.store(true);
   return g_signalled.load();
 }

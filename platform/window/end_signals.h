@@ -14,12 +14,15 @@ namespace platform {
 // program does when the signal comes (a file it writes) goes on to its
 // end. DestroyApplication puts the former handling back.
 void EndOnSignals();
-// True once such a signal has reached the UI thread (for a program that
-// keeps its window through a close, as the launcher during an update).
-bool EndSignalled();
-// The same, also for a signal that came while no loop ran to take it (UI
-// thread): a step the program takes outside its loop (the launcher's start
-// of the editor) looks here first.
-bool EndSignalCame();
+// True once a loop has taken such a signal (any thread; it only reads
+// what the loop noted): for a program that keeps its window through a
+// close, as the launcher during an update.
+bool EndSignalTaken();
+// Takes a signal that came while no loop ran to take it, by emptying the
+// pipe the handler writes to (UI thread), and then says whether such a
+// signal has come, now or before (EndSignalTaken). A step the program
+// takes outside its loop (the launcher's start of the editor) looks here
+// first. It closes no window: the step decides what follows.
+bool DrainEndSignals();
 
 }  // namespace platform

@@ -82,7 +82,7 @@ TEST(EndSignals, EachClosesTheMainWindowOrEndsTheLoop) {
       EXPECT_EQ(platform::RunMessageLoop(), 0);
     }
     EXPECT_EQ(g_Closes, 1);
-    EXPECT_TRUE(platform::EndSignalled());
+    EXPECT_TRUE(platform::EndSignalTaken());
     platform::DestroyMainWindow();
     platform::SetWindowHandlers({});
 

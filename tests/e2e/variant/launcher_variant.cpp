@@ -92,7 +92,7 @@ void DriveUpdate(const std::atomic<bool>* stop) {
     if (endSignal > 0) ::raise(endSignal);
   });
   if (endSignal > 0) {
-    variant::UntilOnUi([] { return platform::EndSignalled(); }, stop, 60000);
+    variant::UntilOnUi([] { return platform::EndSignalTaken(); }, stop, 60000);
     taken->store(true);
     return;
   }
