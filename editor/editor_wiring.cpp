@@ -119,7 +119,7 @@ static_assert(MsgLooperNotice == LinkMsgLooperNotice);
 static_assert(MsgUserFileResult == LinkMsgUserFileResult);
 static_assert(MsgBulkDone == LinkMsgBulkDone);
 static_assert(MsgChainFailed == LinkMsgChainFailed);
-static_assert(MsgReadEditBuffer == LinkMsgReadEditBuffer);
+static_assert(MsgOwnReadWanted == LinkMsgOwnReadWanted);
 
 void DeviceGone() { platform::SendToMainWindow(WmDestroy, 0, 1); }
 void CloseOwnDialogs() { platform::CloseOpenDialogs(); }

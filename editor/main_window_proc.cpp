@@ -7,7 +7,7 @@
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
 #include "editor/tap_tempo.h"
-#include "link/edit_buffer_read.h"
+#include "link/own_reads.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
 #include "platform/window/app.h"
@@ -49,6 +49,7 @@ void TimerStartupTick() {
 
 // The watchdog first, so that a frame composed now shows what it did.
 void TimerRepaintTick() {
+  BeginOwnReadWhenIdle();
   if (g_LooperDownloadActive.load() &&
       platform::TickCount() - g_LooperDownloadStart.load() > kLooperDownloadLimitMs) {
     UiEventScope scope;
@@ -60,6 +61,16 @@ void TimerRepaintTick() {
 }
 
 }  // namespace
+
+void BeginOwnReadWhenIdle() {
+  // Inside a job of the user's (its busy lock up, as an export writing its
+  // files holds it) or a nested loop (a message box, a dialog, a chooser, a
+  // pump) the read waits: the user's job would find the link taken.
+  if (g_StopSequenceDone || platform::IsBusy() || platform::NestedLoopDepth() != 0) return;
+  if (!OwnReadWanted()) return;  // a tick that begins nothing changes nothing
+  UiEventScope scope;
+  BeginWantedOwnRead();
+}
 
 void InstallMainWindowHandlers() {
   platform::WindowHandlers h;
@@ -189,7 +200,10 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
     case MsgUserFileResult: OnUserFileResult(w, l); break;
     case MsgBulkDone: OnBulkDone(w, l); break;
     case MsgChainFailed: OnChainFailed(w, l); break;
-    case MsgReadEditBuffer: OnEditBufferReadAsked(); break;
+    case MsgOwnReadWanted:
+      TakeOwnReadAsk();
+      BeginOwnReadWhenIdle();
+      break;
     case WmLButtonDown:
       MainWndLButtonDown(static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>((l >> 16) & 0xFFFF));
       break;

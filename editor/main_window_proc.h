@@ -34,3 +34,7 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l);
 void OnMainClose();
 // The loading dialog is closed: code 1 (unit not recognised) shows why.
 void OnSplashClose(intptr_t code);
+// Begins a read of the link's own that it asked for (own_reads.h), when the
+// window runs no job of the user's (the busy lock down) and no nested loop:
+// on the link's ask and on every tick of timer 1.
+void BeginOwnReadWhenIdle();

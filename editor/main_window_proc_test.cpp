@@ -203,6 +203,9 @@ TEST_F(EditorFixture, LooperNoticeTable) {
   for (const auto& k : cases) {
     platform::ScriptMessageAnswers({k.answer});
     platform::SetBusy(true);
+    // Each notice ends a looper chain: none runs (the "Yes" above claimed
+    // the link for the upload it asked again).
+    ResetTransferChain();
     RaisePendingRequest(20, 0);
     g_looperResets = 0;
     OnMainMessage(MsgLooperNotice, k.w, k.l);

@@ -14,7 +14,7 @@ constexpr uint32_t MsgLooperNotice = WmUser + 4;
 constexpr uint32_t MsgUserFileResult = WmUser + 5;
 constexpr uint32_t MsgBulkDone = WmUser + 6;
 constexpr uint32_t MsgChainFailed = WmUser + 7;
-constexpr uint32_t MsgReadEditBuffer = WmUser + 8;  // the link asks for its read of the unit's edit buffer
+constexpr uint32_t MsgOwnReadWanted = WmUser + 8;  // the link asks for a read of its own (own_reads.h)
 // A press and a release posted to the window itself (the value edit box's
 // click at client point (0, 0) after Enter); l holds the point as
 // y << 16 | x.

@@ -5,6 +5,7 @@
 #include "editor/editor_hooks.h"
 #include "files/file_messages.h"
 #include "link/link_state.h"
+#include "link/own_reads.h"
 #include "link/transfer_chain.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
@@ -55,12 +56,21 @@ int Show(const char16_t* text, const char16_t* caption, uint32_t kind) {
   return platform::ShowMessage(text, caption, kind, MessageOwner::MainWindow);
 }
 
+// The end of a job gives the busy lock back, unless a chain holds the link
+// by now (a read of the link's own begun once the job's chain had freed
+// it): that chain keeps it until it ends. A read of the link's own that
+// waited for the job may begin now.
+void ReleaseBusyLock() {
+  if (g_ActiveChain.load() == ChainNone) platform::SetBusy(false);
+  AskForWantedOwnReads();
+}
+
 }  // namespace
 
 void OnLooperNotice(uintptr_t w, intptr_t l) {
   for (const LooperNotice& n : kLooperNotices) {
     if (n.l != l || (n.w != kAnyW && static_cast<uintptr_t>(n.w) != w)) continue;
-    if (n.action == LooperAction::ReleaseBusy) platform::SetBusy(false);
+    if (n.action == LooperAction::ReleaseBusy) ReleaseBusyLock();
     int answer = Show(n.text, n.caption, n.kind);
     if (n.action == LooperAction::AskImportAgain) {
       if (answer == platform::AnswerYes) {
@@ -99,7 +109,7 @@ void OnUserFileResult(uintptr_t w, intptr_t l) {
            platform::MessageIconWarning);
     }
   }
-  platform::SetBusy(false);
+  ReleaseBusyLock();
 }
 
 void OnBulkDone(uintptr_t w, intptr_t l) {
@@ -109,13 +119,13 @@ void OnBulkDone(uintptr_t w, intptr_t l) {
     Show(u"Preset import failed!\r\nThe unit did not answer. Please try again.", u"Warning",
          platform::MessageIconWarning);
   }
-  platform::SetBusy(false);
+  ReleaseBusyLock();
 }
 
 void OnExportPresets(uintptr_t, intptr_t l) {
   if (l != 0) {
     // The read of the unit's current preset failed: no export.
-    platform::SetBusy(false);
+    ReleaseBusyLock();
     const char16_t* text = l == kChainPresetChanged
                                ? u"Preset export failed..\r\nThe unit changed its preset during the export. "
                                  u"Please try again."
@@ -127,7 +137,7 @@ void OnExportPresets(uintptr_t, intptr_t l) {
   // The export's read raised the busy lock; its files and capture fetches
   // run under it, and it goes once the export has ended.
   g_EditorHooks.exportPresets();
-  platform::SetBusy(false);
+  ReleaseBusyLock();
 }
 
 void OnChainFailed(uintptr_t w, intptr_t l) {
@@ -144,7 +154,7 @@ void OnChainFailed(uintptr_t w, intptr_t l) {
        u"Clearing the slot failed!\r\nThe unit did not answer. Please try again."},
       {ChainFactoryReset, kUnitStoppedAnswering, u"Reset failed!\r\nThe unit did not answer. Please try again."},
   };
-  platform::SetBusy(false);
+  ReleaseBusyLock();
   for (const ChainNotice& n : kNotices) {
     if (n.kind == w && n.cause == l) Show(n.text, u"Warning", platform::MessageIconWarning);
   }

@@ -14,6 +14,7 @@
 #include "link/transfer_state.h"
 #include "platform/window/message_box.h"
 #include "platform/window/save_preset_dialog.h"
+#include "ui/link_taken_texts.h"
 
 namespace {
 
@@ -62,7 +63,11 @@ bool SavePresetName(const std::u16string& fieldText) {
     std::memset(g_DevicePreset.name, 0, kPresetNameSize);
     std::memcpy(g_DevicePreset.name, g_EditPreset.name, kPresetNameSize);
   }
-  BeginPresetSave(g_SaveTargetSlot.load());
+  if (!BeginPresetSave(g_SaveTargetSlot.load())) {
+    // The link is taken (a chain runs): said, and the dialog stays open.
+    Warn(kMsgSaveLinkTaken);
+    return false;
+  }
   return true;
 }
 

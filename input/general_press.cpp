@@ -19,6 +19,7 @@
 #include "link/transfer_state.h"
 #include "platform/window/message_box.h"
 #include "ui/chain_view.h"
+#include "ui/link_taken_texts.h"
 #include "ui/pointer_state.h"
 #include "ui/preset_list.h"
 #include "ui/ui_state.h"
@@ -49,7 +50,10 @@ void PressToolbar(uint16_t x, uint16_t y, bool* ends) {
     // A failed import leaves no slot count behind.
     g_TransferSlotCount = n > 0 ? n : 0;
     if (n >= 1) {
-      BeginBulkTransfer();
+      // The link is taken (a chain runs): said, not dropped.
+      if (!BeginBulkTransfer()) {
+        ShowWarning(kMsgImportLinkTaken, platform::MessageOwner::None, platform::MessageOk, nullptr);
+      }
     } else if (const char16_t* message = ImportResultMessage(n)) {
       ShowWarning(message, platform::MessageOwner::None, platform::MessageOk, nullptr);
     }
@@ -59,7 +63,9 @@ void PressToolbar(uint16_t x, uint16_t y, bool* ends) {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       g_InputHooks.syncToneCapState(0);
     }
-    BeginPresetExport();
+    if (!BeginPresetExport()) {
+      ShowWarning(kMsgExportLinkTaken, platform::MessageOwner::None, platform::MessageOk, nullptr);
+    }
   } else if (x >= 1062 && x <= 1200) {
     g_ClickedControlId = 4;
     g_InputHooks.openFirmwarePage();
@@ -121,7 +127,19 @@ void PressPresetRow(int i, int k) {
                 platform::MessageOwner::MainWindow, platform::MessageYesNo, &answer);
     if (answer == platform::AnswerYes) {
       g_SaveTargetSlot = g_LoadedPresetIndex.load();
-      BeginPresetSave(g_SaveTargetSlot.load());
+      if (!BeginPresetSave(g_SaveTargetSlot.load())) {
+        // The save did not start: the selection does not go on, the list
+        // stays on the preset that is loaded, with its unsaved edits.
+        {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          g_CurrentPresetIndex = g_LoadedPresetIndex.load();
+          g_PresetSelectionAnchor = g_LoadedPresetIndex.load();
+          SelectOnly(g_LoadedPresetIndex.load());
+        }
+        ShowWarning(kMsgSaveLinkTaken, platform::MessageOwner::None, platform::MessageOk, nullptr);
+        return;
+      }
+      // The save's end goes on with the selection (save_preset.cpp).
       std::lock_guard<StateMutex> lock(g_StateMutex);
       SelectOnly(i);
     } else {

@@ -17,7 +17,9 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
+#include "platform/window/message_box.h"
 #include "ui/drop_down_list.h"
+#include "ui/link_taken_texts.h"
 #include "ui/page_hooks.h"
 #include "ui/ui_state.h"
 
@@ -63,7 +65,9 @@ void CopyImportedCapture(int slot) {
 
 void SendImported() {
   g_TransferSlotCount = 1;
-  BeginBulkTransfer();
+  if (!BeginBulkTransfer()) {
+    platform::ShowMessage(kMsgImportLinkTaken, u"Warning", platform::MessageOk, platform::MessageOwner::None);
+  }
 }
 
 void PressSlotList(uint16_t x, uint16_t y) {

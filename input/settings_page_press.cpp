@@ -12,6 +12,7 @@
 #include "link/link_ui_state.h"
 #include "platform/window/message_box.h"
 #include "ui/drop_down_list.h"
+#include "ui/link_taken_texts.h"
 #include "ui/page_looper_midi.h"
 #include "ui/param_slider.h"
 #include "ui/ui_state.h"
@@ -126,7 +127,9 @@ void PressSystemElements(uint16_t x, uint16_t y) {
         u"Are you sure you want to reset?\r\nSelect \"YES\" to reset.\r\nSelect \"NO\" to return.",
         u"Warning", platform::MessageYesNo | platform::MessageIconWarning,
         platform::MessageOwner::MainWindow);
-    if (answer == platform::AnswerYes) BeginFactoryReset();
+    if (answer == platform::AnswerYes && !BeginFactoryReset()) {
+      platform::ShowMessage(kMsgResetLinkTaken, u"Warning", platform::MessageOk, platform::MessageOwner::None);
+    }
   }
 }
 

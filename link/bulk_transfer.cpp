@@ -20,6 +20,7 @@
 #include "catalogue/tone_capture.h"
 #include "link/device_rules.h"
 #include "link/edit_buffer_read.h"
+#include "link/own_reads.h"
 #include "link/chain_flags.h"
 #include "link/crc16.h"
 #include "link/frame.h"
@@ -277,6 +278,8 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
           g_MergeStore.ApplySegmentToStored(merge + k * kMergeSegmentSize, static_cast<uint8_t>(k),
                                             static_cast<uint16_t>(s));
         }
+        // The unit's slot holds the MERGE data sent.
+        NoteSlotMergeKnown(s);
         if (s == g_CurrentPresetIndex) {
           // The current slot's MERGE data becomes current after its eighth
           // chunk, whether or not a capture follows.

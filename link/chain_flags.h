@@ -3,8 +3,11 @@
 // starters (link_state.h) and by the replies that ask for the next part,
 // taken by the chains' builders.
 
-constexpr int kExportReadFlag = 8;      // 0x87, the unit's current preset as its edit buffer
-                                        // holds it: for an export, or to learn it
+constexpr int kCurrentPresetReadFlag = 8;  // 0x87, the unit's current preset as its edit buffer
+                                          // holds it: the start-up's, the export's and the
+                                          // read of the edit buffer
+constexpr int kBankReadFlag = 9;          // 0x88, a bank slot in parts: the start-up's, and
+                                          // after it a slot's MERGE parts read back
 constexpr int kCaptureFetchFlag = 11;   // 0x8A, a tone capture's data
 constexpr int kSelectPresetFlag = 13;   // 0x8E, the unit loads g_LoadedPresetIndex into its
                                         // edit buffer (a selection in the preset list)

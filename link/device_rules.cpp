@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "catalogue/carry_over.h"
+#include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
@@ -11,6 +12,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/own_reads.h"
 #include "link/sync_state.h"
 
 namespace {
@@ -381,4 +383,13 @@ void RefreshDerivedState(int skipToneCapStates) {
     case 10: g_PanelPages[9] = rv.page; break;
     default: break;
   }
+}
+
+void LoadPresetFromBank(int index) {
+  g_EditPreset = g_PresetBank[index];
+  g_DevicePreset = g_EditPreset;
+  RefreshDerivedState(0);
+  g_MergeStore.LoadStored(static_cast<uint16_t>(index));
+  LoadMergeRows();
+  if (!SlotMergeKnown(index)) RequestEditBufferRead();
 }

@@ -13,11 +13,10 @@ constexpr uint32_t LinkMsgBulkDone = 0x0400 + 6;
 // clearing of a user slot, the factory reset): wParam the chain's kind,
 // lParam why (kChainTimedOut, kChainPresetChanged; transfer_chain.h).
 constexpr uint32_t LinkMsgChainFailed = 0x0400 + 7;
-// The link asks the main window to begin the read of the unit's edit buffer
-// it needs (edit_buffer_read.h): the window begins it on its own thread,
-// after every message posted before, so that the read's wait cursor comes
-// after the end of the chain before it has been taken in.
-constexpr uint32_t LinkMsgReadEditBuffer = 0x0400 + 8;
+// The link asks the main window to begin a read of its own that it needs
+// (own_reads.h): the window begins it on its own thread once it runs no
+// job of the user's and no nested loop of one.
+constexpr uint32_t LinkMsgOwnReadWanted = 0x0400 + 8;
 
 struct LinkHooks {
   // After every notification: closes this program's own open file chooser,

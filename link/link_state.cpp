@@ -11,9 +11,12 @@
 #include "link/chain_flags.h"
 #include "link/link_hooks.h"
 #include "link/link_ui_state.h"
-#include "link/edit_buffer_read.h"
 #include "link/preset_changes.h"
+#include "link/own_reads.h"
 #include "link/preset_parts.h"
+#include "link/preset_selection.h"
+#include "link/record_writes.h"
+#include "link/slot_merge_read.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
@@ -54,8 +57,9 @@ void ResetLinkState() {
   g_SlotFlagList.clear();
   ResetTransferChain();
   ResetPresetParts();
-  ResetPresetChanges();
-  ResetEditBufferRead();
+  ResetPresetSelection();
+  ResetOwnReads();
+  ResetSlotMergeRead();
 }
 
 int RaisePendingRequest(int index, int value) {
@@ -136,7 +140,7 @@ bool BeginPresetExport() {
     std::memcpy(g_ExportSelection, g_LinkUiRefs.presetSelectionFlags, sizeof g_ExportSelection);
   }
   g_ExportRequested.store(1);
-  BeginTransferChain(kExportReadFlag, 0, 1, 1);
+  BeginTransferChain(kCurrentPresetReadFlag, 0, 1, 1);
   return true;
 }
 
@@ -169,7 +173,11 @@ bool BeginPresetSave(int slot) {
     g_SaveStartPreset = g_EditPreset;
     g_SaveStartChanges.store(UnitPresetChanges());
     g_SaveStartEdits.store(UnitBufferEdits());
+    // With the EXP page's MERGE flags, as the MERGE cell write sends them.
+    g_StoreMergeRowFlagsHook();
     g_SaveStartMerge = g_MergeStore.current;
+    const int listed = g_CurrentPresetIndex.load();
+    g_SaveThenSelect.store(listed != g_LoadedPresetIndex.load() ? listed : -1);
   }
   BeginTransferChain(kSaveFlag, slot, 1, 1);
   return true;

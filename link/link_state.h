@@ -46,8 +46,9 @@ extern std::atomic<int> g_SyncComplete;
 extern std::vector<uint8_t> g_SlotFlagList;
 
 // Every value above back to its state at program start, and with them the
-// running chain (transfer_chain.h), the preset assemblies (preset_parts.h)
-// and the selection's note (preset_changes.h).
+// running chain (transfer_chain.h), the preset assemblies (preset_parts.h),
+// the selection's note (preset_selection.h) and the link's own reads
+// (own_reads.h).
 void ResetLinkState();
 
 // Stores value (1 raise, 0 lower) in flag index (0 .. 24; others ignored),
@@ -104,17 +105,17 @@ void AbandonCaptureFetch();
 bool BeginUserFileUpload();
 // Saving the edit preset into slot (0 .. 254; another slot is refused)
 // under the edit preset's name as it is now, noting the edit preset, the
-// unit's own preset changes so far and the current MERGE data
-// (g_SaveStartPreset, g_SaveStartChanges, g_SaveStartMerge): cursor
-// (slot, 1, 1), flag 16.
+// unit's own preset changes and edits so far and the current MERGE data
+// (g_SaveStartPreset, g_SaveStartChanges, g_SaveStartEdits,
+// g_SaveStartMerge): cursor (slot, 1, 1), flag 16.
 bool BeginPresetSave(int slot);
 // Clearing user slot slotNumber (1-based model number) of module (DS/OD,
 // AMP or CAB; another module is refused): cursor (module - 1, slotNumber,
 // 1), flag 17.
 bool BeginClearUserSlot(int module, int slotNumber);
 // The factory reset: flag 23.
-// (The read of the unit's edit buffer, the link's own chain, starts in
-// edit_buffer_read.h.)
+// (The link's own reads, which the user does not start, begin in
+// own_reads.h.)
 bool BeginFactoryReset();
 // The looper upload of the converted file (g_LooperUploadSize set, the
 // file open for reading): its announcement, flag 20.

@@ -23,6 +23,8 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/current_preset_read.h"
+#include "link/own_reads.h"
 #include "link/preset_changes.h"
 #include "link/preset_parts.h"
 #include "link/transfer_chain.h"
@@ -35,12 +37,6 @@ constexpr int kToneCapNameBytes = 20;
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-// Where module record m lies in a preset record.
-size_t ModuleOffset(int m) {
-  return static_cast<size_t>(reinterpret_cast<const uint8_t*>(&g_EditPreset.modules[m]) -
-                             reinterpret_cast<const uint8_t*>(&g_EditPreset));
-}
 
 bool LooperPageOpen() { return *g_LinkUiRefs.clickedControlId == ControlLooperPage; }
 
@@ -149,7 +145,9 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
     DropUiFocusOnDeviceChange();
   }
   device = edit;
-  NoteUnitEdit(ModuleOffset(moduleIndex), p + 1, sizeof(ModuleRecord));
+  NoteUnitEdit([p, moduleIndex](PresetRecord& r) {
+    std::memcpy(&r.modules[moduleIndex], p + 1, sizeof(ModuleRecord));
+  });
   SetPanelPagesFromRecord(moduleIndex, p[2], p[3]);
   if (LooperPageOpen()) {
     g_SelectedModule = moduleIndex + 1;
@@ -182,14 +180,13 @@ void OnToneCapRecord(const uint8_t* frame, int) {
     DropUiFocusOnDeviceChange();
   }
   device = edit;
-  {
-    // The record as the unit holds it: its slot number from 1.
-    ModuleRecord unitForm = g_CurrentPresetParts.record.modules[ModuleToneCap - 1];
+  // The record as the unit holds it: its slot number from 1.
+  NoteUnitEdit([&](PresetRecord& r) {
+    ModuleRecord& unitForm = r.modules[ModuleToneCap - 1];
     unitForm.enabled = edit.enabled;
     unitForm.model = static_cast<uint8_t>(slotNumber);
     for (int w = 0; w < 16; ++w) unitForm.words[w] = words[w];
-    NoteUnitEdit(ModuleOffset(ModuleToneCap - 1), &unitForm, sizeof unitForm);
-  }
+  });
   if (LooperPageOpen()) {
     g_SelectedModule = ModuleToneCap;
     DropUiFocusOnDeviceChange();
@@ -210,9 +207,12 @@ void OnVolumeValues(const uint8_t* frame, int) {
   g_CtrlSettings.volPosition = p[2];
   g_DeviceCtrlSettings.volPosition = p[2];
   g_PresetModified = 1;
-  const ModuleRecord& vol = g_EditPreset.modules[ModuleVol - 1];
-  NoteUnitEditOf(vol.enabled);
-  NoteUnitEditOf(vol.words);
+  // The report carries the switch and words 0 .. 3: those, and no other.
+  NoteUnitEdit([p](PresetRecord& r) {
+    ModuleRecord& vol = r.modules[ModuleVol - 1];
+    vol.enabled = p[1];
+    for (int w = 0; w < 4; ++w) vol.words[w] = p[2 + w];
+  });
   if (LooperPageOpen()) g_SelectedModule = ModuleVol;
   DropUiFocusOnDeviceChange();
   SendAck(frame);
@@ -223,7 +223,7 @@ void OnFxLoopRecord(const uint8_t* frame, int) {
   std::memcpy(&g_EditPreset.fxLoop, Payload(frame) + 1, sizeof(FxLoopRecord));
   g_DevicePreset.fxLoop = g_EditPreset.fxLoop;
   g_PresetModified = 1;
-  NoteUnitEditOf(g_EditPreset.fxLoop);
+  NoteUnitEdit([](PresetRecord& r) { r.fxLoop = g_EditPreset.fxLoop; });
   SendAck(frame);
 }
 
@@ -237,7 +237,7 @@ void OnChainOrder(const uint8_t* frame, int) {
   std::memcpy(chain.marker, p + 1 + 2 * kChainPositions, kChainMarkers);
   g_DevicePreset.chain = chain;
   g_PresetModified = 1;
-  NoteUnitEditOf(g_EditPreset.chain);
+  NoteUnitEdit([&chain](PresetRecord& r) { r.chain = chain; });
   SendAck(frame);
 }
 
@@ -263,7 +263,10 @@ void OnPresetPart(const uint8_t* frame, int) {
     g_EditPreset = g_StoredPresetParts.record;
     g_DevicePreset = g_EditPreset;
     RefreshDerivedState(1);
+    // The report carries no MERGE data: the slot keeps the current data as
+    // a first guess, and what the unit stored is read back from it.
     g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
+    RequestSlotMergeRead(slot);
     // A job under way on this slot has read parts of the preset the slot
     // held before: the bank read and the start-up's current-preset read
     // read it again from its first part, the export's read and a save end
@@ -302,7 +305,16 @@ void OnAssignTargets(const uint8_t* frame, int) {
     }
   }
   g_PresetModified = 1;
-  NoteUnitEditOf(g_EditPreset.expAssign);
+  // As the unit holds it: its own target bytes.
+  NoteUnitEdit([p](PresetRecord& r) {
+    for (int pedal = 0; pedal < 2; ++pedal) {
+      const uint8_t* v = p + 1 + 3 * pedal;
+      r.expAssign.target[pedal] = v[0];
+      r.expAssign.param[pedal] = v[1];
+      r.expAssign.listRow[pedal] = v[2];
+      r.expAssign.mode[pedal] = p[7 + pedal];
+    }
+  });
   SendAck(frame);
 }
 
@@ -321,7 +333,9 @@ void OnPresetTable(const uint8_t* frame, int) {
     }
   }
   g_PresetModified = 1;
-  NoteUnitEditOf(g_EditPreset.ctrl.moduleList);
+  NoteUnitEdit([](PresetRecord& r) {
+    std::memcpy(r.ctrl.moduleList, g_EditPreset.ctrl.moduleList, sizeof r.ctrl.moduleList);
+  });
   SendAck(frame);
 }
 
@@ -333,6 +347,8 @@ void OnMergeCell(const uint8_t* frame, int) {
   g_MergeStore.SetCell(p[1], p[2], cell);
   LoadMergeRows();
   g_PresetModified = 1;
-  NoteUnitEdit(0, nullptr, 0);
+  // The read's MERGE parts go into the current data as they come, where
+  // the cell is written too: it is counted only.
+  CountUnitBufferEdit();
   SendAck(frame);
 }

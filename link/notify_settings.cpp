@@ -18,7 +18,7 @@
 #include "link/link_hooks.h"
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
-#include "link/preset_changes.h"
+#include "link/current_preset_read.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void OnTempoChanged(const uint8_t* frame, int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   SetTempo(Word(p + 1), 1, 1);
   SetTempo(Word(p + 3), 0, 1);
-  NoteUnitEditOf(g_EditPreset.tempo);
+  NoteUnitEdit([](PresetRecord& r) { r.tempo = g_EditPreset.tempo; });
   SendAck(frame);
 }
 
@@ -80,9 +80,13 @@ void OnCtrlSwitchBlock(const uint8_t* frame, int) {
     }
   }
   g_PresetModified = 1;
-  NoteUnitEditOf(g_EditPreset.ctrl.switchOption);
-  NoteUnitEditOf(g_EditPreset.ctrl.switchColour);
-  NoteUnitEditOf(g_EditPreset.ctrl.switchFunction);
+  NoteUnitEdit([p](PresetRecord& r) {
+    for (int i = 0; i < kCtrlSwitchCount; ++i) {
+      r.ctrl.switchOption[i] = (p[1 + i] >> 2) & 1;
+      r.ctrl.switchColour[i] = p[17 + i];
+      r.ctrl.switchFunction[i] = p[33 + i];
+    }
+  });
   SendAck(frame);
 }
 

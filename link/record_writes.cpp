@@ -23,7 +23,8 @@
 #include "link/link_ui_state.h"
 #include "link/request_builders.h"
 #include "link/device_rules.h"
-#include "link/edit_buffer_read.h"
+#include "link/current_preset_read.h"
+#include "link/own_reads.h"
 #include "link/preset_changes.h"
 #include "link/sender.h"
 
@@ -322,6 +323,48 @@ void WriteMergeCell(int) {
 
 namespace {
 
+bool Differ(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) != 0; }
+
+// What the module record writes compare (WriteModuleRecord, and TONE CAP's
+// and VOL's own).
+bool ModuleWritePending(int index) {
+  const ModuleRecord& e = g_EditPreset.modules[index];
+  const ModuleRecord& d = g_DevicePreset.modules[index];
+  if (index == kVolIndex) {
+    return e.enabled != d.enabled || Differ(&e.words[1], &d.words[1], 3 * sizeof e.words[0]) ||
+           g_CtrlSettings.volPosition != g_DeviceCtrlSettings.volPosition;
+  }
+  if (e.enabled != d.enabled || e.model != d.model || Differ(e.words, d.words, sizeof e.words)) return true;
+  return index != kToneCapIndex && e.page != d.page;
+}
+
+}  // namespace
+
+bool PresetWritesPending() {
+  for (int i = 0; i < kModuleRecordCount; ++i) {
+    if (ModuleWritePending(i)) return true;
+  }
+  const PresetRecord& e = g_EditPreset;
+  const PresetRecord& d = g_DevicePreset;
+  if (GetPendingRequest(19) != 0 || e.fxLoop.enabled != d.fxLoop.enabled ||
+      Differ(reinterpret_cast<const uint8_t*>(&e.fxLoop) + 2, reinterpret_cast<const uint8_t*>(&d.fxLoop) + 2,
+             sizeof e.fxLoop - 2) ||
+      e.tempo != d.tempo || Differ(&e.chain, &d.chain, sizeof e.chain) ||
+      Differ(e.ctrl.switchOption, d.ctrl.switchOption, sizeof e.ctrl.switchOption) ||
+      Differ(e.ctrl.switchColour, d.ctrl.switchColour, sizeof e.ctrl.switchColour) ||
+      Differ(e.ctrl.switchFunction, d.ctrl.switchFunction, sizeof e.ctrl.switchFunction) ||
+      Differ(&e.expAssign, &d.expAssign, sizeof e.expAssign) ||
+      Differ(e.ctrl.moduleList, d.ctrl.moduleList, sizeof e.ctrl.moduleList)) {
+    return true;
+  }
+  // The EXP page's MERGE flags go into the current record first, as the
+  // MERGE cell write takes them.
+  g_StoreMergeRowFlagsHook();
+  return Differ(&g_MergeStore.current, &g_MergeStore.shadow, sizeof g_MergeStore.current);
+}
+
+namespace {
+
 // The bytes [1 .. 5] of a page-change request for register value v; false
 // when the value is one the unit is not told (17, 18, 22, 24, 25, above 61).
 bool PageChangeBytes(int v, uint8_t* p) {
@@ -407,16 +450,22 @@ void WritePageChange(int) {
 }
 
 // The reply to a record write or a command: payload code and status. A
-// write of the current preset's record that the unit acted on after it
-// loaded another preset (its report came first) went into that preset in
-// its edit buffer, which the edit copy then does not hold: the edit buffer
-// is read.
+// write of the current preset's record:
+// - that the unit acted on after it loaded another preset (its report came
+//   first) went into that preset in its edit buffer, which the edit copy
+//   then does not hold: the edit buffer is read;
+// - that the unit took while a read of its current preset runs (the
+//   export's or the read of the edit buffer) may be missing from the parts
+//   read before it: that read starts again from part 1.
 void OnWriteReply(const uint8_t* frame, int) {
   if (FramePayloadLength(frame) != 2 || frame[5] != StatusAck) return;
   const int code = FrameCode(frame);
-  if (code == g_AwaitingReply.load() && WritesThePresetRecord(code) &&
-      UnitPresetChanges() != g_AwaitedRequestChanges.load()) {
-    RequestEditBufferRead();
+  if (code == g_AwaitingReply.load() && WritesThePresetRecord(code)) {
+    if (UnitPresetChanges() != g_AwaitedRequestChanges.load()) {
+      RequestEditBufferRead();
+    } else {
+      RestartCurrentPresetRead();
+    }
   }
   EndReplyWait();
 }

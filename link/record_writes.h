@@ -7,3 +7,10 @@
 // record (StoreMergeRowFlags); the EXP page sets it at start. Called by the
 // MERGE cell write with g_StateMutex held; does nothing until set.
 extern void (*g_StoreMergeRowFlagsHook)();
+
+// True when an edit of the current preset (its record or its MERGE data)
+// is still to be written: some record write would send something. The
+// save waits for these to go out before it asks the unit to store its edit
+// buffer, so that the slot holds what the user saved. Caller holds
+// g_StateMutex.
+bool PresetWritesPending();

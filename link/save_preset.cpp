@@ -3,23 +3,33 @@
 // parts, one part per request. The parts are assembled in the save's own
 // record (g_SavePresetParts); a part 1 that comes again (the reply to a
 // repeat of its request) starts the assembly afresh, because the slot holds
-// that later store. The bank slot and its MERGE data change only when the
-// fourth part has arrived, and then hold what the unit stored. A save the
-// unit stops answering ends through EndChainFailed (kChainTimedOut) and
-// leaves them as they were; one whose slot the unit stores another preset
-// in between two parts ends there too, for that preset
-// (kChainPresetChanged; the bank slot then holds that preset, which the
-// unit's report brought).
+// that later store. Part 1 goes out only once every edit of the current
+// preset has been written, so that the unit stores what the user saved.
+// The bank slot changes only when the fourth part has arrived, and then
+// holds what the unit stored. A save the unit stops answering ends through
+// EndChainFailed (kChainTimedOut) and leaves the slot as it was; one whose
+// slot the unit stores another preset in between two parts ends there too,
+// for that preset (kChainPresetChanged; the bank slot then holds that
+// preset, which the unit's report brought).
 //
-// What the slot holds decides: the save succeeded when the stored preset
-// is the one the user saved (the edit copy when the save started, the name
-// aside), else it fails for a preset changed on the unit
-// (kChainPresetChanged). A preset the unit made current or an edit on the
-// unit during the save (preset_changes.h) does not decide it; after one,
-// the edit copy is not assumed but read from the unit's edit buffer
-// (edit_buffer_read.h), and the save's end comes when that read ends.
-// BeginPresetSave (link_state.h) starts it.
+// What the slot holds decides. The save succeeded when the slot holds the
+// preset the user saved: the record (the edit copy when the save started,
+// the name and the bytes the editor derives aside) and the MERGE data
+// (current when it started). The replies carry the record; the MERGE data
+// the unit stored are:
+// - when the unit did nothing between the save's start and its fourth
+//   part (no preset loaded, no edit of its edit buffer: preset_changes.h),
+//   its edit buffer's as the editor wrote them, which are the user's;
+// - when it loaded or edited its preset meanwhile, not known, since the
+//   store may have come before or after that act: they are read back from
+//   the slot (slot_merge_read.h) before the verdict. The edit copy is then
+//   not assumed either but read from the unit's edit buffer
+//   (edit_buffer_read.h), and the save's end comes when that read ends.
+// A save that succeeded while the user had picked another preset in the
+// list goes on with that selection; one that failed does not, and the list
+// shows the preset that is loaded. BeginPresetSave (link_state.h) starts it.
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -35,7 +45,11 @@
 #include "link/link_hooks.h"
 #include "link/link_ui_state.h"
 #include "link/preset_changes.h"
+#include "link/own_reads.h"
 #include "link/preset_parts.h"
+#include "link/preset_selection.h"
+#include "link/record_writes.h"
+#include "link/slot_merge_read.h"
 #include "link/request_builders.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
@@ -46,20 +60,12 @@ constexpr int kSaveRequestLength = 19;
 constexpr int kSaveReplyLength = 520;
 constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes
 
-enum class SaveEnd { Done, Failed, ReadDone, ReadFailed };
+enum class SaveEnd { Done, Failed, AskTheUnit };
 
-// Receiver thread, under g_StateMutex: when the part 1 that was taken
-// arrived, the unit's own preset changes counted and the MERGE data current
-// then.
-uint32_t g_SaveStoreChanges = 0;
-MergeRecord g_SaveStoreMerge;
+// Receiver thread: whether the record the unit stored is the one the user
+// saved, from the fourth part until the verdict.
+std::atomic<bool> g_SavedRecordHeld{false};
 
-// A preset as the edit copy holds it once loaded, for comparison: model and
-// page bytes from 0, and the bytes the editor derives for itself in both
-// copies and never writes to the unit set alike (the name, the TONE CAP
-// kind word, with the capture switch off its on byte and its chain
-// position's state, pedal targets beyond VOL, CTRL functions above the
-// last).
 PresetRecord ComparedForm(const PresetRecord& preset, bool unitForm) {
   PresetRecord r = preset;
   if (unitForm) LowerModelPageBytes(&r);
@@ -89,42 +95,85 @@ bool HoldsTheSavedPreset(const PresetRecord& stored, const PresetRecord& saved) 
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// All four parts of the stored preset have arrived: the bank slot and its
-// MERGE data become what the unit stored, and the save succeeded when that
-// is the preset the user saved. The MERGE data the unit stored with it are
-// its edit buffer's when it stored part 1, as the editor knew them when
-// that answer came; but when a preset change of the unit's reached the
-// editor before that answer and the slot holds the saved preset, the unit
-// stored before it changed: with the MERGE data of the save's start. When
-// the unit changed its preset or its edit buffer during the save, the edit
-// copy is read from the unit; else it becomes the stored preset, as the
-// unit's edit buffer now is. Caller holds g_StateMutex.
+bool HoldsTheSavedMerge(const MergeRecord& stored) {
+  return std::memcmp(&stored, &g_SaveStartMerge, sizeof stored) == 0;
+}
+
+bool UnitActedDuringSave() {
+  return UnitPresetChanges() != g_SaveStartChanges.load() || UnitBufferEdits() != g_SaveStartEdits.load();
+}
+
+// After a save that did not happen, the preset list shows the preset that
+// is loaded: a selection made in the list before the save does not go on.
+// Caller holds g_StateMutex.
+void DropListSelection() { g_CurrentPresetIndex = g_LoadedPresetIndex.load(); }
+
+// All four parts of the stored preset have arrived: the bank slot becomes
+// the record the unit stored. When the unit did nothing meanwhile, its
+// MERGE data are the user's and the edit copy is the stored preset, as the
+// unit's edit buffer now is; else the unit is asked. Caller holds
+// g_StateMutex.
 SaveEnd TakeSavedPreset(int slot) {
   const PresetRecord& record = g_SavePresetParts.record;
-  const uint32_t start = g_SaveStartChanges.load();
-  const bool saved = HoldsTheSavedPreset(record, g_SaveStartPreset);
-  const MergeRecord& merge = saved && g_SaveStoreChanges != start ? g_SaveStartMerge : g_SaveStoreMerge;
+  const bool held = HoldsTheSavedPreset(record, g_SaveStartPreset);
+  g_SavedRecordHeld.store(held);
   PresetRecord& stored = g_PresetBank[slot];
   stored = record;
   ClearPresetParts(&g_SavePresetParts);
   stored.name[15] = 0;
-  g_MergeStore.stored[slot] = merge;
-  if (UnitPresetChanges() != start || UnitBufferEdits() != g_SaveStartEdits.load()) {
-    return saved ? SaveEnd::ReadDone : SaveEnd::ReadFailed;
-  }
+  if (UnitActedDuringSave()) return SaveEnd::AskTheUnit;
+  g_MergeStore.stored[slot] = g_SaveStartMerge;
+  NoteSlotMergeKnown(slot);
+  if (!held) DropListSelection();
   g_EditPreset = stored;
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(1);
-  // Back to the preset the list shows as current (a save asked for before
-  // another preset was picked).
-  if (g_LoadedPresetIndex != g_CurrentPresetIndex) RequestPresetSelection(g_CurrentPresetIndex.load());
   g_PresetModified = 0;
-  return saved ? SaveEnd::Done : SaveEnd::Failed;
+  // On to the preset the list picked (a save asked for before another
+  // preset was picked).
+  if (held && g_SaveThenSelect.load() >= 0) RequestPresetSelection(g_SaveThenSelect.load());
+  return held ? SaveEnd::Done : SaveEnd::Failed;
+}
+
+// The MERGE data the unit stored in the slot have been read back (the unit
+// loaded or edited its preset during the save): the verdict. A save that
+// succeeded while another preset was picked in the list goes on with that
+// selection, whose reply accounts for the unit's edits, unless the unit
+// loaded a preset of its own meanwhile, which is then the current one;
+// otherwise the edit copy is read from the unit's edit buffer and the save
+// ends with that read.
+void SavedMergeReadBack(int slot) {
+  bool saved;
+  bool select = false;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    saved = g_SavedRecordHeld.load() && HoldsTheSavedMerge(g_MergeStore.stored[slot]);
+    const int then = g_SaveThenSelect.load();
+    if (!saved) {
+      DropListSelection();
+    } else if (then >= 0 && UnitPresetChanges() == g_SaveStartChanges.load()) {
+      select = true;
+      RequestPresetSelection(then);
+    }
+  }
+  if (select) {
+    EndChainDone(ChainMergeRead);
+  } else if (saved) {
+    HandOverToEditBufferRead(ChainMergeRead, 0, 0, 0);
+  } else {
+    HandOverToEditBufferRead(ChainMergeRead, LinkMsgChainFailed, ChainSave, kChainPresetChanged);
+  }
 }
 
 }  // namespace
 
 void SavePresetToSlot(int) {
+  if (GetPendingRequest(kSaveFlag) != 0 && g_TransferCursor[1].load() == 1) {
+    // The unit stores its edit buffer as it is when part 1 comes: the
+    // user's edits go out first.
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (PresetWritesPending()) return;
+  }
   if (!TakePendingRequest(kSaveFlag)) {
     ChainCheckTimeout(ChainSave);
     return;
@@ -167,11 +216,6 @@ void OnSavePresetReply(const uint8_t* frame, int) {
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     taken = TakePresetPart(&g_SavePresetParts, slot, got, p + kSaveReplyData);
-    if (taken && got == 1) {
-      // The unit has stored its edit buffer with its MERGE data.
-      g_SaveStoreChanges = UnitPresetChanges();
-      g_SaveStoreMerge = g_MergeStore.current;
-    }
     if (taken && got == kPresetPartCount) {
       last = true;
       end = TakeSavedPreset(slot);
@@ -211,11 +255,12 @@ void OnSavePresetReply(const uint8_t* frame, int) {
     case SaveEnd::Done: EndChainDone(ChainSave); break;
     // The slot holds another preset than the one saved.
     case SaveEnd::Failed: EndChainFailed(ChainSave, kChainPresetChanged); break;
-    // The unit changed its preset or its edit buffer meanwhile: the save
-    // ends once the edit copy has been read from it.
-    case SaveEnd::ReadDone: HandOverToEditBufferRead(ChainSave, 0, 0, 0); break;
-    case SaveEnd::ReadFailed:
-      HandOverToEditBufferRead(ChainSave, LinkMsgChainFailed, ChainSave, kChainPresetChanged);
+    // The unit loaded or edited its preset meanwhile: what it stored with
+    // the record is read back from the slot, then the verdict. A read-back
+    // the unit does not answer ends the save as unanswered.
+    case SaveEnd::AskTheUnit:
+      HandOverToSlotMergeRead(ChainSave, slot, SavedMergeReadBack, LinkMsgChainFailed, ChainSave,
+                              kChainTimedOut);
       break;
   }
 }

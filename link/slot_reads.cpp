@@ -14,6 +14,7 @@
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/own_reads.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 
@@ -93,6 +94,8 @@ void OnUserSlotNamesReply(const uint8_t* frame, int) {
         g_SyncComplete.store(1);
         EndReplyWait();
         g_LinkHooks.stepLoadingProgress();
+        // A store the unit reported during the start-up is read back now.
+        AskForWantedOwnReads();
         return;
       }
       [[fallthrough]];

@@ -1,12 +1,11 @@
 // The read requests of the start-up and of the reads that reuse them
-// (export, tone-capture fetch, preset selection). Each lowers its flag and
+// (export, the link's own reads, tone-capture fetch, preset selection). Each lowers its flag and
 // fills g_SendFrame from byte 5 on; the sender puts the code in byte 4.
 
 #include "link/chain_flags.h"
-#include "link/edit_buffer_read.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
-#include "link/preset_changes.h"
+#include "link/preset_selection.h"
 #include "link/request_builders.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
@@ -31,25 +30,29 @@ void RequestTempo(int) { CodeOnlyOnFlag(7); }
 
 // During start-up a part that never comes stops the start-up (the main
 // window's time-out ends it); the parts of the export's read and of the
-// read of the edit buffer wait as a chain does. A read of the edit buffer
-// asked for while another chain ran begins here once the link is free.
+// read of the edit buffer wait as a chain does.
 void RequestEditPreset(int) {
-  StartPendingEditBufferRead();
-  if (!TakePendingRequest(kExportReadFlag)) {
+  if (!TakePendingRequest(kCurrentPresetReadFlag)) {
     if (!ChainCheckTimeout(ChainExport)) ChainCheckTimeout(ChainEditRead);
     return;
   }
   g_SendFrame[5] = CursorByte(1);
   SetSendPayloadLength(2);
-  ChainChunkSent(g_ExportRequested.load() != 0 ? ChainExport : ChainEditRead);
+  ChainChunkSent(ChainWaiting(ChainExport) ? ChainExport : ChainEditRead);
 }
 
+// The start-up's bank read, and after it the read-back of a slot's MERGE
+// data, whose parts wait as a chain's do.
 void RequestBankPart(int) {
-  if (!TakePendingRequest(9)) return;
+  if (!TakePendingRequest(kBankReadFlag)) {
+    ChainCheckTimeout(ChainMergeRead);
+    return;
+  }
   g_SendFrame[5] = CursorByte(0);
   g_SendFrame[6] = 0;
   g_SendFrame[7] = CursorByte(1);
   SetSendPayloadLength(4);
+  ChainChunkSent(ChainMergeRead);
 }
 
 void RequestUserSlotNames(int) {

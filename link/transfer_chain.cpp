@@ -6,6 +6,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
+#include "link/own_reads.h"
 #include "link/sync_state.h"
 #include "link/tick.h"
 #include "link/transfer_state.h"
@@ -40,9 +41,7 @@ bool TakeHanded(int kind, HandedMessage* out) {
 bool Release(int kind) {
   if (kind == ChainNone) return false;
   uint8_t expected = static_cast<uint8_t>(kind);
-  if (!g_ActiveChain.compare_exchange_strong(expected, ChainNone)) return false;
-  SignalWork();  // the link is free: a read of the edit buffer asked for meanwhile may begin
-  return true;
+  return g_ActiveChain.compare_exchange_strong(expected, ChainNone);
 }
 }  // namespace
 
@@ -59,7 +58,11 @@ void ChainChunkSent(int kind) {
   if (ChainWaiting(kind)) g_ChainSentTick.store(TickCountMs());
 }
 
-bool ChainEnded(int kind) { return Release(kind); }
+bool ChainEnded(int kind) {
+  if (!Release(kind)) return false;
+  AskForWantedOwnReads();
+  return true;
+}
 
 void ResetTransferChain() {
   g_ActiveChain.store(ChainNone);
@@ -97,12 +100,14 @@ bool EndChainFailed(int kind, intptr_t cause) {
   // gives the wait cursor back when it ends.
   if (kind == ChainCaptureFetch) {
     g_CaptureFetchBusy.store(kCaptureFetchUnfinished);
+    AskForWantedOwnReads();
     return true;
   }
   g_LinkHooks.setWaitCursor(0);
   HandedMessage handed;
   if (TakeHanded(kind, &handed)) {
     if (handed.message != 0) g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
+    AskForWantedOwnReads();
     return true;
   }
   switch (kind) {
@@ -125,12 +130,14 @@ bool EndChainFailed(int kind, intptr_t cause) {
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, kLooperExportFailed);
       break;
     case ChainEditRead:
-      // The editor's own read: the user asked for nothing, so nothing is said.
+    case ChainMergeRead:
+      // The link's own reads: the user asked for nothing, so nothing is said.
       break;
     default:
       g_LinkHooks.postToMainWindow(LinkMsgChainFailed, static_cast<uintptr_t>(kind), cause);
       break;
   }
+  AskForWantedOwnReads();
   return true;
 }
 
@@ -141,4 +148,5 @@ void EndChainDone(int kind) {
   if (TakeHanded(kind, &handed) && handed.message != 0) {
     g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
   }
+  AskForWantedOwnReads();
 }

@@ -40,9 +40,11 @@ enum TransferChainKind : uint8_t {
   ChainFactoryReset = 7,
   ChainLooperUpload = 8,
   ChainLooperDownload = 9,
-  // The read of the unit's edit buffer (0x87, parts 1 .. 8) after start-up,
-  // where the editor must learn what the unit holds (edit_buffer_read.h).
+  // The link's own reads (own_reads.h), where the editor must learn what
+  // the unit holds: its edit buffer (0x87, parts 1 .. 8; edit_buffer_read.h)
+  // and the MERGE data of one slot (0x88, parts 5 .. 8; slot_merge_read.h).
   ChainEditRead = 10,
+  ChainMergeRead = 11,
 };
 
 // Why a chain ended unfinished: the lParam of its message (below), from
@@ -73,6 +75,10 @@ void ChainChunkSent(int kind);
 // ended it now: a finish that comes as the chain's time-out ends it (the
 // sender's check and the receiver's last reply at the same moment) says
 // nothing, so that a chain ends with one notice.
+//
+// Every end that frees the link (this, EndChainFailed, EndChainDone) asks
+// the main window, last, for a read of the link's own that is wanted
+// (own_reads.h); the window begins it once it runs no job of the user's.
 bool ChainEnded(int kind);
 // Every chain forgotten (a reset of the link's state).
 void ResetTransferChain();

@@ -10,6 +10,7 @@ PresetRecord g_SaveStartPreset;
 std::atomic<uint32_t> g_SaveStartChanges{0};
 std::atomic<uint32_t> g_SaveStartEdits{0};
 MergeRecord g_SaveStartMerge;
+std::atomic<int> g_SaveThenSelect{-1};
 int g_TransferSlotList[kTransferSlotListSize];
 std::atomic<int> g_TransferSlotCount{0};
 ImportedPreset g_ImportedPresets[kTransferSlotListSize];
@@ -33,6 +34,7 @@ void ResetTransferState() {
   g_SaveStartChanges.store(0);
   g_SaveStartEdits.store(0);
   g_SaveStartMerge = MergeRecord();
+  g_SaveThenSelect.store(-1);
   std::memset(g_TransferSlotList, 0, sizeof g_TransferSlotList);
   g_TransferSlotCount.store(0);
   for (ImportedPreset& p : g_ImportedPresets) {

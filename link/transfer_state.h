@@ -47,6 +47,10 @@ extern PresetRecord g_SaveStartPreset;
 extern std::atomic<uint32_t> g_SaveStartChanges;
 extern std::atomic<uint32_t> g_SaveStartEdits;  // the edits of its edit buffer, likewise
 extern MergeRecord g_SaveStartMerge;
+// The preset the preset list picked while the current one was modified, to
+// be selected once the save asked for first has succeeded (the list's
+// current preset unlike the loaded one when the save started); -1 none.
+extern std::atomic<int> g_SaveThenSelect;
 
 // Bulk transfer: the slots to write and how many. A count of 1 sends the
 // preset of a one-file import, g_StagingPreset, with the MERGE data the

@@ -1923,7 +1923,7 @@ void ExploreRun::WindowTurn() {
     // The link's request for its read of the unit's edit buffer is no end
     // of a chain: the window begins the read, and the read's end is looked
     // at as the link's idle state.
-    if (m.message != LinkMsgReadEditBuffer) handled_.push_back(m);
+    if (m.message != LinkMsgOwnReadWanted) handled_.push_back(m);
     if (m.message == LinkMsgExportPresets && m.l == 0) NoteExportRead();
     OnMainMessage(m.message, m.w, m.l);
   }

@@ -24,7 +24,7 @@
 #include "catalogue/tone_capture.h"
 #include "link/chain_flags.h"
 #include "link/link_state.h"
-#include "link/preset_changes.h"
+#include "link/preset_selection.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "sim/writes_fixture.h"
@@ -359,12 +359,16 @@ TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsEditBuffer) {
     const size_t postsBefore = Posts().size();
     const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
     ASSERT_TRUE(BeginPresetSave(slot));
-    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() == downsBefore + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downsBefore; }));
     LetTheUnitsActsArrive();
+    ASSERT_TRUE(WaitForLinkAtRest());
     unit_.SetPaced(false);
     // The wait cursor went once, when the save and any read of the unit's
-    // edit buffer it needed had ended.
-    EXPECT_EQ(g_SyncHookCounts.waitCursorDowns.load(), downsBefore + 1);
+    // edit buffer it needed had ended; a store into another slot has that
+    // slot's MERGE data read back afterwards, a read of the link's own.
+    const bool storedElsewhere =
+        c.fault == Fault::StoreElsewhereBefore || c.fault == Fault::StoreElsewhereAfterActing;
+    EXPECT_EQ(g_SyncHookCounts.waitCursorDowns.load(), downsBefore + 1 + (storedElsewhere ? 1 : 0));
     EXPECT_EQ(g_ActiveChain.load(), ChainNone);
     EXPECT_EQ(Posted(failed), failedBefore + (c.succeeds ? 0 : 1));
     EXPECT_EQ(Posts().size(), postsBefore + (c.succeeds ? 0 : 1));  // no other notice
@@ -382,6 +386,10 @@ TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsEditBuffer) {
       EXPECT_TRUE(SameRecord(g_PresetBank[slot], u.slots[slot])) << Differences(g_PresetBank[slot], u.slots[slot]);
       EXPECT_EQ(std::memcmp(g_MergeStore.stored[slot].Bytes(), u.merges[slot].data(), kMergeDataSize), 0)
           << "the slot's MERGE data";
+      if (storedElsewhere) {
+        EXPECT_EQ(std::memcmp(g_MergeStore.stored[kElsewhere].Bytes(), u.merges[kElsewhere].data(), kMergeDataSize), 0)
+            << "the MERGE data of the slot the unit stored into";
+      }
     }
     if (c.knob) ExpectTheKnobOnTheUnit();
     EXPECT_EQ(unit_.CountFrames(0x8E), 0) << "a preset loaded on the unit again";

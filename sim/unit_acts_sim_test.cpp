@@ -114,6 +114,8 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringAnImportLeavesTheImportWhole)
   RunStartup();
   for (const ImportCase& c : cases) {
     SCOPED_TRACE(c.what);
+    // The slot the last case's unit stored into has been read back.
+    ASSERT_TRUE(WaitForLinkAtRest());
     const bool one = c.slots.size() == 1;
     const int reported = c.reportedSlot;
     std::vector<PresetRecord> imported(c.slots.size());
@@ -281,7 +283,9 @@ TEST_P(ReadChangeSimTest, APresetChangeBetweenPartsGivesAWholePresetOrTheFailure
     return SameRecord(g_EditPreset, changed);
   }));
   EXPECT_TRUE(before != c.newPreset || c.stored);
-  // The next export reads the unit's preset now, whole.
+  // The next export reads the unit's preset now, whole (once the slot the
+  // unit stored into has been read back).
+  ASSERT_TRUE(WaitForLinkAtRest());
   ASSERT_TRUE(BeginPresetExport());
   ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, 0}));
   const PresetRecord whole = EditCopyOf(c.newPreset);
@@ -401,7 +405,9 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
     if (!c.completes) {
       ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), failed) == failedBefore + 1; }));
     }
-    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() == downsBefore + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downsBefore; }));
+    // A slot the unit stored into is read back before the link rests.
+    ASSERT_TRUE(WaitForLinkAtRest());
     EXPECT_EQ(busyAtFirstPart->load(), 1);
     EXPECT_EQ(g_SyncHookCounts.waitCursor.load(), 0);
     EXPECT_EQ(g_ActiveChain.load(), ChainNone);

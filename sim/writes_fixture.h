@@ -73,6 +73,10 @@ class WritesFixture : public SyncFixture {
   std::vector<PostedMessage> Posts() const;
   // Waits until a message equal to m has been posted.
   bool WaitForPost(const PostedMessage& m, int timeoutMs = 30000) const;
+  // Waits until the link is at rest: no chain runs, the link's own reads
+  // (own_reads.h) included, and none of them is wanted; false when it is
+  // not within timeoutMs.
+  static bool WaitForLinkAtRest(int timeoutMs = 30000);
   // Lets the sender's cycle pass twice over every code: raises the factory
   // reset (0xAF, which the unit acknowledges) twice and waits for both.
   void LetCyclesPass();

@@ -7,9 +7,11 @@
 
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
-#include "link/edit_buffer_read.h"
 #include "link/looper_transfer.h"
+#include "link/own_reads.h"
 #include "link/transfer_chain.h"
+#include "platform/window/main_window.h"
+#include "platform/window/nested_loop.h"
 
 FakeUserFiles g_FakeFiles;
 
@@ -123,13 +125,36 @@ void WritesFixture::SetUp() {
     std::lock_guard<std::mutex> lock(g_PostsMutex);
     g_Posts.clear();
   }
+  // The busy lock as the editor wires it: the link's wait cursor is the
+  // window's busy lock.
+  g_LinkHooks.setWaitCursor = [](int on) {
+    g_SyncHookCounts.waitCursor = on;
+    (on ? g_SyncHookCounts.waitCursorUps : g_SyncHookCounts.waitCursorDowns).fetch_add(1);
+    platform::SetBusy(on != 0);
+  };
+  platform::SetBusy(false);
   g_LinkHooks.postToMainWindow = [](uint32_t message, uintptr_t w, intptr_t l) {
-    if (message == LinkMsgReadEditBuffer) {
-      OnEditBufferReadAsked();  // as the main window begins it
+    if (message == LinkMsgOwnReadWanted) {
+      // As the main window begins it: only while it runs no job of the
+      // user's (editor/main_window_proc.cpp).
+      TakeOwnReadAsk();
+      if (!platform::IsBusy() && platform::NestedLoopDepth() == 0) BeginWantedOwnRead();
       return;
     }
-    std::lock_guard<std::mutex> lock(g_PostsMutex);
-    g_Posts.push_back({message, w, l});
+    {
+      std::lock_guard<std::mutex> lock(g_PostsMutex);
+      g_Posts.push_back({message, w, l});
+    }
+    // The main window's end of a job the link ended (editor/notices.cpp):
+    // the busy lock goes back unless a chain holds the link by now, and a
+    // read of the link's own wanted meanwhile may begin. (The export's
+    // files are written by the window, which a test runs itself.)
+    const bool exportGoesOn = message == LinkMsgExportPresets && l == 0;
+    const bool looperGoesOn = message == LinkMsgLooperNotice && (l == 0x91 || l == 0x92 || l == 0x93);
+    if (!exportGoesOn && !looperGoesOn) {
+      if (g_ActiveChain.load() == ChainNone) platform::SetBusy(false);
+      AskForWantedOwnReads();
+    }
   };
   writes_.Install();
   // The unit waits for the editor's acknowledgement of a download chunk as
@@ -139,6 +164,7 @@ void WritesFixture::SetUp() {
 
 void WritesFixture::TearDown() {
   SyncFixture::TearDown();
+  platform::SetBusy(false);
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_LooperChunkAckMs.store(1000);
   writes_.Stop();
@@ -171,6 +197,10 @@ bool WritesFixture::WaitForPost(const PostedMessage& m, int timeoutMs) const {
         return std::find(posts.begin(), posts.end(), m) != posts.end();
       },
       timeoutMs);
+}
+
+bool WritesFixture::WaitForLinkAtRest(int timeoutMs) {
+  return WaitFor([] { return g_ActiveChain.load() == ChainNone && !OwnReadWanted(); }, timeoutMs);
 }
 
 void WritesFixture::LetCyclesPass() {

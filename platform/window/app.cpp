@@ -429,7 +429,7 @@ bool Closing() { return g_closing.load(); }
 
 void PumpMessages() {
   if (!g_app) return;
-  EnterNestedLoop();
+  NestedLoopScope loop;
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }

@@ -49,7 +49,7 @@ std::vector<std::u16string> RunDialog(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   RegisterClosableDialog(&dialog);
   std::vector<std::u16string> out;
-  EnterNestedLoop();
+  NestedLoopScope loop;
   if (dialog.exec() == QDialog::Accepted) {
     for (const QString& f : dialog.selectedFiles()) out.push_back(f.toStdU16String());
   }

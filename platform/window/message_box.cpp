@@ -78,8 +78,10 @@ int ShowReal(const std::u16string& text, const std::u16string& caption, uint32_t
   }
   std::vector<std::pair<QPushButton*, int>> made = AddMessageButtons(box, kind, yesLabel, noLabel);
   box.setDefaultButton(made.front().first);
-  EnterNestedLoop();
-  box.exec();
+  {
+    NestedLoopScope loop;
+    box.exec();
+  }
   QAbstractButton* clicked = box.clickedButton();
   for (auto& [button, answer] : made) {
     if (button == clicked) return answer;

@@ -1,9 +1,12 @@
 #include "platform/window/nested_loop.h"
 
+#include <atomic>
+
 namespace platform {
 namespace {
 
 void (*g_nestedLoopHook)() = nullptr;
+std::atomic<int> g_nestedLoopDepth{0};  // changed on the UI thread
 
 }  // namespace
 
@@ -12,5 +15,14 @@ void SetNestedLoopHook(void (*hook)()) { g_nestedLoopHook = hook; }
 void EnterNestedLoop() {
   if (g_nestedLoopHook) g_nestedLoopHook();
 }
+
+NestedLoopScope::NestedLoopScope() {
+  EnterNestedLoop();
+  ++g_nestedLoopDepth;
+}
+
+NestedLoopScope::~NestedLoopScope() { --g_nestedLoopDepth; }
+
+int NestedLoopDepth() { return g_nestedLoopDepth.load(); }
 
 }  // namespace platform

@@ -11,4 +11,17 @@ void SetNestedLoopHook(void (*hook)());
 // For the layer's modal dialogs and pumps: calls the hook.
 void EnterNestedLoop();
 
+// For the layer's modal dialogs and pumps, around the loop they run: calls
+// the hook when made, and counts the loop while it lasts.
+class NestedLoopScope {
+ public:
+  NestedLoopScope();
+  ~NestedLoopScope();
+  NestedLoopScope(const NestedLoopScope&) = delete;
+  NestedLoopScope& operator=(const NestedLoopScope&) = delete;
+};
+// How many such loops run now, one inside another (UI thread): 0 while the
+// program's own message loop handles its events.
+int NestedLoopDepth();
+
 }  // namespace platform

@@ -111,8 +111,11 @@ int RunSavePresetDialog(const std::u16string& name, const std::vector<std::u16st
 
   RegisterClosableDialog(&dialog);
   save->setFocus();
-  EnterNestedLoop();
-  int result = dialog.exec();
+  int result;
+  {
+    NestedLoopScope loop;
+    result = dialog.exec();
+  }
   return result == kSaveDialogSaved ? kSaveDialogSaved : kSaveDialogCancelled;
 }
 

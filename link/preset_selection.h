@@ -1,0 +1,21 @@
+#pragma once
+// The selection of a preset in the preset list (0x8E): the unit loads the
+// preset from its slot into its edit buffer. Its reply carries no index and
+// looks the same whether the unit acted on the request before or after an
+// act of its own, so the reply (OnCurrentPresetReply) goes by what the unit
+// did since the request went out (preset_changes.h):
+// - it made another preset current: which preset it is on is not known, so
+//   its edit buffer is read (own_reads.h), and that decides;
+// - it only edited its edit buffer (a knob turned before or after it loaded
+//   the preset): the edit copy becomes the bank preset, and the edit buffer
+//   is read, so that the edit is kept on both sides;
+// - nothing: the edit copy becomes the bank preset, as the unit loaded it.
+
+// Asks the unit to load preset index into its edit buffer: g_LoadedPresetIndex
+// = index, flag 13.
+void RequestPresetSelection(int index);
+// Sender thread: the selection's request asks the unit for preset index;
+// the unit's acts are counted from now.
+void NoteSelectionSent(int index);
+// Back to the state at program start.
+void ResetPresetSelection();
