@@ -6,12 +6,15 @@
 
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
+#include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/own_reads.h"
 #include "link/transfer_chain.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
+#include "platform/window/nested_loop.h"
 #include "platform/window/tick.h"
 #include "ui/back_buffer.h"
 #include "ui/scale.h"
@@ -438,6 +441,40 @@ TEST_F(EditorFixture, SplashCloseWithCodeOneExplainsThenStops) {
   EXPECT_EQ(shown[0].owner, platform::MessageOwner::LoadingDialog);
   EXPECT_EQ(g_StopSequenceDone, 1);
   EXPECT_EQ(platform::RunMessageLoop(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A read of the link's own begins only where the window runs no job of the
+// user's: not inside a nested loop (a message box, a dialog, a chooser, a
+// pump), not while the busy lock is up (an export writing its files); it
+// begins on the link's ask or the next tick of timer 1 once the window is
+// free. The read shows itself as the link's chain and the busy lock.
+TEST_F(EditorFixture, TheLinksOwnReadWaitsForTheWindowToRunNoJob) {
+  ResetOwnReads();
+  g_SyncComplete.store(1);
+  g_LinkHooks.setWaitCursor = [](int on) { platform::SetBusy(on != 0); };
+  RequestEditBufferRead();
+  {
+    platform::NestedLoopScope box;
+    OnMainMessage(MsgOwnReadWanted, 0, 0);
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone) << "a read began inside a nested loop";
+    OnMainTimer(TimerRepaint);
+    EXPECT_EQ(g_ActiveChain.load(), ChainNone) << "a read began on a tick inside a nested loop";
+  }
+  platform::SetBusy(true);  // a job of the user's holds the busy lock
+  OnMainMessage(MsgOwnReadWanted, 0, 0);
+  OnMainTimer(TimerRepaint);
+  EXPECT_EQ(g_ActiveChain.load(), ChainNone) << "a read began inside a job of the user's";
+  platform::SetBusy(false);
+  OnMainTimer(TimerRepaint);
+  EXPECT_EQ(g_ActiveChain.load(), ChainEditRead) << "the read never began once the window was free";
+  EXPECT_TRUE(platform::IsBusy());
+  ResetTransferChain();
+  ResetOwnReads();
+  ResetLinkHooks();
 }
 
 }  // namespace

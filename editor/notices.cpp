@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/editor_hooks.h"
+#include "files/capture_import.h"
 #include "files/file_messages.h"
 #include "link/link_state.h"
 #include "link/own_reads.h"
@@ -113,6 +114,9 @@ void OnUserFileResult(uintptr_t w, intptr_t l) {
 }
 
 void OnBulkDone(uintptr_t w, intptr_t l) {
+  // Capture slots of a several-file import that the unit did not take say
+  // again what the unit holds.
+  EndCaptureImport(w == 1);
   if (w == 1) {
     Show(u"Preset import successful!", u"Info", platform::MessageOk);
   } else if (l == kUnitStoppedAnswering) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "catalogue/state_mutex.h"
 #include "files/file_messages.h"
@@ -13,6 +15,11 @@
 uint8_t g_ImportCaptureSlot = 0;
 
 namespace {
+
+// The capture state of the several-file import whose transfer runs. UI
+// thread.
+CaptureImportState g_SentImport;
+bool g_SentImportWaits = false;
 
 // While the TONE CAP overlay asks what becomes of a one-file import's
 // capture: the slot the import put it in (-1: none) and what that slot's
@@ -104,6 +111,29 @@ void RollBackCaptureImport(CaptureImportState* state) {
     state->noted[c] = false;
   }
   state->before.clear();
+}
+
+void KeepCaptureImportUntilSent(CaptureImportState&& state) {
+  g_SentImport = std::move(state);
+  g_SentImportWaits = true;
+}
+
+void EndCaptureImport(bool transferred) {
+  if (!g_SentImportWaits) return;
+  g_SentImportWaits = false;
+  CaptureImportState state = std::move(g_SentImport);
+  g_SentImport = CaptureImportState{};
+  if (transferred) return;
+  {
+    // A capture the unit took has its record no longer waiting to be sent:
+    // that slot stays as the link marked it.
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::erase_if(state.before, [&state](const CaptureSlotBefore& before) {
+      const int c = before.slot;
+      return state.taken[c] && g_ToneCaptureRecords[c].state != ToneCapturePending;
+    });
+  }
+  RollBackCaptureImport(&state);
 }
 
 int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry,

@@ -65,6 +65,17 @@ void NoteCaptureSlot(CaptureImportState* state, int c);
 // Puts every slot the import changed back as it was before: the import
 // failed or was cancelled, so the unit receives none of it.
 void RollBackCaptureImport(CaptureImportState* state);
+// A several-file import whose files were read keeps its capture state here
+// until the transfer that sends them has ended (EndCaptureImport).
+void KeepCaptureImportUntilSent(CaptureImportState&& state);
+// The transfer of presets has ended (transferred: it succeeded). After a
+// several-file import that failed, every capture slot the import changed
+// whose capture the unit did not take (its last chunk never acknowledged)
+// goes back to what it held before, its marks in the kind rows and its
+// checksum included, so that the slot says what the unit holds; a capture
+// the unit took stays as the link marked it. Nothing when no such import
+// waits.
+void EndCaptureImport(bool transferred);
 
 // A several-file import's step for one container preset; entry is the
 // index of its last KV710_TONECAP entry or kNoEntry.

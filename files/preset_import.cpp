@@ -225,6 +225,8 @@ int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&na
     imported[l].record = bank[s];
     std::memcpy(imported[l].merge, store->FlattenStored(nullptr, s), kMergeFlatSize);
   }
+  // Until the transfer has ended: a capture it does not deliver goes back.
+  KeepCaptureImportUntilSent(std::move(captures));
   return n;
 }
 

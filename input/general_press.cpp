@@ -7,6 +7,7 @@
 
 #include "catalogue/module_ids.h"
 #include "catalogue/state_mutex.h"
+#include "files/capture_import.h"
 #include "files/preset_import.h"
 #include "input/hit_test.h"
 #include "input/input_hooks.h"
@@ -52,6 +53,7 @@ void PressToolbar(uint16_t x, uint16_t y, bool* ends) {
     if (n >= 1) {
       // The link is taken (a chain runs): said, not dropped.
       if (!BeginBulkTransfer()) {
+        EndCaptureImport(false);
         ShowWarning(kMsgImportLinkTaken, platform::MessageOwner::None, platform::MessageOk, nullptr);
       }
     } else if (const char16_t* message = ImportResultMessage(n)) {

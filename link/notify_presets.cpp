@@ -258,6 +258,10 @@ void OnPresetPart(const uint8_t* frame, int) {
   // another slot, or out of order, drops what was assembled.
   TakePresetPart(&g_StoredPresetParts, slot, part, p + 4);
   if (part == kPresetPartCount && PresetPartsComplete(g_StoredPresetParts)) {
+    // The stored preset is the unit's current one, loaded in its edit
+    // buffer: the list shows it loaded, so that a press on the preset the
+    // unit left selects that preset again.
+    g_LoadedPresetIndex = slot;
     g_PresetModified = 0;
     g_PresetBank[slot] = g_StoredPresetParts.record;
     g_EditPreset = g_StoredPresetParts.record;

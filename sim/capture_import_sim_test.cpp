@@ -24,6 +24,7 @@
 #include "files/mo_file.h"
 #include "editor/editor_hooks.h"
 #include "editor/notices.h"
+#include "link/transfer_chain.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
 #include "input/pointer_input.h"
@@ -367,6 +368,75 @@ TEST_F(CaptureKindSimTest, AnExportAfterwardsWritesTheKindTheUnitHolds) {
     ASSERT_TRUE(file.CopyPayload(static_cast<uint32_t>(capture), bytes.data(), kToneCaptureDataSize));
     EXPECT_EQ(bytes, imported);
   }
+}
+
+// A several-preset import whose transfer fails before the capture it
+// replaces reached the unit: the capture slot still says what the unit
+// holds, so an export afterwards of a stored preset on that slot writes the
+// unit's kind and the unit's capture.
+TEST_F(CaptureKindSimTest, AFailedSeveralPresetImportLeavesTheKindTheUnitHolds) {
+  RunStartup();
+  int stored = -1;
+  PresetRecord unitPreset;
+  {
+    std::unique_lock<std::mutex> lock = writes_.Lock();
+    for (int s = 0; s < kSimPresetCount && stored < 0; ++s) {
+      if (writes_.Memory().presets[s].modules[ModuleToneCap - 1].model == kOccupiedSlot + 1) stored = s;
+    }
+    ASSERT_GE(stored, 0);
+    unitPreset = writes_.Memory().presets[stored];
+  }
+  ASSERT_NE(stored, g_CurrentPresetIndex.load());
+  // Two containers; the first brings a kind-2 capture for the unit's kind-1
+  // slot, which the user replaces.
+  const std::vector<uint8_t> imported = ImportedCapture();
+  WriteContainer("80A-Replace.mo", kOccupiedSlot, &imported, "Imported Cap", 2);
+  WriteContainer("81A-Other.mo", -1, nullptr, "");
+  ASSERT_LT(stored, 237) << "the stored preset is one the import writes";
+  platform::ScriptChooserAnswers({{dir_.WidePath("80A-Replace.mo"), dir_.WidePath("81A-Other.mo")}});
+  platform::ScriptMessageAnswers({platform::AnswerYes});
+  // The unit takes none of the transfer's chunks.
+  writes_.SetUnanswered(0xB0, true);
+  ShortenWaits();
+  Press(kImportX, kToolbarY);
+  ASSERT_EQ(platform::TakeShownMessages().size(), 1u) << "the Replace/Skip question";
+  ASSERT_TRUE(WaitFor([&] { return BulkDones() == 1; }));
+  const PostedMessage failed{LinkMsgBulkDone, 0, kChainTimedOut};
+  ASSERT_EQ(Posts().back(), failed);
+  OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
+  platform::TakeShownMessages();
+  writes_.SetUnanswered(0xB0, false);
+  GenerousWaits();
+  ASSERT_TRUE(WaitForLinkAtRest());
+
+  // The current preset's row, the stored preset's with Ctrl; Export, to a
+  // folder.
+  PressRow(g_CurrentPresetIndex.load());
+  ctrlHeld_ = true;
+  PressRow(stored);
+  ctrlHeld_ = false;
+  const std::string folder = dir_.Path("export-after-a-failed-import");
+  std::filesystem::create_directories(folder);
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
+  const int reads = ExportsRead();
+  Press(kExportX, kToolbarY);
+  ASSERT_TRUE(WaitFor([&] { return ExportsRead() == reads + 1; }));
+  OnExportPresets(0, 0);
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+
+  MoFile file;
+  std::string written;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) written += e.path().filename().string() + " ";
+  ASSERT_TRUE(file.Load(folder + "/" + Utf16ToUtf8(PresetFileName(stored, unitPreset)))) << "written: " << written;
+  const PresetFileEntries entries = FindPresetFileEntries(file);
+  PresetRecord got{};
+  ASSERT_TRUE(ReadFilePreset(file, entries, &got)) << "no preset in the exported file";
+  EXPECT_EQ(got.modules[ModuleToneCap - 1].words[5], 1) << "the kind in the exported file";
+  EXPECT_EQ(std::memcmp(&got, &unitPreset, sizeof got), 0) << "the exported preset is the unit's";
+  ASSERT_GE(entries.capture, 0) << "no capture in the exported file";
+  std::vector<uint8_t> bytes(kToneCaptureDataSize);
+  ASSERT_TRUE(file.CopyPayload(static_cast<uint32_t>(entries.capture), bytes.data(), kToneCaptureDataSize));
+  EXPECT_EQ(bytes, OwnCapture(kOccupiedSlot)) << "the capture in the exported file is the unit's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, CaptureImportSimTest,

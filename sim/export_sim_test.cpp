@@ -8,16 +8,20 @@
 // Whatever the unit does, the export writes the presets chosen when it
 // started, no other: one file each, named after the preset it holds, with
 // that preset's MERGE data and the capture of that preset's capture slot
-// as the unit holds them, and no notice.
+// as the unit holds them, and no notice. The busy lock is up until the
+// export has ended: a read the link wants meanwhile (its own, or a slot's
+// MERGE data after a store) begins only then.
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/merge_store.h"
@@ -33,6 +37,9 @@
 #include "input/input_state.h"
 #include "input/pointer_input.h"
 #include "link/link_ui_state.h"
+#include "link/own_reads.h"
+#include "link/transfer_chain.h"
+#include "platform/window/main_window.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "sim/preset_file_entries.h"
@@ -59,7 +66,11 @@ constexpr int kPresetRowTop = 170;
 constexpr int kPresetRowPitch = 23;
 
 enum class When { CaptureFetch, AfterTheRead };
-enum class Act { ChangesTo, StoresInto };
+enum class Act {
+  ChangesTo,
+  StoresInto,
+  AsksForARead,  // the link asks for a read of the unit's edit buffer
+};
 
 struct Case {
   const char* name;
@@ -84,6 +95,9 @@ const Case kCases[] = {
      60},
     {"OnePresetChangeDuringItsFetch", {42}, When::CaptureFetch, 42, 2, Act::ChangesTo, 70},
     {"OnePresetStoreIntoItsSlotDuringItsFetch", {42}, When::CaptureFetch, 42, 5, Act::StoresInto, 42},
+    // What the link then wants to read waits for the export's end.
+    {"TheLinkAsksForAReadDuringAFetch", {42, 60, 90}, When::CaptureFetch, 42, 3, Act::AsksForARead, 0},
+    {"StoreIntoAnUnselectedSlotDuringAFetch", {42, 60, 90}, When::CaptureFetch, 60, 3, Act::StoresInto, 120},
 };
 
 int CaptureSlotOfPreset(const PresetRecord& p) { return p.modules[ModuleToneCap - 1].model - 1; }
@@ -148,6 +162,11 @@ class ExportSimTest : public WritesFixture, public ::testing::WithParamInterface
 
   // What the unit does, on its own thread or the test's.
   void UnitActs(SimUnit& unit, Act act, int preset) {
+    if (act == Act::AsksForARead) {
+      RequestEditBufferRead();
+      acted_ = true;
+      return;
+    }
     SimDeviceData& d = device_.Data();
     d.currentPreset = preset;
     if (act == Act::ChangesTo) {
@@ -234,6 +253,16 @@ TEST_P(ExportSimTest, WritesThePresetsChosenWhenItStarted) {
         },
         [this, &k](SimUnit& unit) { UnitActs(unit, k.act, k.preset); });
   }
+  // The busy lock and the chain that runs when the unit answers each part
+  // of a capture fetch.
+  auto seen = std::make_shared<std::vector<std::pair<bool, int>>>();
+  auto seenMutex = std::make_shared<std::mutex>();
+  for (int i = 0; i < 3 * 8; ++i) {
+    unit_.AfterActing(0x8A, [](const SimBytes&) { return true; }, [seen, seenMutex](SimUnit&) {
+      std::lock_guard<std::mutex> lock(*seenMutex);
+      seen->emplace_back(platform::IsBusy(), g_ActiveChain.load());
+    });
+  }
   const std::string folder = dir_.Path("export");
   std::filesystem::create_directories(folder);
   const std::string onePath = dir_.Path("chosen.mo");
@@ -280,6 +309,21 @@ TEST_P(ExportSimTest, WritesThePresetsChosenWhenItStarted) {
     if (e.is_regular_file()) written.insert(e.path().string());
   }
   EXPECT_EQ(written, expected);
+  {
+    std::lock_guard<std::mutex> lock(*seenMutex);
+    EXPECT_FALSE(seen->empty());
+    for (const auto& [busy, chain] : *seen) {
+      EXPECT_TRUE(busy) << "the busy lock was down during a capture fetch";
+      EXPECT_EQ(chain, ChainCaptureFetch) << "another chain ran during a capture fetch";
+    }
+  }
+  // What the link wanted to read comes after the export.
+  ASSERT_TRUE(WaitForLinkAtRest());
+  if (k.act == Act::StoresInto) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EXPECT_EQ(std::memcmp(g_MergeStore.stored[k.preset].Bytes(), d.merge[k.preset], kMergeDataSize), 0)
+        << "the MERGE data of the slot the unit stored into";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitActs, ExportSimTest, ::testing::ValuesIn(kCases),

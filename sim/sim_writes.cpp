@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "catalogue/merge_store.h"
 #include "link/crc16.h"
 #include "link/frame.h"
 #include "sim/sim_notify.h"
@@ -45,6 +46,13 @@ int MinimumLength(int code) {
     case 0xF1: return 4;
     default: return 1;
   }
+}
+
+// One MERGE cell (10 bytes) into a flat form at its row's offset; a row or
+// column outside the record changes nothing.
+void PutMergeCell(uint8_t* flat, int row, int column, const uint8_t* cell) {
+  if (row < 0 || row >= kMergeRowCount || column < 0 || column >= g_MergeRowCells[row]) return;
+  std::memcpy(flat + g_MergeRowOffsets[row] + column * kMergeCellSize, cell, kMergeCellSize);
 }
 
 bool IsRecordWrite(int code) {
@@ -118,6 +126,70 @@ void SimWrites::TurnKnob(SimUnit& unit, int moduleIndex, int word, uint16_t valu
   ModuleRecord& record = memory_->edit.modules[moduleIndex];
   record.words[word] = value;
   unit.Notify(SimModuleRecord(moduleIndex, record));
+}
+
+void SimWrites::SetPresetTempo(SimUnit& unit, uint16_t tempo) {
+  std::lock_guard<std::mutex> lock(mu_);
+  memory_->edit.tempo = tempo;
+  const uint16_t global = device_ != nullptr ? device_->Data().globalTempo : 0;
+  unit.Notify(SimTempoChanged(global, tempo));
+}
+
+void SimWrites::SetAssignment(SimUnit& unit, int pedal, uint8_t target, uint8_t param, uint8_t listRow,
+                              uint8_t mode) {
+  if (pedal < 0 || pedal > 1) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  ExpAssignment& a = memory_->edit.expAssign;
+  a.target[pedal] = target;
+  a.param[pedal] = param;
+  a.listRow[pedal] = listRow;
+  a.mode[pedal] = mode;
+  const uint8_t bytes[10] = {a.target[0], a.param[0], a.listRow[0], a.target[1], a.param[1], a.listRow[1],
+                             a.mode[0],   a.mode[1],
+                             device_ != nullptr ? device_->Data().pedalSetting[0] : uint8_t{0},
+                             device_ != nullptr ? device_->Data().pedalSetting[1] : uint8_t{0}};
+  unit.Notify(SimAssignTargets(bytes));
+}
+
+void SimWrites::SetCtrlSwitch(SimUnit& unit, int sw, uint8_t option, uint8_t colour, uint8_t function) {
+  if (sw < 0 || sw >= kCtrlSwitchCount) return;
+  std::lock_guard<std::mutex> lock(mu_);
+  PresetCtrlBlock& c = memory_->edit.ctrl;
+  c.switchOption[sw] = option & 1;
+  c.switchColour[sw] = colour;
+  c.switchFunction[sw] = function;
+  // The block as the unit reports it: per switch the flags (global source,
+  // global option, preset option), the global and preset colours and
+  // functions.
+  uint8_t bytes[40] = {};
+  const uint8_t* global = device_ != nullptr ? device_->Data().ctrlArrays : nullptr;
+  for (int i = 0; i < kCtrlSwitchCount; ++i) {
+    const uint8_t source = global != nullptr ? global[i] & 1 : 0;
+    const uint8_t globalOption = global != nullptr ? global[8 + i] & 1 : 0;
+    bytes[i] = static_cast<uint8_t>(source | globalOption << 1 | (c.switchOption[i] & 1) << 2);
+    bytes[8 + i] = global != nullptr ? global[16 + i] : 0;
+    bytes[16 + i] = c.switchColour[i];
+    bytes[24 + i] = global != nullptr ? global[24 + i] : 0;
+    bytes[32 + i] = c.switchFunction[i];
+  }
+  unit.Notify(SimCtrlSwitchBlock(bytes));
+}
+
+void SimWrites::SetVolume(SimUnit& unit, uint8_t on, uint8_t position, uint8_t w1, uint8_t w2, uint8_t w3) {
+  std::lock_guard<std::mutex> lock(mu_);
+  ModuleRecord& vol = memory_->edit.modules[ModuleVol - 1];
+  vol.enabled = on;
+  vol.words[0] = position;
+  vol.words[1] = w1;
+  vol.words[2] = w2;
+  vol.words[3] = w3;
+  unit.Notify(SimVolumeValues(on, position, w1, w2, w3));
+}
+
+void SimWrites::EditMergeCell(SimUnit& unit, int row, int column, const MergeCell& cell) {
+  std::lock_guard<std::mutex> lock(mu_);
+  PutMergeCell(memory_->editMerge, row, column, reinterpret_cast<const uint8_t*>(&cell));
+  unit.Notify(SimMergeCell(row, column, cell));
 }
 
 void SimWrites::StoreEditBuffer(SimUnit& unit, int slot) {
@@ -292,6 +364,31 @@ void SimWrites::ApplyWrite(const uint8_t* p, int length) {
     std::memcpy(e.chain.positionState, p + 1, kChainPositions);
     std::memcpy(e.chain.moduleAt, p + 15, kChainPositions);
     std::memcpy(e.chain.marker, p + 29, kChainMarkers);
+  } else if (code == 0xA3 && length == 41) {
+    // The preset's part of the CTRL block (the global part is no preset's).
+    for (int i = 0; i < kCtrlSwitchCount; ++i) {
+      e.ctrl.switchOption[i] = (p[1 + i] >> 2) & 1;
+      e.ctrl.switchColour[i] = p[17 + i];
+      e.ctrl.switchFunction[i] = p[33 + i];
+    }
+  } else if (code == 0xA6 && length == 11) {
+    for (int pedal = 0; pedal < 2; ++pedal) {
+      e.expAssign.target[pedal] = p[1 + 3 * pedal];
+      e.expAssign.param[pedal] = p[2 + 3 * pedal];
+      e.expAssign.listRow[pedal] = p[3 + 3 * pedal];
+      e.expAssign.mode[pedal] = p[7 + pedal];
+    }
+  } else if (code == 0xA7 && length == 33) {
+    for (int i = 0; i < kCtrlSwitchCount; ++i) {
+      uint8_t* list = e.ctrl.moduleList[i];
+      for (int k = 0; k < 3; ++k) {
+        list[2 * k] = p[1 + 4 * i + k] & 0x0F;
+        list[2 * k + 1] = p[1 + 4 * i + k] >> 4;
+      }
+      list[6] = p[4 + 4 * i] & 0x0F;
+    }
+  } else if (code == 0xA9 && length == 13) {
+    PutMergeCell(memory_->editMerge, p[1], p[2], p + 3);
   }
 }
 

@@ -11,7 +11,10 @@
 // A footswitch (ChangePreset), also one of the preset already current, and
 // the editor's selection (0x8E, answered here once the read side is joined)
 // load a slot with its MERGE data into the edit buffer, dropping what was
-// edited there. A knob turned on the unit (TurnKnob) and the record writes
+// edited there. A knob turned on the unit (TurnKnob), the other edits on
+// the unit (tempo, assignment, CTRL switch, MERGE cell) and every record
+// write of the editor (the module records, VOL, FX LOOP, the tempo, the
+// chain, the CTRL block, the assignment, the CTRL lists and a MERGE cell)
 // change the edit buffer only. The read of the current preset (0x87,
 // answered here once joined) returns the edit buffer as it is, with its
 // MERGE data. A save stores the edit buffer and its MERGE data into the
@@ -42,6 +45,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
@@ -96,6 +100,19 @@ class SimWrites {
   // TONE CAP) of the edit buffer becomes value; the unit reports the module
   // record (0x10 + moduleIndex). No slot changes.
   void TurnKnob(SimUnit& unit, int moduleIndex, int word, uint16_t value);
+  // Edits of the edit buffer's part-4 fields and MERGE data on the unit,
+  // each reported as the unit reports it; no slot changes:
+  // the preset tempo (0x20, with the unit's global tempo) ...
+  void SetPresetTempo(SimUnit& unit, uint16_t tempo);
+  // ... a pedal's assignment (0x26, with the unit's pedal settings) ...
+  void SetAssignment(SimUnit& unit, int pedal, uint8_t target, uint8_t param, uint8_t listRow,
+                     uint8_t mode);
+  // ... a CTRL switch's preset part (0x23, with the unit's global parts) ...
+  void SetCtrlSwitch(SimUnit& unit, int sw, uint8_t option, uint8_t colour, uint8_t function);
+  // ... the VOL switch and its words 0 .. 3 (0x1D; word 0 the position) ...
+  void SetVolume(SimUnit& unit, uint8_t on, uint8_t position, uint8_t w1, uint8_t w2, uint8_t w3);
+  // ... and one MERGE cell (0x29).
+  void EditMergeCell(SimUnit& unit, int row, int column, const MergeCell& cell);
   // The unit stores its edit buffer with its MERGE data into slot, which
   // becomes its current preset, and reports the stored preset (0x25, four
   // parts).

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,12 +23,15 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
+#include "catalogue/merge_store.h"
 #include "files/mo_file.h"
+#include "link/own_reads.h"
 #include "link/link_ui_state.h"
 #include "platform/window/save_preset_dialog.h"
 #include "sim/sim_notify.h"
 #include "tests/e2e/e2e_support.h"
 #include "tests/support/file_test_support.h"
+#include "ui/ui_state.h"
 
 namespace {
 
@@ -165,6 +170,107 @@ TEST_F(ChainE2eTest, AnExportWhosePresetChangesWritesNoFile) {
     if (std::filesystem::exists(exported)) fail << "a file was written; ";
     if (!platform::TakeChooserTitles().empty()) fail << "the export's chooser opened; ";
     if (unit_.CountFrames(0x87) != 3) fail << unit_.CountFrames(0x87) << " parts asked for, not 3; ";
+    return fail.str();
+  });
+}
+
+// While the export writes its files (two presets, each with its capture
+// fetched, the window's messages pumped between them), the unit stores its
+// preset into another slot: the link wants that slot's MERGE data read
+// back, and that read waits for the export's end. Both files are written
+// whole, no notice, the busy lock up and no other chain at every part of
+// the fetches; then the slot's MERGE rows are the unit's.
+TEST_F(ChainE2eTest, AReadTheLinkWantsDuringAnExportWaitsForItsEnd) {
+  constexpr int kStoredInto = 200;
+  const std::string folder = dir_.Path("export-with-a-read");
+  std::filesystem::create_directories(folder);
+  RunScenario([this, &folder]() -> std::string {
+    const std::string shown = WaitUntilShown();
+    if (!shown.empty()) return shown;
+    // Two presets whose capture slots hold captures; the first made current
+    // on the unit, both selected in the list.
+    std::vector<int> withCapture;
+    {
+      auto unitLock = writes_.Lock();
+      const SimDeviceData& d = device_.Data();
+      for (int s = 0; s < kSimPresetCount && withCapture.size() < 2; ++s) {
+        const int c = d.presets[s].modules[ModuleToneCap - 1].model - 1;
+        if (s != d.currentPreset && s != kStoredInto && c >= 0 && c < kSimToneCapSlots && d.toneCapKinds[c] < 3) {
+          withCapture.push_back(s);
+        }
+      }
+    }
+    if (withCapture.size() < 2) return "not two presets of the unit use a capture";
+    writes_.ChangePreset(unit_, withCapture[0]);
+    if (!WaitFor([&] { return g_CurrentPresetIndex.load() == withCapture[0]; })) return "the footswitch never arrived";
+    if (!OnUi([&] {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          for (int s : withCapture) g_PresetSelectionFlags[s] = 1;
+        })) {
+      return "the UI stalled at the selection";
+    }
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
+    platform::TakeShownMessages();
+    auto busyAtEveryPart = std::make_shared<std::atomic<bool>>(true);
+    auto parts = std::make_shared<std::atomic<int>>(0);
+    unit_.BeforeReply(0x8A, [](const SimBytes& p) { return p.size() > 3 && p[3] == 2; },
+                      [this](SimUnit& u) { writes_.StoreEditBuffer(u, kStoredInto); });
+    for (int i = 0; i < 16; ++i) {
+      unit_.AfterActing(0x8A, [](const SimBytes&) { return true; }, [busyAtEveryPart, parts](SimUnit&) {
+        parts->fetch_add(1);
+        if (!platform::IsBusy() || g_ActiveChain.load() != ChainCaptureFetch) busyAtEveryPart->store(false);
+      });
+    }
+    unit_.ClearRecords();
+    if (!Click(kExportX, kToolbarY)) return "the UI stalled at the Export click";
+    std::ostringstream fail;
+    std::vector<platform::ShownMessage> notices;
+    if (!WaitFor([&] {
+          for (platform::ShownMessage& m : platform::TakeShownMessages()) notices.push_back(m);
+          return parts->load() >= 16 || !notices.empty();
+        })) {
+      fail << "the export fetched " << parts->load() << " capture parts, not 16; ";
+    }
+    if (!WaitFor([] { return !Busy() && g_ActiveChain.load() == ChainNone && !OwnReadWanted(); })) {
+      return fail.str() + "the link never came to rest after the export";
+    }
+    for (platform::ShownMessage& m : platform::TakeShownMessages()) notices.push_back(m);
+    for (const platform::ShownMessage& m : notices) fail << "notice \"" << Utf16ToUtf8(m.text) << "\"; ";
+    if (!busyAtEveryPart->load()) fail << "the busy lock was down, or another chain ran, during a fetch; ";
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      if (!e.is_regular_file()) continue;
+      ++files;
+      MoFile file;
+      bool hasCapture = false;
+      if (file.Load(e.path().string())) {
+        for (uint32_t k = 0; k < file.EntryCount(); ++k) hasCapture = hasCapture || file.EntryName(k) == "KV710_TONECAP";
+      }
+      if (!hasCapture) fail << e.path().filename().string() << " holds no capture; ";
+    }
+    if (files != 2) fail << files << " files written, not 2; ";
+    // The read-back came after the export: no part of it between the first
+    // and the last part of the export's fetches.
+    const std::vector<SimBytes> frames = unit_.Payloads();
+    size_t firstFetch = frames.size(), lastFetch = 0, readBacks = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i][0] == 0x8A) {
+        firstFetch = std::min(firstFetch, i);
+        lastFetch = i;
+      }
+    }
+    for (size_t i = 0; i < frames.size(); ++i) {
+      if (frames[i][0] != 0x88) continue;
+      ++readBacks;
+      if (i > firstFetch && i < lastFetch) fail << "a read-back part went out during the export; ";
+    }
+    if (readBacks != 4) fail << readBacks << " read-back parts, not 4; ";
+    const bool mergeRead = Locked<bool>([this] {
+      auto unitLock = writes_.Lock();
+      return std::memcmp(g_MergeStore.stored[kStoredInto].Bytes(), writes_.Memory().merge[kStoredInto],
+                         kMergeDataSize) == 0;
+    });
+    if (!mergeRead) fail << "the MERGE rows of the slot the unit stored into are not the unit's; ";
     return fail.str();
   });
 }
