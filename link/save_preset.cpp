@@ -103,6 +103,30 @@ bool UnitActedDuringSave() {
   return UnitPresetChanges() != g_SaveStartChanges.load() || UnitBufferEdits() != g_SaveStartEdits.load();
 }
 
+// The edit copy and the device copy have become the stored preset: the
+// user's edits made while the save ran (a byte of the edit copy unlike the
+// copy the save started from; of the device copy, those the sender wrote,
+// which the unit took after it stored) stay, so that the copies are the
+// unit's edit buffer and what is still to be written. The name is the one
+// stored. Returns whether one was kept (the preset is modified then).
+// Caller holds g_StateMutex.
+bool KeepEditsMadeDuringTheSave(const PresetRecord& edit, const PresetRecord& device) {
+  bool kept = false;
+  const uint8_t* base = reinterpret_cast<const uint8_t*>(&g_SaveStartPreset);
+  const uint8_t* e = reinterpret_cast<const uint8_t*>(&edit);
+  const uint8_t* d = reinterpret_cast<const uint8_t*>(&device);
+  uint8_t* nowEdit = reinterpret_cast<uint8_t*>(&g_EditPreset);
+  uint8_t* nowDevice = reinterpret_cast<uint8_t*>(&g_DevicePreset);
+  for (size_t i = sizeof g_SaveStartPreset.name; i < sizeof g_SaveStartPreset; ++i) {
+    if (e[i] != base[i]) {
+      nowEdit[i] = e[i];
+      kept = true;
+    }
+    if (d[i] != base[i]) nowDevice[i] = d[i];
+  }
+  return kept;
+}
+
 // After a save that did not happen, the preset list shows the preset that
 // is loaded: a selection made in the list before the save does not go on.
 // Caller holds g_StateMutex.
@@ -125,10 +149,12 @@ SaveEnd TakeSavedPreset(int slot) {
   g_MergeStore.stored[slot] = g_SaveStartMerge;
   NoteSlotMergeKnown(slot);
   if (!held) DropListSelection();
+  const PresetRecord edit = g_EditPreset;
+  const PresetRecord device = g_DevicePreset;
   g_EditPreset = stored;
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(1);
-  g_PresetModified = 0;
+  g_PresetModified = KeepEditsMadeDuringTheSave(edit, device) ? 1 : 0;
   // On to the preset the list picked (a save asked for before another
   // preset was picked).
   if (held && g_SaveThenSelect.load() >= 0) RequestPresetSelection(g_SaveThenSelect.load());

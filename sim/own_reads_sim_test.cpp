@@ -227,6 +227,7 @@ enum class SaveAct {
   TempoAfterStore,       // ... after it
   AssignmentBeforeStore, // a pedal's assignment changed on the unit before the store
   CtrlAfterStore,        // a CTRL switch changed on the unit after the store
+  UserSwitchAfterStore,  // the user turns a switch in the editor after the store
 };
 
 struct SaveCase {
@@ -250,6 +251,7 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
       {"the preset tempo changed on the unit after the store", false, SaveAct::TempoAfterStore, true},
       {"a pedal's assignment changed on the unit before the store", false, SaveAct::AssignmentBeforeStore, false},
       {"a CTRL switch changed on the unit after the store", true, SaveAct::CtrlAfterStore, true},
+      {"the user turns a switch in the editor after the store", false, SaveAct::UserSwitchAfterStore, true},
   };
   RunStartup();
   int slot = 150;
@@ -292,6 +294,14 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
           const ExpAssignment& a = start.edit.expAssign;
           writes_.SetAssignment(u, 1, a.target[1], a.param[1], a.listRow[1], a.mode[1] != 0 ? 0 : 1);
         });
+        break;
+      case SaveAct::UserSwitchAfterStore:
+        unit_.BeforeReply(0xA5, [slot](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == 2; },
+                          [module = SwitchModule()](SimUnit&) {
+                            std::lock_guard<StateMutex> lock(g_StateMutex);
+                            ModuleRecord& r = g_EditPreset.modules[module - 1];
+                            r.enabled = r.enabled != 0 ? 0 : 1;
+                          });
         break;
       case SaveAct::CtrlAfterStore:
         unit_.AfterActing(0xA5, partOne, [this, &start](SimUnit& u) {
