@@ -98,6 +98,9 @@ void OnSlotMergePart(const uint8_t* frame) {
     }
   }
   NoteSlotMergeKnown(slot);
+  // The rows have come: the message of the chain that handed over, for a
+  // read-back that would not come, is not said; what follows decides.
+  ForgetHandedMessage(ChainMergeRead);
   const SlotMergeReadEnd then = g_Then.exchange(nullptr);
   g_ReadSlot.store(-1);
   g_TransferCursor[0].store(0);

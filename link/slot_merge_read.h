@@ -31,8 +31,8 @@ using SlotMergeReadEnd = void (*)(int slot);
 bool BeginSlotMergeRead(int slot);
 // Chain from, which runs, goes on as the read-back of slot without freeing
 // the link; then follows once the rows have come. The end message (message,
-// w, l; 0 for none) is posted when the read-back ends unfinished. False
-// when from does not run.
+// w, l; 0 for none) is posted when the read-back ends unfinished, and only
+// then. False when from does not run.
 bool HandOverToSlotMergeRead(int from, int slot, SlotMergeReadEnd then, uint32_t message, uintptr_t w,
                              intptr_t l);
 // The slot the running read-back reads; -1 when none runs.

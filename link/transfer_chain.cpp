@@ -80,6 +80,11 @@ bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l) 
   return true;
 }
 
+void ForgetHandedMessage(int kind) {
+  HandedMessage dropped;
+  TakeHanded(kind, &dropped);
+}
+
 bool ChainWaiting(int kind) { return kind != ChainNone && g_ActiveChain.load() == kind; }
 
 bool ChainOverdue(int kind) {

@@ -114,3 +114,7 @@ void EndChainDone(int kind);
 // posted when to ends, however it ends, in place of to's own. False, and
 // nothing changed, when from is not the chain that runs.
 bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l);
+// Chain kind, which runs, has done what it was handed over for: the end
+// message handed to it is dropped, and its own end (or the chain it hands
+// on to) decides what is said.
+void ForgetHandedMessage(int kind);

@@ -430,7 +430,7 @@ TEST_F(OwnReadsSimTest, AVolumeReportDuringAReadChangesOnlyTheWordsItCarries) {
 
 // ---- the list's "save it?" road ----------------------------------------------------
 
-enum class ListSave { Succeeds, FailsOnTheUnit, CannotStart };
+enum class ListSave { Succeeds, SucceedsWithAKnobAfterTheStore, FailsOnTheUnit, CannotStart };
 
 // The user picks another preset while the current one is modified and
 // answers Yes: the selection goes on once the save has succeeded, and only
@@ -443,6 +443,7 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
   };
   const Case cases[] = {
       {"the save succeeds", ListSave::Succeeds},
+      {"the save succeeds, a knob turned on the unit after the store", ListSave::SucceedsWithAKnobAfterTheStore},
       {"the unit reloads the edited preset before it stores", ListSave::FailsOnTheUnit},
       {"the link is taken when the user says Yes", ListSave::CannotStart},
   };
@@ -464,6 +465,13 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     if (c.how == ListSave::FailsOnTheUnit) {
       unit_.BeforeReply(0xA5, ByteIs(3, 1), [this](SimUnit& u) { writes_.ChangePreset(u, kStartPreset); });
     }
+    if (c.how == ListSave::SucceedsWithAKnobAfterTheStore) {
+      unit_.AfterActing(0xA5, ByteIs(3, 1),
+                        [this](SimUnit& u) { writes_.TurnKnob(u, kKnobModule, kKnobWord, kKnobValue); });
+    }
+    const PostedMessage timedOut{LinkMsgChainFailed, ChainSave, kChainTimedOut};
+    const PostedMessage changed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    const int failuresBefore = Posted(timedOut) + Posted(changed);
     // A chain holds the link when the user answers (the link's own read).
     if (c.how == ListSave::CannotStart) {
       ASSERT_TRUE(ChainStart(ChainMergeRead));
@@ -491,8 +499,11 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     const std::vector<int> saveThenSelect = {0xA5, 0xA5, 0xA5, 0xA5, 0x8E};
     const std::vector<int> saveOnly = {0xA5, 0xA5, 0xA5, 0xA5};
     const UnitPicture u = Unit();
+    EXPECT_EQ(Posted(timedOut) + Posted(changed), failuresBefore + (c.how == ListSave::FailsOnTheUnit ? 1 : 0))
+        << "the save's notices";
     switch (c.how) {
       case ListSave::Succeeds:
+      case ListSave::SucceedsWithAKnobAfterTheStore:
         EXPECT_EQ(codes, saveThenSelect);
         EXPECT_EQ(u.current, kSelected);
         EXPECT_TRUE(SameRecord(u.slots[kStartPreset], edited.edit)) << Differences(u.slots[kStartPreset], edited.edit);
