@@ -133,7 +133,16 @@ void EndCaptureImport(bool transferred) {
       return state.taken[c] && g_ToneCaptureRecords[c].state != ToneCapturePending;
     });
   }
+  bool back[kToneCaptureSlots] = {};
+  for (const CaptureSlotBefore& before : state.before) back[before.slot] = true;
   RollBackCaptureImport(&state);
+  // The bank's presets on those slots that the import did not write get
+  // back the kind words its fix-up changed.
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  for (int s = 0; s < kPresetSlotCount; ++s) {
+    const int c = CaptureSlotOf(g_PresetBank[s]);
+    if (c >= 0 && back[c] && !state.bankWritten[s]) KindWord(&g_PresetBank[s]) = state.bankKinds[s];
+  }
 }
 
 int PlaceCaptureSeveral(CaptureImportState* state, const MoFile& file, int entry,

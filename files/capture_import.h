@@ -42,6 +42,10 @@ struct CaptureImportState {
   bool noted[kToneCaptureSlots] = {};
   bool taken[kToneCaptureSlots] = {};  // a capture of the batch goes into the slot
   std::vector<CaptureSlotBefore> before;
+  // The bank's TONE CAP kind words before the import's kind fix-up of the
+  // whole bank, and the slots the import wrote.
+  uint16_t bankKinds[kPresetSlotCount] = {};
+  bool bankWritten[kPresetSlotCount] = {};
 };
 
 // After a one-file import: the capture slot of the imported preset (0xFF

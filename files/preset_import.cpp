@@ -207,8 +207,12 @@ int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&na
   }
 
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  for (int s = 0; s < kPresetSlotCount; ++s) {
+    captures.bankKinds[s] = bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+  }
   for (int l = 0; l < n; ++l) {
     const int s = slots[l];
+    captures.bankWritten[s] = true;
     bank[s] = records[l];
     if (mergeFlags[l]) {
       std::memcpy(store->flat, temp->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);

@@ -408,6 +408,12 @@ TEST_F(CaptureKindSimTest, AFailedSeveralPresetImportLeavesTheKindTheUnitHolds) 
   writes_.SetUnanswered(0xB0, false);
   GenerousWaits();
   ASSERT_TRUE(WaitForLinkAtRest());
+  {
+    // The bank's copy of the stored preset on that slot is the unit's again.
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EXPECT_EQ(std::memcmp(&g_PresetBank[stored], &unitPreset, sizeof unitPreset), 0)
+        << "the bank's preset on the capture slot, kind word " << g_PresetBank[stored].modules[ModuleToneCap - 1].words[5];
+  }
 
   // The current preset's row, the stored preset's with Ctrl; Export, to a
   // folder.
