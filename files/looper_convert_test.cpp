@@ -23,6 +23,8 @@
 #include "link/link_state.h"
 #include "link/transfer_state.h"
 #include "platform/fs/program_folder.h"
+#include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "tests/support/file_test_support.h"
@@ -488,6 +490,35 @@ TEST_F(LooperImport, ConverterReportingProgressRunsOn) {
   EXPECT_TRUE(platform::TakeShownMessages().empty());
   EXPECT_EQ(GetPendingRequest(20), 1);
   EXPECT_EQ(g_LooperUploadSize.load(), 600u);
+}
+
+// The session ends while the converter runs (SIGTERM at a logout, SIGHUP
+// when the terminal closes): the converter shares the session and ends by
+// the same signal, with a failure, having begun its output. The program is
+// ending: the import says nothing (no box, no line on standard error),
+// announces nothing and leaves no converted file.
+TEST_F(LooperImport, AConversionTheSessionsEndStoppedSaysNothing) {
+  platform::EndOnSignals();
+  ASSERT_NO_FATAL_FAILURE(UseConverter(
+      "for out; do :; done\nprintf RIFF > \"$out\" && touch \"$0.wrote\"\n"
+      "kill -\"$(cat \"$0.signal\")\" $PPID\nexit 255\n"));
+  WavShape shape;
+  ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
+  for (const char* sig : {"TERM", "HUP"}) {
+    SCOPED_TRACE(sig);
+    ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.signal"), std::vector<uint8_t>(sig, sig + std::strlen(sig))));
+    std::filesystem::remove(dir_.Path("ffmpeg.wrote"));
+    platform::ScriptChooserAnswers({{dir_.WidePath("in.wav")}});
+    ::testing::internal::CaptureStderr();
+    RunLooperImport();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(platform::TakeShownMessages().empty());
+    EXPECT_EQ(GetPendingRequest(20), 0);
+    EXPECT_FALSE(g_WavFile.ReadFileOpen());
+    EXPECT_TRUE(std::filesystem::exists(dir_.Path("ffmpeg.wrote")));  // it ran and began its output
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path("LooperTemp.wav")));
+    EXPECT_EQ(platform::RunMessageLoop(), 0) << "the signal ended the loop";
+  }
 }
 
 // A conversion the link does not take (another transfer runs) is not

@@ -1,5 +1,6 @@
 #include "platform/window/app.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QObject>
@@ -73,6 +74,9 @@ std::vector<std::pair<QtMsgType, std::string>> g_heldQtMessages;
 // missing display (a program that already said why it cannot start sets
 // its own line instead, so that it is said once).
 std::string g_lineWithoutDisplay;
+
+// The most rounds a pump of the waiting messages takes (PumpMessages).
+constexpr int kPumpRounds = 64;
 
 // From the application's creation to its destruction: the program runs.
 std::atomic<bool> g_running{false};
@@ -431,7 +435,16 @@ void PumpMessages() {
   if (!g_app) return;
   NestedLoopScope loop;
   QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  // One round looks for what waits (the window system's events, a
+  // signal's byte in its pipe, timers due) and then handles it; what comes
+  // while it handles them is found by the next round. Rounds go on until
+  // one finds nothing: a close or a signal that reached the program before
+  // the last look is taken before the caller goes on. Bounded, so that
+  // messages that keep coming cannot hold the caller.
+  QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
+  for (int round = 0; round < kPumpRounds; ++round) {
+    if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents)) break;
+  }
 }
 
 void OpenUiCalls() {

@@ -1,8 +1,10 @@
 // The program ended by its user or by the session: SIGTERM and SIGHUP
 // close the main window as its close box does (or, without one, end the
 // message loop); once the user has closed the program no message box is
-// shown or written; a program run on the UI thread stops when the loop
-// ends, the window's messages going on meanwhile.
+// shown or written; a pump of the waiting messages takes a signal that
+// came while it ran; a program run on the UI thread stops when the loop
+// ends, the window's messages going on meanwhile, and counts as stopped
+// when the session's signal ended it too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -116,6 +118,42 @@ TEST(Closing, NoBoxIsShownOrWrittenOnceTheUserClosedTheProgram) {
   platform::StopMessageScript();
 }
 
+// A signal that comes while a pump of the waiting messages handles them
+// (raised here by a timer the pump fires, after it looked for what
+// waits) is taken before the pump returns: a job that looks whether the
+// program is closing between two of its steps (the export between two
+// files) begins no further step.
+TEST(Closing, APumpTakesASignalThatCameWhileItHandledTheMessages) {
+  platform::EndOnSignals();
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+    static int s_Signal = 0;
+    s_Signal = sig;
+    ASSERT_TRUE(platform::CreateMainWindow(u"Pumped"));
+    platform::WindowHandlers handlers;
+    handlers.onClose = [] {
+      ++g_Closes;
+      platform::CloseProgram();
+    };
+    handlers.onTimer = [](int id) {
+      platform::KillTimer(id);
+      ::raise(s_Signal);
+    };
+    platform::SetWindowHandlers(handlers);
+    g_Closes = 0;
+    platform::SetTimer(1, 0);
+    platform::PumpMessages();
+    EXPECT_EQ(g_Closes, 1);
+    EXPECT_TRUE(platform::Closing());
+    {
+      LoopBound bound;
+      EXPECT_EQ(platform::RunMessageLoop(), 0);  // the close ended it
+    }
+    platform::DestroyMainWindow();
+    platform::SetWindowHandlers({});
+  }
+}
+
 // A program run on the UI thread: the window's messages go on while it
 // runs, and once one of them ends the loop the program is stopped, its
 // output kept.
@@ -141,6 +179,26 @@ TEST(Closing, AProgramRunOnTheUiThreadStopsWhenTheLoopEnds) {
   EXPECT_EQ(platform::RunMessageLoop(), 0);
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+}
+
+// A program run on the UI thread shares the session: the SIGTERM of a
+// logout or the SIGHUP of a closed terminal ends it as it ends this
+// program. Here the program sends the signal itself and then ends with a
+// failure, as the converter does when a signal stops it. Its end is the
+// program's end, not a failure of its own: the result says stopped.
+TEST(Closing, AProgramEndedByTheSessionsSignalIsStopped) {
+  ASSERT_TRUE(platform::IsUiThread());
+  platform::EndOnSignals();
+  for (const char16_t* sig : {u"TERM", u"HUP"}) {
+    SCOPED_TRACE(std::string(sig[0] == u'T' ? "SIGTERM" : "SIGHUP"));
+    const platform::ProcessResult r = platform::RunProcess(
+        u"/bin/sh", {u"-c", u"echo converting; kill -" + std::u16string(sig) + u" $PPID; exit 255"});
+    EXPECT_TRUE(r.started);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.output, "converting\n");
+    LoopBound bound;
+    EXPECT_EQ(platform::RunMessageLoop(), 0) << "the signal ended the loop";
+  }
 }
 
 }  // namespace

@@ -36,29 +36,33 @@ ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u
   const bool onUi = ApplicationExists() && IsUiThread();
   const int slice = onUi ? 20 : 100;
   QByteArray out;
-  bool finished = false;
   const auto start = std::chrono::steady_clock::now();
   auto lastOutput = start;
-  while (!finished) {
-    finished = process.waitForFinished(slice);
+  for (;;) {
+    const bool finished =
+        process.waitForFinished(slice) || process.state() == QProcess::NotRunning;
     const QByteArray got = process.readAll();
     const auto now = std::chrono::steady_clock::now();
     if (!got.isEmpty()) {
       out += got;
       lastOutput = now;
     }
-    if (finished) break;
-    if (process.state() == QProcess::NotRunning) break;
+    // The window's messages after every wait, the one that saw the
+    // program's end too: a signal that ended the session ends the program
+    // it runs as well, and is taken here before that end is judged.
     if (onUi) {
-      EnterNestedLoop();
+      NestedLoopScope loop;
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     const bool ending = onUi && LoopEnding();
+    if (finished && !ending) break;
     const bool late = timeoutMs > 0 && now - start >= std::chrono::milliseconds(timeoutMs);
     const bool silent = idleMs > 0 && now - lastOutput >= std::chrono::milliseconds(idleMs);
     if (ending || late || silent) {
-      process.kill();
-      process.waitForFinished(-1);
+      if (!finished) {
+        process.kill();
+        process.waitForFinished(-1);
+      }
       out += process.readAll();
       result.output.assign(out.constData(), static_cast<size_t>(out.size()));
       result.stopped = ending;

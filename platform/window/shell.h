@@ -21,7 +21,10 @@ struct ProcessResult {
 // thread the window's messages are handled meanwhile, the user's input
 // excepted (it waits for the end), so that the window paints and can be
 // closed; once the message loop is ending (LoopEnding) the program is
-// killed the same way and the result says stopped.
+// killed the same way and the result says stopped. The messages are also
+// handled once the program has ended: when the loop is ending then (the
+// session's SIGTERM or SIGHUP, which reached the program too, has closed
+// the window), the result says stopped as well.
 ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u16string>& args,
                          int timeoutMs = 0, int idleMs = 0);
 
