@@ -29,7 +29,11 @@
 //     user slot, which no window road starts (the link's starter);
 //   - the factory reset (the SYSTEM page's reset button, its confirmation
 //     answered Yes, sometimes No);
-//   - a looper upload or download (the link's starters).
+//   - a looper upload or download (the link's starters);
+//   - a read of the unit's edit buffer, which the link asks for and the
+//     window begins (the link's own read);
+//   - the preset list's road: a switch turned, another preset pressed,
+//     "save it?" answered Yes; the save, then the selection.
 // Each kind of chain has its rules in one place (ExploreRun::kChains): its
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
@@ -39,15 +43,20 @@
 // its edit buffer as it is (in another slot), changes its current preset
 // by a footswitch (also of the preset already current, which loads its
 // slot again), turns a knob (alone, or 1 to 20 ms after a footswitch, its
-// reports then paced as on the wire), changes its page, drops, repeats,
+// reports then paced as on the wire, or 1 to 20 ms before a footswitch of
+// the preset already current, both within one read when a read runs),
+// edits its preset tempo, a pedal's assignment, a CTRL switch or a MERGE
+// cell (during saves), changes its page, drops, repeats,
 // delays or corrupts its answer
 // or sends a late answer to another request in its place, holds its answer
 // until the chain has ended, stops answering, vanishes, aborts a looper
 // import (0x72), answers a request late past the sender's resend and
 // changes its preset before it answers the repeat; or the user clicks,
 // through the window's own press handlers, the toolbar's Import, Export or
-// Save button or the upload or clear icon of a CAB user slot. After every
-// chain the run checks what the user and the unit see:
+// Save button or the upload or clear icon of a CAB user slot; or the user
+// turns a switch in the editor (a drag going on under the busy lock, during
+// reads, exports and saves). After every chain the run checks what the
+// user and the unit see:
 //   - the chain ended once: one end message, the notices its outcome shows
 //     with their words, the busy lock back, no chain left claimed;
 //   - a success only where the unit holds it: a save's slot holds the
@@ -70,13 +79,19 @@
 //     copy the user saved was not the unit's edit buffer; it aborted a
 //     looper import; or an upload file cannot be read. A chain that fails
 //     otherwise is a problem, whatever the fault's kind;
-//   - once the link has ended every chain (a read of the unit's edit buffer
-//     included), the edit copy is the unit's edit buffer, whole, knob
-//     included, and the editor's current preset index the unit's; a knob
-//     turned on the unit is still in its edit buffer unless the chain's own
-//     transfer wrote over it there; the bank slots each one whole preset,
-//     and each bank slot the chain did not leave unfinished equals the
-//     unit's (the same after the start-up and the last factory reset);
+//   - once the link has ended every chain and every read of its own (of
+//     the unit's edit buffer, of a slot's MERGE data), the edit copy is the
+//     unit's edit buffer, whole, knob included, the current MERGE rows are
+//     its MERGE data, and the editor's current preset index the unit's; a
+//     knob turned on the unit is still in its edit buffer unless the
+//     chain's own transfer wrote over it there, and a switch the user
+//     turned reached it; the bank slots each one whole preset, each bank
+//     slot the chain did not leave unfinished equals the unit's, and the
+//     MERGE rows of every slot a chain or the unit changed are the unit's
+//     (the same after the start-up and the last factory reset);
+//   - a save succeeds only where the slot holds the record and the MERGE
+//     data the user saved; the list's selection goes out after its save
+//     happened, and never after one that did not;
 //   - while a chain runs, the wait cursor, the busy lock that drops every
 //     press, is up at every turn of the window; a press made then does
 //     nothing: one that starts a chain, opens a chooser or dialog, shows a
@@ -85,7 +100,8 @@
 //   - a later chain still works (the run ends with a factory reset that must
 //     succeed).
 // A unit that vanishes must give the disconnect notice once and let the
-// link threads end.
+// link threads end: a wait of the window's ends within 1.5 s of the link's
+// stop, the link's threads within 5 s.
 //
 // Every problem is printed as "seed N: <what> [<steps so far>]" when it is
 // found, each step as "seed N at: <steps so far>" when it starts, and the
@@ -150,6 +166,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
+#include "link/own_reads.h"
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
 #include "link/receiver.h"
@@ -283,10 +300,13 @@ enum Chain {
   kReset,
   kLooperUp,
   kLooperDown,
+  kReadBuffer,
+  kSaveFromList,
   kChainCount,
 };
 
 bool IsImport(int chain) { return chain == kImportOne || chain == kImportSeveral; }
+bool IsSave(int chain) { return chain == kSave || chain == kSaveFromList; }
 
 enum Fault {
   kNoFault,
@@ -308,6 +328,9 @@ enum Fault {
   kChangeThenKnob,
   kReload,
   kStoreElsewhere,
+  kBufferEdit,
+  kKnobThenReload,
+  kUserEdit,
   kFaultCount,
 };
 
@@ -317,18 +340,25 @@ const char* const kFaultNames[] = {"none",        "report own slot", "report oth
                                    "looper abort", "lost, a stale reply instead",
                                    "late past the resend, then a preset change",
                                    "a knob turned on the unit", "preset change",
-                                   "footswitch of the current preset", "store of the edit buffer"};
+                                   "footswitch of the current preset", "store of the edit buffer",
+                                   "an edit on the unit", "a knob, then a footswitch of the current preset",
+                                   "a switch turned in the editor"};
 
 // The unit loads a preset into its edit buffer: a footswitch (also of the
 // preset already current), or a preset it stores, which becomes current.
 bool LoadsAPreset(int fault) {
   return fault == kPresetChange || fault == kReportOwn || fault == kReportOther || fault == kLateThenChange ||
-         fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere;
+         fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere || fault == kKnobThenReload;
 }
 
-// The unit's own acts on what it holds: those, and a knob turned on it,
-// which changes its edit buffer alone.
-bool IsUnitAct(int fault) { return LoadsAPreset(fault) || fault == kKnob; }
+// The unit's own acts on what it holds: those, and a knob turned or
+// another edit made on it (the preset tempo, a pedal's assignment, a CTRL
+// switch, a MERGE cell), which change its edit buffer alone.
+bool IsUnitAct(int fault) { return LoadsAPreset(fault) || fault == kKnob || fault == kBufferEdit; }
+
+// The edits on the unit of kBufferEdit.
+enum BufferEditKind { kEditTempo, kEditAssignment, kEditCtrl, kEditMergeCell, kBufferEditKinds };
+const char* const kBufferEditNames[] = {"the preset tempo", "a pedal's assignment", "a CTRL switch", "a MERGE cell"};
 
 // The link's chains, as the problems name them.
 const char* LinkChainName(int kind) {
@@ -343,6 +373,7 @@ const char* LinkChainName(int kind) {
     case ChainLooperUpload: return "the looper upload";
     case ChainLooperDownload: return "the looper download";
     case ChainEditRead: return "the read of the unit's edit buffer";
+    case ChainMergeRead: return "the read-back of a slot's MERGE data";
     default: return "no chain";
   }
 }
@@ -406,6 +437,8 @@ constexpr Notice kNrUnreadable = {"Wrong file format!\r\nPlease check compatibil
 constexpr Notice kClearFailed = {"Clearing the slot failed!\r\nThe unit did not answer. Please try again.",
                                  "Warning"};
 constexpr Notice kResetFailed = {"Reset failed!\r\nThe unit did not answer. Please try again.", "Warning"};
+constexpr Notice kSaveItQuestion = {"The current preset data has been modified, would you like to save it?",
+                                    "Warning"};
 constexpr Notice kResetQuestion = {
     "Are you sure you want to reset?\r\nSelect \"YES\" to reset.\r\nSelect \"NO\" to return.", "Warning"};
 constexpr Notice kLooperUpDone = {"Looper file import successful!", "Notice"};
@@ -582,7 +615,15 @@ struct Planned {
   int knobWord = 0;
   int knobStep = 1;
   int knobDelayMs = 1;
+  // An edit on the unit (kBufferEdit): which field; the knob's numbers pick
+  // its place and value.
+  int editKind = kEditTempo;
 };
+
+// Bounds of the waits once the unit has vanished: a wait of the window's
+// (the export's capture fetch) and the end of the link's threads.
+constexpr int kAfterVanishWaitMs = 1500;
+constexpr int kLinkThreadsEndMs = 5000;
 
 // What a chain's end showed and left.
 struct Outcome {
@@ -716,6 +757,12 @@ class ExploreRun {
   // A footswitch on the unit selects preset index, before an export; waits
   // until the editor has taken it.
   void UnitSelects(int index);
+  // An edit on the unit of p's kind: the preset tempo, a pedal's
+  // assignment, a CTRL switch or a MERGE cell.
+  void BufferEdit(SimUnit& u, const Planned& p);
+  // The user turns a module's switch in the editor while the chain runs (a
+  // drag goes on under the busy lock), on the unit's thread.
+  void UserTurnsSwitch(const Planned& p);
 
   // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
@@ -754,6 +801,8 @@ class ExploreRun {
   void PrepareReset();
   void PrepareLooperUp();
   void PrepareLooperDown();
+  void PrepareRead();
+  void PrepareListSave();
   bool StartExport();
   bool StartSave();
   bool StartImport();
@@ -763,6 +812,8 @@ class ExploreRun {
   bool StartReset();
   bool StartLooperUp();
   bool StartLooperDown();
+  bool StartRead();
+  bool StartListSave();
   bool NoActExplains(const Planned&) { return false; }
   bool ExportActExplains(const Planned& p);
   bool SaveActExplains(const Planned& p);
@@ -776,6 +827,8 @@ class ExploreRun {
   Outcome CheckReset(const Planned& p);
   Outcome CheckLooperUp(const Planned& p);
   Outcome CheckLooperDown(const Planned& p);
+  Outcome CheckRead(const Planned& p);
+  Outcome CheckListSave(const Planned& p);
   // An import's capture, on a success, is in the unit's capture slot.
   void CheckImportedCapture(bool success);
 
@@ -793,6 +846,12 @@ class ExploreRun {
   // The knob turned on the unit during the step is still in its edit
   // buffer, unless the step's chain wrote over it there.
   void CheckKnob(const char* when, int chain);
+  // The switch the user turned in the editor during the step reached the
+  // unit's edit buffer, unless the unit loaded a preset after it.
+  void CheckUserEdit(const char* when);
+  // Empty when the editor's current MERGE rows are the unit's edit
+  // buffer's; else whose they are.
+  std::string MergeMismatch();
   // Whether chain wrote over the knob turned on the unit in its edit
   // buffer: the unit acknowledged, after the knob's report, a one-preset
   // import's chunk that carries the knob's word, or the fourth chunk of a
@@ -802,6 +861,9 @@ class ExploreRun {
   // buffer: the import, and a knob turned on the unit that it did not
   // write over.
   PresetRecord ImportAsTheUnitHoldsIt();
+  // Whether the link read the unit's preset change (0x0E) before the
+  // answer to the export's read's last part, in this step.
+  bool LoadReadBeforeTheLastPart() const;
   // What is wrong with the exported file of slot s at path; empty when it
   // holds the unit's preset of the slot, its MERGE data and its capture.
   std::string ExportedFileMismatch(int s, const std::string& path);
@@ -824,6 +886,14 @@ class ExploreRun {
   int UnitCurrent() const {
     std::unique_lock<std::mutex> lock = writes_->Lock();
     return writes_->Memory().current;
+  }
+  SimBytes UnitEditMerge() const {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    return SimBytes(writes_->Memory().editMerge, writes_->Memory().editMerge + kSimMergeBytes);
+  }
+  SimBytes UnitSlotMerge(int s) const {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    return SimBytes(writes_->Memory().merge[s], writes_->Memory().merge[s] + kSimMergeBytes);
   }
 
   uint64_t seed_;
@@ -848,6 +918,8 @@ class ExploreRun {
   // (unsettledCopy_, once seen whole), with the module records the unit
   // reported since, until the two are alike again.
   std::atomic<bool> editUnsettled_{false};
+  // The same for the edit buffer's MERGE data, which a store leaves as it is.
+  std::atomic<bool> mergeUnsettled_{false};
   std::optional<PresetRecord> unsettledCopy_;  // under knownMu_
 
   // The knob turned on the unit during the step (under knownMu_): its
@@ -860,6 +932,24 @@ class ExploreRun {
     uint16_t value = 0;
     int current = -1;
   } knob_;
+  // The module records the unit reported since a footswitch onto a slot a
+  // chain left unlike the unit's (edit form), which the edit copy takes
+  // over that slot's whole preset (under knownMu_).
+  std::vector<std::pair<int, ModuleRecord>> reportedSince_;
+  // The switch the user turned in the editor during the step (under
+  // knownMu_): its module record and the value it turned it to.
+  struct UserEdit {
+    bool made = false;
+    int module = 0;
+    uint8_t enabled = 0;
+  } userEdit_;
+  // Bank slots a chain or the unit changed, whose MERGE rows must be the
+  // unit's once the link rests (under knownMu_).
+  std::set<int> touched_;
+  // When the link stopped after the unit vanished, as a wait of the window
+  // first saw it; whether a wait too long after it was named.
+  std::optional<Clock::time_point> linkStoppedAt_;
+  bool vanishWaitNamed_ = false;
 
   // Every preset a slot has held (unit form), and all of them.
   std::vector<std::vector<PresetRecord>> known_;
@@ -910,6 +1000,10 @@ class ExploreRun {
   int slot_ = 0;
   std::u16string savedName_;
   PresetRecord userPreset_;  // the unit's edit buffer when the user saved
+  SimBytes userMerge_;       // ... and its MERGE data
+  int listTarget_ = -1;      // the preset the list's road picks after its save
+  int selectionsBefore_ = 0; // the selections the unit had received then
+  size_t payloadMark_ = 0;   // the unit's received frames then
   bool savedUnsettled_ = false;  // the edit copy was not that buffer then
   std::vector<int> importSlots_;
   std::vector<PresetRecord> imported_;
@@ -968,6 +1062,10 @@ const ChainRules ExploreRun::kChains[kChainCount] = {
      &ExploreRun::LooperUpActExplains, &ExploreRun::CheckLooperUp},
     {"looper down", {0xFE, kLooperDownloadDataCode}, 0, &ExploreRun::PrepareLooperDown,
      &ExploreRun::StartLooperDown, &ExploreRun::NoActExplains, &ExploreRun::CheckLooperDown},
+    {"read", {0x87}, kCurrentPresetReadFlag, &ExploreRun::PrepareRead, &ExploreRun::StartRead,
+     &ExploreRun::NoActExplains, &ExploreRun::CheckRead},
+    {"list save", {0xA5, 0x8E}, kSaveFlag, &ExploreRun::PrepareListSave, &ExploreRun::StartListSave,
+     &ExploreRun::SaveActExplains, &ExploreRun::CheckListSave},
 };
 
 void PumpWindowFor(uint32_t ms) {
@@ -979,6 +1077,17 @@ void PumpWindowFor(uint32_t ms) {
 }
 
 void ExploreRun::PumpFor(uint32_t ms) {
+  // A wait of the window's (the export's capture fetch) ends soon once the
+  // link has stopped: the unit is gone, nothing it waits for comes.
+  if (g_LinkRunning.load() == 0) {
+    const auto now = Clock::now();
+    if (!linkStoppedAt_) linkStoppedAt_ = now;
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - *linkStoppedAt_).count();
+    if (waited > kAfterVanishWaitMs && !vanishWaitNamed_) {
+      vanishWaitNamed_ = true;
+      Problem("a wait of the window went on " + std::to_string(waited) + " ms after the link stopped");
+    }
+  }
   WindowTurn();
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -1099,8 +1208,12 @@ void ExploreRun::SetUpLink() {
 
 void ExploreRun::TearDownLink() {
   StopLink();
+  const auto stopped = Clock::now();
   auto joined = std::async(std::launch::async, [] { JoinLinkThreads(); });
-  if (joined.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+  if (joined.wait_for(std::chrono::milliseconds(kLinkThreadsEndMs)) != std::future_status::ready) {
+    Problem("the link threads did not end within " + std::to_string(kLinkThreadsEndMs) + " ms of the stop");
+  }
+  if (joined.wait_for(std::chrono::seconds(30) - (Clock::now() - stopped)) != std::future_status::ready) {
     Problem("the link threads did not end");
     std::abort();  // nothing to recover: the threads would outlive the run
   }
@@ -1130,16 +1243,22 @@ void ExploreRun::Settle() {
   editUnsettled_ = false;
   std::lock_guard<std::mutex> lock(knownMu_);
   unsettledCopy_.reset();
+  reportedSince_.clear();
 }
 
 void ExploreRun::Footswitch(SimUnit& u, int index) {
   writes_->ChangePreset(u, index);
   // The editor loads its bank's copy of that preset whole, as the unit
   // loads its slot: where a chain left the slot unlike the unit's, that is
-  // a whole preset unlike the unit's edit buffer.
+  // a whole preset unlike the unit's edit buffer. What was edited before
+  // (a knob on the unit, a switch in the editor) is gone with the load.
   std::lock_guard<std::mutex> lock(knownMu_);
   editUnsettled_ = unsettled_.count(index) != 0;
+  mergeUnsettled_ = editUnsettled_.load();
   unsettledCopy_.reset();
+  reportedSince_.clear();
+  knob_ = Knob{};
+  userEdit_ = UserEdit{};
 }
 
 void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
@@ -1158,13 +1277,57 @@ void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
   }
   std::lock_guard<std::mutex> lock(knownMu_);
   knob_ = Knob{true, p.knobModule, p.knobWord, value, current};
-  if (unsettledCopy_) {
-    // The editor takes the module record the unit reported, model and page
-    // counted from 0.
-    if (record.model != 0) --record.model;
-    if (record.page != 0) --record.page;
-    unsettledCopy_->modules[p.knobModule] = record;
+  // The editor takes the module record the unit reported, model and page
+  // counted from 0.
+  if (record.model != 0) --record.model;
+  if (record.page != 0) --record.page;
+  if (unsettledCopy_) unsettledCopy_->modules[p.knobModule] = record;
+  if (editUnsettled_) reportedSince_.push_back({p.knobModule, record});
+}
+
+void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
+  const PresetRecord edit = UnitEdit();
+  switch (p.editKind) {
+    case kEditTempo: {
+      const uint16_t tempo = static_cast<uint16_t>(400 + (edit.tempo + 10 * p.knobStep) % 2000);
+      writes_->SetPresetTempo(u, tempo);
+      break;
+    }
+    case kEditAssignment: {
+      const int pedal = p.knobWord % 2;
+      const ExpAssignment& a = edit.expAssign;
+      writes_->SetAssignment(u, pedal, a.target[pedal], a.param[pedal], a.listRow[pedal], a.mode[pedal] != 0 ? 0 : 1);
+      break;
+    }
+    case kEditCtrl: {
+      const int sw = p.knobWord % kCtrlSwitchCount;
+      writes_->SetCtrlSwitch(u, sw, edit.ctrl.switchOption[sw] != 0 ? 0 : 1, static_cast<uint8_t>(p.knobStep % 8),
+                             static_cast<uint8_t>(p.knobStep % (kMaxSwitchFunction + 1)));
+      break;
+    }
+    default: {
+      const int row = p.knobModule % kMergeRowCount;
+      const int column = p.knobWord % g_MergeRowCells[row];
+      const SimBytes merge = UnitEditMerge();
+      MergeCell cell;
+      std::memcpy(&cell, merge.data() + g_MergeRowOffsets[row] + column * kMergeCellSize, sizeof cell);
+      cell.value[0] = static_cast<uint16_t>(cell.value[0] + p.knobStep);
+      writes_->EditMergeCell(u, row, column, cell);
+      break;
+    }
   }
+}
+
+void ExploreRun::UserTurnsSwitch(const Planned& p) {
+  uint8_t enabled;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ModuleRecord& r = g_EditPreset.modules[p.knobModule];
+    r.enabled = r.enabled != 0 ? 0 : 1;
+    enabled = r.enabled;
+  }
+  std::lock_guard<std::mutex> lock(knownMu_);
+  userEdit_ = UserEdit{true, p.knobModule, enabled};
 }
 
 void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
@@ -1177,6 +1340,7 @@ void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     unsettled_.erase(slot);
+    touched_.insert(slot);
     known_[slot].push_back(stored);
     storedDuring_.push_back({slot, stored});
     all_.push_back(stored);
@@ -1204,6 +1368,7 @@ void ExploreRun::UnitSelects(int index) {
 void ExploreRun::NoteUnitSlot(int s, const std::string& how) {
   const PresetRecord now = UnitSlot(s);
   std::lock_guard<std::mutex> k(knownMu_);
+  touched_.insert(s);
   known_[s].push_back(now);
   all_.push_back(now);
   allNames_.push_back("the unit's slot " + std::to_string(s) + " as " + how);
@@ -1237,6 +1402,15 @@ std::string ExploreRun::EditCopyMismatch() {
   if (index != cur) m << "the editor's current preset is " << index << ", the unit's " << cur << "; ";
   if (Same(&edit, &expect, sizeof edit)) {
     if (editUnsettled_) Settle();
+    // The current MERGE rows: the unit's edit buffer's, but where a
+    // transfer the unit stopped answering left its MERGE data half written
+    // (then until the two are alike again).
+    const std::string merge = MergeMismatch();
+    if (!mergeUnsettled_) {
+      m << merge;
+    } else if (merge.empty()) {
+      mergeUnsettled_ = false;
+    }
     return m.str();
   }
   if (editUnsettled_) {
@@ -1247,8 +1421,14 @@ std::string ExploreRun::EditCopyMismatch() {
       if (!SameBesidesName(edit, *unsettledCopy_)) m << "the edit copy is not the preset it was when the unit stopped answering";
       return m.str();
     }
+    // A whole preset, with the module records the unit reported since the
+    // footswitch that loaded it (a knob turned right after it).
     bool whole = false;
-    for (const PresetRecord& k : all_) whole = whole || SameBesidesName(EditFormOf(k, edit), edit);
+    for (const PresetRecord& k : all_) {
+      PresetRecord candidate = EditFormOf(k, edit);
+      for (const auto& [module, record] : reportedSince_) candidate.modules[module] = record;
+      whole = whole || SameBesidesName(candidate, edit);
+    }
     if (whole) {
       unsettledCopy_ = edit;
     } else {
@@ -1288,17 +1468,43 @@ std::string ExploreRun::EditCopyMismatch() {
   return m.str();
 }
 
+std::string ExploreRun::MergeMismatch() {
+  MergeRecord current;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    current = g_MergeStore.current;
+  }
+  const SimBytes unit = UnitEditMerge();
+  if (Same(current.Bytes(), unit.data(), kMergeDataSize)) return "";
+  // Whose rows they are: a slot's of the unit, or none.
+  std::string whose = "no slot's";
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    const SimWriteMemory& mem = writes_->Memory();
+    for (int s = 0; s < kSimBulkSlots; ++s) {
+      if (Same(current.Bytes(), mem.merge[s], kMergeDataSize)) {
+        whose = "slot " + std::to_string(s) + "'s" + (s == mem.current ? " as stored" : "");
+        break;
+      }
+    }
+  }
+  return "the current MERGE rows are not the unit's edit buffer's (they are " + whose + ")";
+}
+
 void ExploreRun::CheckEditCopy(const char* when) {
   static const int settleMs = EnvInt("KV_EXPLORE_SETTLE_MS", 30000);
-  // The link ends what it does first: a read of the unit's edit buffer that
-  // a chain handed on to, or that its end asked for.
+  // The link ends what it does first: a read of its own that a chain handed
+  // on to, or that it wanted (the window begins those once it runs no job
+  // of the user's).
   const auto idle = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
-  while (g_ActiveChain.load() != ChainNone && Clock::now() < idle) {
+  while ((g_ActiveChain.load() != ChainNone || OwnReadWanted()) && Clock::now() < idle) {
     WindowTurn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (g_ActiveChain.load() != ChainNone) {
     Problem(std::string(when) + ": " + LinkChainName(g_ActiveChain.load()) + " did not end");
+  } else if (OwnReadWanted()) {
+    Problem(std::string(when) + ": a read the link wanted never began");
   }
   const auto deadline = Clock::now() + std::chrono::milliseconds(settleMs);
   std::string wrong = EditCopyMismatch();
@@ -1403,6 +1609,40 @@ void ExploreRun::CheckCopies(const char* when) {
       Problem(m.str());
     }
   }
+  // The MERGE rows of every slot a chain or the unit changed are the unit's.
+  std::set<int> touched;
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    for (int s : touched_) {
+      if (unsettled_.count(s) == 0) touched.insert(s);
+    }
+  }
+  for (int s : touched) {
+    MergeRecord stored;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      stored = g_MergeStore.stored[s];
+    }
+    if (!Same(stored.Bytes(), UnitSlotMerge(s).data(), kMergeDataSize)) {
+      Problem(std::string(when) + ": the MERGE rows of bank slot " + std::to_string(s) + " are not the unit's");
+    }
+  }
+}
+
+void ExploreRun::CheckUserEdit(const char* when) {
+  UserEdit e;
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    e = userEdit_;
+  }
+  if (!e.made) return;
+  const uint8_t held = UnitEdit().modules[e.module].enabled;
+  if (held != e.enabled) {
+    std::ostringstream m;
+    m << when << ": the switch the user turned in the editor (module " << e.module << " to " << int(e.enabled)
+      << ") never reached the unit's edit buffer, which holds " << int(held);
+    Problem(m.str());
+  }
 }
 
 void ExploreRun::NoteExportRead() {
@@ -1423,6 +1663,20 @@ void ExploreRun::NoteExportRead() {
       exportRead_.kinds.push_back(0xFF);
     }
   }
+}
+
+bool ExploreRun::LoadReadBeforeTheLastPart() const {
+  // From the read's first part on (a footswitch before the chain selected
+  // the exported preset).
+  bool reading = false;
+  for (const SimBytes& f : tap_->Since(tapMark_)) {
+    const bool part = f.size() > 4 && f[0] == 0x87 && f[1] == StatusAck;
+    if (part && f[4] == 1) reading = true;
+    if (!reading) continue;
+    if (f[0] == 0x0E) return true;
+    if (part && f[4] == kPresetPartCount) return false;
+  }
+  return false;
 }
 
 std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
@@ -1646,6 +1900,27 @@ bool ExploreRun::StartLooperDown() {
   return true;
 }
 
+bool ExploreRun::StartRead() {
+  // The link asks for it, as it does after a write the unit took on
+  // another preset or a selection the unit acted on around an edit of its
+  // own; the window begins it.
+  RequestEditBufferRead();
+  return true;
+}
+
+bool ExploreRun::StartListSave() {
+  // The press of another preset's row while the current one is modified,
+  // and Yes to saving it first.
+  selectionsBefore_ = unit_->CountFrames(0x8E);
+  payloadMark_ = unit_->Payloads().size();
+  ScriptBoxes({platform::AnswerYes});
+  const int top = std::max(0, std::min(listTarget_ - 3, kPresetSlotCount - kPresetListRows));
+  g_PresetListTop = top;
+  Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (listTarget_ - top) + 10);
+  ScriptBoxes({});
+  return true;
+}
+
 bool ExploreRun::StartChain(int chain) {
   const int framesBefore = ChainFrames(chain);
   KeepShown();
@@ -1665,6 +1940,13 @@ bool ExploreRun::StartChain(int chain) {
       std::string what = "reset: the reset button asked";
       for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
       Problem(what + ", not " + Quoted(kResetQuestion.text));
+    }
+  } else if (chain == kSaveFromList) {
+    if (shown.size() != 1 || Utf16ToUtf8(shown[0].text) != kSaveItQuestion.text ||
+        Utf16ToUtf8(shown[0].caption) != kSaveItQuestion.caption) {
+      std::string what = "list save: the press of another preset asked";
+      for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
+      Problem(what + ", not " + Quoted(kSaveItQuestion.text));
     }
   } else if (!shown.empty() && !IsImport(chain)) {
     std::string what = std::string(kChains[chain].name) + ": the user's road showed";
@@ -1705,7 +1987,14 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   p.newPreset = Pick(kSimPresetCount);
   p.click = Pick(kClickCount);
   PickKnob(&p);
+  p.editKind = Pick(kBufferEditKinds);
   if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
+  // The unit's edits of its part-4 fields and MERGE data are made during
+  // saves, whose verdict they decide; a switch turned in the editor during
+  // the chains that do not write the unit's edit buffer themselves.
+  if (p.fault == kBufferEdit && !IsSave(chain_)) p.fault = kKnob;
+  const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral || IsSave(chain_);
+  if (p.fault == kUserEdit && !userMayEdit) p.fault = kKnob;
   return p;
 }
 
@@ -1722,7 +2011,12 @@ std::string ExploreRun::Label(const Planned& p) const {
   }
   if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere) s << " into slot " << p.reportSlot;
   if (p.fault == kPresetChange || p.fault == kLateThenChange || p.fault == kChangeThenKnob) s << " to " << p.newPreset;
-  if (p.fault == kKnob) s << " (module " << p.knobModule << " word " << p.knobWord << ")";
+  if (p.fault == kKnob || p.fault == kKnobThenReload) {
+    s << " (module " << p.knobModule << " word " << p.knobWord << ")";
+  }
+  if (p.fault == kKnobThenReload) s << " " << p.knobDelayMs << " ms apart";
+  if (p.fault == kBufferEdit) s << " (" << kBufferEditNames[p.editKind] << ")";
+  if (p.fault == kUserEdit) s << " (module " << p.knobModule << ")";
   if (p.fault == kChangeThenKnob) {
     s << ", a knob (module " << p.knobModule << " word " << p.knobWord << ") " << p.knobDelayMs << " ms later,";
   }
@@ -1776,6 +2070,14 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
     case kPresetChange: Footswitch(u, p.newPreset); break;
     case kReload: Footswitch(u, UnitCurrent()); break;
     case kKnob: TurnKnob(u, p); break;
+    case kBufferEdit: BufferEdit(u, p); break;
+    case kUserEdit: UserTurnsSwitch(p); break;
+    case kKnobThenReload:
+      // Both within one read of the unit's current preset, when one runs:
+      // the footswitch loads the slot again, dropping the knob.
+      TurnKnob(u, p);
+      u.Later(p.knobDelayMs, [this](SimUnit& later) { Footswitch(later, UnitCurrent()); });
+      break;
     case kChangeThenKnob:
       // The unit's reports paced as on the wire from now until the step has
       // ended, so that the knob lands among its frames as on the unit.
@@ -1897,6 +2199,9 @@ void ExploreRun::CheckBusyLock() {
 
 void ExploreRun::WindowTurn() {
   CheckBusyLock();
+  // Timer 1's tick begins a read the link wants once the window runs no
+  // job of the user's.
+  BeginOwnReadWhenIdle();
   // The watchdog of the main window's timer, first.
   if (g_Window.downloadActive.load() != 0 &&
       static_cast<uint32_t>(TickCountMs() - g_Window.downloadStart.load()) > kLooperDownloadLimitMs) {
@@ -2069,7 +2374,8 @@ void ExploreRun::PrepareSave() {
   ++tag_;
   savedName_ = u"Saved " + Utf8ToUtf16(std::to_string(tag_));
   userPreset_ = UnitEdit();
-  savedUnsettled_ = editUnsettled_;
+  userMerge_ = UnitEditMerge();
+  savedUnsettled_ = editUnsettled_ || mergeUnsettled_;
 }
 
 void ExploreRun::PrepareImport() {
@@ -2241,6 +2547,48 @@ void ExploreRun::PrepareLooperUp() {
   }
 }
 
+void ExploreRun::PrepareRead() {
+  ownSlot_ = UnitCurrent();
+  for (int part = 1; part <= 8; ++part) {
+    targets_.push_back({0x87, {{1, part}}, "the read of the unit's edit buffer part " + std::to_string(part)});
+  }
+}
+
+void ExploreRun::PrepareListSave() {
+  slot_ = UnitCurrent();  // the loaded preset, saved into its own slot
+  ownSlot_ = slot_;
+  do {
+    listTarget_ = Pick(kSimPresetCount);
+  } while (listTarget_ == slot_);
+  // The user turns a switch of the current preset, which the unit takes:
+  // the preset is modified.
+  Planned edit;
+  PickKnob(&edit);
+  UserTurnsSwitch(edit);
+  const uint8_t enabled = userEdit_.enabled;
+  const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  while (Clock::now() < end &&
+         (UnitEdit().modules[edit.knobModule].enabled != enabled || g_PresetModified.load() != 1)) {
+    WindowTurn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (g_PresetModified.load() != 1) Problem("list save: a switch turned did not mark the preset modified");
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    userEdit_ = UserEdit{};
+  }
+  userPreset_ = UnitEdit();
+  userMerge_ = UnitEditMerge();
+  savedUnsettled_ = editUnsettled_ || mergeUnsettled_;
+  for (int part = 1; part <= 4; ++part) {
+    targets_.push_back({0xA5, {{1, slot_}, {3, part}}, "the list's save part " + std::to_string(part)});
+  }
+  targets_.push_back({0x8E, {{1, listTarget_}}, "the selection of preset " + std::to_string(listTarget_)});
+  for (int part = 1; part <= 8; ++part) {
+    targets_.push_back({0x87, {{1, part}}, "the read of the unit's edit buffer part " + std::to_string(part)});
+  }
+}
+
 void ExploreRun::PrepareLooperDown() {
   looperAudio_.resize(kLooperChunkBytes * 2 + 5000);
   for (size_t i = 0; i < looperAudio_.size(); ++i) looperAudio_[i] = static_cast<uint8_t>((i * 13 + tag_) % 251);
@@ -2275,7 +2623,7 @@ bool ExploreRun::SaveActExplains(const Planned& p) {
   // on what the unit holds does when the save's slot does not hold the
   // preset the user saved.
   if (!faultHappened_.load() || !IsUnitAct(p.fault) || p.fault == kStoreElsewhere) return false;
-  return !SameStored(UnitSlot(slot_), userPreset_);
+  return !SameStored(UnitSlot(slot_), userPreset_) || !Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize);
 }
 
 bool ExploreRun::LooperUpActExplains(const Planned& p) {
@@ -2353,9 +2701,12 @@ Outcome ExploreRun::CheckExport(const Planned& p) {
   if (!o.success) o.notices = {!read && ExportActExplains(p) ? kExportPresetChanged : kExportFailed};
   // A preset loaded on the unit while the read takes its parts ends the
   // read (a preset stored into the current slot before its first part is
-  // read whole).
+  // read whole). A footswitch some milliseconds after a knob may come once
+  // the read has ended: only one the link had read before the read's last
+  // part counts then.
   const bool storedFirst = p.fault == kReportOwn && p.target.match[0].second == 1;
-  if (read && ExportActExplains(p) && !storedFirst) {
+  const bool loadInTheRead = p.fault != kKnobThenReload || LoadReadBeforeTheLastPart();
+  if (read && ExportActExplains(p) && !storedFirst && loadInTheRead) {
     Problem(std::string(name) + ": its read of the unit's current preset went on across a preset loaded on the unit (" +
             Label(p) + ")");
   }
@@ -2398,10 +2749,15 @@ Outcome ExploreRun::CheckSave(const Planned& p) {
       }
       m << " differ)";
       Problem(m.str());
+    } else if (!Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize)) {
+      Problem("save: success, but the unit's slot " + std::to_string(slot_) +
+              " does not hold the MERGE data the user saved");
     }
   }
   NoteUnitSlot(slot_, "a save left it");
-  (failed ? o.unsettled : o.settled).push_back(slot_);
+  // A save the unit stopped answering leaves the bank slot as it was; any
+  // other end leaves it as the unit holds it.
+  (Posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) != 0 ? o.unsettled : o.settled).push_back(slot_);
   return o;
 }
 
@@ -2458,7 +2814,10 @@ Outcome ExploreRun::CheckImportOne(const Planned&) {
   }
   CheckImportedCapture(o.success);
   // An import that failed may leave the unit's edit buffer half written.
-  if (!o.success) editUnsettled_ = true;
+  if (!o.success) {
+    editUnsettled_ = true;
+    mergeUnsettled_ = true;
+  }
   return o;
 }
 
@@ -2513,6 +2872,7 @@ Outcome ExploreRun::CheckImportSeveral(const Planned& p) {
   const int current = UnitCurrent();
   if (!o.success && std::find(importSlots_.begin(), importSlots_.end(), current) != importSlots_.end()) {
     editUnsettled_ = true;
+    mergeUnsettled_ = true;
   }
   return o;
 }
@@ -2604,6 +2964,72 @@ Outcome ExploreRun::CheckLooperUp(const Planned&) {
   return o;
 }
 
+Outcome ExploreRun::CheckRead(const Planned&) {
+  // The link's own read says nothing, however it ends; what it leaves is
+  // looked at as every chain's (the edit copy, the knob, the bank).
+  Outcome o;
+  o.success = true;
+  CheckEndMessages(0);
+  return o;
+}
+
+Outcome ExploreRun::CheckListSave(const Planned& p) {
+  Outcome o;
+  const bool failed = ChainFailedPosted(ChainSave);
+  o.success = !failed;
+  if (failed) o.notices = {StoppedAnswering(p) ? kSaveFailed : kSavePresetChanged};
+  CheckEndMessages(failed ? 1 : 0);
+  if (!chainDialogs_.empty()) Problem("list save: the save dialog opened");
+  const PresetRecord unitSlot = UnitSlot(slot_);
+  if (o.success && !SameStored(unitSlot, userPreset_)) {
+    Problem("list save: success, but the unit's slot " + std::to_string(slot_) + " does not hold the modified preset");
+  } else if (o.success && !Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize)) {
+    Problem("list save: success, but the unit's slot " + std::to_string(slot_) + " does not hold its MERGE data");
+  }
+  // The selection goes on after the save happened, and only then; a preset
+  // the unit loaded of its own meanwhile is the current one instead. It is
+  // a request, no chain: the link has sent it and had its answer once its
+  // flag is down and nothing waits for that answer.
+  const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  while (Clock::now() < end && (GetPendingRequest(kSelectPresetFlag) != 0 || g_AwaitingReply.load() == 0x8E ||
+                                g_ActiveChain.load() != ChainNone || OwnReadWanted())) {
+    WindowTurn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  const std::vector<SimBytes> frames = unit_->Payloads();
+  bool stored = false;
+  int selected = 0;
+  for (size_t i = payloadMark_; i < frames.size(); ++i) {
+    const SimBytes& f = frames[i];
+    if (f.size() > 3 && f[0] == 0xA5 && f[1] == slot_ && f[3] == kPresetPartCount) stored = true;
+    if (!f.empty() && f[0] == 0x8E) {
+      ++selected;
+      if (!stored) Problem("list save: the selection of preset " + std::to_string(listTarget_) + " went out before the save");
+    }
+  }
+  const std::string target = std::to_string(listTarget_);
+  const bool unitLoaded = faultHappened_.load() && LoadsAPreset(p.fault);
+  if (selected != 0) {
+    // The selection loaded another preset on the unit: what was edited in
+    // its edit buffer before is gone with it.
+    std::lock_guard<std::mutex> lock(knownMu_);
+    knob_ = Knob{};
+    userEdit_ = UserEdit{};
+  }
+  if (!o.success && selected != 0) Problem("list save: failed, but the selection of preset " + target + " went on");
+  if (o.success && !unitLoaded && !StoppedAnswering(p)) {
+    if (selected == 0) {
+      Problem("list save: saved, but preset " + target + " was never selected");
+    } else if (UnitCurrent() != listTarget_) {
+      Problem("list save: saved and selected, but the unit is on preset " + std::to_string(UnitCurrent()) + ", not " +
+              target);
+    }
+  }
+  NoteUnitSlot(slot_, "the list's save left it");
+  (Posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) != 0 ? o.unsettled : o.settled).push_back(slot_);
+  return o;
+}
+
 Outcome ExploreRun::CheckLooperDown(const Planned&) {
   Outcome o;
   o.success = Posted(LinkMsgLooperNotice, 0, kLooperExportDone) == 1;
@@ -2629,6 +3055,7 @@ void ExploreRun::BeginStep() {
   const PresetRecord edit = UnitEdit();
   std::lock_guard<std::mutex> lock(knownMu_);
   knob_ = Knob{};
+  userEdit_ = UserEdit{};
   storedDuring_.clear();
   all_.push_back(edit);
   allNames_.push_back("the unit's edit buffer as the step began");
@@ -2766,6 +3193,7 @@ void ExploreRun::RunChain(int chain) {
   }
   CheckEditCopy(rules.name);
   CheckKnob(rules.name, chain);
+  CheckUserEdit(rules.name);
   CheckCopies(rules.name);
 }
 
