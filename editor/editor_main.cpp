@@ -1,6 +1,8 @@
 #include "editor/editor_main.h"
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "catalogue/text_codec.h"
@@ -14,12 +16,37 @@
 #include "platform/hid/unit_lock.h"
 #include "platform/hid/unit_notices.h"
 #include "platform/window/app.h"
+#include "platform/window/command_line.h"
 #include "platform/window/end_signals.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 #include "ui/image_table.h"
 #include "ui/ui_state.h"
+
+namespace {
+
+constexpr platform::CommandLineForm kEditorCommandLine = {
+    "DEVICE-PATH",
+    "The KV710 Lite's editor. The launcher, \"Tavel Studio For KV710 Lite\" in the\n"
+    "folder above this one, finds the unit and starts the editor with the unit's\n"
+    "HID device path (as /dev/hidraw3) as its one argument: start the launcher."};
+
+// Whether path names nothing at all (no file, or a folder on the way that
+// is none): no device can be there. A path that names something is left to
+// the open, which tells a device that is not the unit.
+bool NamesNothing(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
+std::u16string NoSuchDeviceText(const std::string& devicePath) {
+  return u"No such device: \"" + Utf8ToUtf16(devicePath) +
+         u"\".\r\nStart Tavel Studio For KV710 Lite: it finds the unit and starts the editor with "
+         u"its device path.";
+}
 
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port) {
   for (auto& f : g_PresetSelectionFlags) f = 0;
@@ -83,7 +110,21 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
 }
 
 int EditorMain(int argc, char** argv) {
-  // The pictures first, whatever the display: an editor without them would
+  // --help, and what the editor does not take, are answered before
+  // anything is loaded or opened.
+  if (const int answered = platform::AnswerCommandLine(argc, argv, kEditorCommandLine);
+      answered >= 0) {
+    return answered;
+  }
+  // The launcher passes the device path as the only argument (none: the
+  // open fails with its notice). A path that names nothing is said before
+  // anything is loaded, whatever the display.
+  const std::string path = argc >= 2 && argv[1] ? argv[1] : "";
+  if (!path.empty() && NamesNothing(path)) {
+    platform::ReportStartFailure(NoSuchDeviceText(path), u"Error");
+    return 1;
+  }
+  // The pictures next, whatever the display: an editor without them would
   // show a black window.
   const int missing = LoadImageTable();
   if (missing >= 0) {
@@ -95,8 +136,6 @@ int EditorMain(int argc, char** argv) {
   if (ownApp) platform::CreateApplication(argc, argv);
   // A logout or a closed terminal closes the window as the user does.
   platform::EndOnSignals();
-  // The launcher passes the device path as the only argument.
-  std::string path = argc >= 2 && argv[1] ? argv[1] : "";
   int code = RunEditor(path, nullptr);
   if (ownApp) platform::DestroyApplication();
   return code;

@@ -5,17 +5,24 @@
 
 #include "platform/hid/hid_port.h"
 
-// Runs the editor on the unit at devicePath (the whole command line the
-// launcher gives). Its pictures are loaded first: when one is missing the
-// program says so and returns 1 (ReportStartFailure); a program without a
-// display ends when it makes the application object. Otherwise returns 0
-// in every case the program itself ends. Creates the application object
-// unless one exists.
+// Runs the editor on the unit at the device path, its one argument as the
+// launcher gives it. First "--help" is answered, and an option or an
+// argument it does not take (platform::AnswerCommandLine: status 0 or 2),
+// before anything is loaded or opened. A path that names nothing (no such
+// file) is said next (NoSuchDeviceText), then its pictures are loaded:
+// either failure is said by ReportStartFailure, status 1. A program
+// without a display ends when it makes the application object. Otherwise
+// returns 0 in every case the program itself ends. Creates the
+// application object unless one exists.
 int EditorMain(int argc, char** argv);
 
 // The same with the device path already taken from the command line, or
 // with an already open port (port not null: devicePath is not opened), as
 // the simulated unit provides it. A non-empty devicePath is the unit this
 // program holds while it runs (hid::UnitLock): when another of our programs
-// holds it, the editor says so and ends without opening it.
+// holds it, the editor says so and ends without opening it. A path that
+// cannot be opened as a unit gets the open-failure notice.
 int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port);
+
+// What the editor says of a device path that names nothing (no such file).
+std::u16string NoSuchDeviceText(const std::string& devicePath);

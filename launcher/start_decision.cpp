@@ -11,6 +11,7 @@
 #include "platform/fs/program_folder.h"
 #include "platform/hid/unit_notices.h"
 #include "platform/window/app.h"
+#include "platform/window/command_line.h"
 #include "platform/window/end_signals.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
@@ -19,6 +20,13 @@
 StartProcessFn g_StartProcess = platform::StartDetachedProcess;
 
 namespace {
+
+constexpr platform::CommandLineForm kLauncherCommandLine = {
+    nullptr,
+    "The KV710 Lite's launcher. It finds the unit among the USB HID devices, then\n"
+    "starts the editor (TAVEL_KV710LITE/ beside it) with the unit's device path,\n"
+    "tells how to update an older firmware, or updates the firmware of a unit in\n"
+    "update mode from Firmware/ beside it. It takes no arguments."};
 
 void ShowNotice(const std::u16string& text) {
   platform::ShowMessage(text, kNoticeCaption, platform::MessageOk | platform::MessageIconWarning,
@@ -101,7 +109,13 @@ int UpdaterWinMain() {
 }
 
 int LauncherMain(int argc, char** argv) {
-  // The pictures first: without them the update window would be blank,
+  // --help, and any argument, are answered before anything is loaded or
+  // the unit is looked for.
+  if (const int answered = platform::AnswerCommandLine(argc, argv, kLauncherCommandLine);
+      answered >= 0) {
+    return answered;
+  }
+  // The pictures next: without them the update window would be blank,
   // and they are checked whatever the display.
   std::string missing;
   if (!LoadUpdaterImages(&missing)) {

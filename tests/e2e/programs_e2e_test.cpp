@@ -30,6 +30,7 @@
 #include "sim/sim_firmware.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/programs_support.h"
+#include "tests/e2e/x_window_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +72,166 @@ TEST(Programs, WithoutADisplaySayWhyInOneLineAndEndWithStatusOne) {
             << Describe(r);
         EXPECT_TRUE(r.out.empty()) << Describe(r);
       }
+    }
+  }
+}
+
+// What each program says it takes, as "--help" shows it: its usage line
+// (the launcher: nothing; the editor: the device path the launcher gives
+// it), a line of its text that says so, and the option itself.
+struct HelpShape {
+  const char* program;
+  const char* usage;
+  const char* says;
+};
+const HelpShape kHelp[] = {
+    {kLauncherName, "Usage: \"Tavel Studio For KV710 Lite\"", "It takes no arguments."},
+    {kEditorName, "Usage: TAVEL_KV710LITE DEVICE-PATH", "HID device path (as /dev/hidraw3)"},
+};
+
+// Started with "--help" (or "-h"), each program prints what it takes and
+// ends with status 0; given an option it does not take, or one argument
+// too many, it says so in one line on standard error and ends with status
+// 2. Either way it opens no display and makes no window (with a display,
+// none is made on it) and loads nothing first: the program alone, without
+// its pictures, answers.
+TEST(Programs, AnswerWhatTheyTakeAndRefuseWhatTheyDoNotWithoutAWindow) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Start());
+  for (const ShippedProgram& p : kPrograms) {
+    const bool editor = p.name == std::string(kEditorName);
+    const HelpShape& help = kHelp[editor ? 1 : 0];
+    const std::string takes = editor ? "it takes one, DEVICE-PATH" : "it takes none";
+    struct Case {
+      std::vector<std::string> args;
+      int status;
+      std::string line;  // on standard error; empty: the help text on standard output
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, ""},
+        {{"-h"}, 0, ""},
+        {{"/dev/hidraw0", "--help"}, 0, ""},
+        {{"--no-such-option"}, 2,
+         "unknown option \"--no-such-option\" (--help says what it takes)"},
+        {{"-x"}, 2, "unknown option \"-x\" (--help says what it takes)"},
+        {editor ? std::vector<std::string>{"/dev/hidraw0", "extra"}
+                : std::vector<std::string>{"extra"},
+         2, "\"extra\" is one argument too many: " + takes + " (--help says what it takes)"},
+    };
+    for (const bool withDisplay : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(p.name) + " " + c.args.front() + (c.args.size() > 1 ? " " + c.args.back() : "") +
+                     (withDisplay ? ", with a display" : ", without a display"));
+        ProgramTree tree;
+        MakeTree(tree, p, p.file, false);
+        std::map<std::string, std::string> env;
+        if (withDisplay) env["DISPLAY"] = display.Name();
+        WindowManagerStandIn manager;
+        if (withDisplay) {
+          ASSERT_TRUE(manager.Connect(display.Name()));
+          manager.WatchNewWindows();
+        }
+        const e2e::RunResult r = e2e::RunProgram(tree.program.string(), "/",
+                                                 e2e::BareEnvironment(env), kBoundMs, c.args);
+        EXPECT_TRUE(r.exited) << Describe(r);
+        EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+        if (c.line.empty()) {
+          const std::vector<std::string> lines = e2e::RunResult::Lines(r.out);
+          ASSERT_FALSE(lines.empty()) << Describe(r);
+          EXPECT_EQ(lines.front(), help.usage) << Describe(r);
+          EXPECT_NE(r.out.find(help.says), std::string::npos) << Describe(r);
+          EXPECT_NE(r.out.find("--help"), std::string::npos) << Describe(r);
+          EXPECT_TRUE(r.err.empty()) << Describe(r);
+        } else {
+          EXPECT_TRUE(r.out.empty()) << Describe(r);
+          EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string(p.name) + ": " + c.line})
+              << Describe(r);
+        }
+        if (withDisplay) {
+          EXPECT_EQ(manager.WindowsMade(), 0) << "a window was made";
+        }
+      }
+    }
+  }
+}
+
+// Asked for help, either program's test variant (its entry as shipped,
+// with a simulated unit behind the device path) answers without asking
+// the unit who it is or opening it.
+TEST(Programs, AnswerHelpWithoutTouchingTheUnit) {
+  struct Case {
+    const ShippedProgram& program;
+    const char* mode;
+    const char* untouched;
+  };
+  const Case cases[] = {
+      {kPrograms[0], "normal", "kv-variant: identity queries 0, opens 0\n"},
+      {kPrograms[1], nullptr, "kv-variant: unit opened 0 times\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.name);
+    ProgramTree tree;
+    MakeTree(tree, c.program, c.program.variant, true);
+    const fs::path unit = MakeUnitFile(tree.dir);
+    const bool editor = &c.program == &kPrograms[1];
+    const e2e::RunResult r = e2e::RunProgram(
+        tree.program.string(), "/", e2e::BareEnvironment(VariantEnv(unit, c.mode)), kBoundMs,
+        editor ? std::vector<std::string>{unit.string(), "--help"}
+               : std::vector<std::string>{"--help"});
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_EQ(e2e::RunResult::Lines(r.out).front(), kHelp[editor ? 1 : 0].usage) << Describe(r);
+    EXPECT_NE(r.out.find(c.untouched), std::string::npos) << Describe(r);
+    EXPECT_TRUE(UnitFree(unit));
+  }
+}
+
+// The editor given a device path that names nothing says so, before it
+// needs a display (one line, status 1) and in a box where there is one;
+// a path that names something that is not the unit gets the notice that
+// the unit could not be identified, status 0; neither opens a unit.
+TEST(Programs, TheEditorSaysWhenItsDevicePathNamesNothing) {
+  const std::string missing = "/nonexistent/hidraw99";
+  const std::string noSuchDevice =
+      std::string(kEditorName) + ": Error: No such device: \"" + missing +
+      "\". Start Tavel Studio For KV710 Lite: it finds the unit and starts the editor with its "
+      "device path.";
+  const std::string notIdentified =
+      std::string(kEditorName) +
+      ": Error: Device could not be identified! Please check the connection of the KV710 Lite "
+      "to your computer!!";
+  struct Case {
+    const char* what;
+    bool variant;  // the variant, on the offscreen display; else the shipped editor, no display
+    std::string path;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no such file, no display", false, missing, 1, noSuchDevice},
+      {"no such folder on the way, no display", false, "/etc/passwd/hidraw0", 1,
+       std::string(kEditorName) + ": Error: No such device: \"/etc/passwd/hidraw0\". Start Tavel "
+                                  "Studio For KV710 Lite: it finds the unit and starts the editor "
+                                  "with its device path."},
+      {"no such file, a display", true, missing, 1, noSuchDevice},
+      {"a device that is not the unit", true, "/dev/null", 0, notIdentified},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramTree tree;
+    MakeTree(tree, kPrograms[1], c.variant ? KV_EDITOR_VARIANT : KV_EDITOR_PROGRAM, true);
+    const fs::path unit = MakeUnitFile(tree.dir);
+    const std::map<std::string, std::string> env =
+        c.variant ? VariantEnv(unit) : std::map<std::string, std::string>{};
+    const e2e::RunResult r = e2e::RunProgram(tree.program.string(), "/", e2e::BareEnvironment(env),
+                                             kBoundMs, {c.path});
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    if (c.variant) {
+      EXPECT_EQ(Boxes(r), std::vector<std::string>{c.line}) << Describe(r);
+      EXPECT_NE(r.out.find("kv-variant: unit opened 0 times\n"), std::string::npos) << Describe(r);
+    } else {
+      EXPECT_EQ(r.ErrLines(), std::vector<std::string>{c.line}) << Describe(r);
     }
   }
 }
@@ -253,7 +414,9 @@ TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
     env["KV_VARIANT_HOLD"] = "1";
     e2e::RunResult early;
     const std::unique_ptr<e2e::Program> held =
-        StartUntilReady(h.editor ? editor.program : launcher.tree.program, env, {unit.string()},
+        StartUntilReady(h.editor ? editor.program : launcher.tree.program, env,
+                        h.editor ? std::vector<std::string>{unit.string()}
+                                 : std::vector<std::string>{},
                         &early);
     ASSERT_TRUE(held) << Describe(early);
     e2e::Program& first = *held;

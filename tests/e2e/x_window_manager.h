@@ -2,8 +2,8 @@
 // What a window manager does with a program's window, for the tests that
 // run the programs under an X server of their own: it finds a program's
 // shown top-level window by its title, asks it to close as the close box
-// of a title bar does (WM_DELETE_WINDOW), and sees the window go (unmapped
-// or destroyed).
+// of a title bar does (WM_DELETE_WINDOW), sees the window go (unmapped
+// or destroyed), and counts the windows made on the display.
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -65,8 +65,25 @@ class WindowManagerStandIn {
   void Watch(xcb_window_t window) {
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
-    // A round trip: the server has the mask before anything else happens.
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    RoundTrip();
+  }
+
+  // From now on every window made on the display is seen (WindowsMade).
+  void WatchNewWindows() {
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    RoundTrip();
+  }
+
+  // How many top-level windows were made since WatchNewWindows, up to what
+  // the server has done by now.
+  int WindowsMade() {
+    RoundTrip();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+      if ((event->response_type & 0x7F) == XCB_CREATE_NOTIFY) ++made_;
+      std::free(event);
+    }
+    return made_;
   }
 
   // Asks the window to close, as a window manager does for its close box.
@@ -107,6 +124,9 @@ class WindowManagerStandIn {
   }
 
  private:
+  // The server has done everything asked before, and sent its events.
+  void RoundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
   xcb_atom_t Atom(const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name),
@@ -118,6 +138,7 @@ class WindowManagerStandIn {
 
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
+  int made_ = 0;
 };
 
 }  // namespace e2e

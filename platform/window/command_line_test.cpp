@@ -1,0 +1,125 @@
+// A program's command line answered before anything else: what it prints
+// on standard output and standard error, and the status it ends with.
+#include "platform/window/command_line.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/fs/program_folder.h"
+
+namespace {
+
+// What AnswerCommandLine answers: its status and what it wrote on standard
+// output and standard error, which go to files meanwhile (standard output
+// to outPath, when given, and then not read back).
+struct Answer {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Answer AnswerOf(std::vector<std::string> args, const platform::CommandLineForm& form,
+           const char* outPath = nullptr) {
+  const std::string folder = testing::TempDir();
+  const std::string outFile = folder + "kv_command_line_out";
+  const std::string errFile = folder + "kv_command_line_err";
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const int savedOut = ::dup(STDOUT_FILENO), savedErr = ::dup(STDERR_FILENO);
+  const int out = ::open(outPath ? outPath : outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Answer answer;
+  if (savedOut < 0 || savedErr < 0 || out < 0 || err < 0) {
+    ADD_FAILURE() << "the standard streams could not be redirected";
+    return answer;
+  }
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(err, STDERR_FILENO);
+  std::vector<char*> argv;
+  std::string name = "program";
+  argv.push_back(name.data());
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  answer.status = platform::AnswerCommandLine(static_cast<int>(argv.size() - 1), argv.data(), form);
+  ::dup2(savedOut, STDOUT_FILENO);
+  ::dup2(savedErr, STDERR_FILENO);
+  for (int fd : {savedOut, savedErr, out, err}) ::close(fd);
+  answer.out = outPath ? std::string() : ReadAll(outFile);
+  answer.err = ReadAll(errFile);
+  return answer;
+}
+
+const platform::CommandLineForm kTakesOne = {"DEVICE-PATH", "Takes a device."};
+const platform::CommandLineForm kTakesNone = {nullptr, "Takes nothing."};
+
+// Every way a command line is answered, for a program that takes one
+// argument and for one that takes none: the help wherever it stands, an
+// option it does not take, one argument too many (the argument shown on
+// one line, a control character as '?'), and a command line it runs with.
+TEST(CommandLine, AnswersHelpAndRefusesWhatTheProgramDoesNotTake) {
+  const std::string name = platform::ProgramName();
+  const std::string helpOne = "Usage: " + name +
+                              " DEVICE-PATH\nTakes a device.\n\nOptions:\n"
+                              "  -h, --help  print this text and end\n";
+  const std::string helpNone =
+      "Usage: " + name + "\nTakes nothing.\n\nOptions:\n  -h, --help  print this text and end\n";
+  struct Case {
+    const char* what;
+    const platform::CommandLineForm& form;
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"help", kTakesOne, {"--help"}, 0, helpOne, ""},
+      {"short help", kTakesNone, {"-h"}, 0, helpNone, ""},
+      {"help after an argument", kTakesOne, {"/dev/hidraw3", "--help"}, 0, helpOne, ""},
+      {"help after an unknown option", kTakesNone, {"--bad", "--help"}, 0, helpNone, ""},
+      {"an unknown option", kTakesOne, {"--no-such-option"}, 2, "",
+       name + ": unknown option \"--no-such-option\" (--help says what it takes)\n"},
+      {"an unknown option after the argument", kTakesOne, {"/dev/hidraw3", "-v"}, 2, "",
+       name + ": unknown option \"-v\" (--help says what it takes)\n"},
+      {"an argument where none is taken", kTakesNone, {"extra"}, 2, "",
+       name + ": \"extra\" is one argument too many: it takes none (--help says what it takes)\n"},
+      {"a second argument", kTakesOne, {"/dev/hidraw3", "two\nlines"}, 2, "",
+       name + ": \"two?lines\" is one argument too many: it takes one, DEVICE-PATH (--help says "
+              "what it takes)\n"},
+      {"the device path", kTakesOne, {"/dev/hidraw3"}, -1, "", ""},
+      {"a lone dash as the device path", kTakesOne, {"-"}, -1, "", ""},
+      {"nothing", kTakesOne, {}, -1, "", ""},
+      {"nothing, none taken", kTakesNone, {}, -1, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Answer a = AnswerOf(c.args, c.form);
+    EXPECT_EQ(a.status, c.status);
+    EXPECT_EQ(a.out, c.out);
+    EXPECT_EQ(a.err, c.err);
+  }
+}
+
+// Help that cannot be written (standard output on a full disk) is no
+// success: one line says so, status 1.
+TEST(CommandLine, HelpThatCannotBeWrittenSaysSo) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Answer a = AnswerOf({"--help"}, kTakesOne, "/dev/full");
+  EXPECT_EQ(a.status, 1);
+  EXPECT_EQ(a.err, platform::ProgramName() +
+                       ": the help text could not be written: No space left on device\n");
+}
+
+}  // namespace
