@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -100,20 +101,27 @@ std::string SanitizerAtEndOptions() {
 enum class Ending { CloseBox, Term, Hangup };
 
 // An editor closed while it exports every preset into a folder, a few files
-// into the export: by its window's close box, by SIGTERM and by SIGHUP.
-// Its window goes, and within a second of that the editor has ended with
+// into the export: by its window's close box, by SIGTERM and by SIGHUP;
+// wherever the export is then, and while the unit holds its answer to a
+// capture the export fetches (the export can begin no file then). Its
+// window goes, and within a second of that the editor has ended with
 // status 0, by no signal, without a notice or an error line; the unit is
-// free; the folder holds the files written until then, each whole and the
-// preset it is named after, and nothing else.
+// free; the folder holds the files written until the window went, each
+// whole and the preset it is named after, no file begun after that, and
+// nothing else.
 TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
   struct Case {
     const char* what;
     Ending ending;
+    bool held;  // the close comes while the unit holds a capture
   };
-  const Case cases[] = {{"its window's close box", Ending::CloseBox},
-                        {"SIGTERM", Ending::Term},
-                        {"SIGHUP", Ending::Hangup}};
+  const Case cases[] = {{"its window's close box", Ending::CloseBox, false},
+                        {"SIGTERM", Ending::Term, false},
+                        {"SIGHUP", Ending::Hangup, false},
+                        {"its window's close box, a capture held", Ending::CloseBox, true},
+                        {"SIGTERM, a capture held", Ending::Term, true},
+                        {"SIGHUP, a capture held", Ending::Hangup, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("ended by ") + c.what);
     ProgramTree tree;
@@ -131,14 +139,20 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
     env["DISPLAY"] = display.Name();
     env["XDG_RUNTIME_DIR"] = runtime.Str();
     env["KV_VARIANT_EXPORT_DIR"] = exported.Str();
+    if (c.held) env["KV_VARIANT_HOLD_CAPTURE"] = std::to_string(kFilesBeforeClose);
     env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
     Program editor;
     ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
     if (!editor.WaitForOut("kv-variant: export started\n", kBoundMs)) {
       FAIL() << Describe(editor.Finish(kBoundMs));
     }
-    ASSERT_TRUE(WaitForPresetFiles(exported.Path(), kFilesBeforeClose))
-        << Describe(editor.Finish(kBoundMs));
+    if (c.held) {
+      ASSERT_TRUE(editor.WaitForOut("kv-variant: capture held\n", kBoundMs))
+          << Describe(editor.Finish(kBoundMs));
+    } else {
+      ASSERT_TRUE(WaitForPresetFiles(exported.Path(), kFilesBeforeClose))
+          << Describe(editor.Finish(kBoundMs));
+    }
     const xcb_window_t window = manager.Find("KV710 LITE");
     ASSERT_NE(window, 0u) << "the editor's window is not shown";
     manager.Watch(window);
@@ -150,8 +164,14 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
       case Ending::Hangup: editor.Signal(SIGHUP); break;
     }
     // The bound runs from the moment the editor took the close in: its
-    // window goes then.
+    // window goes then. The export takes a close only between two files or
+    // while it waits for the unit, never while it writes a file: what the
+    // folder holds once the window has gone is all it may hold at the end.
     ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+    const std::vector<fs::path> atClose = Content(exported.Path()).presets;
+    // The unit answers the capture it held: too late for an editor that
+    // has been closed.
+    if (c.held) editor.SendLine("go");
     const RunResult r = editor.Finish(kEndBoundMs, true);
     EXPECT_FALSE(r.timedOut) << "still running a second after its window went\n" << Describe(r);
     EXPECT_TRUE(r.exited) << Describe(r);
@@ -167,6 +187,8 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
     EXPECT_TRUE(content.others.empty()) << "left in the folder: " << content.others.front();
     for (const fs::path& file : content.presets) {
       EXPECT_EQ(FileFault(file), "") << file.filename();
+      EXPECT_NE(std::find(atClose.begin(), atClose.end(), file), atClose.end())
+          << file.filename() << " was begun after the close";
     }
   }
 }

@@ -7,9 +7,15 @@
 // KV_VARIANT_EXPORT_DIR it instead selects every preset of the list (Ctrl+A
 // over it), presses Export, answers the folder chooser with that folder,
 // says "export started" and leaves the editor running: whoever started it
-// ends it. At its end it says how often the unit was opened.
+// ends it. With KV_VARIANT_HOLD_CAPTURE=n as well, once the folder holds n
+// preset files the unit holds its answer to the next capture the export
+// fetches, says "capture held" and answers once told to go (a line on
+// standard input, or its end). At its end it says how often the unit was
+// opened.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -64,6 +70,28 @@ void ToClient(int x, int y, int* cx, int* cy) {
   *cy = h > 0 ? y * h / platform::kDesignHeight : y;
 }
 
+// The preset files in folder.
+int PresetFiles(const std::string& folder) {
+  int count = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".mo") ++count;
+  }
+  return count;
+}
+
+// Once folder holds files preset files, the unit holds its answer to the
+// next capture read (0x8A) until it is told to go.
+void HoldACapture(SimWholeUnit* sim, const std::string& folder, int files,
+                  const std::atomic<bool>* stop) {
+  sim->unit.BeforeReply(
+      0x8A, [folder, files](const SimBytes&) { return PresetFiles(folder) >= files; },
+      [stop](SimUnit&) {
+        variant::Say("capture held");
+        variant::WaitForGo(stop);
+      });
+}
+
 // Every preset selected and exported into folder, as a user does it.
 void StartExport(const std::string& folder) {
   platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
@@ -88,6 +116,9 @@ void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
   }
   variant::OnUi([] { variant::WriteShot(); });
   if (const std::string folder = variant::Env("KV_VARIANT_EXPORT_DIR"); !folder.empty()) {
+    if (const std::string held = variant::Env("KV_VARIANT_HOLD_CAPTURE"); !held.empty()) {
+      HoldACapture(sim, folder, std::atoi(held.c_str()), stop);
+    }
     StartExport(folder);
     return;
   }
