@@ -111,7 +111,9 @@
 // (default 1), KV_EXPLORE_CHAINS (chains per run, default 4),
 // KV_EXPLORE_VERBOSE (1: print each run's steps), KV_EXPLORE_SETTLE_MS (how
 // long the edit copy may take to become the unit's edit buffer after a
-// chain, default 30000).
+// chain, default 30000); KV_EXPLORE_ONLY_CHAIN and KV_EXPLORE_ONLY_FAULT
+// (the index of a chain of enum Chain, of a fault of enum Fault: every
+// step runs that one, to try a check against one kind of step).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -1977,9 +1979,10 @@ void ExploreRun::PickKnob(Planned* p) {
 }
 
 Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
+  static const int onlyFault = EnvInt("KV_EXPLORE_ONLY_FAULT", -1);
   Planned p;
-  if (Chance(10) || targets.empty()) return p;
-  p.fault = 1 + Pick(kFaultCount - 1);
+  if ((onlyFault < 0 && Chance(10)) || targets.empty()) return p;
+  p.fault = onlyFault > 0 && onlyFault < kFaultCount ? onlyFault : 1 + Pick(kFaultCount - 1);
   p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[Pick(4)];
   p.reportSlot = p.fault == kReportOwn ? ownSlot : Pick(kSimPresetCount);
@@ -3229,7 +3232,10 @@ void ExploreRun::Probe() {
 void ExploreRun::Go(int chains) {
   SetUpLink();
   if (Startup()) {
-    for (int i = 0; i < chains && !vanished_; ++i) RunChain(Pick(kChainCount));
+    static const int onlyChain = EnvInt("KV_EXPLORE_ONLY_CHAIN", -1);
+    for (int i = 0; i < chains && !vanished_; ++i) {
+      RunChain(onlyChain >= 0 && onlyChain < kChainCount ? onlyChain : Pick(kChainCount));
+    }
     if (vanished_) {
       if (!WaitFor([] { return g_Window.gone.load() > 0; }, 10000)) Problem("vanished unit: no disconnect notice");
     } else {
