@@ -37,7 +37,8 @@ bool ProgramEnding() {
 // Fetches the capture of slot c from the unit; false when it does not
 // arrive within the passes or the link ended the fetch unfinished, or the
 // link is busy with another chain, or the program is ending (the wait
-// stops at once then).
+// stops at once then; a capture that came in the same pass as the close
+// begins no file either).
 bool FetchCapture(int c) {
   if (!BeginCaptureFetch(c + 1)) {
     ExportError(kMsgExportFailed);
@@ -49,8 +50,8 @@ bool FetchCapture(int c) {
     g_CaptureFetchPump(kCaptureFetchPassMs);
     ++passes;
   }
-  if (g_CaptureFetchBusy.load() != 0) {
-    AbandonCaptureFetch();
+  if (g_CaptureFetchBusy.load() != 0 || ProgramEnding()) {
+    if (g_CaptureFetchBusy.load() != 0) AbandonCaptureFetch();
     ExportError(kMsgExportFailed);
     return false;
   }

@@ -357,10 +357,11 @@ TEST_F(Export, FetchTheLinkEndsStopsTheExportAtOnce) {
 }
 
 // The program ends while the export writes its files, while a capture is
-// fetched or between two files: the unit goes away (the link stops), or
-// the user closes the program. The export stops there at once: what it
-// wrote until then stays and nothing more is written; the unit going away
-// gets the export's failure notice, the user's close not a word.
+// fetched, as the capture arrives (in the same pass of the wait) or
+// between two files: the unit goes away (the link stops), or the user
+// closes the program. The export stops there at once: what it wrote until
+// then stays and nothing more is written; the unit going away gets the
+// export's failure notice, the user's close not a word.
 TEST_F(Export, TheProgramsEndStopsTheExportAtOnce) {
   struct Ending {
     const char* what;
@@ -371,9 +372,13 @@ TEST_F(Export, TheProgramsEndStopsTheExportAtOnce) {
       {"the unit goes away", [] { g_LinkRunning.store(0); }, false},
       {"the user closes the program", [] { platform::CloseProgram(); }, true},
   };
+  enum class When { DuringAFetch, AsTheCaptureArrives, BetweenFiles };
   for (const Ending& e : endings) {
-    for (const bool duringFetch : {true, false}) {
-      SCOPED_TRACE(std::string(e.what) + (duringFetch ? " during a fetch" : " between files"));
+    for (const When when : {When::DuringAFetch, When::AsTheCaptureArrives, When::BetweenFiles}) {
+      const bool duringFetch = when != When::BetweenFiles;
+      SCOPED_TRACE(std::string(e.what) + (when == When::DuringAFetch          ? " during a fetch"
+                                          : when == When::AsTheCaptureArrives ? " as the capture arrives"
+                                                                              : " between files"));
       ScratchFolder dir;
       for (auto& p : g_PresetBank) p = PresetRecord();
       std::memset(selection_, 0, sizeof selection_);
@@ -386,7 +391,7 @@ TEST_F(Export, TheProgramsEndStopsTheExportAtOnce) {
       ResetLinkState();
       g_CaptureFetchBusy.store(0);
       g_PumpCalls = 0;
-      g_PumpDelivers = false;
+      g_PumpDelivers = when == When::AsTheCaptureArrives;
       g_PumpEndsProgram = duringFetch ? e.end : nullptr;
       // Between two files: the end waits among the window's messages.
       if (!duringFetch) platform::PostToUi(e.end);
