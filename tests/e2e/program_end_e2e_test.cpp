@@ -193,6 +193,127 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
   }
 }
 
+// The editor while a dialog of its window waits for the user (the
+// save-preset dialog, the import's file chooser). The desktop's close of
+// the main window is ignored then, as for any window a dialog blocks: once
+// the dialog is closed the window is still there, and a close of it then
+// ends the editor. SIGTERM and SIGHUP end it at once, dialog and all.
+// Either way it ends with status 0, by no signal, without a notice, and
+// the unit is free.
+TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  struct Dialog {
+    const char* press;
+    const char* title;
+  };
+  const Dialog dialogs[] = {{"save", "Save"}, {"import", "Open"}};
+  for (const Dialog& d : dialogs) {
+    for (const Ending ending : {Ending::CloseBox, Ending::Term, Ending::Hangup}) {
+      SCOPED_TRACE(std::string(d.title) + (ending == Ending::CloseBox ? ", the close box"
+                                           : ending == Ending::Term   ? ", SIGTERM"
+                                                                      : ", SIGHUP"));
+      ProgramTree tree;
+      MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+      const fs::path unit = MakeUnitFile(tree.dir);
+      TempDir runtime("kv_runtime");
+      VirtualDisplay display;
+      ASSERT_TRUE(display.Start());
+      WindowManagerStandIn manager;
+      ASSERT_TRUE(manager.Connect(display.Name()));
+      auto env = VariantEnv(unit);
+      env.erase("QT_QPA_PLATFORM");
+      env["DISPLAY"] = display.Name();
+      env["XDG_RUNTIME_DIR"] = runtime.Str();
+      env["KV_VARIANT_PRESS"] = d.press;
+      env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
+      Program editor;
+      ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
+      if (!editor.WaitForOut("kv-variant: pressed\n", kBoundMs)) {
+        FAIL() << Describe(editor.Finish(kBoundMs));
+      }
+      // A shown window is announced to a window manager only: looked for.
+      xcb_window_t dialog = 0;
+      ASSERT_TRUE(WaitUntil([&] { return (dialog = manager.Find(d.title)) != 0; },
+                            std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(10)))
+          << "no dialog titled " << d.title << "\n" << Describe(editor.Finish(kBoundMs));
+      const xcb_window_t window = manager.Find("KV710 LITE");
+      ASSERT_NE(window, 0u) << "the editor's window is not shown";
+      manager.Watch(window);
+      manager.Watch(dialog);
+
+      if (ending == Ending::CloseBox) {
+        ASSERT_TRUE(manager.AskToClose(window));
+        ASSERT_TRUE(manager.AskToClose(dialog));
+        // The editor takes the two closes in turn: had it taken the first,
+        // its window would have gone before the dialog.
+        ASSERT_TRUE(manager.WaitUntilGone(dialog, kBoundMs)) << "the dialog stayed";
+        EXPECT_EQ(manager.Find("KV710 LITE"), window) << "the window went with the dialog open";
+        ASSERT_TRUE(manager.AskToClose(window));
+      } else {
+        editor.Signal(ending == Ending::Term ? SIGTERM : SIGHUP);
+      }
+      ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+      const RunResult r = editor.Finish(kEndBoundMs);
+      EXPECT_FALSE(r.timedOut) << "still running a second after its window went\n" << Describe(r);
+      EXPECT_TRUE(r.exited) << Describe(r);
+      EXPECT_FALSE(r.signaled) << Describe(r);
+      EXPECT_EQ(r.exitCode, 0) << Describe(r);
+      EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+      EXPECT_TRUE(UnitFree(unit));
+    }
+  }
+}
+
+// The unit stops taking writes while the editor runs (a unit that hangs:
+// the kernel lets such a write wait about 5 s), and the editor is closed
+// while its write waits: by its close box, by SIGTERM. Its window goes at
+// once, with the write still waiting; once the write has returned the
+// editor ends within a second, with status 0, by no signal, without a
+// notice, and the unit is free.
+TEST(ProgramEnd, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  for (const Ending ending : {Ending::CloseBox, Ending::Term}) {
+    SCOPED_TRACE(ending == Ending::CloseBox ? "the close box" : "SIGTERM");
+    ProgramTree tree;
+    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+    const fs::path unit = MakeUnitFile(tree.dir);
+    TempDir runtime("kv_runtime");
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start());
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.Connect(display.Name()));
+    auto env = VariantEnv(unit);
+    env.erase("QT_QPA_PLATFORM");
+    env["DISPLAY"] = display.Name();
+    env["XDG_RUNTIME_DIR"] = runtime.Str();
+    env["KV_VARIANT_STOP_TAKING_WRITES"] = "go";
+    env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
+    Program editor;
+    ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
+    if (!editor.WaitForOut("kv-variant: write waits\n", kBoundMs)) {
+      FAIL() << Describe(editor.Finish(kBoundMs));
+    }
+    const xcb_window_t window = manager.Find("KV710 LITE");
+    ASSERT_NE(window, 0u) << "the editor's window is not shown";
+    manager.Watch(window);
+    if (ending == Ending::CloseBox) {
+      ASSERT_TRUE(manager.AskToClose(window));
+    } else {
+      editor.Signal(SIGTERM);
+    }
+    ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+    editor.SendLine("go");  // the write returns, failed, as the kernel ends its wait
+    const RunResult r = editor.Finish(kEndBoundMs, true);
+    EXPECT_FALSE(r.timedOut) << "still running a second after its write returned\n"
+                             << Describe(r);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    EXPECT_TRUE(UnitFree(unit));
+  }
+}
+
 // The launcher's update window ended by the session, by SIGTERM and by
 // SIGHUP: ready to update, it ends as its close button ends it; while an
 // update runs, the update goes on to its end (the unit gets the update

@@ -10,8 +10,15 @@
 // ends it. With KV_VARIANT_HOLD_CAPTURE=n as well, once the folder holds n
 // preset files the unit holds its answer to the next capture the export
 // fetches, says "capture held" and answers once told to go (a line on
-// standard input, or its end). At its end it says how often the unit was
-// opened.
+// standard input, or its end). With KV_VARIANT_PRESS ("save" or "import")
+// it instead presses that toolbar button, whose dialog (the save-preset
+// dialog, the import's file chooser) then waits for the user, says
+// "pressed" and leaves the editor running. With
+// KV_VARIANT_STOP_TAKING_WRITES (a number of milliseconds, or "go") the
+// unit instead stops taking writes, as a unit that hangs does: the next
+// write the editor makes (after a footswitch on the unit) waits that long,
+// or until the variant is told to go, and says "write waits"; later ones
+// fail. At its end it says how often the unit was opened.
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -27,6 +34,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
+#include "platform/hid/bounded_writer.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"
@@ -43,13 +51,61 @@ std::shared_ptr<hid::MemoryPort> g_Port;
 std::string g_UnitPath;
 std::atomic<int> g_Opens{0};
 
-// The program's own port over the unit's in-memory port.
+// A unit that takes no more writes (KV_VARIANT_STOP_TAKING_WRITES): 0 it
+// takes them, 1 the next write waits as the kernel lets such a write wait,
+// 2 that wait is over and every later write fails at once.
+std::atomic<int> g_WritesStopped{0};
+const std::atomic<bool> g_NoStop{false};
+
+// The write the unit does not take: it waits for as many milliseconds as
+// KV_VARIANT_STOP_TAKING_WRITES gives, or, given "go", until the variant is
+// told to go (a line on standard input, or its end); then it fails.
+int WriteTheUnitDoesNotTake() {
+  variant::Say("write waits");
+  const std::string wait = variant::Env("KV_VARIANT_STOP_TAKING_WRITES");
+  if (wait == "go") {
+    variant::WaitForGo(&g_NoStop);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(wait.c_str())));
+  }
+  g_WritesStopped.store(2);
+  return 0;
+}
+
+int WriteNow(const uint8_t* report) {
+  switch (g_WritesStopped.load()) {
+    case 1: return WriteTheUnitDoesNotTake();
+    case 2: return 0;
+    default: return g_Port->Write(report);
+  }
+}
+
+// The program's own port over the unit's in-memory port. With
+// KV_VARIANT_STOP_TAKING_WRITES its writes run as the hidraw port runs
+// them: on a writer of their own, given up after kWriteTimeoutMs, and its
+// close waits for a write still running.
 class Handle final : public hid::HidPort {
  public:
+  Handle() {
+    if (!variant::Env("KV_VARIANT_STOP_TAKING_WRITES").empty()) {
+      writer_ = std::make_unique<hid::BoundedWriter>(WriteNow);
+    }
+  }
   int Read(uint8_t* d, int s, int t) override { return g_Port->Read(d, s, t); }
-  int Write(const uint8_t* r) override { return g_Port->Write(r); }
-  void Close() override { g_Port->Close(); }
+  int Write(const uint8_t* r) override {
+    if (!writer_) return g_Port->Write(r);
+    return closing_.load() ? 0 : writer_->Write(r, hid::kWriteTimeoutMs);
+  }
+  void Close() override {
+    closing_.store(true);
+    if (writer_) writer_->Stop();
+    g_Port->Close();
+  }
   bool IsOpen() const override { return g_Port->IsOpen(); }
+
+ private:
+  std::atomic<bool> closing_{false};
+  std::unique_ptr<hid::BoundedWriter> writer_;
 };
 
 std::unique_ptr<hid::HidPort> Open(const std::string& path, hid::OpenFailure* why) {
@@ -108,6 +164,19 @@ void StartExport(const std::string& folder) {
   variant::Say("export started");
 }
 
+// Presses the toolbar button at the design point (x, y) without waiting
+// for what it opens.
+void PressToolbarButton(int x, int y) {
+  platform::PostToUi([x, y] {
+    int cx = 0, cy = 0;
+    ToClient(x, y, &cx, &cy);
+    platform::DeliverPointerMove(cx, cy);
+    platform::DeliverPointerPress(cx, cy);
+    platform::DeliverPointerRelease(cx, cy);
+  });
+  variant::Say("pressed");
+}
+
 void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
   if (!variant::UntilOnUi(
           [] { return g_SyncComplete.load() == 1 && platform::MainWindowVisible(); }, stop,
@@ -120,6 +189,17 @@ void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
       HoldACapture(sim, folder, std::atoi(held.c_str()), stop);
     }
     StartExport(folder);
+    return;
+  }
+  if (!variant::Env("KV_VARIANT_STOP_TAKING_WRITES").empty()) {
+    // The unit stops taking writes, then a footswitch on it: the editor
+    // writes its request for the unit's edit buffer.
+    g_WritesStopped.store(1);
+    sim->writes.ChangePreset(sim->unit, (g_CurrentPresetIndex.load() + 7) % 255);
+    return;
+  }
+  if (const std::string button = variant::Env("KV_VARIANT_PRESS"); !button.empty()) {
+    PressToolbarButton(button == "save" ? 570 : 760, 56);
     return;
   }
   if (variant::Env("KV_VARIANT_HOLD") == "1") {
