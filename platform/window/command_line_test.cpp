@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,16 +32,20 @@ std::string ReadAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file of its own for this answer (tests may run side by side).
+int MadeFile(std::string* path, const char* name) {
+  *path = testing::TempDir() + name + "_XXXXXX";
+  return ::mkstemp(path->data());
+}
+
 Answer AnswerOf(std::vector<std::string> args, const platform::CommandLineForm& form,
-           const char* outPath = nullptr) {
-  const std::string folder = testing::TempDir();
-  const std::string outFile = folder + "kv_command_line_out";
-  const std::string errFile = folder + "kv_command_line_err";
+                const char* outPath = nullptr) {
+  std::string outFile, errFile;
   std::fflush(stdout);
   std::fflush(stderr);
   const int savedOut = ::dup(STDOUT_FILENO), savedErr = ::dup(STDERR_FILENO);
-  const int out = ::open(outPath ? outPath : outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out = outPath ? ::open(outPath, O_WRONLY) : MadeFile(&outFile, "kv_command_line_out");
+  const int err = MadeFile(&errFile, "kv_command_line_err");
   Answer answer;
   if (savedOut < 0 || savedErr < 0 || out < 0 || err < 0) {
     ADD_FAILURE() << "the standard streams could not be redirected";
@@ -59,6 +64,9 @@ Answer AnswerOf(std::vector<std::string> args, const platform::CommandLineForm& 
   for (int fd : {savedOut, savedErr, out, err}) ::close(fd);
   answer.out = outPath ? std::string() : ReadAll(outFile);
   answer.err = ReadAll(errFile);
+  for (const std::string& made : {outFile, errFile}) {
+    if (!made.empty()) std::filesystem::remove(made);
+  }
   return answer;
 }
 
