@@ -15,6 +15,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/own_reads.h"
+#include "link/record_writes.h"
 #include "link/slot_merge_read.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
@@ -197,6 +198,23 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   }
   if (!samePreset) {
     ReadOfTwoLoads(read);
+    return;
+  }
+  {
+    // A write of the user's that has gone out and that the unit has not
+    // acknowledged may be missing from the parts read: the read that would
+    // take them (its record at part 4, its MERGE data at part 8) starts
+    // again from part 1, which goes out once the write is answered.
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    const bool takes = part == kPresetPartCount || part == kLastPart;
+    if (read != Read::Startup && takes && PresetWriteAwaited()) {
+      ClearPresetParts(&g_CurrentPresetParts);
+      samePreset = false;
+    }
+  }
+  if (!samePreset) {
+    RestartCurrentPresetRead();
+    EndReplyWait();
     return;
   }
   {

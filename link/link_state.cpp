@@ -60,6 +60,7 @@ void ResetLinkState() {
   ResetPresetSelection();
   ResetOwnReads();
   ResetSlotMergeRead();
+  ResetPresetWrites();
 }
 
 int RaisePendingRequest(int index, int value) {

@@ -6,6 +6,7 @@
 #include "link/record_writes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -60,7 +61,28 @@ bool CopyBlock(const void* edit, void* device, size_t size) {
   return true;
 }
 
+// The code of a write of the current preset's record the unit has not yet
+// acknowledged (0: none); set with g_StateMutex held, in the builder that
+// copied the edit into the device copy.
+std::atomic<uint8_t> g_PresetWriteAwaited{0};
+
+// A write of the current preset's record goes out with payload length.
+// Caller holds g_StateMutex.
+void SendPresetWrite(int code, int length) {
+  g_PresetWriteAwaited.store(static_cast<uint8_t>(code));
+  SetSendPayloadLength(length);
+}
+
 }  // namespace
+
+bool PresetWriteAwaited() { return g_PresetWriteAwaited.load() != 0; }
+
+void ForgetPresetWrite(int code) {
+  uint8_t expected = static_cast<uint8_t>(code);
+  g_PresetWriteAwaited.compare_exchange_strong(expected, 0);
+}
+
+void ResetPresetWrites() { g_PresetWriteAwaited.store(0); }
 
 void (*g_StoreMergeRowFlagsHook)() = NoStoreMergeRowFlags;
 
@@ -82,7 +104,7 @@ void WriteModuleRecord(int index) {
   p[3] = static_cast<uint8_t>(d.page + 1);
   if (!pageChanged) g_PresetModified = 1;
   SetPageRegister(g_SelectedModule + 1, 0);
-  SetSendPayloadLength(1 + static_cast<int>(sizeof d));
+  SendPresetWrite(0x90 + index, 1 + static_cast<int>(sizeof d));
 }
 
 void WriteToneCapRecord(int) {
@@ -103,7 +125,7 @@ void WriteToneCapRecord(int) {
   p[21] = d.enabled;
   p[22] = static_cast<uint8_t>(d.model + 1);
   for (int w = 0; w < 16; ++w) PutU16(p + 23 + 2 * w, d.words[w]);
-  SetSendPayloadLength(55);
+  SendPresetWrite(0x98, 55);
 }
 
 void WriteVolumeValues(int) {
@@ -130,7 +152,7 @@ void WriteVolumeValues(int) {
   for (int w = 1; w <= 3; ++w) p[2 + w] = static_cast<uint8_t>(d.words[w] & 0xFF);
   g_PresetModified = 1;
   SetPageRegister(kVolPage, 0);
-  SetSendPayloadLength(6);
+  SendPresetWrite(0x9D, 6);
 }
 
 void WriteFxLoopRecord(int) {
@@ -147,7 +169,7 @@ void WriteFxLoopRecord(int) {
   std::memcpy(Payload() + 1, &d, sizeof d);
   SetPageRegister(kFxLoopPage, 0);
   g_PresetModified = 1;
-  SetSendPayloadLength(1 + static_cast<int>(sizeof d));
+  SendPresetWrite(0x9E, 1 + static_cast<int>(sizeof d));
 }
 
 void WriteTempo(int) {
@@ -164,7 +186,7 @@ void WriteTempo(int) {
   if (!changed) return;
   PutU16(Payload() + 1, g_DeviceCtrlSettings.globalTempo);
   PutU16(Payload() + 3, g_DevicePreset.tempo);
-  SetSendPayloadLength(5);
+  SendPresetWrite(0xA0, 5);
 }
 
 void WriteChainOrder(int) {
@@ -184,7 +206,7 @@ void WriteChainOrder(int) {
   std::memcpy(p + 1, d.positionState, kChainPositions);
   std::memcpy(p + 15, d.moduleAt, kChainPositions);
   std::memcpy(p + 29, d.marker, kChainMarkers);
-  SetSendPayloadLength(33);
+  SendPresetWrite(0xA1, 33);
 }
 
 void WriteOutputEqBlock(int) {
@@ -227,7 +249,7 @@ void WriteCtrlSwitchBlock(int) {
     p[25 + i] = gd.switchFunction[i];
     p[33 + i] = pd.switchFunction[i];
   }
-  SetSendPayloadLength(41);
+  SendPresetWrite(0xA3, 41);
 }
 
 void WriteSystemSettings(int) {
@@ -261,7 +283,7 @@ void WriteAssignTargets(int) {
   p[9] = g_DeviceCtrlSettings.pedalSetting[0];
   p[10] = g_DeviceCtrlSettings.pedalSetting[1];
   g_PresetModified = 1;
-  SetSendPayloadLength(11);
+  SendPresetWrite(0xA6, 11);
 }
 
 void WritePresetTable(int) {
@@ -277,7 +299,7 @@ void WritePresetTable(int) {
     }
     p[4 + 4 * i] = static_cast<uint8_t>(list[6] & 0x0F);
   }
-  SetSendPayloadLength(33);
+  SendPresetWrite(0xA7, 33);
 }
 
 void WriteSettingsTables(int) {
@@ -318,7 +340,7 @@ void WriteMergeCell(int) {
   p[2] = static_cast<uint8_t>(column);
   std::memcpy(p + 3, &cell, sizeof cell);
   g_PresetModified = 1;
-  SetSendPayloadLength(13);
+  SendPresetWrite(0xA9, 13);
 }
 
 namespace {
@@ -460,6 +482,7 @@ void WritePageChange(int) {
 void OnWriteReply(const uint8_t* frame, int) {
   if (FramePayloadLength(frame) != 2 || frame[5] != StatusAck) return;
   const int code = FrameCode(frame);
+  ForgetPresetWrite(code);
   if (code == g_AwaitingReply.load() && WritesThePresetRecord(code)) {
     if (UnitPresetChanges() != g_AwaitedRequestChanges.load()) {
       RequestEditBufferRead();

@@ -14,3 +14,13 @@ extern void (*g_StoreMergeRowFlagsHook)();
 // buffer, so that the slot holds what the user saved. Caller holds
 // g_StateMutex.
 bool PresetWritesPending();
+
+// Whether a write of the current preset's record has gone out (its edit in
+// the device copy) and the unit has not acknowledged it yet: a read of the
+// unit's current preset that ends meanwhile may miss it. Caller holds
+// g_StateMutex, under which the builders mark it.
+bool PresetWriteAwaited();
+// The write of code was acknowledged, or dropped after its last send.
+void ForgetPresetWrite(int code);
+// No write awaited (the state at program start).
+void ResetPresetWrites();

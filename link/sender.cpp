@@ -11,6 +11,7 @@
 #include "link/device_link.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
+#include "link/record_writes.h"
 #include "link/preset_changes.h"
 #include "link/request_table.h"
 #include "link/tick.h"
@@ -78,6 +79,7 @@ void ResendAwaitedRequest() {
   ++g_SendRetries;
   if (g_SendRetries >= kSendsPerRequest) {
     g_SendRetries = 1;
+    ForgetPresetWrite(g_AwaitingReply.load());
     g_AwaitingReply.store(0);  // dropped without notice
     return;
   }

@@ -29,6 +29,7 @@
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
+#include "editor/notices.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
 #include "input/pointer_input.h"
@@ -172,6 +173,38 @@ TEST_F(OwnReadsSimTest, AUsersEditAroundAReadOfTheEditBufferIsKeptOnBothSides) {
     EXPECT_TRUE(SameRecord(Unit().edit, expected)) << "the unit's edit buffer: " << Differences(Unit().edit, expected);
     ExpectEditCopyIsTheUnitsPreset();
     ExpectOneSwitchChangesOnlyThatSwitch();
+    unit_.ClearBeforeReply();
+  }
+}
+
+// The export's read of the unit's current preset ends at its record (part
+// 4): a switch the user turns while it runs, whose write may still wait for
+// its answer when part 4 comes, reaches the unit and stays in the edit copy.
+TEST_F(OwnReadsSimTest, AUsersEditDuringTheExportsReadIsKeptOnBothSides) {
+  RunStartup();
+  for (int round = 0; round < 6; ++round) {
+    const int part = 3 + round % 2;
+    SCOPED_TRACE("a switch turned while part " + std::to_string(part) + " of the export's read is on its way");
+    StartFromTheStartPreset();
+    const int module = SwitchModule();
+    ASSERT_NE(module, 0);
+    const UnitPicture before = Unit();
+    unit_.BeforeReply(0x87, ByteIs(1, part), [module](SimUnit&) {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      ModuleRecord& r = g_EditPreset.modules[module - 1];
+      r.enabled = r.enabled != 0 ? 0 : 1;
+    });
+    const PostedMessage read{LinkMsgExportPresets, 0, 0};
+    const int readsBefore = Posted(read);
+    ASSERT_TRUE(BeginPresetExport());
+    ASSERT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; }));
+    OnExportPresets(0, 0);  // the window's part: nothing selected to write
+    platform::TakeShownMessages();
+    LetTheLinkSettle();
+    PresetRecord expected = before.edit;
+    expected.modules[module - 1].enabled = expected.modules[module - 1].enabled != 0 ? 0 : 1;
+    EXPECT_TRUE(SameRecord(Unit().edit, expected)) << "the unit's edit buffer: " << Differences(Unit().edit, expected);
+    ExpectEditCopyIsTheUnitsPreset();
     unit_.ClearBeforeReply();
   }
 }
