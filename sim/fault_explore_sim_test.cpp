@@ -821,6 +821,8 @@ class ExploreRun {
   bool SaveActExplains(const Planned& p);
   bool LooperUpActExplains(const Planned& p);
   Outcome CheckExport(const Planned& p);
+  // A save's end messages and notices (the dialog's and the list's).
+  Outcome SaveOutcome(const Planned& p);
   Outcome CheckSave(const Planned& p);
   Outcome CheckImportOne(const Planned& p);
   Outcome CheckImportSeveral(const Planned& p);
@@ -2723,7 +2725,7 @@ Outcome ExploreRun::CheckExport(const Planned& p) {
   return o;
 }
 
-Outcome ExploreRun::CheckSave(const Planned& p) {
+Outcome ExploreRun::SaveOutcome(const Planned& p) {
   Outcome o;
   const bool failed = ChainFailedPosted(ChainSave);
   o.success = !failed;
@@ -2731,6 +2733,11 @@ Outcome ExploreRun::CheckSave(const Planned& p) {
   // the unit; one the unit stopped answering says that.
   if (failed) o.notices = {StoppedAnswering(p) ? kSaveFailed : kSavePresetChanged};
   CheckEndMessages(failed ? 1 : 0);
+  return o;
+}
+
+Outcome ExploreRun::CheckSave(const Planned& p) {
+  Outcome o = SaveOutcome(p);
   if (chainDialogs_.size() != 1) Problem("save: " + std::to_string(chainDialogs_.size()) + " save dialogs, not one");
   saveTyped_ = true;
   std::memset(typedName_, 0, sizeof typedName_);
@@ -2977,11 +2984,7 @@ Outcome ExploreRun::CheckRead(const Planned&) {
 }
 
 Outcome ExploreRun::CheckListSave(const Planned& p) {
-  Outcome o;
-  const bool failed = ChainFailedPosted(ChainSave);
-  o.success = !failed;
-  if (failed) o.notices = {StoppedAnswering(p) ? kSaveFailed : kSavePresetChanged};
-  CheckEndMessages(failed ? 1 : 0);
+  Outcome o = SaveOutcome(p);
   if (!chainDialogs_.empty()) Problem("list save: the save dialog opened");
   const PresetRecord unitSlot = UnitSlot(slot_);
   if (o.success && !SameStored(unitSlot, userPreset_)) {

@@ -420,10 +420,7 @@ TEST_F(OwnReadsSimTest, AStoreTheUnitReportsHasItsSlotsMergeDataReadBack) {
           PresetRecord imported = g_PresetBank[kImportedFrom];
           SetPresetName(&imported, u"Imported");
           imported.modules[ModuleToneCap - 1].model = 0;
-          g_StagingPreset = imported;
-          std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
-          g_TransferSlotList[0] = 0;
-          g_TransferSlotCount.store(1);
+          StageOnePresetImport(imported, merge);
         }
         const PostedMessage done{LinkMsgBulkDone, 1, 0};
         const int doneBefore = Posted(done);

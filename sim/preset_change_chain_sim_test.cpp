@@ -175,10 +175,7 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
         SetToneCaptureName(&r, u"Imported Cap");
         std::memcpy(r.data, capture.data(), kToneCaptureDataSize);
       }
-      g_StagingPreset = imported;
-      std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
-      g_TransferSlotList[0] = 0;
-      g_TransferSlotCount.store(1);
+      StageOnePresetImport(imported, merge);
     }
     const int chunks = c.capture ? 17 : 8;
     if (c.readAgain) {

@@ -207,10 +207,7 @@ TEST_F(UnitActsSimTest, AOnePresetImportsMergeDataGoesWithItsPreset) {
       imported = g_PresetBank[7];
       SetPresetName(&imported, u"Imported");
       imported.modules[ModuleToneCap - 1].model = 0;
-      g_StagingPreset = imported;
-      std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
-      g_TransferSlotList[0] = 0;
-      g_TransferSlotCount.store(1);
+      StageOnePresetImport(imported, merge);
     }
     if (c.changeBeforeChunk != 0) {
       unit_.BeforeReply(0xB0, ByteIs(3, c.changeBeforeChunk),

@@ -4,10 +4,13 @@
 // services over memory, and every message posted to the main window kept.
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "catalogue/merge_store.h"
+#include "catalogue/preset_record.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
 #include "sim/sim_writes.h"
@@ -51,6 +54,17 @@ void InstallFakeUserFiles();
 // a chain the unit answers never ends as unanswered and no chunk goes
 // twice unless a test cuts the wait short.
 constexpr uint32_t kTestChainLimitMs = 60000;
+
+// What a one-file import leaves for the transfer of one preset into the
+// unit's edit buffer: preset (model and page from 1) as the staging record,
+// merge (flat form) in the MERGE store's flat buffer, slot count 1. Caller
+// holds g_StateMutex.
+inline void StageOnePresetImport(const PresetRecord& preset, const SimBytes& merge) {
+  g_StagingPreset = preset;
+  std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
+  g_TransferSlotList[0] = 0;
+  g_TransferSlotCount.store(1);
+}
 
 class WritesFixture : public SyncFixture {
  protected:

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -100,6 +101,57 @@ std::string SanitizerAtEndOptions() {
 
 enum class Ending { CloseBox, Term, Hangup };
 
+// The editor variant started on a virtual display of its own, which a
+// stand-in window manager watches, on a unit file of its tree, with the
+// variant's settings (KV_VARIANT_...) of the test.
+struct EditorOnADisplay {
+  ProgramTree tree;
+  fs::path unit;
+  TempDir runtime{"kv_runtime"};  // the session's own folder, as a desktop gives one
+  VirtualDisplay display;
+  WindowManagerStandIn manager;
+  Program editor;
+
+  // Starts it, then waits for the variant's line ready on its output;
+  // empty when it came, else what went wrong.
+  std::string Start(const std::map<std::string, std::string>& settings, const std::string& ready) {
+    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+    unit = MakeUnitFile(tree.dir);
+    if (!display.Start()) return "the virtual display did not start";
+    if (!manager.Connect(display.Name())) return "the window manager stand-in did not connect";
+    auto env = VariantEnv(unit);
+    env.erase("QT_QPA_PLATFORM");
+    env["DISPLAY"] = display.Name();
+    env["XDG_RUNTIME_DIR"] = runtime.Str();
+    env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
+    for (const auto& [name, value] : settings) env[name] = value;
+    if (!editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()})) {
+      return "the editor did not start";
+    }
+    if (!editor.WaitForOut(ready, kBoundMs)) return "no \"" + ready + "\"\n" + Describe(editor.Finish(kBoundMs));
+    return "";
+  }
+
+  // Its main window, watched; 0 when it is not shown.
+  xcb_window_t Window() {
+    const xcb_window_t window = manager.Find("KV710 LITE");
+    if (window != 0) manager.Watch(window);
+    return window;
+  }
+
+  // It ends within kEndBoundMs (after its input closed, unless keepInput),
+  // with status 0, by no signal, without a notice, and the unit is free.
+  void ExpectEndsCleanly(const char* after, bool keepInput = false) {
+    const RunResult r = editor.Finish(kEndBoundMs, keepInput);
+    EXPECT_FALSE(r.timedOut) << "still running a second after " << after << "\n" << Describe(r);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    EXPECT_TRUE(UnitFree(unit));
+  }
+};
+
 // An editor closed while it exports every preset into a folder, a few files
 // into the export: by its window's close box, by SIGTERM and by SIGHUP;
 // wherever the export is then, and while the unit holds its answer to a
@@ -124,28 +176,12 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
                         {"SIGHUP, a capture held", Ending::Hangup, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("ended by ") + c.what);
-    ProgramTree tree;
-    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
-    const fs::path unit = MakeUnitFile(tree.dir);
     TempDir exported("kv_exported");
-    TempDir runtime("kv_runtime");  // the session's own folder, as a desktop gives one
-
-    VirtualDisplay display;
-    ASSERT_TRUE(display.Start());
-    WindowManagerStandIn manager;
-    ASSERT_TRUE(manager.Connect(display.Name()));
-    auto env = VariantEnv(unit);
-    env.erase("QT_QPA_PLATFORM");
-    env["DISPLAY"] = display.Name();
-    env["XDG_RUNTIME_DIR"] = runtime.Str();
-    env["KV_VARIANT_EXPORT_DIR"] = exported.Str();
-    if (c.held) env["KV_VARIANT_HOLD_CAPTURE"] = std::to_string(kFilesBeforeClose);
-    env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
-    Program editor;
-    ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
-    if (!editor.WaitForOut("kv-variant: export started\n", kBoundMs)) {
-      FAIL() << Describe(editor.Finish(kBoundMs));
-    }
+    std::map<std::string, std::string> settings = {{"KV_VARIANT_EXPORT_DIR", exported.Str()}};
+    if (c.held) settings["KV_VARIANT_HOLD_CAPTURE"] = std::to_string(kFilesBeforeClose);
+    EditorOnADisplay e;
+    ASSERT_EQ(e.Start(settings, "kv-variant: export started\n"), "");
+    Program& editor = e.editor;
     if (c.held) {
       ASSERT_TRUE(editor.WaitForOut("kv-variant: capture held\n", kBoundMs))
           << Describe(editor.Finish(kBoundMs));
@@ -153,13 +189,12 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
       ASSERT_TRUE(WaitForPresetFiles(exported.Path(), kFilesBeforeClose))
           << Describe(editor.Finish(kBoundMs));
     }
-    const xcb_window_t window = manager.Find("KV710 LITE");
+    const xcb_window_t window = e.Window();
     ASSERT_NE(window, 0u) << "the editor's window is not shown";
-    manager.Watch(window);
-    EXPECT_FALSE(UnitFree(unit)) << "the editor does not hold the unit";
+    EXPECT_FALSE(UnitFree(e.unit)) << "the editor does not hold the unit";
 
     switch (c.ending) {
-      case Ending::CloseBox: ASSERT_TRUE(manager.AskToClose(window)); break;
+      case Ending::CloseBox: ASSERT_TRUE(e.manager.AskToClose(window)); break;
       case Ending::Term: editor.Signal(SIGTERM); break;
       case Ending::Hangup: editor.Signal(SIGHUP); break;
     }
@@ -167,18 +202,12 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
     // window goes then. The export takes a close only between two files or
     // while it waits for the unit, never while it writes a file: what the
     // folder holds once the window has gone is all it may hold at the end.
-    ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+    ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
     const std::vector<fs::path> atClose = Content(exported.Path()).presets;
     // The unit answers the capture it held: too late for an editor that
     // has been closed.
     if (c.held) editor.SendLine("go");
-    const RunResult r = editor.Finish(kEndBoundMs, true);
-    EXPECT_FALSE(r.timedOut) << "still running a second after its window went\n" << Describe(r);
-    EXPECT_TRUE(r.exited) << Describe(r);
-    EXPECT_FALSE(r.signaled) << Describe(r);
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-    EXPECT_TRUE(UnitFree(unit));
+    e.ExpectEndsCleanly("its window went", true);
 
     const FolderContent content = Content(exported.Path());
     EXPECT_GE(content.presets.size(), static_cast<size_t>(kFilesBeforeClose));
@@ -212,33 +241,16 @@ TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal
       SCOPED_TRACE(std::string(d.title) + (ending == Ending::CloseBox ? ", the close box"
                                            : ending == Ending::Term   ? ", SIGTERM"
                                                                       : ", SIGHUP"));
-      ProgramTree tree;
-      MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
-      const fs::path unit = MakeUnitFile(tree.dir);
-      TempDir runtime("kv_runtime");
-      VirtualDisplay display;
-      ASSERT_TRUE(display.Start());
-      WindowManagerStandIn manager;
-      ASSERT_TRUE(manager.Connect(display.Name()));
-      auto env = VariantEnv(unit);
-      env.erase("QT_QPA_PLATFORM");
-      env["DISPLAY"] = display.Name();
-      env["XDG_RUNTIME_DIR"] = runtime.Str();
-      env["KV_VARIANT_PRESS"] = d.press;
-      env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
-      Program editor;
-      ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
-      if (!editor.WaitForOut("kv-variant: pressed\n", kBoundMs)) {
-        FAIL() << Describe(editor.Finish(kBoundMs));
-      }
+      EditorOnADisplay e;
+      ASSERT_EQ(e.Start({{"KV_VARIANT_PRESS", d.press}}, "kv-variant: pressed\n"), "");
+      WindowManagerStandIn& manager = e.manager;
       // A shown window is announced to a window manager only: looked for.
       xcb_window_t dialog = 0;
       ASSERT_TRUE(WaitUntil([&] { return (dialog = manager.Find(d.title)) != 0; },
                             std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(10)))
-          << "no dialog titled " << d.title << "\n" << Describe(editor.Finish(kBoundMs));
-      const xcb_window_t window = manager.Find("KV710 LITE");
+          << "no dialog titled " << d.title << "\n" << Describe(e.editor.Finish(kBoundMs));
+      const xcb_window_t window = e.Window();
       ASSERT_NE(window, 0u) << "the editor's window is not shown";
-      manager.Watch(window);
       manager.Watch(dialog);
 
       if (ending == Ending::CloseBox) {
@@ -250,16 +262,10 @@ TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal
         EXPECT_EQ(manager.Find("KV710 LITE"), window) << "the window went with the dialog open";
         ASSERT_TRUE(manager.AskToClose(window));
       } else {
-        editor.Signal(ending == Ending::Term ? SIGTERM : SIGHUP);
+        e.editor.Signal(ending == Ending::Term ? SIGTERM : SIGHUP);
       }
       ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
-      const RunResult r = editor.Finish(kEndBoundMs);
-      EXPECT_FALSE(r.timedOut) << "still running a second after its window went\n" << Describe(r);
-      EXPECT_TRUE(r.exited) << Describe(r);
-      EXPECT_FALSE(r.signaled) << Describe(r);
-      EXPECT_EQ(r.exitCode, 0) << Describe(r);
-      EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-      EXPECT_TRUE(UnitFree(unit));
+      e.ExpectEndsCleanly("its window went");
     }
   }
 }
@@ -274,43 +280,18 @@ TEST(ProgramEnd, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
   for (const Ending ending : {Ending::CloseBox, Ending::Term}) {
     SCOPED_TRACE(ending == Ending::CloseBox ? "the close box" : "SIGTERM");
-    ProgramTree tree;
-    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
-    const fs::path unit = MakeUnitFile(tree.dir);
-    TempDir runtime("kv_runtime");
-    VirtualDisplay display;
-    ASSERT_TRUE(display.Start());
-    WindowManagerStandIn manager;
-    ASSERT_TRUE(manager.Connect(display.Name()));
-    auto env = VariantEnv(unit);
-    env.erase("QT_QPA_PLATFORM");
-    env["DISPLAY"] = display.Name();
-    env["XDG_RUNTIME_DIR"] = runtime.Str();
-    env["KV_VARIANT_STOP_TAKING_WRITES"] = "go";
-    env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
-    Program editor;
-    ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
-    if (!editor.WaitForOut("kv-variant: write waits\n", kBoundMs)) {
-      FAIL() << Describe(editor.Finish(kBoundMs));
-    }
-    const xcb_window_t window = manager.Find("KV710 LITE");
+    EditorOnADisplay e;
+    ASSERT_EQ(e.Start({{"KV_VARIANT_STOP_TAKING_WRITES", "go"}}, "kv-variant: write waits\n"), "");
+    const xcb_window_t window = e.Window();
     ASSERT_NE(window, 0u) << "the editor's window is not shown";
-    manager.Watch(window);
     if (ending == Ending::CloseBox) {
-      ASSERT_TRUE(manager.AskToClose(window));
+      ASSERT_TRUE(e.manager.AskToClose(window));
     } else {
-      editor.Signal(SIGTERM);
+      e.editor.Signal(SIGTERM);
     }
-    ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
-    editor.SendLine("go");  // the write returns, failed, as the kernel ends its wait
-    const RunResult r = editor.Finish(kEndBoundMs, true);
-    EXPECT_FALSE(r.timedOut) << "still running a second after its write returned\n"
-                             << Describe(r);
-    EXPECT_TRUE(r.exited) << Describe(r);
-    EXPECT_FALSE(r.signaled) << Describe(r);
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-    EXPECT_TRUE(UnitFree(unit));
+    ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+    e.editor.SendLine("go");  // the write returns, failed, as the kernel ends its wait
+    e.ExpectEndsCleanly("its write returned", true);
   }
 }
 
