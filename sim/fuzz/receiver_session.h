@@ -58,6 +58,8 @@
 #include "link/sender.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
+#include "link/edit_buffer_read.h"
+#include "link/slot_merge_read.h"
 #include "link/looper_transfer.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
@@ -79,6 +81,10 @@ constexpr uint8_t kExportWaitsBit = 0x04;
 constexpr uint8_t kCaptureFetchBit = 0x08;
 constexpr uint8_t kRawCrcBit = 0x10;
 constexpr uint8_t kLooperAskedBit = 0x20;
+// A read of the link's own runs: the unit's edit buffer, or (the
+// parameter's highest bit) the read-back of slot parameter % 255's MERGE
+// data.
+constexpr uint8_t kOwnReadBit = 0x40;
 
 // What the start-up left: every record the handlers write, the link's
 // registers and the user interface's values.
@@ -368,6 +374,14 @@ inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
       if (BeginLooperUpload()) StartLooperUpload(0);
     } else if (BeginLooperDownload()) {
       StartLooperDownload(0);
+    }
+  }
+  // The window begins a read of the link's own only when no chain runs.
+  if ((kind & kOwnReadBit) != 0) {
+    if ((parameter & 0x80) != 0) {
+      if (BeginSlotMergeRead(parameter % kPresetSlotCount)) RequestBankPart(0);
+    } else if (BeginEditBufferRead()) {
+      RequestEditPreset(0);
     }
   }
   g_SendLength = 0;  // the request is taken as sent
