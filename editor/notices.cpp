@@ -1,11 +1,14 @@
 #include "editor/notices.h"
 
+#include <mutex>
 #include <string>
 
 #include "editor/editor_hooks.h"
 #include "files/capture_import.h"
 #include "files/file_messages.h"
+#include "catalogue/state_mutex.h"
 #include "link/link_state.h"
+#include "link/link_ui_state.h"
 #include "link/own_reads.h"
 #include "link/transfer_chain.h"
 #include "platform/window/main_window.h"
@@ -158,6 +161,12 @@ void OnChainFailed(uintptr_t w, intptr_t l) {
        u"Clearing the slot failed!\r\nThe unit did not answer. Please try again."},
       {ChainFactoryReset, kUnitStoppedAnswering, u"Reset failed!\r\nThe unit did not answer. Please try again."},
   };
+  if (w == ChainSave) {
+    // The save did not happen: a preset the list picked to go on to after
+    // it is not selected, and the list shows the preset that is loaded.
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ListShowsTheLoadedPreset();
+  }
   ReleaseBusyLock();
   for (const ChainNotice& n : kNotices) {
     if (n.kind == w && n.cause == l) Show(n.text, u"Warning", platform::MessageIconWarning);

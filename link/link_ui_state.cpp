@@ -53,3 +53,12 @@ void ResetLinkUiState() {
 }
 
 int PresetListTopFor(int presetIndex) { return presetIndex < 237 ? presetIndex : 236; }
+
+void ListShowsTheLoadedPreset() {
+  const int loaded = g_LoadedPresetIndex.load();
+  g_CurrentPresetIndex = loaded;
+  g_PresetSelectionAnchor = loaded;
+  uint8_t* flags = g_LinkUiRefs.presetSelectionFlags;
+  for (int i = 0; i < kSelectionFlagCount; ++i) flags[i] = 0;
+  if (loaded >= 0 && loaded < kSelectionFlagCount) flags[loaded] = 1;
+}

@@ -77,6 +77,11 @@ void ResetLinkUiRefs();
 // Every value above back to its state at program start (the referenced
 // values included).
 void ResetLinkUiState();
+// The preset list shows the loaded preset as its current one, selected
+// alone: a save asked for before another preset was picked in the list did
+// not happen, so the list does not go on to that pick. Caller holds
+// g_StateMutex.
+void ListShowsTheLoadedPreset();
 
 // First row the preset list shows for a preset: the index below 237, else 236.
 int PresetListTopFor(int presetIndex);

@@ -130,7 +130,7 @@ bool KeepEditsMadeDuringTheSave(const PresetRecord& edit, const PresetRecord& de
 // After a save that did not happen, the preset list shows the preset that
 // is loaded: a selection made in the list before the save does not go on.
 // Caller holds g_StateMutex.
-void DropListSelection() { g_CurrentPresetIndex = g_LoadedPresetIndex.load(); }
+void DropListSelection() { ListShowsTheLoadedPreset(); }
 
 // All four parts of the stored preset have arrived: the bank slot becomes
 // the record the unit stored. When the unit did nothing meanwhile, its

@@ -2000,6 +2000,11 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   if (p.fault == kBufferEdit && !IsSave(chain_)) p.fault = kKnob;
   const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral || IsSave(chain_);
   if (p.fault == kUserEdit && !userMayEdit) p.fault = kKnob;
+  // A knob, then a footswitch some milliseconds later, within a read of
+  // the unit's current preset: in the chains that read it (the footswitch
+  // may come once such a chain has ended, which others' checks do not
+  // model).
+  if (p.fault == kKnobThenReload && !userMayEdit) p.fault = kKnob;
   return p;
 }
 

@@ -460,7 +460,7 @@ TEST_F(OwnReadsSimTest, AVolumeReportDuringAReadChangesOnlyTheWordsItCarries) {
 
 // ---- the list's "save it?" road ----------------------------------------------------
 
-enum class ListSave { Succeeds, SucceedsWithAKnobAfterTheStore, FailsOnTheUnit, CannotStart };
+enum class ListSave { Succeeds, SucceedsWithAKnobAfterTheStore, FailsOnTheUnit, UnitStopsAnswering, CannotStart };
 
 // The user picks another preset while the current one is modified and
 // answers Yes: the selection goes on once the save has succeeded, and only
@@ -476,6 +476,8 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
       {"the save succeeds, a knob turned on the unit after the store", ListSave::SucceedsWithAKnobAfterTheStore},
       {"the unit reloads the edited preset before it stores", ListSave::FailsOnTheUnit},
       {"the link is taken when the user says Yes", ListSave::CannotStart},
+      // Last: the slot the unit stored in is unknown to the bank then.
+      {"the unit stops answering the save at part 3", ListSave::UnitStopsAnswering},
   };
   RunStartup();
   for (const Case& c : cases) {
@@ -494,6 +496,10 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     const UnitPicture edited = Unit();
     if (c.how == ListSave::FailsOnTheUnit) {
       unit_.BeforeReply(0xA5, ByteIs(3, 1), [this](SimUnit& u) { writes_.ChangePreset(u, kStartPreset); });
+    }
+    if (c.how == ListSave::UnitStopsAnswering) {
+      writes_.StopSaveAtPart(3);
+      unit_.BeforeReply(0xA5, ByteIs(3, 3), [](SimUnit&) { ShortenWaits(); });
     }
     if (c.how == ListSave::SucceedsWithAKnobAfterTheStore) {
       unit_.AfterActing(0xA5, ByteIs(3, 1),
@@ -516,6 +522,11 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
       ASSERT_EQ(asked.size(), 2u);
       EXPECT_EQ(asked[1].text, kMsgSaveLinkTaken);
       EndChainDone(ChainMergeRead);
+    } else if (c.how == ListSave::UnitStopsAnswering) {
+      ASSERT_TRUE(WaitFor([&] { return Posted(timedOut) + Posted(changed) == failuresBefore + 1; }));
+      OnChainFailed(ChainSave, kChainTimedOut);  // the main window's handling of the message
+      writes_.StopSaveAtPart(0);
+      GenerousWaits();
     } else {
       ASSERT_TRUE(unit_.WaitForFrames(0xA5, 4));
     }
@@ -529,14 +540,20 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     const std::vector<int> saveThenSelect = {0xA5, 0xA5, 0xA5, 0xA5, 0x8E};
     const std::vector<int> saveOnly = {0xA5, 0xA5, 0xA5, 0xA5};
     const UnitPicture u = Unit();
-    EXPECT_EQ(Posted(timedOut) + Posted(changed), failuresBefore + (c.how == ListSave::FailsOnTheUnit ? 1 : 0))
-        << "the save's notices";
+    const bool fails = c.how == ListSave::FailsOnTheUnit || c.how == ListSave::UnitStopsAnswering;
+    EXPECT_EQ(Posted(timedOut) + Posted(changed), failuresBefore + (fails ? 1 : 0)) << "the save's notices";
     switch (c.how) {
       case ListSave::Succeeds:
       case ListSave::SucceedsWithAKnobAfterTheStore:
         EXPECT_EQ(codes, saveThenSelect);
         EXPECT_EQ(u.current, kSelected);
         EXPECT_TRUE(SameRecord(u.slots[kStartPreset], edited.edit)) << Differences(u.slots[kStartPreset], edited.edit);
+        break;
+      case ListSave::UnitStopsAnswering:
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x8E), 0) << "the selection went on";
+        EXPECT_EQ(u.current, kStartPreset);
+        EXPECT_EQ(g_CurrentPresetIndex.load(), kStartPreset) << "the list's current preset";
+        EXPECT_EQ(g_PresetModified.load(), 1);
         break;
       case ListSave::FailsOnTheUnit:
         EXPECT_EQ(codes, saveOnly);
