@@ -134,9 +134,7 @@ void PressPresetRow(int i, int k) {
         // stays on the preset that is loaded, with its unsaved edits.
         {
           std::lock_guard<StateMutex> lock(g_StateMutex);
-          g_CurrentPresetIndex = g_LoadedPresetIndex.load();
-          g_PresetSelectionAnchor = g_LoadedPresetIndex.load();
-          SelectOnly(g_LoadedPresetIndex.load());
+          ListShowsTheLoadedPreset();
         }
         ShowWarning(kMsgSaveLinkTaken, platform::MessageOwner::None, platform::MessageOk, nullptr);
         return;

@@ -127,11 +127,6 @@ bool KeepEditsMadeDuringTheSave(const PresetRecord& edit, const PresetRecord& de
   return kept;
 }
 
-// After a save that did not happen, the preset list shows the preset that
-// is loaded: a selection made in the list before the save does not go on.
-// Caller holds g_StateMutex.
-void DropListSelection() { ListShowsTheLoadedPreset(); }
-
 // All four parts of the stored preset have arrived: the bank slot becomes
 // the record the unit stored. When the unit did nothing meanwhile, its
 // MERGE data are the user's and the edit copy is the stored preset, as the
@@ -148,7 +143,7 @@ SaveEnd TakeSavedPreset(int slot) {
   if (UnitActedDuringSave()) return SaveEnd::AskTheUnit;
   g_MergeStore.stored[slot] = g_SaveStartMerge;
   NoteSlotMergeKnown(slot);
-  if (!held) DropListSelection();
+  if (!held) ListShowsTheLoadedPreset();
   const PresetRecord edit = g_EditPreset;
   const PresetRecord device = g_DevicePreset;
   g_EditPreset = stored;
@@ -176,7 +171,7 @@ void SavedMergeReadBack(int slot) {
     saved = g_SavedRecordHeld.load() && HoldsTheSavedMerge(g_MergeStore.stored[slot]);
     const int then = g_SaveThenSelect.load();
     if (!saved) {
-      DropListSelection();
+      ListShowsTheLoadedPreset();
     } else if (then >= 0 && UnitPresetChanges() == g_SaveStartChanges.load()) {
       select = true;
       RequestPresetSelection(then);
