@@ -94,8 +94,13 @@ bool ChainOverdue(int kind) {
 
 bool ChainCheckTimeout(int kind) { return ChainOverdue(kind) && EndChainFailed(kind); }
 
-bool EndChainFailed(int kind, intptr_t cause) {
-  if (!Release(kind)) return false;
+namespace {
+
+// A failed chain, once it has freed the link: the transfer cursor back to
+// its start, the wait cursor down, and the message handed to it said, else
+// its own (nothing for the link's own reads; a capture fetch leaves both to
+// the export it runs in).
+void WindUpFailedChain(int kind, intptr_t cause) {
   if (kind == ChainExport) g_ExportRequested.store(0);
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
@@ -105,15 +110,13 @@ bool EndChainFailed(int kind, intptr_t cause) {
   // gives the wait cursor back when it ends.
   if (kind == ChainCaptureFetch) {
     g_CaptureFetchBusy.store(kCaptureFetchUnfinished);
-    AskForWantedOwnReads();
-    return true;
+    return;
   }
   g_LinkHooks.setWaitCursor(0);
   HandedMessage handed;
   if (TakeHanded(kind, &handed)) {
     if (handed.message != 0) g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
-    AskForWantedOwnReads();
-    return true;
+    return;
   }
   switch (kind) {
     case ChainBulk:
@@ -142,6 +145,13 @@ bool EndChainFailed(int kind, intptr_t cause) {
       g_LinkHooks.postToMainWindow(LinkMsgChainFailed, static_cast<uintptr_t>(kind), cause);
       break;
   }
+}
+
+}  // namespace
+
+bool EndChainFailed(int kind, intptr_t cause) {
+  if (!Release(kind)) return false;
+  WindUpFailedChain(kind, cause);
   AskForWantedOwnReads();
   return true;
 }
