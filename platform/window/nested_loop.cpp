@@ -12,12 +12,8 @@ std::atomic<int> g_nestedLoopDepth{0};  // changed on the UI thread
 
 void SetNestedLoopHook(void (*hook)()) { g_nestedLoopHook = hook; }
 
-void EnterNestedLoop() {
-  if (g_nestedLoopHook) g_nestedLoopHook();
-}
-
 NestedLoopScope::NestedLoopScope() {
-  EnterNestedLoop();
+  if (g_nestedLoopHook) g_nestedLoopHook();
   ++g_nestedLoopDepth;
 }
 

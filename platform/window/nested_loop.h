@@ -8,9 +8,6 @@ namespace platform {
 // Called on the UI thread right before the layer starts such a loop
 // (null: none).
 void SetNestedLoopHook(void (*hook)());
-// For the layer's modal dialogs and pumps: calls the hook.
-void EnterNestedLoop();
-
 // For the layer's modal dialogs and pumps, around the loop they run: calls
 // the hook when made, and counts the loop while it lasts.
 class NestedLoopScope {
