@@ -39,23 +39,24 @@ Read RunningRead() {
   return Read::None;
 }
 
-void SetCursor(int slot, int part) {
-  g_TransferCursor[0].store(static_cast<uint16_t>(slot));
-  g_TransferCursor[1].store(static_cast<uint16_t>(part));
-}
-
 bool SameRecord(const PresetRecord& a, const PresetRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// Asks for part, and for the start-up steps the loading dialog.
-void NextPart(Read read, int part) {
-  g_TransferCursor[1].store(static_cast<uint16_t>(part));
+// Asks for the part the cursor names: the start-up's read through the
+// start-up's steps, the others as a chain asks for its next part.
+void AskForCursorPart(Read read) {
   if (read == Read::Startup) {
     MarkReplyReceived(kCurrentPresetReadFlag);
-    g_LinkHooks.stepLoadingProgress();
   } else {
     RaisePendingRequest(kCurrentPresetReadFlag, 1);
     EndReplyWait();
   }
+}
+
+// Asks for part, and for the start-up steps the loading dialog.
+void NextPart(Read read, int part) {
+  g_TransferCursor[1].store(static_cast<uint16_t>(part));
+  AskForCursorPart(read);
+  if (read == Read::Startup) g_LinkHooks.stepLoadingProgress();
 }
 
 // ---- taking what was read, keeping the user's edits not yet sent ----
@@ -101,7 +102,7 @@ void EndStartupRead(int idx) {
     LoadMergeRows();
     g_PresetListTop = PresetListTopFor(idx);
   }
-  SetCursor(0, 1);
+  SetTransferCursor(0, 1);
   MarkReplyReceived(10);
   g_LinkHooks.stepLoadingProgress();
 }
@@ -129,7 +130,7 @@ void ExportReadsNextSlot(int chain, int slot) {
     return;
   }
   if (!ChainEnded(chain)) return;  // its time-out ended it and said so
-  SetCursor(0, 1);
+  SetTransferCursor(0, 1);
   g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
 }
 
@@ -146,7 +147,7 @@ void EndEditBufferRead(int idx) {
     LoadMergeRows();
     g_PresetListTop = PresetListTopFor(idx);
   }
-  SetCursor(0, 1);
+  SetTransferCursor(0, 1);
   EndReplyWait();
   EndChainDone(ChainEditRead);
 }
@@ -158,13 +159,8 @@ void ReadOfTwoLoads(Read read) {
     EndChainFailed(ChainExport, kChainPresetChanged);
     return;
   }
-  SetCursor(0, 1);
-  if (read == Read::Startup) {
-    MarkReplyReceived(kCurrentPresetReadFlag);
-  } else {
-    RaisePendingRequest(kCurrentPresetReadFlag, 1);
-    EndReplyWait();
-  }
+  SetTransferCursor(0, 1);
+  AskForCursorPart(read);
 }
 
 }  // namespace

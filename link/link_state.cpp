@@ -106,9 +106,13 @@ int GetPageRegister() { return g_PageRegister.load(); }
 
 bool PageRegisterChanged() { return g_PageRegister.load() != g_PageRegisterSent.load(); }
 
-void BeginTransferChain(int flag, int slot, int part, int subPart) {
+void SetTransferCursor(int slot, int part) {
   g_TransferCursor[0].store(static_cast<uint16_t>(slot));
   g_TransferCursor[1].store(static_cast<uint16_t>(part));
+}
+
+void BeginTransferChain(int flag, int slot, int part, int subPart) {
+  SetTransferCursor(slot, part);
   g_TransferCursor[2].store(static_cast<uint16_t>(subPart));
   RaisePendingRequest(flag, 1);
 }

@@ -40,6 +40,8 @@ extern std::atomic<int> g_PageRegisterSent;
 // Position of the running multi-part read or transfer: slot or list, part
 // or chunk (from 1), sub-part.
 extern std::atomic<uint16_t> g_TransferCursor[3];
+// The cursor's slot or list and its part; the sub-part stays.
+void SetTransferCursor(int slot, int part);
 // 1 when the start-up reads have ended.
 extern std::atomic<int> g_SyncComplete;
 // The slot list of request 0xB2.

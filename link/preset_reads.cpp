@@ -23,11 +23,6 @@ constexpr int kLastSlot = kPresetSlotCount - 1;
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 bool StatusOk(const uint8_t* frame) { return Payload(frame)[1] == StatusAck; }
 
-void SetCursor(int slot, int part) {
-  g_TransferCursor[0].store(static_cast<uint16_t>(slot));
-  g_TransferCursor[1].store(static_cast<uint16_t>(part));
-}
-
 void Steps(int n) {
   for (int i = 0; i < n; ++i) g_LinkHooks.stepLoadingProgress();
 }
@@ -39,7 +34,7 @@ int NextSlot(int slot) {
     g_TransferCursor[1].store(1);
     return 8;
   }
-  SetCursor(slot + 1, 1);
+  SetTransferCursor(slot + 1, 1);
   return 9;
 }
 
@@ -79,7 +74,7 @@ void OnBankPartReply(const uint8_t* frame, int) {
     }
   }
   if (!whole) {
-    SetCursor(s, 1);
+    SetTransferCursor(s, 1);
     MarkReplyReceived(9);
     return;
   }

@@ -103,8 +103,7 @@ void OnSlotMergePart(const uint8_t* frame) {
   ForgetHandedMessage(ChainMergeRead);
   const SlotMergeReadEnd then = g_Then.exchange(nullptr);
   g_ReadSlot.store(-1);
-  g_TransferCursor[0].store(0);
-  g_TransferCursor[1].store(1);
+  SetTransferCursor(0, 1);
   EndReplyWait();
   if (then != nullptr) {
     then(slot);

@@ -29,11 +29,6 @@ constexpr int kToneCapDataParts = 8;
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 bool StatusOk(const uint8_t* frame) { return Payload(frame)[1] == StatusAck; }
 
-void SetCursor(int list, int part) {
-  g_TransferCursor[0].store(static_cast<uint16_t>(list));
-  g_TransferCursor[1].store(static_cast<uint16_t>(part));
-}
-
 // Names of a DS, NR or IR list: count entries of 25 bytes from firstModel.
 void StoreSlotNames(const uint8_t* entries, int moduleId, int firstModel, int count) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -71,25 +66,25 @@ void OnUserSlotNamesReply(const uint8_t* frame, int) {
   switch (list) {
     case 4:
       StoreSlotNames(entries, ModuleDsOd, kDriveFactoryModelCount, 11);
-      SetCursor(5, 1);
+      SetTransferCursor(5, 1);
       break;
     case 5:
       StoreSlotNames(entries, ModuleAmp, kAmpFactoryModelCount, 20);
-      SetCursor(6, 1);
+      SetTransferCursor(6, 1);
       break;
     case 6:
       StoreSlotNames(entries, ModuleCab, kCabFactoryModelCount, 20);
-      SetCursor(8, 1);
+      SetTransferCursor(8, 1);
       break;
     case 8:
       if (part == 1) {
         StoreToneCapNames(entries, 0);
-        SetCursor(8, 2);
+        SetTransferCursor(8, 2);
         break;
       }
       if (part == 2) {
         StoreToneCapNames(entries, kToneCapEntriesPerPart);
-        SetCursor(0, 1);
+        SetTransferCursor(0, 1);
         RaisePendingRequest(12, 1);
         g_SyncComplete.store(1);
         EndReplyWait();
@@ -101,7 +96,7 @@ void OnUserSlotNamesReply(const uint8_t* frame, int) {
       [[fallthrough]];
     default:
       // List 0 (the first request) and anything unknown: start at list 4.
-      SetCursor(4, 1);
+      SetTransferCursor(4, 1);
       RaisePendingRequest(10, 1);
       EndReplyWait();
       return;
@@ -126,7 +121,7 @@ void OnToneCapDataReply(const uint8_t* frame, int) {
     return;
   }
   if (list != 8) {
-    SetCursor(0, 1);
+    SetTransferCursor(0, 1);
     return;
   }
   // Only the export's fetch reads a capture; a reply after it ended (a late
@@ -151,7 +146,7 @@ void OnToneCapDataReply(const uint8_t* frame, int) {
   }
   // The wait cursor stays with the export that waits for the capture.
   ChainEnded(ChainCaptureFetch);
-  SetCursor(0, 1);
+  SetTransferCursor(0, 1);
   g_TransferCursor[2].store(1);
   g_CaptureFetchBusy.store(0);
 }
