@@ -73,6 +73,33 @@ void SendPresetWrite(int code, int length) {
   SetSendPayloadLength(length);
 }
 
+bool Differ(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) != 0; }
+
+// Whether module record index has an edit to write, as its write compares
+// it (WriteModuleRecord, and TONE CAP's and VOL's own). Caller holds
+// g_StateMutex.
+bool ModuleWritePending(int index) {
+  const ModuleRecord& e = g_EditPreset.modules[index];
+  const ModuleRecord& d = g_DevicePreset.modules[index];
+  if (index == kVolIndex) {
+    return e.enabled != d.enabled || Differ(&e.words[1], &d.words[1], 3 * sizeof e.words[0]) ||
+           g_CtrlSettings.volPosition != g_DeviceCtrlSettings.volPosition;
+  }
+  if (e.enabled != d.enabled || e.model != d.model || Differ(e.words, d.words, sizeof e.words)) return true;
+  return index != kToneCapIndex && e.page != d.page;
+}
+
+// The FX LOOP record's switch and its five words at +2 .. +11. Caller holds
+// g_StateMutex.
+constexpr size_t kFxLoopWordsAt = 2;
+bool FxLoopWritePending() {
+  const FxLoopRecord& e = g_EditPreset.fxLoop;
+  const FxLoopRecord& d = g_DevicePreset.fxLoop;
+  return e.enabled != d.enabled || Differ(reinterpret_cast<const uint8_t*>(&e) + kFxLoopWordsAt,
+                                          reinterpret_cast<const uint8_t*>(&d) + kFxLoopWordsAt,
+                                          sizeof e - kFxLoopWordsAt);
+}
+
 }  // namespace
 
 bool PresetWriteAwaited() { return g_PresetWriteAwaited.load() != 0; }
@@ -91,12 +118,10 @@ void WriteModuleRecord(int index) {
     return;
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  ModuleRecord& e = g_EditPreset.modules[index];
+  if (!ModuleWritePending(index)) return;
+  const ModuleRecord& e = g_EditPreset.modules[index];
   ModuleRecord& d = g_DevicePreset.modules[index];
-  bool changed = e.enabled != d.enabled || e.model != d.model || e.page != d.page;
   const bool pageChanged = e.page != d.page;
-  if (CopyBlock(e.words, d.words, sizeof e.words)) changed = true;
-  if (!changed) return;
   d = e;
   uint8_t* p = Payload();
   std::memcpy(p + 1, &d, sizeof d);
@@ -108,14 +133,14 @@ void WriteModuleRecord(int index) {
 }
 
 void WriteToneCapRecord(int) {
-  bool changed = TakePendingRequest(19);
+  const bool asked = TakePendingRequest(19);
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  ModuleRecord& e = g_EditPreset.modules[kToneCapIndex];
+  if (!asked && !ModuleWritePending(kToneCapIndex)) return;
+  const ModuleRecord& e = g_EditPreset.modules[kToneCapIndex];
   ModuleRecord& d = g_DevicePreset.modules[kToneCapIndex];
-  if (CopyByte(e.model, d.model)) changed = true;
-  if (CopyByte(e.enabled, d.enabled)) changed = true;
-  if (CopyBlock(e.words, d.words, sizeof e.words)) changed = true;
-  if (!changed) return;
+  d.model = e.model;
+  d.enabled = e.enabled;
+  std::memcpy(d.words, e.words, sizeof d.words);
   g_PresetModified = 1;
   SetPageRegister(kToneCapPage, 0);
   uint8_t* p = Payload();
@@ -130,22 +155,21 @@ void WriteToneCapRecord(int) {
 
 void WriteVolumeValues(int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  if (!ModuleWritePending(kVolIndex)) return;
   ModuleRecord& e = g_EditPreset.modules[kVolIndex];
   ModuleRecord& d = g_DevicePreset.modules[kVolIndex];
-  bool changed = CopyByte(e.enabled, d.enabled);
+  d.enabled = e.enabled;
   if (CopyByte(g_CtrlSettings.volPosition, g_DeviceCtrlSettings.volPosition)) {
     e.words[0] = g_DeviceCtrlSettings.volPosition;
     d.words[0] = g_DeviceCtrlSettings.volPosition;
-    changed = true;
   }
+  // One word a write.
   for (int w = 1; w <= 3; ++w) {
     if (e.words[w] != d.words[w]) {
       d.words[w] = e.words[w];
-      changed = true;
       break;
     }
   }
-  if (!changed) return;
   uint8_t* p = Payload();
   p[1] = d.enabled;
   p[2] = g_DeviceCtrlSettings.volPosition;
@@ -157,15 +181,12 @@ void WriteVolumeValues(int) {
 
 void WriteFxLoopRecord(int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  FxLoopRecord& e = g_EditPreset.fxLoop;
+  if (!FxLoopWritePending()) return;
+  const FxLoopRecord& e = g_EditPreset.fxLoop;
   FxLoopRecord& d = g_DevicePreset.fxLoop;
-  bool changed = CopyByte(e.enabled, d.enabled);
-  // The five words at +2 .. +11.
-  if (CopyBlock(reinterpret_cast<const uint8_t*>(&e) + 2, reinterpret_cast<uint8_t*>(&d) + 2,
-                sizeof e - 2)) {
-    changed = true;
-  }
-  if (!changed) return;
+  d.enabled = e.enabled;
+  std::memcpy(reinterpret_cast<uint8_t*>(&d) + kFxLoopWordsAt, reinterpret_cast<const uint8_t*>(&e) + kFxLoopWordsAt,
+              sizeof e - kFxLoopWordsAt);
   std::memcpy(Payload() + 1, &d, sizeof d);
   SetPageRegister(kFxLoopPage, 0);
   g_PresetModified = 1;
@@ -343,35 +364,13 @@ void WriteMergeCell(int) {
   SendPresetWrite(0xA9, 13);
 }
 
-namespace {
-
-bool Differ(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) != 0; }
-
-// What the module record writes compare (WriteModuleRecord, and TONE CAP's
-// and VOL's own).
-bool ModuleWritePending(int index) {
-  const ModuleRecord& e = g_EditPreset.modules[index];
-  const ModuleRecord& d = g_DevicePreset.modules[index];
-  if (index == kVolIndex) {
-    return e.enabled != d.enabled || Differ(&e.words[1], &d.words[1], 3 * sizeof e.words[0]) ||
-           g_CtrlSettings.volPosition != g_DeviceCtrlSettings.volPosition;
-  }
-  if (e.enabled != d.enabled || e.model != d.model || Differ(e.words, d.words, sizeof e.words)) return true;
-  return index != kToneCapIndex && e.page != d.page;
-}
-
-}  // namespace
-
 bool PresetWritesPending() {
   for (int i = 0; i < kModuleRecordCount; ++i) {
     if (ModuleWritePending(i)) return true;
   }
   const PresetRecord& e = g_EditPreset;
   const PresetRecord& d = g_DevicePreset;
-  if (GetPendingRequest(19) != 0 || e.fxLoop.enabled != d.fxLoop.enabled ||
-      Differ(reinterpret_cast<const uint8_t*>(&e.fxLoop) + 2, reinterpret_cast<const uint8_t*>(&d.fxLoop) + 2,
-             sizeof e.fxLoop - 2) ||
-      e.tempo != d.tempo || Differ(&e.chain, &d.chain, sizeof e.chain) ||
+  if (GetPendingRequest(19) != 0 || FxLoopWritePending() || e.tempo != d.tempo || Differ(&e.chain, &d.chain, sizeof e.chain) ||
       Differ(e.ctrl.switchOption, d.ctrl.switchOption, sizeof e.ctrl.switchOption) ||
       Differ(e.ctrl.switchColour, d.ctrl.switchColour, sizeof e.ctrl.switchColour) ||
       Differ(e.ctrl.switchFunction, d.ctrl.switchFunction, sizeof e.ctrl.switchFunction) ||
