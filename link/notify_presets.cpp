@@ -237,7 +237,7 @@ void OnChainOrder(const uint8_t* frame, int) {
   std::memcpy(chain.marker, p + 1 + 2 * kChainPositions, kChainMarkers);
   g_DevicePreset.chain = chain;
   g_PresetModified = 1;
-  NoteUnitEdit([&chain](PresetRecord& r) { r.chain = chain; });
+  NoteUnitEdit([](PresetRecord& r) { r.chain = g_EditPreset.chain; });
   SendAck(frame);
 }
 
