@@ -18,13 +18,18 @@
 // (current when it started). The replies carry the record; the MERGE data
 // the unit stored are:
 // - when the unit did nothing between the save's start and its fourth
-//   part (no preset loaded, no edit of its edit buffer: preset_changes.h),
-//   its edit buffer's as the editor wrote them, which are the user's;
+//   part (no preset loaded, no edit of its edit buffer: preset_changes.h)
+//   and stored the record the user saved, its edit buffer's as the editor
+//   wrote them, which are the user's;
 // - when it loaded or edited its preset meanwhile, not known, since the
-//   store may have come before or after that act: they are read back from
-//   the slot (slot_merge_read.h) before the verdict. The edit copy is then
-//   not assumed either but read from the unit's edit buffer
-//   (edit_buffer_read.h), and the save's end comes when that read ends.
+//   store may have come before or after that act; nor when it stored
+//   another record, since its edit buffer then was not what the editor
+//   held (a transfer it stopped answering left it so), and a write of the
+//   user's after the store put a whole block of the editor's into it. They
+//   are read back from the slot (slot_merge_read.h) before the verdict. The
+//   edit copy is then not assumed either but read from the unit's edit
+//   buffer (edit_buffer_read.h), and the save's end comes when that read
+//   ends.
 // A save that succeeded while the user had picked another preset in the
 // list goes on with that selection; one that failed does not, and the list
 // shows the preset that is loaded. BeginPresetSave (link_state.h) starts it.
@@ -60,7 +65,7 @@ constexpr int kSaveRequestLength = 19;
 constexpr int kSaveReplyLength = 520;
 constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes
 
-enum class SaveEnd { Done, Failed, AskTheUnit };
+enum class SaveEnd { Done, AskTheUnit };
 
 // Receiver thread: whether the record the unit stored is the one the user
 // saved, from the fourth part until the verdict.
@@ -128,9 +133,10 @@ bool KeepEditsMadeDuringTheSave(const PresetRecord& edit, const PresetRecord& de
 }
 
 // All four parts of the stored preset have arrived: the bank slot becomes
-// the record the unit stored. When the unit did nothing meanwhile, its
-// MERGE data are the user's and the edit copy is the stored preset, as the
-// unit's edit buffer now is; else the unit is asked. Caller holds
+// the record the unit stored. When the unit did nothing meanwhile and
+// stored the record the user saved, its MERGE data are the user's and the
+// edit copy is the stored preset, as the unit's edit buffer now is, with
+// the user's edits made since; else the unit is asked. Caller holds
 // g_StateMutex.
 SaveEnd TakeSavedPreset(int slot) {
   const PresetRecord& record = g_SavePresetParts.record;
@@ -140,10 +146,9 @@ SaveEnd TakeSavedPreset(int slot) {
   stored = record;
   ClearPresetParts(&g_SavePresetParts);
   stored.name[15] = 0;
-  if (UnitActedDuringSave()) return SaveEnd::AskTheUnit;
+  if (!held || UnitActedDuringSave()) return SaveEnd::AskTheUnit;
   g_MergeStore.stored[slot] = g_SaveStartMerge;
   NoteSlotMergeKnown(slot);
-  if (!held) ListShowsTheLoadedPreset();
   const PresetRecord edit = g_EditPreset;
   const PresetRecord device = g_DevicePreset;
   g_EditPreset = stored;
@@ -152,8 +157,8 @@ SaveEnd TakeSavedPreset(int slot) {
   g_PresetModified = KeepEditsMadeDuringTheSave(edit, device) ? 1 : 0;
   // On to the preset the list picked (a save asked for before another
   // preset was picked).
-  if (held && g_SaveThenSelect.load() >= 0) RequestPresetSelection(g_SaveThenSelect.load());
-  return held ? SaveEnd::Done : SaveEnd::Failed;
+  if (g_SaveThenSelect.load() >= 0) RequestPresetSelection(g_SaveThenSelect.load());
+  return SaveEnd::Done;
 }
 
 // The MERGE data the unit stored in the slot have been read back (the unit
@@ -274,11 +279,10 @@ void OnSavePresetReply(const uint8_t* frame, int) {
   EndReplyWait();
   switch (end) {
     case SaveEnd::Done: EndChainDone(ChainSave); break;
-    // The slot holds another preset than the one saved.
-    case SaveEnd::Failed: EndChainFailed(ChainSave, kChainPresetChanged); break;
-    // The unit loaded or edited its preset meanwhile: what it stored with
-    // the record is read back from the slot, then the verdict. A read-back
-    // the unit does not answer ends the save as unanswered.
+    // The unit loaded or edited its preset meanwhile, or stored another
+    // record: what it stored with the record is read back from the slot,
+    // then the verdict. A read-back the unit does not answer ends the save
+    // as unanswered.
     case SaveEnd::AskTheUnit:
       HandOverToSlotMergeRead(ChainSave, slot, SavedMergeReadBack, LinkMsgChainFailed, ChainSave,
                               kChainTimedOut);

@@ -15,6 +15,7 @@
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
 #include "catalogue/carry_over.h"
+#include "link/chain_flags.h"
 #include "link/dispatch_table.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
@@ -269,7 +270,9 @@ Bytes SaveReply(int slot, int part, uint8_t fill) {
 }
 
 // The save's replies must name its slot and the part asked for; the bank
-// slot, the edit copy and the device copy change only with the fourth part.
+// slot changes only with the fourth part. A record stored unlike the one
+// saved (as here) leaves the edit copy and the slot's MERGE data to be
+// read back from the unit.
 TEST_F(WritesTest, SaveRepliesForAnotherSlotOrPartChangeNothing) {
   SetPresetName(&g_EditPreset, u"Name");
   static std::vector<int> waitCursor;
@@ -306,10 +309,15 @@ TEST_F(WritesTest, SaveRepliesForAnotherSlotOrPartChangeNothing) {
   const uint8_t* bank = reinterpret_cast<const uint8_t*>(&g_PresetBank[7]);
   for (int part = 1; part <= 4; ++part) EXPECT_EQ(bank[(part - 1) * 512 + 100], 0x10 + part);
   EXPECT_EQ(g_PresetBank[7].name[15], 0);
-  EXPECT_EQ(g_EditPreset.name[0], 0x11);
+  // The save goes on as the read-back of slot 7's MERGE parts (0x88, from
+  // part 5), the wait cursor still up and the edit copy as it was.
   EXPECT_FALSE(ChainWaiting(ChainSave));
-  EXPECT_EQ(waitCursor, (std::vector<int>{1, 0}));
-  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  EXPECT_TRUE(ChainWaiting(ChainMergeRead));
+  EXPECT_EQ(std::memcmp(&g_EditPreset, &editBefore, sizeof editBefore), 0);
+  EXPECT_EQ(waitCursor, (std::vector<int>{1}));
+  EXPECT_EQ(g_TransferCursor[0].load(), 7);
+  EXPECT_EQ(g_TransferCursor[1].load(), 5);
+  EXPECT_EQ(GetPendingRequest(kBankReadFlag), 1);
 }
 
 TEST_F(WritesTest, ANewSaveStartsAtPartOneAfterAnUnansweredOne) {

@@ -261,6 +261,10 @@ enum class SaveAct {
   AssignmentBeforeStore, // a pedal's assignment changed on the unit before the store
   CtrlAfterStore,        // a CTRL switch changed on the unit after the store
   UserSwitchAfterStore,  // the user turns a switch in the editor after the store
+  // The unit's edit buffer unlike the edit copy before the save (as a
+  // transfer the unit stopped answering leaves it: a model and the MERGE
+  // data), then the user turns that module's switch after the store.
+  UnlikeBufferThenUserSwitchAfterStore,
 };
 
 struct SaveCase {
@@ -285,6 +289,8 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
       {"a pedal's assignment changed on the unit before the store", false, SaveAct::AssignmentBeforeStore, false},
       {"a CTRL switch changed on the unit after the store", true, SaveAct::CtrlAfterStore, true},
       {"the user turns a switch in the editor after the store", false, SaveAct::UserSwitchAfterStore, true},
+      {"the unit's edit buffer unlike the edit copy, a switch turned in the editor after the store", false,
+       SaveAct::UnlikeBufferThenUserSwitchAfterStore, false},
   };
   RunStartup();
   int slot = 150;
@@ -328,6 +334,23 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
           writes_.SetAssignment(u, 1, a.target[1], a.param[1], a.listRow[1], a.mode[1] != 0 ? 0 : 1);
         });
         break;
+      case SaveAct::UnlikeBufferThenUserSwitchAfterStore: {
+        const int module = SwitchModule();
+        {
+          std::unique_lock<std::mutex> lock = writes_.Lock();
+          SimWriteMemory& m = writes_.Memory();
+          uint8_t& model = m.edit.modules[module - 1].model;  // from 1
+          model = model == 1 ? 2 : 1;
+          m.editMerge[g_MergeRowOffsets[0]] ^= 0x5A;
+        }
+        unit_.BeforeReply(0xA5, [slot](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == 2; },
+                          [module](SimUnit&) {
+                            std::lock_guard<StateMutex> lock(g_StateMutex);
+                            ModuleRecord& r = g_EditPreset.modules[module - 1];
+                            r.enabled = r.enabled != 0 ? 0 : 1;
+                          });
+        break;
+      }
       case SaveAct::UserSwitchAfterStore:
         unit_.BeforeReply(0xA5, [slot](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == 2; },
                           [module = SwitchModule()](SimUnit&) {
