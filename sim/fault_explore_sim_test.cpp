@@ -936,10 +936,17 @@ class ExploreRun {
     uint16_t value = 0;
     int current = -1;
   } knob_;
-  // The module records the unit reported since a footswitch onto a slot a
-  // chain left unlike the unit's (edit form), which the edit copy takes
-  // over that slot's whole preset (under knownMu_).
-  std::vector<std::pair<int, ModuleRecord>> reportedSince_;
+  // What changed in the edit copy since a footswitch onto a slot a chain
+  // left unlike the unit's, which the edit copy takes over that slot's
+  // whole preset (under knownMu_): a module record the unit reported (edit
+  // form), or the switch of a module the user turned in the editor (its
+  // switch only).
+  struct ModuleChange {
+    int module = 0;
+    bool switchOnly = false;
+    ModuleRecord record{};
+  };
+  std::vector<ModuleChange> changedSince_;
   // The switch the user turned in the editor during the step (under
   // knownMu_): its module record and the value it turned it to.
   struct UserEdit {
@@ -1247,7 +1254,7 @@ void ExploreRun::Settle() {
   editUnsettled_ = false;
   std::lock_guard<std::mutex> lock(knownMu_);
   unsettledCopy_.reset();
-  reportedSince_.clear();
+  changedSince_.clear();
 }
 
 void ExploreRun::Footswitch(SimUnit& u, int index) {
@@ -1260,7 +1267,7 @@ void ExploreRun::Footswitch(SimUnit& u, int index) {
   editUnsettled_ = unsettled_.count(index) != 0;
   mergeUnsettled_ = editUnsettled_.load();
   unsettledCopy_.reset();
-  reportedSince_.clear();
+  changedSince_.clear();
   knob_ = Knob{};
   userEdit_ = UserEdit{};
 }
@@ -1286,7 +1293,7 @@ void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
   if (record.model != 0) --record.model;
   if (record.page != 0) --record.page;
   if (unsettledCopy_) unsettledCopy_->modules[p.knobModule] = record;
-  if (editUnsettled_) reportedSince_.push_back({p.knobModule, record});
+  if (editUnsettled_) changedSince_.push_back({p.knobModule, false, record});
 }
 
 void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
@@ -1332,6 +1339,14 @@ void ExploreRun::UserTurnsSwitch(const Planned& p) {
   }
   std::lock_guard<std::mutex> lock(knownMu_);
   userEdit_ = UserEdit{true, p.knobModule, enabled};
+  // Where a transfer the unit stopped answering left the edit copy unlike
+  // the unit's edit buffer, the edit copy is what it was, with this switch.
+  if (unsettledCopy_) unsettledCopy_->modules[p.knobModule].enabled = enabled;
+  if (editUnsettled_) {
+    ModuleChange change{p.knobModule, true, {}};
+    change.record.enabled = enabled;
+    changedSince_.push_back(change);
+  }
 }
 
 void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
@@ -1426,11 +1441,18 @@ std::string ExploreRun::EditCopyMismatch() {
       return m.str();
     }
     // A whole preset, with the module records the unit reported since the
-    // footswitch that loaded it (a knob turned right after it).
+    // footswitch that loaded it (a knob turned right after it) and the
+    // switches the user turned in the editor since.
     bool whole = false;
     for (const PresetRecord& k : all_) {
       PresetRecord candidate = EditFormOf(k, edit);
-      for (const auto& [module, record] : reportedSince_) candidate.modules[module] = record;
+      for (const ModuleChange& c : changedSince_) {
+        if (c.switchOnly) {
+          candidate.modules[c.module].enabled = c.record.enabled;
+        } else {
+          candidate.modules[c.module] = c.record;
+        }
+      }
       whole = whole || SameBesidesName(candidate, edit);
     }
     if (whole) {
