@@ -770,6 +770,10 @@ class ExploreRun {
   bool StartChain(int chain);
   // Waits until chain has ended as rules say; false when it did not.
   bool WaitForChainEnd(const ChainRules& rules);
+  // As a user waits for the wait cursor to go before starting a job: the
+  // window's turns until no chain runs, no read of the link's own is wanted
+  // and the busy lock is down.
+  void WaitForTheWindowToBeFree(const char* before);
   // True when a fault that happened explains chain's failure.
   bool FailureExplained(int chain, const Planned& p);
   // The unit stopped answering the chain: silent, gone, a lost reply to the
@@ -3163,8 +3167,27 @@ bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
   return ended;
 }
 
+void ExploreRun::WaitForTheWindowToBeFree(const char* before) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  for (;;) {
+    WindowTurn();
+    if (g_ActiveChain.load() == ChainNone && !OwnReadWanted() && !platform::IsBusy()) return;
+    if (vanished_) return;  // the unit has gone: no job of the user's follows
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::ostringstream m;
+  m << "before " << before << ": the window stayed busy (chain " << int(g_ActiveChain.load()) << ", busy "
+    << platform::IsBusy() << ", a read wanted " << OwnReadWanted() << ")";
+  Problem(m.str());
+}
+
 void ExploreRun::RunChain(int chain) {
   const ChainRules& rules = kChains[chain];
+  // A read of the link's own that became wanted after the last step's
+  // checks (a footswitch the unit sent late) runs first; a press while it
+  // runs would be dropped, as the user's is.
+  WaitForTheWindowToBeFree(rules.name);
   BeginStep();
   chain_ = chain;
   targets_.clear();
