@@ -25,6 +25,7 @@
 #include "link/link_ui_state.h"
 #include "link/receiver.h"
 #include "link/sync_state.h"
+#include "link/link_reset.h"
 #include "platform/hid/hid_port.h"
 #include "platform/hid/memory_port.h"
 #include "sim/sim_device.h"

@@ -22,6 +22,7 @@
 #include "link/device_link.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/link_reset.h"
 #include "platform/hid/memory_port.h"
 #include "platform/hid/unit_lock.h"
 #include "platform/hid/unit_notices.h"

@@ -10,6 +10,7 @@
 #include "link/own_reads.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
+#include "link/unit_picture.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"

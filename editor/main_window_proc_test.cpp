@@ -8,8 +8,9 @@
 #include "editor/main_window_state.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
-#include "link/own_reads.h"
+#include "link/unit_picture.h"
 #include "link/transfer_chain.h"
+#include "link/link_reset.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
@@ -453,10 +454,10 @@ namespace {
 // begins on the link's ask or the next tick of timer 1 once the window is
 // free. The read shows itself as the link's chain and the busy lock.
 TEST_F(EditorFixture, TheLinksOwnReadWaitsForTheWindowToRunNoJob) {
-  ResetOwnReads();
+  ResetUnitPicture();
   g_SyncComplete.store(1);
   g_LinkHooks.setWaitCursor = [](int on) { platform::SetBusy(on != 0); };
-  RequestEditBufferRead();
+  MarkEditBufferUnknown(kPictureWhole);
   {
     platform::NestedLoopScope box;
     OnMainMessage(MsgOwnReadWanted, 0, 0);
@@ -473,7 +474,7 @@ TEST_F(EditorFixture, TheLinksOwnReadWaitsForTheWindowToRunNoJob) {
   EXPECT_EQ(g_ActiveChain.load(), ChainEditRead) << "the read never began once the window was free";
   EXPECT_TRUE(platform::IsBusy());
   ResetTransferChain();
-  ResetOwnReads();
+  ResetUnitPicture();
   ResetLinkHooks();
 }
 

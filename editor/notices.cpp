@@ -9,8 +9,9 @@
 #include "catalogue/state_mutex.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
-#include "link/own_reads.h"
 #include "link/transfer_chain.h"
+#include "link/unit_picture.h"
+#include "link/chain_starters.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 
@@ -60,16 +61,12 @@ int Show(const char16_t* text, const char16_t* caption, uint32_t kind) {
   return platform::ShowMessage(text, caption, kind, MessageOwner::MainWindow);
 }
 
-// The end of a job gives the busy lock back, unless a chain holds the link
-// by now (a read of the link's own begun once the job's chain had freed
-// it): that chain keeps it until it ends. A read of the link's own that
-// waited for the job may begin now.
+}  // namespace
+
 void ReleaseBusyLock() {
   if (g_ActiveChain.load() == ChainNone) platform::SetBusy(false);
   AskForWantedOwnReads();
 }
-
-}  // namespace
 
 void OnLooperNotice(uintptr_t w, intptr_t l) {
   for (const LooperNotice& n : kLooperNotices) {

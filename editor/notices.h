@@ -2,6 +2,11 @@
 // The notices the main window shows for the link threads' messages.
 #include <cstdint>
 
+// The end of a job of the user's: the busy lock goes back, unless a chain
+// holds the link by now (a read of the link's own begun once the job's
+// chain had freed it), which keeps it until it ends; a read of the link's
+// own that waited for the job may begin now (the link asks for it).
+void ReleaseBusyLock();
 // MsgLooperNotice: wParam 0 download, 1 upload; lParam a status.
 void OnLooperNotice(uintptr_t w, intptr_t l);
 // MsgUserFileResult: wParam 0 IR, 1 NR, 2 DS; lParam 0 all sent, 1 the unit

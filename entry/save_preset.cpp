@@ -12,6 +12,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
+#include "link/save_preset.h"
 #include "platform/window/message_box.h"
 #include "platform/window/save_preset_dialog.h"
 #include "ui/link_taken_texts.h"

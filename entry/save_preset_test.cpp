@@ -9,6 +9,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
+#include "link/link_reset.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "platform/window/save_preset_dialog.h"

@@ -3,7 +3,7 @@
 #include "catalogue/carry_over.h"
 #include "catalogue/merge_store.h"
 #include "exp/merge_index_list.h"
-#include "link/record_writes.h"
+#include "link/unit_picture.h"
 
 MergeRowTable g_MergeRowTable = {};
 

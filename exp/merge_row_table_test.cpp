@@ -12,7 +12,7 @@
 #include "exp/merge_index_list.h"
 #include "exp/merge_row_table.h"
 #include "link/link_ui_state.h"
-#include "link/record_writes.h"
+#include "link/unit_picture.h"
 
 namespace {
 

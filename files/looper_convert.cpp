@@ -16,6 +16,7 @@
 #include "files/wav_file.h"
 #include "link/link_state.h"
 #include "link/transfer_state.h"
+#include "link/chain_starters.h"
 #include "platform/fs/program_folder.h"
 #include "platform/fs/whole_file.h"
 #include "platform/window/message_box.h"

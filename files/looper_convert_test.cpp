@@ -22,6 +22,8 @@
 #include "files/wav_test_support.h"
 #include "link/link_state.h"
 #include "link/transfer_state.h"
+#include "link/link_reset.h"
+#include "link/chain_starters.h"
 #include "platform/fs/program_folder.h"
 #include "platform/window/app.h"
 #include "platform/window/end_signals.h"

@@ -29,6 +29,8 @@
 #include "link/request_builders.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
+#include "link/link_reset.h"
+#include "link/chain_starters.h"
 #include "tests/support/file_test_support.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "files/preset_file_name.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
+#include "link/chain_starters.h"
 #include "platform/window/app.h"
 #include "platform/window/message_box.h"
 

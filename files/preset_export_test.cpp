@@ -18,6 +18,7 @@
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "link/link_reset.h"
 #include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"

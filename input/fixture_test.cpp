@@ -1,4 +1,5 @@
 #include "input/input_test_fixture.h"
+#include "link/link_reset.h"
 
 #include <cstring>
 

@@ -18,6 +18,8 @@
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
 #include "link/transfer_state.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
 #include "platform/window/message_box.h"
 #include "ui/chain_view.h"
 #include "ui/link_taken_texts.h"

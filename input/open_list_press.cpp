@@ -17,6 +17,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
+#include "link/chain_starters.h"
 #include "platform/window/message_box.h"
 #include "ui/drop_down_list.h"
 #include "ui/link_taken_texts.h"

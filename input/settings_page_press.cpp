@@ -10,6 +10,7 @@
 #include "input/press_steps.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/chain_starters.h"
 #include "platform/window/message_box.h"
 #include "ui/drop_down_list.h"
 #include "ui/link_taken_texts.h"

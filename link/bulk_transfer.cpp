@@ -20,7 +20,6 @@
 #include "catalogue/tone_capture.h"
 #include "link/device_rules.h"
 #include "link/edit_buffer_read.h"
-#include "link/own_reads.h"
 #include "link/chain_flags.h"
 #include "link/crc16.h"
 #include "link/frame.h"
@@ -32,6 +31,7 @@
 #include "link/request_builders.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "link/unit_picture.h"
 
 namespace {
 
@@ -70,6 +70,10 @@ std::atomic<int> g_RewriteEntry{-1};
 // A one-preset transfer: the edit copy's load (g_EditPresetLoads) that made
 // it the imported preset, at its fourth chunk. Receiver thread.
 uint32_t g_ImportedEditLoad = 0;
+// Where the picture of the unit's edit buffer that the transfer writes
+// begins (a one-preset transfer, or the current slot's in a transfer of
+// several): its first chunk going out. Under g_StateMutex.
+PictureStart g_WrittenBufferStart;
 
 // A one-preset transfer writes the unit's edit buffer: the unit's own
 // preset changes (preset_changes.h) counted when its first chunk was built.
@@ -111,6 +115,28 @@ void FinishBulkTransfer() {
   g_TransferCursor[1].store(1);
   g_TransferPercent.store(100);
   g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 1, 0);
+}
+
+// The first chunk of a preset goes out: what it writes is not known until
+// the unit has acknowledged its last chunk (unit_picture.h), so that a
+// transfer that ends unfinished leaves it unknown: the unit's edit buffer
+// for one preset, else the slot, and the edit buffer too where the slot is
+// the current one (the unit takes it again). Caller holds g_StateMutex.
+void WritingBegins(int count, int slot) {
+  if (count != 1) MarkSlotUnknown(slot, kPictureWhole);
+  if (count == 1 || slot == g_CurrentPresetIndex.load()) {
+    MarkEditBufferUnknown(kPictureWhole);
+    g_WrittenBufferStart = BeginPicture();
+  }
+}
+
+// A preset's MERGE data in flat form, as a record.
+MergeRecord MergeOf(const uint8_t* flat) {
+  MergeRecord merge;
+  for (int k = 0; k < kMergeSegmentCount; ++k) {
+    MergeStore::ApplySegment(&merge, flat + k * kMergeSegmentSize, static_cast<uint8_t>(k));
+  }
+  return merge;
 }
 
 void NextChunk(int c) {
@@ -188,6 +214,7 @@ void WriteBulkChunk(int) {
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (c == 1) WritingBegins(count, s);
     const PresetRecord* r = &SourcePreset(count, idx);
     const int n = CaptureSlotOf(*r);
     const bool captureSlot = n >= 1 && n <= kToneCaptureSlots;
@@ -246,14 +273,16 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       const PresetRecord& sent = SourcePreset(count, idx);
-      // The unit's slot holds the sent preset now, whatever the unit
-      // reported for it meanwhile.
-      if (!onePreset) g_PresetBank[s] = sent;
-      if (onePreset || s == g_CurrentPresetIndex) {
-        g_EditPreset = sent;
-        g_DevicePreset = g_EditPreset;
-        RefreshDerivedState(0);
+      if (onePreset) {
+        // The unit's edit buffer holds the sent preset now, with the user's
+        // edits it has not acknowledged.
+        TakeEditBufferRecord(sent, g_WrittenBufferStart, 0);
         g_ImportedEditLoad = g_EditPresetLoads.load();
+      } else {
+        // The unit's slot holds the sent preset now, whatever the unit
+        // reported for it meanwhile.
+        g_PresetBank[s] = sent;
+        NoteSlotKnown(s, kPictureRecord);
       }
     }
     NextChunk(c + 1);
@@ -261,31 +290,31 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
     bool capture;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      capture = CaptureToSend(CaptureSlotOf(SourcePreset(count, idx)));
+      const PresetRecord& sent = SourcePreset(count, idx);
+      capture = CaptureToSend(CaptureSlotOf(sent));
+      const MergeRecord merge = MergeOf(SourceMerge(count, idx));
       if (onePreset) {
         // The imported MERGE data goes with the imported preset: when the
-        // edit copy took another whole preset after the fourth chunk, it
-        // keeps that preset's own MERGE data. (A preset the unit made
-        // current meanwhile has the transfer written again from chunk 1.)
+        // edit copy took another whole preset after the fourth chunk, the
+        // edit buffer's MERGE data stay unknown, and are read. (A preset the
+        // unit made current meanwhile has the transfer written again from
+        // chunk 1.)
         if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
           g_PresetModified = 1;
-          g_MergeStore.ApplyAllToCurrent();
-          LoadMergeRows();
+          TakeEditBufferMerge(merge, g_WrittenBufferStart);
         }
       } else {
-        const uint8_t* merge = SourceMerge(count, idx);
-        for (int k = 0; k < kMergeSegmentCount; ++k) {
-          g_MergeStore.ApplySegmentToStored(merge + k * kMergeSegmentSize, static_cast<uint8_t>(k),
-                                            static_cast<uint16_t>(s));
-        }
         // The unit's slot holds the MERGE data sent.
-        NoteSlotMergeKnown(s);
+        g_MergeStore.stored[s] = merge;
+        NoteSlotKnown(s, kPictureMerge);
         if (s == g_CurrentPresetIndex) {
-          // The current slot's MERGE data becomes current after its eighth
-          // chunk, whether or not a capture follows.
-          g_MergeStore.LoadStored(static_cast<uint16_t>(s));
-          LoadMergeRows();
+          // The unit takes its current slot again once the preset and its
+          // MERGE data have come, whether or not a capture follows: so does
+          // the edit copy.
+          TakeEditBufferRecord(sent, g_WrittenBufferStart, 0);
+          TakeEditBufferMerge(merge, g_WrittenBufferStart);
           g_PresetModified = 0;
+          SettleModifiedMark(s);
         }
       }
     }

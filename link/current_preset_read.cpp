@@ -1,30 +1,34 @@
 #include "link/current_preset_read.h"
 
-#include <cstring>
 #include <mutex>
 
-#include "catalogue/carry_over.h"
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "link/chain_flags.h"
-#include "link/device_rules.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
-#include "link/own_reads.h"
-#include "link/record_writes.h"
-#include "link/slot_merge_read.h"
+#include "link/slot_read.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
+#include "link/unit_picture.h"
 
 namespace {
 
 constexpr int kLastSlot = kPresetSlotCount - 1;
 constexpr int kLastPart = 8;
 constexpr int kPartData = 5;  // payload offset of a part's 512 bytes
+constexpr uint8_t kAllSegments = (1u << kMergeSegmentCount) - 1;
+
+// The read's picture (receiver thread, under g_StateMutex): where it began
+// (its part 1 going out), its MERGE data as the segments came, and which
+// have come. The record is assembled in g_CurrentPresetParts.
+PictureStart g_ReadStart;
+MergeRecord g_ReadMerge;
+uint8_t g_ReadSegments = 0;
 
 // The read a reply belongs to.
 enum class Read { None, Startup, Export, EditBuffer };
@@ -38,8 +42,6 @@ Read RunningRead() {
   if (ChainWaiting(ChainEditRead)) return Read::EditBuffer;
   return Read::None;
 }
-
-bool SameRecord(const PresetRecord& a, const PresetRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Asks for the part the cursor names: the start-up's read through the
 // start-up's steps, the others as a chain asks for its next part.
@@ -59,74 +61,62 @@ void NextPart(Read read, int part) {
   if (read == Read::Startup) g_LinkHooks.stepLoadingProgress();
 }
 
-// ---- taking what was read, keeping the user's edits not yet sent ----
-
-// The edit copy and the device copy become the record read (as the unit
-// sends it). A byte of the edit copy that differed from the device copy is
-// an edit of the user's the sender has not sent: it stays in the edit copy,
-// so that the sender sends it next. Caller holds g_StateMutex.
-void TakeReadRecord(const PresetRecord& read) {
-  const PresetRecord edit = g_EditPreset;
-  const PresetRecord device = g_DevicePreset;
-  g_EditPreset = read;
-  g_DevicePreset = read;
-  RefreshDerivedState(0);
-  const uint8_t* e = reinterpret_cast<const uint8_t*>(&edit);
-  const uint8_t* d = reinterpret_cast<const uint8_t*>(&device);
-  uint8_t* now = reinterpret_cast<uint8_t*>(&g_EditPreset);
-  for (size_t i = 0; i < sizeof edit; ++i) {
-    if (e[i] != d[i]) now[i] = e[i];
+// Takes part (its 512 bytes, data) of preset idx into the read's picture:
+// the record at part 4 and the MERGE data at part 8 become the edit
+// buffer's. False, the parts read so far dropped, when it is not of the
+// load part 1 was of.
+bool TakePart(int idx, int part, const uint8_t* data) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  bool ofOneLoad;
+  if (part <= kPresetPartCount) {
+    ofOneLoad = TakePresetPart(&g_CurrentPresetParts, idx, part, data);
+    if (part == 1) g_ReadSegments = 0;
+  } else {
+    ofOneLoad = g_CurrentPresetParts.index == idx && PresetPartsComplete(g_CurrentPresetParts);
   }
-}
-
-// A MERGE segment read goes into the current data and its shadow, but for
-// the cells the user changed and the sender has not sent (current unlike
-// shadow): they stay changed. Caller holds g_StateMutex.
-void TakeReadMergeSegment(const uint8_t* segment, int index) {
-  const MergeRecord current = g_MergeStore.current;
-  const MergeRecord shadow = g_MergeStore.shadow;
-  g_MergeStore.ApplySegmentToCurrent(segment, static_cast<uint8_t>(index));
-  for (int c = 0; c < kMergeCellCount; ++c) {
-    if (std::memcmp(&current.cells[c], &shadow.cells[c], sizeof(MergeCell)) != 0) {
-      g_MergeStore.current.cells[c] = current.cells[c];
+  if (!ofOneLoad) {
+    ClearPresetParts(&g_CurrentPresetParts);
+    return false;
+  }
+  g_CurrentPresetIndex = idx;
+  g_LoadedPresetIndex = idx;
+  g_PresetSelectionAnchor = idx;
+  g_TransferCursor[0].store(static_cast<uint16_t>(idx));
+  if (part == kPresetPartCount) {
+    TakeEditBufferRecord(g_CurrentPresetParts.record, g_ReadStart, 0);
+    SettleModifiedMark(idx);
+  } else if (part > kPresetPartCount) {
+    MergeStore::ApplySegment(&g_ReadMerge, data, static_cast<uint8_t>(part - kPresetPartCount - 1));
+    g_ReadSegments |= static_cast<uint8_t>(1u << (part - kPresetPartCount - 1));
+    if (part == kLastPart && g_ReadSegments == kAllSegments) {
+      TakeEditBufferMerge(g_ReadMerge, g_ReadStart);
+      SettleModifiedMark(idx);
     }
   }
+  return true;
 }
 
 // ---- how each read ends ----
 
-// The start-up's read has its last part: the user-slot names come next.
-void EndStartupRead(int idx) {
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    LoadMergeRows();
-    g_PresetListTop = PresetListTopFor(idx);
-  }
-  SetTransferCursor(0, 1);
-  MarkReplyReceived(10);
-  g_LinkHooks.stepLoadingProgress();
-}
-
-// The export's read has its record (part 4): the MERGE data of the selected
-// slots that are not known are read back from the unit, one slot after
-// another, within the export's chain; then the main window writes the
-// files. The wait cursor stays up: the export, which goes on in the main
-// window, gives it back when it ends.
+// The export's read has its record (part 4): the selected slots that are
+// not known are read from the unit, one slot after another, within the
+// export's chain; then the main window writes the files. The wait cursor
+// stays up: the export, which goes on in the main window, gives it back
+// when it ends.
 int NextUnknownSelectedSlot(int after) {
   for (int s = after + 1; s <= kLastSlot; ++s) {
-    if (g_ExportSelection[s] != 0 && !SlotMergeKnown(s)) return s;
+    if (g_ExportSelection[s] != 0 && !SlotKnown(s, kPictureWhole)) return s;
   }
   return -1;
 }
 
 void ExportReadsNextSlot(int chain, int slot);
 
-void ExportSlotReadBack(int slot) { ExportReadsNextSlot(ChainMergeRead, slot); }
+void ExportSlotRead(int slot) { ExportReadsNextSlot(ChainSlotRead, slot); }
 
 void ExportReadsNextSlot(int chain, int slot) {
   const int next = NextUnknownSelectedSlot(slot);
-  if (next >= 0 &&
-      HandOverToSlotMergeRead(chain, next, ExportSlotReadBack, LinkMsgExportPresets, 0, kChainTimedOut)) {
+  if (next >= 0 && HandOverToSlotRead(chain, next, ExportSlotRead, LinkMsgExportPresets, 0, kChainTimedOut)) {
     return;
   }
   if (!ChainEnded(chain)) return;  // its time-out ended it and said so
@@ -140,14 +130,17 @@ void EndExportRead() {
   ExportReadsNextSlot(ChainExport, -1);
 }
 
-// The read of the edit buffer has its last part: the link is free.
-void EndEditBufferRead(int idx) {
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    LoadMergeRows();
-    g_PresetListTop = PresetListTopFor(idx);
-  }
+// The start-up's read and the read of the edit buffer have their last
+// part: the start-up goes on with the user-slot names, the read of the edit
+// buffer frees the link.
+void EndOfRead(Read read, int idx) {
+  g_PresetListTop = PresetListTopFor(idx);
   SetTransferCursor(0, 1);
+  if (read == Read::Startup) {
+    MarkReplyReceived(10);
+    g_LinkHooks.stepLoadingProgress();
+    return;
+  }
   EndReplyWait();
   EndChainDone(ChainEditRead);
 }
@@ -165,10 +158,21 @@ void ReadOfTwoLoads(Read read) {
 
 }  // namespace
 
-void RestartCurrentPresetRead() {
-  if (ChainWaiting(ChainExport) || ChainWaiting(ChainEditRead)) {
-    BeginTransferChain(kCurrentPresetReadFlag, 0, 1, 1);
-  }
+void NoteUnitMergeEdit(int row, int column, const MergeCell& cell) {
+  CountUnitBufferEdit();
+  if (MergeCell* read = g_ReadMerge.Cell(row, column)) *read = cell;
+}
+
+void NoteCurrentPresetPartAsked(int part) {
+  if (part != 1) return;
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  g_ReadStart = BeginPicture();
+}
+
+void ResetCurrentPresetRead() {
+  g_ReadStart = PictureStart();
+  g_ReadMerge = MergeRecord();
+  g_ReadSegments = 0;
 }
 
 void OnEditPresetReply(const uint8_t* frame, int) {
@@ -176,66 +180,18 @@ void OnEditPresetReply(const uint8_t* frame, int) {
   if (p[1] != StatusAck) return;
   const int idx = p[2];
   const int part = p[4];
-  if (part != g_TransferCursor[1].load()) return;
-  // The unit has no preset 255: such a reply is ignored.
-  if (idx > kLastSlot || part < 1 || part > kLastPart) return;
+  // The part asked for; the unit has no preset 255.
+  if (part != g_TransferCursor[1].load() || idx > kLastSlot || part < 1 || part > kLastPart) return;
   const Read read = RunningRead();
-  if (read == Read::None) return;
   // The export reads the record only.
-  if (read == Read::Export && part > kPresetPartCount) return;
-  const uint8_t* data = p + kPartData;
-  bool samePreset;
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    samePreset = part <= kPresetPartCount
-                     ? TakePresetPart(&g_CurrentPresetParts, idx, part, data)
-                     : g_CurrentPresetParts.index == idx && PresetPartsComplete(g_CurrentPresetParts);
-    if (!samePreset) ClearPresetParts(&g_CurrentPresetParts);
-  }
-  if (!samePreset) {
+  if (read == Read::None || (read == Read::Export && part > kPresetPartCount)) return;
+  if (!TakePart(idx, part, p + kPartData)) {
     ReadOfTwoLoads(read);
-    return;
-  }
-  {
-    // A write of the user's that has gone out and that the unit has not
-    // acknowledged may be missing from the parts read: the read that would
-    // take them (its record at part 4, its MERGE data at part 8) starts
-    // again from part 1, which goes out once the write is answered.
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    const bool takes = part == kPresetPartCount || part == kLastPart;
-    if (read != Read::Startup && takes && PresetWriteAwaited()) {
-      ClearPresetParts(&g_CurrentPresetParts);
-      samePreset = false;
-    }
-  }
-  if (!samePreset) {
-    RestartCurrentPresetRead();
-    EndReplyWait();
-    return;
-  }
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    g_CurrentPresetIndex = idx;
-    g_LoadedPresetIndex = idx;
-    g_PresetSelectionAnchor = idx;
-    g_TransferCursor[0].store(static_cast<uint16_t>(idx));
-    if (part == kPresetPartCount) {
-      TakeReadRecord(g_CurrentPresetParts.record);
-      // What the unit holds beside its slot is an edit not yet saved.
-      if (read == Read::EditBuffer) {
-        g_PresetModified = SameRecord(g_CurrentPresetParts.record, g_PresetBank[idx]) ? 0 : 1;
-      }
-    } else if (part > kPresetPartCount) {
-      TakeReadMergeSegment(data, part - kPresetPartCount - 1);
-    }
-  }
-  if (part == kPresetPartCount && read == Read::Export) {
+  } else if (part == kPresetPartCount && read == Read::Export) {
     EndExportRead();
   } else if (part < kLastPart) {
     NextPart(read, part + 1);
-  } else if (read == Read::Startup) {
-    EndStartupRead(idx);
   } else {
-    EndEditBufferRead(idx);
+    EndOfRead(read, idx);
   }
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The read of the unit's current preset as its edit buffer holds it (0x87:
 // parts 1 .. 4 its record, parts 5 .. 8 its MERGE data). Three reads use
-// it; each begins in one place and ends in one place (the End... functions
-// of current_preset_read.cpp):
+// it; each begins in one place and ends in one place (EndOfRead in
+// current_preset_read.cpp):
 // - the start-up's (parts 1 .. 8), begun by the bank read's end; it goes
 //   on with the user-slot names;
-// - the export's (parts 1 .. 4), begun by BeginPresetExport (link_state.h);
-//   it goes on with the read-back of the selected slots' MERGE data that
-//   are not known (slot_merge_read.h), then the main window writes the
-//   files (LinkMsgExportPresets);
+// - the export's (parts 1 .. 4), begun by BeginPresetExport
+//   (chain_starters.h); it goes on with the read of the selected slots that
+//   are not known (slot_read.h), then the main window writes the files
+//   (LinkMsgExportPresets);
 // - the read of the unit's edit buffer (parts 1 .. 8), begun by
 //   BeginEditBufferRead or handed on from a chain (edit_buffer_read.h); it
 //   frees the link.
@@ -19,16 +19,14 @@
 // that the next part is not taken; the export then ends as failed
 // (kChainPresetChanged), the other two read again from part 1.
 //
-// At part 4 the edit copy and the device copy become the record read, and
-// at parts 5 .. 8 the current MERGE data the segments read, but for the
-// user's own edits the sender has not sent yet (a byte of the edit copy
-// unlike the device copy, a MERGE cell unlike its shadow): those stay, and
-// the sender sends them next. A write of the user's that the unit takes
-// while the export's read or the read of the edit buffer runs starts that
-// read again from part 1 (RestartCurrentPresetRead), so that what it reads
-// holds the write. An edit the unit reports while the read runs goes into
-// the parts already read (NoteUnitEdit).
+// The picture the read takes (unit_picture.h) begins when its part 1 goes
+// out: at part 4 the edit copy and the device copy become the record read,
+// at part 8 the current MERGE data the segments read, each keeping the
+// user's edits the unit has not acknowledged by then, and the modified mark
+// is settled. An edit the unit reports while the read runs goes into the
+// parts already read (NoteUnitEdit, NoteUnitMergeEdit).
 
+#include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "link/preset_changes.h"
 #include "link/preset_parts.h"
@@ -43,8 +41,11 @@ void NoteUnitEdit(Patch patch) {
   CountUnitBufferEdit();
   patch(g_CurrentPresetParts.record);
 }
+// The same for a MERGE cell (row, column) the unit changed.
+void NoteUnitMergeEdit(int row, int column, const MergeCell& cell);
 
-// The read of the export or of the edit buffer that runs starts again from
-// part 1 (a write of the user's the unit took meanwhile). The start-up's
-// read is not restarted: no edit of the user's comes before its end.
-void RestartCurrentPresetRead();
+// Sender thread: the read's request for part goes out now; part 1 begins
+// its picture of the edit buffer.
+void NoteCurrentPresetPartAsked(int part);
+// Back to the state at program start.
+void ResetCurrentPresetRead();

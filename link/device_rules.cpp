@@ -12,7 +12,6 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
-#include "link/own_reads.h"
 #include "link/sync_state.h"
 
 namespace {
@@ -383,13 +382,4 @@ void RefreshDerivedState(int skipToneCapStates) {
     case 10: g_PanelPages[9] = rv.page; break;
     default: break;
   }
-}
-
-void LoadPresetFromBank(int index) {
-  g_EditPreset = g_PresetBank[index];
-  g_DevicePreset = g_EditPreset;
-  RefreshDerivedState(0);
-  g_MergeStore.LoadStored(static_cast<uint16_t>(index));
-  LoadMergeRows();
-  if (!SlotMergeKnown(index)) RequestEditBufferRead();
 }

@@ -2,7 +2,8 @@
 // Routines shared by the reply and notification handlers and the record
 // writes: the tempo setter, the output-settings store, the page appliers,
 // the tone-capture state rules, the focus drop and the preparation of a
-// preset that has just entered the edit copy.
+// preset that has just entered the edit copy (which the pictures of the
+// unit's edit buffer use: unit_picture.h).
 
 #include <cstdint>
 
@@ -50,9 +51,3 @@ void DropUiFocusOnDeviceChange();
 // (unless skipToneCapStates), the preset selection and the panel pages,
 // and counts the load in g_EditPresetLoads. Caller holds g_StateMutex.
 void RefreshDerivedState(int skipToneCapStates);
-// The edit copy and the device copy become bank preset index (0 .. 254),
-// whole, with its stored MERGE data current and the MERGE rows loaded for
-// it, as the unit holds it once it made that preset current. Where the
-// slot's MERGE data are not known (own_reads.h), the unit's edit buffer is
-// read for them. Caller holds g_StateMutex.
-void LoadPresetFromBank(int index);

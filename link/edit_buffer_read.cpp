@@ -3,8 +3,8 @@
 #include "link/chain_flags.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
-#include "link/own_reads.h"
 #include "link/transfer_chain.h"
+#include "link/unit_picture.h"
 
 namespace {
 
@@ -20,10 +20,6 @@ bool BeginEditBufferRead() {
   g_LinkHooks.setWaitCursor(1);
   FirstPart();
   return true;
-}
-
-void RestartEditBufferRead() {
-  if (ChainWaiting(ChainEditRead)) FirstPart();
 }
 
 bool HandOverToEditBufferRead(int from, uint32_t message, uintptr_t w, intptr_t l) {

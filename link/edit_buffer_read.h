@@ -6,12 +6,11 @@
 // is lost.
 //
 // How it ends (current_preset_read.cpp): the edit copy, the device copy and
-// the current MERGE data become the buffer, whole, but for the user's own
-// edits the sender has not sent yet, which stay and go to the unit next. A
-// preset the unit loads while it runs starts it again from part 1; an edit
-// of the buffer on the unit meanwhile goes into the parts already read; a
-// write of the user's that the unit took while it runs starts it again
-// from part 1, so that it reads the buffer with that write.
+// the current MERGE data become the buffer, whole, but for the user's
+// edits the unit has not acknowledged (unit_picture.h), which stay and go
+// to the unit. A preset the unit loads while it runs starts it again from
+// part 1; an edit of the buffer on the unit meanwhile goes into the parts
+// already read.
 //
 // It holds the link and the busy lock as a chain does (ChainEditRead), so
 // no other chain's part goes between its parts; it waits for each part as
@@ -23,8 +22,6 @@
 // flag 8, the wait cursor up. False when another chain runs or the
 // start-up has not ended.
 bool BeginEditBufferRead();
-// A read that runs starts again from its first part.
-void RestartEditBufferRead();
 // Chain from, which runs and has decided, goes on as the read of the edit
 // buffer without freeing the link; its end message (message, w, l; 0 for
 // none) is posted when the read ends. False when from does not run.

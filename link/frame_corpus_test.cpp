@@ -13,6 +13,7 @@
 #include "link/frame.h"
 #include "link/fuzz/feed_reports.h"
 #include "link/link_state.h"
+#include "link/link_reset.h"
 #include "platform/hid/memory_port.h"
 
 namespace {

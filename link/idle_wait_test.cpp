@@ -29,6 +29,8 @@
 #include "link/sender.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
+#include "link/link_reset.h"
+#include "link/chain_starters.h"
 #include "platform/hid/memory_port.h"
 #include "tests/support/poll_wait.h"
 

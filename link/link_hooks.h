@@ -7,6 +7,12 @@
 // Messages the link posts to the main window (Windows numbering).
 constexpr uint32_t LinkMsgExportPresets = 0x0400 + 2;
 constexpr uint32_t LinkMsgLooperNotice = 0x0400 + 4;
+// Its lParams for the end of a looper transfer's data phase, or of its
+// chain (transfer_chain.h).
+constexpr intptr_t kLooperImportDone = 0xFFFE;
+constexpr intptr_t kLooperImportFailed = 0xFFFF;
+constexpr intptr_t kLooperExportDone = 0x7FFE;
+constexpr intptr_t kLooperExportFailed = 0x7FFF;
 constexpr uint32_t LinkMsgUserFileResult = 0x0400 + 5;
 constexpr uint32_t LinkMsgBulkDone = 0x0400 + 6;
 // A chain of the link that ended unfinished (the save to a slot, the

@@ -42,16 +42,17 @@ extern std::atomic<int> g_PageRegisterSent;
 extern std::atomic<uint16_t> g_TransferCursor[3];
 // The cursor's slot or list and its part; the sub-part stays.
 void SetTransferCursor(int slot, int part);
+// The chain that runs (TransferChainKind of transfer_chain.h; 0 when
+// none).
+extern std::atomic<uint8_t> g_ActiveChain;
 // 1 when the start-up reads have ended.
 extern std::atomic<int> g_SyncComplete;
 // The slot list of request 0xB2.
 extern std::vector<uint8_t> g_SlotFlagList;
 
-// Every value above back to its state at program start, and with them the
-// running chain (transfer_chain.h), the preset assemblies (preset_parts.h),
-// the selection's note (preset_selection.h) and the link's own reads
-// (own_reads.h).
-void ResetLinkState();
+// Every value above back to its state at program start (link_reset.h puts
+// the whole link back).
+void ResetLinkFlags();
 
 // Stores value (1 raise, 0 lower) in flag index (0 .. 24; others ignored),
 // with release order; a raise gives the work signal. Returns index.
@@ -61,6 +62,13 @@ int GetPendingRequest(int index);
 // For a flag-driven builder: when flag index is raised, lowers it and
 // returns true.
 bool TakePendingRequest(int index);
+// Wakes a sender waiting for a reply or sleeping, so that it looks at the
+// flags again (called by EndReplyWait and on stop; a sender waiting for
+// work wakes on the work signal).
+void WakeSender();
+// The sender's sleep: until WakeSender, ms milliseconds, or, with a done
+// test, until it holds (looked at on every wake).
+void SleepUntilWoken(int ms, bool (*done)() = nullptr);
 // Ends the sender's wait for a reply (clears g_AwaitingReply). From a reply
 // handler it ends only the wait for that reply's request: a reply to
 // another request (one the unit answers late, or twice) leaves the wait
@@ -76,54 +84,10 @@ void SetPageRegister(int value, int markSent);
 int GetPageRegister();
 // True when the register differs from the value last agreed (request 0x8F).
 bool PageRegisterChanged();
-// Sets the cursor to (slot, part, subPart), then raises flag. Every starter
-// below goes through here, so no chain starts from where an earlier chain
-// the unit stopped answering left the cursor.
+// Sets the cursor to (slot, part, subPart), then raises flag. Every chain's
+// starter (chain_starters.h) goes through here, so no chain starts from
+// where an earlier chain the unit stopped answering left the cursor.
 void BeginTransferChain(int flag, int slot, int part, int subPart);
-
-// The starters of the chains the user starts (transfer_chain.h), one per
-// chain: each claims the link for its chain, raises the wait cursor, sets
-// the cursor to the chain's first part and raises the chain's flag. Called
-// while another chain runs, a starter returns false and changes nothing.
-//
-// Sending presets to the unit: cursor (0, 1, 1), flag 15.
-bool BeginBulkTransfer();
-// The export's read of the unit's current preset: the preset list's
-// selection kept in g_ExportSelection, g_ExportRequested set, cursor
-// (0, 1, 1), flag 8. The wait cursor stays up after the read: the
-// export that goes on in the main window gives it back when it ends.
-bool BeginPresetExport();
-// The export's fetch of tone-capture slot slotNumber (1 .. 50):
-// g_CaptureFetchBusy set, cursor (8, slotNumber, 1), flag 11. It runs inside
-// an export, which gives the wait cursor back when it ends. A part that
-// does not come within the chain's limit ends the fetch as every chain
-// ends (EndChainFailed), g_CaptureFetchBusy kCaptureFetchUnfinished.
-bool BeginCaptureFetch(int slotNumber);
-// The export stopped waiting for its capture: the fetch ends as failed
-// (when the chain's own time-out has not ended it already) and
-// g_CaptureFetchBusy is cleared.
-void AbandonCaptureFetch();
-// The upload batch the user-file lists prepared: cursor (0, 1, 1), flag 18.
-bool BeginUserFileUpload();
-// Saving the edit preset into slot (0 .. 254; another slot is refused)
-// under the edit preset's name as it is now, noting the edit preset, the
-// unit's own preset changes and edits so far and the current MERGE data
-// (g_SaveStartPreset, g_SaveStartChanges, g_SaveStartEdits,
-// g_SaveStartMerge): cursor (slot, 1, 1), flag 16.
-bool BeginPresetSave(int slot);
-// Clearing user slot slotNumber (1-based model number) of module (DS/OD,
-// AMP or CAB; another module is refused): cursor (module - 1, slotNumber,
-// 1), flag 17.
-bool BeginClearUserSlot(int module, int slotNumber);
-// The factory reset: flag 23.
-// (The link's own reads, which the user does not start, begin in
-// own_reads.h.)
-bool BeginFactoryReset();
-// The looper upload of the converted file (g_LooperUploadSize set, the
-// file open for reading): its announcement, flag 20.
-bool BeginLooperUpload();
-// The looper download into the file the user chose: its request, flag 21.
-bool BeginLooperDownload();
 
 // For builders: writes the payload length into g_SendFrame bytes 2 and 3
 // and into g_SendLength.

@@ -10,6 +10,9 @@
 #include "link/request_table.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
+#include "link/link_reset.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "link/link_hooks.h"
+
 // Codes of the data phase: the upload's data frames and the unit's chunk
 // acknowledgements; the download's data frames and the editor's chunk
 // acknowledgements.
@@ -16,12 +18,6 @@ constexpr int kLooperFrameData = 512;      // data bytes of a full frame
 constexpr int kLooperFramesPerChunk = 48;  // 24,576 / 512
 constexpr int kLooperChunkAckLength = 4;   // code, status, chunk (u16)
 constexpr int kLooperSendsPerChunk = 4;    // the first send and three resends
-
-// Status lParams of MsgLooperNotice posted by the data phase.
-constexpr intptr_t kLooperImportDone = 0xFFFE;
-constexpr intptr_t kLooperImportFailed = 0xFFFF;
-constexpr intptr_t kLooperExportDone = 0x7FFE;
-constexpr intptr_t kLooperExportFailed = 0x7FFF;
 
 // How long a chunk waits for its acknowledgement before it is sent again
 // (1000 ms); tests on a loaded machine may lengthen it.

@@ -24,15 +24,20 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/current_preset_read.h"
-#include "link/own_reads.h"
 #include "link/preset_changes.h"
 #include "link/preset_parts.h"
+#include "link/slot_read.h"
 #include "link/transfer_chain.h"
+#include "link/unit_picture.h"
 
 namespace {
 
 constexpr int kLastSlot = kPresetSlotCount - 1;
 constexpr int kToneCapNameBytes = 20;
+
+// Where the picture of the unit's edit buffer a store report brings begins
+// (receiver thread, under g_StateMutex).
+PictureStart g_StoredReportStart;
 
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 
@@ -119,8 +124,7 @@ void OnPresetChanged(const uint8_t* frame, int) {
   g_PresetListTop = PresetListTopFor(index);
   EndReadOfCurrentPreset();
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  LoadPresetFromBank(index);
-  g_PresetModified = 0;
+  LoadPresetFromBank(index, BeginPicture());
   // A save, a one-preset transfer or a selection running now took the
   // unit's edit buffer for another preset.
   NoteUnitPresetChange();
@@ -255,32 +259,39 @@ void OnPresetPart(const uint8_t* frame, int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   // The report is assembled in its own record: no read or transfer that
   // runs meanwhile takes its parts, and it takes none of theirs. A part of
-  // another slot, or out of order, drops what was assembled.
+  // another slot, or out of order, drops what was assembled. The unit
+  // stored before its first part left: the picture of its edit buffer
+  // begins there.
+  if (part == 1) g_StoredReportStart = BeginPicture();
   TakePresetPart(&g_StoredPresetParts, slot, part, p + 4);
   if (part == kPresetPartCount && PresetPartsComplete(g_StoredPresetParts)) {
-    // The stored preset is the unit's current one, loaded in its edit
-    // buffer: the list shows it loaded, so that a press on the preset the
-    // unit left selects that preset again.
+    const PresetRecord& stored = g_StoredPresetParts.record;
+    // The stored preset is the unit's current one, its edit buffer as it
+    // was when stored: the list shows it loaded, so that a press on the
+    // preset the unit left selects that preset again, and the edit copy
+    // takes it with the user's edits the unit has not acknowledged (the
+    // store did not change the edit buffer: they still apply there).
     g_LoadedPresetIndex = slot;
-    g_PresetModified = 0;
-    g_PresetBank[slot] = g_StoredPresetParts.record;
-    g_EditPreset = g_StoredPresetParts.record;
-    g_DevicePreset = g_EditPreset;
-    RefreshDerivedState(1);
-    // The report carries no MERGE data: the slot keeps the current data as
-    // a first guess, and what the unit stored is read back from it.
-    g_MergeStore.SaveStored(static_cast<uint16_t>(slot));
-    RequestSlotMergeRead(slot);
+    g_PresetBank[slot] = stored;
+    NoteSlotKnown(slot, kPictureRecord);
+    TakeEditBufferRecord(stored, g_StoredReportStart, 1);
+    // The report carries no MERGE data: the slot keeps the edit buffer's as
+    // the editor holds them as a first guess, and what the unit stored is
+    // read from it (a read of that slot under way starts again).
+    g_MergeStore.stored[slot] = g_MergeStore.shadow;
+    MarkSlotUnknown(slot, kPictureMerge);
+    if (SlotReadSlot() == slot) RestartSlotRead();
+    SettleModifiedMark(slot);
     // A job under way on this slot has read parts of the preset the slot
     // held before: the bank read and the start-up's current-preset read
     // read it again from its first part, the export's read and a save end
     // as failed (their next part is not taken), and the bulk transfer
     // writes the slot again from its first chunk. So no copy and no slot
     // of the unit ends with parts of two presets.
-    DropPartsOfReplacedPreset(&g_BankPresetParts, slot, g_StoredPresetParts.record);
-    DropPartsOfReplacedPreset(&g_CurrentPresetParts, slot, g_StoredPresetParts.record);
-    DropPartsOfReplacedPreset(&g_SavePresetParts, slot, g_StoredPresetParts.record);
-    NoteSlotStoredByUnit(slot, g_StoredPresetParts.record);
+    DropPartsOfReplacedPreset(&g_BankPresetParts, slot, stored);
+    DropPartsOfReplacedPreset(&g_CurrentPresetParts, slot, stored);
+    DropPartsOfReplacedPreset(&g_SavePresetParts, slot, stored);
+    NoteSlotStoredByUnit(slot, stored);
     // The stored preset is the unit's current one now, in its edit buffer.
     NoteUnitPresetChange();
     ClearPresetParts(&g_StoredPresetParts);
@@ -351,8 +362,6 @@ void OnMergeCell(const uint8_t* frame, int) {
   g_MergeStore.SetCell(p[1], p[2], cell);
   LoadMergeRows();
   g_PresetModified = 1;
-  // The read's MERGE parts go into the current data as they come, where
-  // the cell is written too: it is counted only.
-  CountUnitBufferEdit();
+  NoteUnitMergeEdit(p[1], p[2], cell);
   SendAck(frame);
 }

@@ -1,6 +1,6 @@
 // The start-up's read of the bank in 512-byte parts with its MERGE data
 // (0x88), each slot assembled in the read's own record. After start-up the
-// same request reads back one slot's MERGE data (slot_merge_read.h).
+// same request reads one slot (slot_read.h).
 
 #include <cstring>
 #include <mutex>
@@ -12,8 +12,9 @@
 #include "link/frame_handlers.h"
 #include "link/link_state.h"
 #include "link/preset_parts.h"
-#include "link/slot_merge_read.h"
 #include "link/link_hooks.h"
+#include "link/slot_read.h"
+#include "link/unit_picture.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ int NextSlot(int slot) {
 
 void OnBankPartReply(const uint8_t* frame, int) {
   if (g_SyncComplete.load() != 0) {
-    OnSlotMergePart(frame);
+    OnSlotReadPart(frame);
     return;
   }
   if (!StatusOk(frame)) return;
@@ -67,7 +68,7 @@ void OnBankPartReply(const uint8_t* frame, int) {
     }
     if (whole && part == kPresetPartCount) {
       g_PresetBank[s] = g_BankPresetParts.record;
-      withMerge = g_PresetBank[s].expAssign.mode[0] != 0 || g_PresetBank[s].expAssign.mode[1] != 0;
+      withMerge = PedalInMergeMode(g_PresetBank[s]);
     } else if (whole && part > kPresetPartCount) {
       g_MergeStore.ApplySegmentToStored(data, static_cast<uint8_t>(part - 5),
                                         static_cast<uint16_t>(s));

@@ -6,13 +6,12 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "link/chain_flags.h"
-#include "link/device_rules.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
-#include "link/own_reads.h"
 #include "link/preset_changes.h"
+#include "link/unit_picture.h"
 
 namespace {
 
@@ -21,6 +20,9 @@ namespace {
 std::atomic<int> g_SelectionPreset{-1};
 std::atomic<uint32_t> g_SelectionChanges{0};
 std::atomic<uint32_t> g_SelectionEdits{0};
+// Where the picture of the edit buffer the selection loads begins: its
+// request going out (under g_StateMutex).
+PictureStart g_SelectionStart;
 
 }  // namespace
 
@@ -30,12 +32,17 @@ void RequestPresetSelection(int index) {
 }
 
 void NoteSelectionSent(int index) {
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_SelectionStart = BeginPicture();
+  }
   g_SelectionChanges.store(UnitPresetChanges());
   g_SelectionEdits.store(UnitBufferEdits());
   g_SelectionPreset.store(index);
 }
 
 void ResetPresetSelection() {
+  g_SelectionStart = PictureStart();
   g_SelectionPreset.store(-1);
   g_SelectionChanges.store(UnitPresetChanges());
   g_SelectionEdits.store(UnitBufferEdits());
@@ -53,11 +60,11 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
     if (!loaded && idx >= 0 && idx < kPresetSlotCount) {
       g_CurrentPresetIndex = idx;
       g_LoadedPresetIndex = idx;
-      LoadPresetFromBank(idx);
+      LoadPresetFromBank(idx, g_SelectionStart);
     }
   }
   NoteEditBufferLoaded();
   EndReplyWait();
   SetPageRegister(0, 1);
-  if (loaded || edited) RequestEditBufferRead();
+  if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
 }

@@ -5,11 +5,13 @@
 // act of its own, so the reply (OnCurrentPresetReply) goes by what the unit
 // did since the request went out (preset_changes.h):
 // - it made another preset current: which preset it is on is not known, so
-//   its edit buffer is read (own_reads.h), and that decides;
+//   its edit buffer is not known (unit_picture.h) and is read;
 // - it only edited its edit buffer (a knob turned before or after it loaded
 //   the preset): the edit copy becomes the bank preset, and the edit buffer
-//   is read, so that the edit is kept on both sides;
+//   is not known and is read, so that the edit is kept on both sides;
 // - nothing: the edit copy becomes the bank preset, as the unit loaded it.
+// The load keeps the user's edits the unit has not acknowledged when the
+// request went out (unit_picture.h).
 
 // Asks the unit to load preset index into its edit buffer: g_LoadedPresetIndex
 // = index, flag 13.

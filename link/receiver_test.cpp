@@ -13,6 +13,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/receiver.h"
+#include "link/link_reset.h"
 #include "platform/hid/memory_port.h"
 
 namespace {

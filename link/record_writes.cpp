@@ -1,12 +1,16 @@
-// The record writes. A builder holds g_StateMutex from its first comparison
-// until the payload is filled and releases it before the sender sends; the
-// payload is filled from the device copy after the copy, so an edit leaves
-// once whatever happens to the frame.
-
-#include "link/record_writes.h"
+// The record writes of the sender's cycle (0x8F .. 0xA9 but 0xA5): each
+// builder compares an edit copy with its device copy, copies what differs
+// into the device copy and sends the new state once. A builder holds
+// g_StateMutex from its first comparison until the payload is filled and
+// releases it before the sender sends; the payload is filled from the
+// device copy after the copy, so an edit leaves once whatever happens to
+// the frame. A write of the current preset notes what it carries
+// (unit_picture.h), so that a picture of the unit's edit buffer taken
+// before the unit acts on it keeps it.
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -24,13 +28,12 @@
 #include "link/link_ui_state.h"
 #include "link/request_builders.h"
 #include "link/device_rules.h"
-#include "link/current_preset_read.h"
-#include "link/own_reads.h"
 #include "link/preset_changes.h"
+#include "link/record_writes.h"
 #include "link/sender.h"
+#include "link/unit_picture.h"
 
 namespace {
-void NoStoreMergeRowFlags() {}
 
 constexpr int kVolIndex = ModuleVol - 1;
 constexpr int kToneCapIndex = ModuleToneCap - 1;
@@ -39,6 +42,7 @@ constexpr int kVolPage = 15;
 constexpr int kFxLoopPage = 16;
 constexpr int kChainPage = 1;
 constexpr int kToneCapNameBytes = 20;
+constexpr int kToneCapWriteFlag = 19;
 
 // Payload byte k of the outgoing frame.
 uint8_t* Payload() { return g_SendFrame + kFrameHeaderSize; }
@@ -61,15 +65,17 @@ bool CopyBlock(const void* edit, void* device, size_t size) {
   return true;
 }
 
-// The code of a write of the current preset's record the unit has not yet
-// acknowledged (0: none); set with g_StateMutex held, in the builder that
-// copied the edit into the device copy.
-std::atomic<uint8_t> g_PresetWriteAwaited{0};
+// What a write of the current preset carries: a field of the device copy.
+struct Carried {
+  const void* field;
+  size_t size;
+};
 
-// A write of the current preset's record goes out with payload length.
-// Caller holds g_StateMutex.
-void SendPresetWrite(int code, int length) {
-  g_PresetWriteAwaited.store(static_cast<uint8_t>(code));
+// A write of the current preset's record goes out with payload length,
+// carrying those fields. Caller holds g_StateMutex.
+void SendPresetWrite(int code, int length, std::initializer_list<Carried> carried) {
+  const uint32_t write = NoteUserWrite(code);
+  for (const Carried& c : carried) NoteWriteCarries(write, c.field, c.size);
   SetSendPayloadLength(length);
 }
 
@@ -102,17 +108,6 @@ bool FxLoopWritePending() {
 
 }  // namespace
 
-bool PresetWriteAwaited() { return g_PresetWriteAwaited.load() != 0; }
-
-void ForgetPresetWrite(int code) {
-  uint8_t expected = static_cast<uint8_t>(code);
-  g_PresetWriteAwaited.compare_exchange_strong(expected, 0);
-}
-
-void ResetPresetWrites() { g_PresetWriteAwaited.store(0); }
-
-void (*g_StoreMergeRowFlagsHook)() = NoStoreMergeRowFlags;
-
 void WriteModuleRecord(int index) {
   if (index < 0 || index >= kModuleRecordCount || index == kToneCapIndex || index == kVolIndex) {
     return;
@@ -129,11 +124,11 @@ void WriteModuleRecord(int index) {
   p[3] = static_cast<uint8_t>(d.page + 1);
   if (!pageChanged) g_PresetModified = 1;
   SetPageRegister(g_SelectedModule + 1, 0);
-  SendPresetWrite(0x90 + index, 1 + static_cast<int>(sizeof d));
+  SendPresetWrite(0x90 + index, 1 + static_cast<int>(sizeof d), {{&d, sizeof d}});
 }
 
 void WriteToneCapRecord(int) {
-  const bool asked = TakePendingRequest(19);
+  const bool asked = TakePendingRequest(kToneCapWriteFlag);
   std::lock_guard<StateMutex> lock(g_StateMutex);
   if (!asked && !ModuleWritePending(kToneCapIndex)) return;
   const ModuleRecord& e = g_EditPreset.modules[kToneCapIndex];
@@ -150,7 +145,7 @@ void WriteToneCapRecord(int) {
   p[21] = d.enabled;
   p[22] = static_cast<uint8_t>(d.model + 1);
   for (int w = 0; w < 16; ++w) PutU16(p + 23 + 2 * w, d.words[w]);
-  SendPresetWrite(0x98, 55);
+  SendPresetWrite(0x98, 55, {{&d.enabled, 2}, {d.words, 16 * sizeof d.words[0]}});
 }
 
 void WriteVolumeValues(int) {
@@ -176,7 +171,7 @@ void WriteVolumeValues(int) {
   for (int w = 1; w <= 3; ++w) p[2 + w] = static_cast<uint8_t>(d.words[w] & 0xFF);
   g_PresetModified = 1;
   SetPageRegister(kVolPage, 0);
-  SendPresetWrite(0x9D, 6);
+  SendPresetWrite(0x9D, 6, {{&d.enabled, 1}, {d.words, 4 * sizeof d.words[0]}});
 }
 
 void WriteFxLoopRecord(int) {
@@ -190,7 +185,7 @@ void WriteFxLoopRecord(int) {
   std::memcpy(Payload() + 1, &d, sizeof d);
   SetPageRegister(kFxLoopPage, 0);
   g_PresetModified = 1;
-  SendPresetWrite(0x9E, 1 + static_cast<int>(sizeof d));
+  SendPresetWrite(0x9E, 1 + static_cast<int>(sizeof d), {{&d, sizeof d}});
 }
 
 void WriteTempo(int) {
@@ -207,7 +202,7 @@ void WriteTempo(int) {
   if (!changed) return;
   PutU16(Payload() + 1, g_DeviceCtrlSettings.globalTempo);
   PutU16(Payload() + 3, g_DevicePreset.tempo);
-  SendPresetWrite(0xA0, 5);
+  SendPresetWrite(0xA0, 5, {{&g_DevicePreset.tempo, sizeof g_DevicePreset.tempo}});
 }
 
 void WriteChainOrder(int) {
@@ -227,7 +222,7 @@ void WriteChainOrder(int) {
   std::memcpy(p + 1, d.positionState, kChainPositions);
   std::memcpy(p + 15, d.moduleAt, kChainPositions);
   std::memcpy(p + 29, d.marker, kChainMarkers);
-  SendPresetWrite(0xA1, 33);
+  SendPresetWrite(0xA1, 33, {{&d, sizeof d}});
 }
 
 void WriteOutputEqBlock(int) {
@@ -270,7 +265,10 @@ void WriteCtrlSwitchBlock(int) {
     p[25 + i] = gd.switchFunction[i];
     p[33 + i] = pd.switchFunction[i];
   }
-  SendPresetWrite(0xA3, 41);
+  SendPresetWrite(0xA3, 41,
+                  {{pd.switchOption, sizeof pd.switchOption},
+                   {pd.switchColour, sizeof pd.switchColour},
+                   {pd.switchFunction, sizeof pd.switchFunction}});
 }
 
 void WriteSystemSettings(int) {
@@ -304,7 +302,7 @@ void WriteAssignTargets(int) {
   p[9] = g_DeviceCtrlSettings.pedalSetting[0];
   p[10] = g_DeviceCtrlSettings.pedalSetting[1];
   g_PresetModified = 1;
-  SendPresetWrite(0xA6, 11);
+  SendPresetWrite(0xA6, 11, {{&d, sizeof d}});
 }
 
 void WritePresetTable(int) {
@@ -320,7 +318,7 @@ void WritePresetTable(int) {
     }
     p[4 + 4 * i] = static_cast<uint8_t>(list[6] & 0x0F);
   }
-  SendPresetWrite(0xA7, 33);
+  SendPresetWrite(0xA7, 33, {{d.moduleList, sizeof d.moduleList}});
 }
 
 void WriteSettingsTables(int) {
@@ -361,27 +359,32 @@ void WriteMergeCell(int) {
   p[2] = static_cast<uint8_t>(column);
   std::memcpy(p + 3, &cell, sizeof cell);
   g_PresetModified = 1;
-  SendPresetWrite(0xA9, 13);
+  NoteWriteCarriesCell(NoteUserWrite(0xA9), g_MergeStore.shadow.Cell(row, column));
+  SetSendPayloadLength(13);
 }
 
-bool PresetWritesPending() {
-  for (int i = 0; i < kModuleRecordCount; ++i) {
-    if (ModuleWritePending(i)) return true;
-  }
+bool PresetWritePending(int code) {
   const PresetRecord& e = g_EditPreset;
   const PresetRecord& d = g_DevicePreset;
-  if (GetPendingRequest(19) != 0 || FxLoopWritePending() || e.tempo != d.tempo || Differ(&e.chain, &d.chain, sizeof e.chain) ||
-      Differ(e.ctrl.switchOption, d.ctrl.switchOption, sizeof e.ctrl.switchOption) ||
-      Differ(e.ctrl.switchColour, d.ctrl.switchColour, sizeof e.ctrl.switchColour) ||
-      Differ(e.ctrl.switchFunction, d.ctrl.switchFunction, sizeof e.ctrl.switchFunction) ||
-      Differ(&e.expAssign, &d.expAssign, sizeof e.expAssign) ||
-      Differ(e.ctrl.moduleList, d.ctrl.moduleList, sizeof e.ctrl.moduleList)) {
-    return true;
+  switch (code) {
+    case 0x98: return GetPendingRequest(kToneCapWriteFlag) != 0 || ModuleWritePending(kToneCapIndex);
+    case 0x9E: return FxLoopWritePending();
+    case 0xA0: return e.tempo != d.tempo;
+    case 0xA1: return Differ(&e.chain, &d.chain, sizeof e.chain);
+    case 0xA3:
+      return Differ(e.ctrl.switchOption, d.ctrl.switchOption, sizeof e.ctrl.switchOption) ||
+             Differ(e.ctrl.switchColour, d.ctrl.switchColour, sizeof e.ctrl.switchColour) ||
+             Differ(e.ctrl.switchFunction, d.ctrl.switchFunction, sizeof e.ctrl.switchFunction);
+    case 0xA6: return Differ(&e.expAssign, &d.expAssign, sizeof e.expAssign);
+    case 0xA7: return Differ(e.ctrl.moduleList, d.ctrl.moduleList, sizeof e.ctrl.moduleList);
+    case 0xA9:
+      // The EXP page's MERGE flags go into the current record first, as the
+      // MERGE cell write takes them.
+      g_StoreMergeRowFlagsHook();
+      return Differ(&g_MergeStore.current, &g_MergeStore.shadow, sizeof g_MergeStore.current);
+    default:
+      return code >= 0x90 && code < 0x90 + kModuleRecordCount && ModuleWritePending(code - 0x90);
   }
-  // The EXP page's MERGE flags go into the current record first, as the
-  // MERGE cell write takes them.
-  g_StoreMergeRowFlagsHook();
-  return Differ(&g_MergeStore.current, &g_MergeStore.shadow, sizeof g_MergeStore.current);
 }
 
 namespace {
@@ -446,14 +449,13 @@ bool PageChangeBytes(int v, uint8_t* p) {
   return true;
 }
 
-// The writes that change the current preset in the unit's edit buffer:
-// module records (TONE CAP, VOL and FX LOOP among them), the preset tempo
-// (with the global one), the chain, the CTRL block (the preset's part with
-// the global one), the pedal assignment, the CTRL module lists and a MERGE
-// cell.
+// The writes that change the current preset in the unit's edit buffer
+// (record_writes.h).
 bool WritesThePresetRecord(int code) {
-  return (code >= 0x90 && code <= 0x9E) || code == 0xA0 || code == 0xA1 || code == 0xA3 ||
-         code == 0xA6 || code == 0xA7 || code == 0xA9;
+  for (int c : kPresetWriteCodes) {
+    if (c == code) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -471,23 +473,18 @@ void WritePageChange(int) {
 }
 
 // The reply to a record write or a command: payload code and status. A
-// write of the current preset's record:
-// - that the unit acted on after it loaded another preset (its report came
-//   first) went into that preset in its edit buffer, which the edit copy
-//   then does not hold: the edit buffer is read;
-// - that the unit took while a read of its current preset runs (the
-//   export's or the read of the edit buffer) may be missing from the parts
-//   read before it: that read starts again from part 1.
+// write of the current preset's record that the unit acted on after it
+// loaded another preset (its report came first) went into that preset in
+// its edit buffer, which the edit copy then does not hold: the edit buffer
+// is not known. (A picture of the edit buffer taken while the write was on
+// its way keeps what it carried: unit_picture.h.)
 void OnWriteReply(const uint8_t* frame, int) {
   if (FramePayloadLength(frame) != 2 || frame[5] != StatusAck) return;
   const int code = FrameCode(frame);
-  ForgetPresetWrite(code);
-  if (code == g_AwaitingReply.load() && WritesThePresetRecord(code)) {
-    if (UnitPresetChanges() != g_AwaitedRequestChanges.load()) {
-      RequestEditBufferRead();
-    } else {
-      RestartCurrentPresetRead();
-    }
+  NoteWriteAnswered(code);
+  if (code == g_AwaitingReply.load() && WritesThePresetRecord(code) &&
+      UnitPresetChanges() != g_AwaitedRequestChanges.load()) {
+    MarkEditBufferUnknown(kPictureWhole);
   }
   EndReplyWait();
 }

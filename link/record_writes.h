@@ -1,26 +1,13 @@
 #pragma once
-// The record writes of the sender's cycle (0x8F .. 0xA9 but 0xA5): each
-// builder compares an edit copy with its device copy, copies what differs
-// into the device copy and sends the new state once.
+// The record writes of the sender's cycle (record_writes.cpp). The writes
+// of the current preset go out with these codes: the module records
+// 0x90 .. 0x9D (TONE CAP 0x98, VOL 0x9D), FX LOOP 0x9E, the preset tempo
+// 0xA0, the chain 0xA1, the CTRL block 0xA3, the pedal assignment 0xA6, the
+// CTRL module lists 0xA7 and a MERGE cell 0xA9.
+constexpr int kPresetWriteCodes[] = {0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
+                                     0x9A, 0x9B, 0x9C, 0x9D, 0x9E, 0xA0, 0xA1, 0xA3, 0xA6, 0xA7, 0xA9};
 
-// Writes the EXP page's MERGE enable flags back into the current MERGE
-// record (StoreMergeRowFlags); the EXP page sets it at start. Called by the
-// MERGE cell write with g_StateMutex held; does nothing until set.
-extern void (*g_StoreMergeRowFlagsHook)();
-
-// True when an edit of the current preset (its record or its MERGE data)
-// is still to be written: some record write would send something. The
-// save waits for these to go out before it asks the unit to store its edit
-// buffer, so that the slot holds what the user saved. Caller holds
-// g_StateMutex.
-bool PresetWritesPending();
-
-// Whether a write of the current preset's record has gone out (its edit in
-// the device copy) and the unit has not acknowledged it yet: a read of the
-// unit's current preset that ends meanwhile may miss it. Caller holds
-// g_StateMutex, under which the builders mark it.
-bool PresetWriteAwaited();
-// The write of code was acknowledged, or dropped after its last send.
-void ForgetPresetWrite(int code);
-// No write awaited (the state at program start).
-void ResetPresetWrites();
+// Whether the write of code has an edit of the current preset to send, as
+// its builder compares (false for a code that is no such write). Caller
+// holds g_StateMutex.
+bool PresetWritePending(int code);

@@ -3,202 +3,274 @@
 // parts, one part per request. The parts are assembled in the save's own
 // record (g_SavePresetParts); a part 1 that comes again (the reply to a
 // repeat of its request) starts the assembly afresh, because the slot holds
-// that later store. Part 1 goes out only once every edit of the current
-// preset has been written, so that the unit stores what the user saved.
-// The bank slot changes only when the fourth part has arrived, and then
-// holds what the unit stored. A save the unit stops answering ends through
-// EndChainFailed (kChainTimedOut) and leaves the slot as it was; one whose
-// slot the unit stores another preset in between two parts ends there too,
-// for that preset (kChainPresetChanged; the bank slot then holds that
-// preset, which the unit's report brought).
+// that later store.
+//
+// Part 1 goes out once every edit that was still to be written when the
+// save started has gone out (an edit made since may go before or after
+// it), so that the unit stores what the user saved. From then until the
+// stored preset has come the slot is not known (unit_picture.h): a save
+// that ends unfinished, however, leaves it so and the slot is read later. A
+// save whose slot the unit stores another preset in between two parts ends
+// there, for that preset (kChainPresetChanged; the bank slot then holds
+// that preset, which the unit's report brought).
 //
 // What the slot holds decides. The save succeeded when the slot holds the
 // preset the user saved: the record (the edit copy when the save started,
-// the name and the bytes the editor derives aside) and the MERGE data
-// (current when it started). The replies carry the record; the MERGE data
-// the unit stored are:
-// - when the unit did nothing between the save's start and its fourth
-//   part (no preset loaded, no edit of its edit buffer: preset_changes.h)
-//   and stored the record the user saved, its edit buffer's as the editor
-//   wrote them, which are the user's;
-// - when it loaded or edited its preset meanwhile, not known, since the
-//   store may have come before or after that act; nor when it stored
-//   another record, since its edit buffer then was not what the editor
-//   held (a transfer it stopped answering left it so), and a write of the
-//   user's after the store put a whole block of the editor's into it. They
-//   are read back from the slot (slot_merge_read.h) before the verdict. The
-//   edit copy is then not assumed either but read from the unit's edit
-//   buffer (edit_buffer_read.h), and the save's end comes when that read
-//   ends.
-// A save that succeeded while the user had picked another preset in the
-// list goes on with that selection; one that failed does not, and the list
-// shows the preset that is loaded. BeginPresetSave (link_state.h) starts it.
+// with what the user's writes carried since, the name and the bytes the
+// editor derives aside) and the MERGE data (likewise). The replies carry
+// the record; the MERGE data the unit stored are:
+// - when the unit did nothing between the save's start and its fourth part
+//   (no preset loaded, no edit of its edit buffer: preset_changes.h), its
+//   edit buffer was known when part 1 went out and it stored the record the
+//   user saved: its edit buffer's as the editor wrote them, which are the
+//   user's;
+// - otherwise not known: the store may have come before or after the
+//   unit's act, or its edit buffer was not what the editor held. They are
+//   read from the slot (slot_read.h) before the verdict, and the edit copy
+//   is then not assumed either but read from the unit's edit buffer
+//   (edit_buffer_read.h).
+// The save's state goes from storing to stored (the fourth part), read back
+// (the slot's MERGE data, where they are not known) and judged; it ends in
+// SaveSucceeded or SaveFailed. A save that succeeded while the user had
+// picked another preset in the list goes on with that selection; one that
+// failed does not, and the main window's end of a failed save shows the
+// list on the preset that is loaded.
 
-#include <atomic>
+#include "link/save_preset.h"
+
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "link/chain_flags.h"
-#include "link/device_rules.h"
 #include "link/edit_buffer_read.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
-#include "link/link_state.h"
 #include "link/link_hooks.h"
+#include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/preset_changes.h"
-#include "link/own_reads.h"
 #include "link/preset_parts.h"
 #include "link/preset_selection.h"
 #include "link/record_writes.h"
-#include "link/slot_merge_read.h"
 #include "link/request_builders.h"
+#include "link/slot_read.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "link/unit_picture.h"
 
 namespace {
+
 constexpr int kSaveDoneRegister = 22;
 constexpr int kSaveRequestLength = 19;
 constexpr int kSaveReplyLength = 520;
 constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes
 
-enum class SaveEnd { Done, AskTheUnit };
+enum class SaveStage { None, Storing, Stored, ReadBack, Judged };
 
-// Receiver thread: whether the record the unit stored is the one the user
-// saved, from the fourth part until the verdict.
-std::atomic<bool> g_SavedRecordHeld{false};
-
-PresetRecord ComparedForm(const PresetRecord& preset, bool unitForm) {
-  PresetRecord r = preset;
-  if (unitForm) LowerModelPageBytes(&r);
-  std::memset(r.name, 0, sizeof r.name);
-  ModuleRecord& tc = r.modules[ModuleToneCap - 1];
-  tc.words[5] = 0;
-  if (tc.words[6] == 0) {
-    tc.enabled = 0;
-    for (int i = 0; i < kChainPositions; ++i) {
-      if (r.chain.moduleAt[i] == ModuleToneCap) r.chain.positionState[i] = 0;
-    }
-  }
-  for (uint8_t& target : r.expAssign.target) {
-    if (target > kMaxAssignTarget) target = 0;
-  }
-  for (uint8_t& function : r.ctrl.switchFunction) {
-    if (function > kMaxSwitchFunction) function = kMaxSwitchFunction;
-  }
-  return r;
-}
-
-// The slot the unit sent back (stored, as the unit holds it) holds the
-// preset the user saved (saved, the edit copy at the save's start).
-bool HoldsTheSavedPreset(const PresetRecord& stored, const PresetRecord& saved) {
-  const PresetRecord a = ComparedForm(stored, true);
-  const PresetRecord b = ComparedForm(saved, false);
-  return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-bool HoldsTheSavedMerge(const MergeRecord& stored) {
-  return std::memcmp(&stored, &g_SaveStartMerge, sizeof stored) == 0;
-}
+// The save that runs, under g_StateMutex.
+struct SaveState {
+  SaveStage stage = SaveStage::None;
+  int slot = 0;
+  // What the user saved: the edit copy and the current MERGE data when the
+  // save started, and from part 1 on what the user's writes carried since.
+  PresetRecord saved;
+  MergeRecord savedMerge;
+  // The writes that had an edit to send when the save started (by their
+  // place in kPresetWriteCodes), and the MERGE shadow then.
+  bool pendingWrites[std::size(kPresetWriteCodes)] = {};
+  MergeRecord shadowAtStart;
+  PictureStart start;
+  // Where the stored preset's picture of the edit buffer begins (part 1
+  // going out), and whether the edit buffer was known then.
+  PictureStart store;
+  bool editBufferKnown = true;
+  // The unit's own acts counted at the start (preset_changes.h).
+  uint32_t changes = 0;
+  uint32_t edits = 0;
+  // The stored record is the one the user saved (from the fourth part).
+  bool recordHeld = false;
+  // The preset the list picked while the current one was modified, to be
+  // selected once the save has succeeded; -1 none.
+  int thenSelect = -1;
+};
+SaveState g_Save;
 
 bool UnitActedDuringSave() {
-  return UnitPresetChanges() != g_SaveStartChanges.load() || UnitBufferEdits() != g_SaveStartEdits.load();
+  return UnitPresetChanges() != g_Save.changes || UnitBufferEdits() != g_Save.edits;
 }
 
-// The edit copy and the device copy have become the stored preset: the
-// user's edits made while the save ran (a byte of the edit copy unlike the
-// copy the save started from; of the device copy, those the sender wrote,
-// which the unit took after it stored) stay, so that the copies are the
-// unit's edit buffer and what is still to be written. The name is the one
-// stored. Returns whether one was kept (the preset is modified then).
-// Caller holds g_StateMutex.
-bool KeepEditsMadeDuringTheSave(const PresetRecord& edit, const PresetRecord& device) {
-  bool kept = false;
-  const uint8_t* base = reinterpret_cast<const uint8_t*>(&g_SaveStartPreset);
-  const uint8_t* e = reinterpret_cast<const uint8_t*>(&edit);
-  const uint8_t* d = reinterpret_cast<const uint8_t*>(&device);
-  uint8_t* nowEdit = reinterpret_cast<uint8_t*>(&g_EditPreset);
-  uint8_t* nowDevice = reinterpret_cast<uint8_t*>(&g_DevicePreset);
-  for (size_t i = sizeof g_SaveStartPreset.name; i < sizeof g_SaveStartPreset; ++i) {
-    if (e[i] != base[i]) {
-      nowEdit[i] = e[i];
-      kept = true;
-    }
-    if (d[i] != base[i]) nowDevice[i] = d[i];
-  }
-  return kept;
-}
-
-// All four parts of the stored preset have arrived: the bank slot becomes
-// the record the unit stored. When the unit did nothing meanwhile and
-// stored the record the user saved, its MERGE data are the user's and the
-// edit copy is the stored preset, as the unit's edit buffer now is, with
-// the user's edits made since; else the unit is asked. Caller holds
+// Every edit still to be written when the save started has gone out: each
+// write that had one then has gone out since, or has nothing to send now;
+// each MERGE cell then unlike its shadow went out since or is no longer to
+// be sent. Edits made since may go before or after part 1. Caller holds
 // g_StateMutex.
-SaveEnd TakeSavedPreset(int slot) {
-  const PresetRecord& record = g_SavePresetParts.record;
-  const bool held = HoldsTheSavedPreset(record, g_SaveStartPreset);
-  g_SavedRecordHeld.store(held);
-  PresetRecord& stored = g_PresetBank[slot];
-  stored = record;
-  ClearPresetParts(&g_SavePresetParts);
-  stored.name[15] = 0;
-  if (!held || UnitActedDuringSave()) return SaveEnd::AskTheUnit;
-  g_MergeStore.stored[slot] = g_SaveStartMerge;
-  NoteSlotMergeKnown(slot);
-  const PresetRecord edit = g_EditPreset;
-  const PresetRecord device = g_DevicePreset;
-  g_EditPreset = stored;
-  g_DevicePreset = g_EditPreset;
-  RefreshDerivedState(1);
-  g_PresetModified = KeepEditsMadeDuringTheSave(edit, device) ? 1 : 0;
-  // On to the preset the list picked (a save asked for before another
-  // preset was picked).
-  if (g_SaveThenSelect.load() >= 0) RequestPresetSelection(g_SaveThenSelect.load());
-  return SaveEnd::Done;
+bool EditsOfTheStartGoneOut() {
+  for (size_t k = 0; k < std::size(kPresetWriteCodes); ++k) {
+    const int code = kPresetWriteCodes[k];
+    if (g_Save.pendingWrites[k] && PresetWritePending(code) && !WriteSentSince(code, g_Save.start)) {
+      return false;
+    }
+  }
+  for (int c = 0; c < kMergeCellCount; ++c) {
+    const MergeCell& then = g_Save.shadowAtStart.cells[c];
+    if (std::memcmp(&g_Save.savedMerge.cells[c], &then, sizeof then) != 0 &&
+        std::memcmp(&g_MergeStore.current.cells[c], &g_MergeStore.shadow.cells[c], sizeof then) != 0 &&
+        !MergeCellWrittenSince(c, g_Save.start)) {
+      return false;
+    }
+  }
+  return true;
 }
 
-// The MERGE data the unit stored in the slot have been read back (the unit
-// loaded or edited its preset during the save): the verdict. A save that
-// succeeded while another preset was picked in the list goes on with that
-// selection, whose reply accounts for the unit's edits, unless the unit
-// loaded a preset of its own meanwhile, which is then the current one;
-// otherwise the edit copy is read from the unit's edit buffer and the save
-// ends with that read.
-void SavedMergeReadBack(int slot) {
-  bool saved;
+// Part 1 goes out now: what the user saved takes what the user's writes
+// carried since the start (the unit holds it, and will store it), and the
+// slot is not known until the stored preset has come. Caller holds
+// g_StateMutex.
+void StoreBegins() {
+  uint8_t* saved = reinterpret_cast<uint8_t*>(&g_Save.saved);
+  const uint8_t* device = reinterpret_cast<const uint8_t*>(&g_DevicePreset);
+  for (size_t i = 0; i < sizeof(PresetRecord); ++i) {
+    if (RecordByteWrittenSince(i, g_Save.start)) saved[i] = device[i];
+  }
+  for (int c = 0; c < kMergeCellCount; ++c) {
+    if (MergeCellWrittenSince(c, g_Save.start)) g_Save.savedMerge.cells[c] = g_MergeStore.shadow.cells[c];
+  }
+  g_Save.store = BeginPicture();
+  g_Save.editBufferKnown = EditBufferKnown(kPictureWhole);
+  g_Save.stage = SaveStage::Storing;
+  MarkSlotUnknown(g_Save.slot, kPictureWhole);
+}
+
+// The save succeeded; chain runs it (the save, or the read of the slot it
+// handed on to). Where the unit did nothing and its edit buffer was known,
+// the edit copy takes the stored preset as the unit's edit buffer, with the
+// user's edits since the store; otherwise the edit buffer is read, unless
+// the list goes on to the preset it picked, whose selection loads it anew.
+void SaveSucceeded(int chain) {
+  bool plain;
   bool select = false;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    saved = g_SavedRecordHeld.load() && HoldsTheSavedMerge(g_MergeStore.stored[slot]);
-    const int then = g_SaveThenSelect.load();
-    if (!saved) {
-      ListShowsTheLoadedPreset();
-    } else if (then >= 0 && UnitPresetChanges() == g_SaveStartChanges.load()) {
+    g_Save.stage = SaveStage::Judged;
+    plain = !UnitActedDuringSave() && g_Save.editBufferKnown;
+    if (plain) TakeEditBufferRecord(g_PresetBank[g_Save.slot], g_Save.store, 1);
+    SettleModifiedMark(g_Save.slot);
+    // On to the preset the list picked, unless the unit made a preset of
+    // its own current meanwhile, which is then the current one.
+    if (g_Save.thenSelect >= 0 && UnitPresetChanges() == g_Save.changes) {
       select = true;
-      RequestPresetSelection(then);
+      RequestPresetSelection(g_Save.thenSelect);
     }
   }
-  if (select) {
-    EndChainDone(ChainMergeRead);
-  } else if (saved) {
-    HandOverToEditBufferRead(ChainMergeRead, 0, 0, 0);
+  if (plain || select) {
+    EndChainDone(chain);
   } else {
-    HandOverToEditBufferRead(ChainMergeRead, LinkMsgChainFailed, ChainSave, kChainPresetChanged);
+    HandOverToEditBufferRead(chain, 0, 0, 0);
   }
+}
+
+// The save failed (cause as the chain's message says it); chain runs it.
+// Where the unit stored something, its edit buffer is read, and the
+// failure is said when that read ends.
+void SaveFailed(int chain, intptr_t cause) {
+  bool stored;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    stored = g_Save.stage == SaveStage::Stored || g_Save.stage == SaveStage::ReadBack;
+    g_Save.stage = SaveStage::Judged;
+  }
+  if (!stored || !HandOverToEditBufferRead(chain, LinkMsgChainFailed, ChainSave, cause)) {
+    EndChainFailed(chain, cause);
+  }
+}
+
+// The slot's MERGE data have been read back: the verdict.
+void SavedMergeReadBack(int slot) {
+  bool saved;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    saved = g_Save.recordHeld &&
+            std::memcmp(&g_MergeStore.stored[slot], &g_Save.savedMerge, sizeof(MergeRecord)) == 0;
+  }
+  if (saved) {
+    SaveSucceeded(ChainSlotRead);
+  } else {
+    SaveFailed(ChainSlotRead, kChainPresetChanged);
+  }
+}
+
+// All four parts of the stored preset have arrived: the bank slot becomes
+// the record the unit stored. Returns whether its MERGE data must be read
+// back; where not, they are what the user saved. Caller holds g_StateMutex.
+bool TakeStoredPreset(int slot) {
+  PresetRecord& stored = g_PresetBank[slot];
+  stored = g_SavePresetParts.record;
+  ClearPresetParts(&g_SavePresetParts);
+  stored.name[15] = 0;
+  NoteSlotKnown(slot, kPictureRecord);
+  g_Save.recordHeld = SamePresetAsEditCopy(stored, g_Save.saved);
+  g_Save.stage = SaveStage::Stored;
+  if (!g_Save.recordHeld || UnitActedDuringSave() || !g_Save.editBufferKnown) {
+    g_Save.stage = SaveStage::ReadBack;
+    return true;
+  }
+  g_MergeStore.stored[slot] = g_Save.savedMerge;
+  NoteSlotKnown(slot, kPictureMerge);
+  return false;
 }
 
 }  // namespace
 
-void SavePresetToSlot(int) {
-  if (GetPendingRequest(kSaveFlag) != 0 && g_TransferCursor[1].load() == 1) {
-    // The unit stores its edit buffer as it is when part 1 comes: the
-    // user's edits go out first.
+bool BeginPresetSave(int slot) {
+  if (slot < 0 || slot >= kPresetSlotCount) return false;
+  if (!ChainStart(ChainSave)) return false;
+  g_LinkHooks.setWaitCursor(1);
+  {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (PresetWritesPending()) return;
+    g_Save = SaveState();
+    g_Save.slot = slot;
+    std::memcpy(g_SavePresetName, g_EditPreset.name, kSaveNameSize);
+    g_Save.saved = g_EditPreset;
+    for (size_t k = 0; k < std::size(kPresetWriteCodes); ++k) {
+      g_Save.pendingWrites[k] = PresetWritePending(kPresetWriteCodes[k]);
+    }
+    // With the EXP page's MERGE flags, as the MERGE cell write sends them.
+    g_StoreMergeRowFlagsHook();
+    g_Save.savedMerge = g_MergeStore.current;
+    g_Save.shadowAtStart = g_MergeStore.shadow;
+    g_Save.start = BeginPicture();
+    g_Save.changes = UnitPresetChanges();
+    g_Save.edits = UnitBufferEdits();
+    const int listed = g_CurrentPresetIndex.load();
+    g_Save.thenSelect = listed != g_LoadedPresetIndex.load() ? listed : -1;
+  }
+  BeginTransferChain(kSaveFlag, slot, 1, 1);
+  return true;
+}
+
+void ResetPresetSave() {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  g_Save = SaveState();
+}
+
+void SavePresetToSlot(int) {
+  if (GetPendingRequest(kSaveFlag) != 0 && g_TransferCursor[1].load() == 1 && ChainWaiting(ChainSave)) {
+    // The unit stores its edit buffer as it is when part 1 comes: the
+    // edits still to be written when the save started go out first.
+    bool gone;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      gone = EditsOfTheStartGoneOut();
+      if (gone) StoreBegins();
+    }
+    if (!gone) {
+      ChainCheckTimeout(ChainSave);
+      return;
+    }
   }
   if (!TakePendingRequest(kSaveFlag)) {
     ChainCheckTimeout(ChainSave);
@@ -237,27 +309,23 @@ void OnSavePresetReply(const uint8_t* frame, int) {
   const int got = p[4];
   if (got != part && got != 1) return;
   bool taken;
-  bool last = false;
-  SaveEnd end = SaveEnd::Done;
+  bool readBack = false;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     taken = TakePresetPart(&g_SavePresetParts, slot, got, p + kSaveReplyData);
-    if (taken && got == kPresetPartCount) {
-      last = true;
-      end = TakeSavedPreset(slot);
-    }
+    if (taken && got == kPresetPartCount) readBack = TakeStoredPreset(slot);
   }
   if (!taken) {
     // The unit stored another preset in the slot after this save's first
     // part (its report dropped the parts read so far, and brought that
     // preset to the bank and the edit copy): the parts still to come are
-    // that preset's. The save ends as failed, the bank slot holding what
-    // the unit holds.
-    EndChainFailed(ChainSave, kChainPresetChanged);
+    // that preset's. The save failed, the bank slot holding what the unit
+    // holds.
     EndReplyWait();
+    SaveFailed(ChainSave, kChainPresetChanged);
     return;
   }
-  if (!last) {
+  if (got != kPresetPartCount) {
     if (got == 1 && part > 2) {
       // A repeated part 1 came after later parts were asked for: those are
       // asked for again, of the new store.
@@ -273,19 +341,15 @@ void OnSavePresetReply(const uint8_t* frame, int) {
     // is on its way or about to go, and its reply is of the new store.
     return;
   }
-  g_TransferCursor[0].store(0);
-  g_TransferCursor[1].store(1);
+  SetTransferCursor(0, 1);
   SetPageRegister(kSaveDoneRegister, 0);
   EndReplyWait();
-  switch (end) {
-    case SaveEnd::Done: EndChainDone(ChainSave); break;
-    // The unit loaded or edited its preset meanwhile, or stored another
-    // record: what it stored with the record is read back from the slot,
-    // then the verdict. A read-back the unit does not answer ends the save
-    // as unanswered.
-    case SaveEnd::AskTheUnit:
-      HandOverToSlotMergeRead(ChainSave, slot, SavedMergeReadBack, LinkMsgChainFailed, ChainSave,
-                              kChainTimedOut);
-      break;
+  if (!readBack) {
+    SaveSucceeded(ChainSave);
+    return;
   }
+  // What the unit stored with the record is read back from the slot, then
+  // the verdict; a read-back the unit does not answer ends the save as
+  // unanswered.
+  HandOverToSlotRead(ChainSave, slot, SavedMergeReadBack, LinkMsgChainFailed, ChainSave, kChainTimedOut);
 }

@@ -1,9 +1,7 @@
 #include "link/sender.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "catalogue/change_signals.h"
@@ -11,10 +9,10 @@
 #include "link/device_link.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
-#include "link/record_writes.h"
 #include "link/preset_changes.h"
 #include "link/request_table.h"
 #include "link/tick.h"
+#include "link/unit_picture.h"
 
 std::atomic<int> g_ReplyWaitMs{kReplyWaitMs};
 std::atomic<int> g_IdleWaitMs{kIdleWaitMs};
@@ -25,40 +23,26 @@ std::atomic<uint32_t> g_AwaitedRequestChanges{0};
 
 namespace {
 
-std::mutex g_WakeMutex;
-std::condition_variable g_WakeSignal;
-
 // The current turn of the cycle (sender thread only): the work signals
 // given before it began and whether it has sent a frame.
 uint32_t g_CycleWorkSeen = 0;
 bool g_CycleSent = true;
 
-// Sleeps up to ms, less when the link stops.
-void SleepWhileRunning(int ms) {
-  std::unique_lock<std::mutex> lock(g_WakeMutex);
-  g_WakeSignal.wait_for(lock, std::chrono::milliseconds(ms),
-                        [] { return g_LinkRunning.load() == 0; });
+bool LinkStopped() { return g_LinkRunning.load() == 0; }
+bool ReplyWaitOver() {
+  return g_AwaitingReply.load() == 0 || g_LinkRunning.load() == 0 ||
+         static_cast<uint32_t>(TickCountMs() - g_LastSendTick) > static_cast<uint32_t>(g_ReplyWaitMs.load());
 }
 
-// Sleeps up to ms; a reply that raises the next request (WakeSender) or a
-// stop ends the sleep early.
-void SleepUntilWoken(int ms) {
-  std::unique_lock<std::mutex> lock(g_WakeMutex);
-  if (g_LinkRunning.load() == 0) return;
-  g_WakeSignal.wait_for(lock, std::chrono::milliseconds(ms));
-}
+// Sleeps up to ms, less when the link stops.
+void SleepWhileRunning(int ms) { SleepUntilWoken(ms, LinkStopped); }
 
 // Until the reply has ended the wait, kReplyWaitMs have passed or the link
 // stops. Wakes at once when EndReplyWait is called and looks at the flag
 // every millisecond in case it was cleared without it.
 void WaitForReply() {
   g_LastSendTick = TickCountMs();
-  std::unique_lock<std::mutex> lock(g_WakeMutex);
-  while (g_AwaitingReply.load() != 0 && g_LinkRunning.load() != 0 &&
-         static_cast<uint32_t>(TickCountMs() - g_LastSendTick) <=
-             static_cast<uint32_t>(g_ReplyWaitMs.load())) {
-    g_WakeSignal.wait_for(lock, std::chrono::milliseconds(1));
-  }
+  while (!ReplyWaitOver()) SleepUntilWoken(1);
 }
 
 // Where the cycle wraps: after a turn that sent something the 1 ms sleep;
@@ -67,7 +51,7 @@ void WaitForReply() {
 void SleepAtTheWrap() {
   if (!g_CycleSent) g_IdleWaits.fetch_add(1);
   if (g_CycleSent || !g_SenderWaitsForWork.load()) {
-    SleepUntilWoken(1);
+    if (!LinkStopped()) SleepUntilWoken(1);
     return;
   }
   WaitForWork(g_CycleWorkSeen, g_IdleWaitMs.load());
@@ -79,7 +63,7 @@ void ResendAwaitedRequest() {
   ++g_SendRetries;
   if (g_SendRetries >= kSendsPerRequest) {
     g_SendRetries = 1;
-    ForgetPresetWrite(g_AwaitingReply.load());
+    NoteWriteAnswered(g_AwaitingReply.load());
     g_AwaitingReply.store(0);  // dropped without notice
     return;
   }
@@ -121,11 +105,6 @@ void RunNextBuilder() {
 }
 
 }  // namespace
-
-void WakeSender() {
-  std::lock_guard<std::mutex> lock(g_WakeMutex);
-  g_WakeSignal.notify_all();
-}
 
 int SenderThreadProc() {
   QuietStateReleases(true);

@@ -44,7 +44,4 @@ int SenderThreadProc();
 // mark or an edit value). SenderThreadProc runs it while g_LinkRunning is
 // set.
 void SenderTurn();
-// Wakes a sender waiting for a reply or sleeping, so that it looks at the
-// flags again (called by EndReplyWait and on stop; a sender waiting for
-// work wakes on the work signal).
-void WakeSender();
+// (WakeSender, which wakes it, is the link's: link_state.h.)

@@ -14,6 +14,7 @@
 #include "link/frame.h"
 #include "link/link_state.h"
 #include "link/receiver.h"
+#include "link/link_reset.h"
 #include "platform/hid/memory_port.h"
 
 namespace {

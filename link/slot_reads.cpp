@@ -14,9 +14,9 @@
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
-#include "link/own_reads.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
+#include "link/unit_picture.h"
 
 namespace {
 

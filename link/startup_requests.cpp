@@ -3,6 +3,7 @@
 // fills g_SendFrame from byte 5 on; the sender puts the code in byte 4.
 
 #include "link/chain_flags.h"
+#include "link/current_preset_read.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/preset_selection.h"
@@ -38,21 +39,22 @@ void RequestEditPreset(int) {
   }
   g_SendFrame[5] = CursorByte(1);
   SetSendPayloadLength(2);
+  NoteCurrentPresetPartAsked(g_SendFrame[5]);
   ChainChunkSent(ChainWaiting(ChainExport) ? ChainExport : ChainEditRead);
 }
 
-// The start-up's bank read, and after it the read-back of a slot's MERGE
-// data, whose parts wait as a chain's do.
+// The start-up's bank read, and after it the read of a slot, whose parts
+// wait as a chain's do.
 void RequestBankPart(int) {
   if (!TakePendingRequest(kBankReadFlag)) {
-    ChainCheckTimeout(ChainMergeRead);
+    ChainCheckTimeout(ChainSlotRead);
     return;
   }
   g_SendFrame[5] = CursorByte(0);
   g_SendFrame[6] = 0;
   g_SendFrame[7] = CursorByte(1);
   SetSendPayloadLength(4);
-  ChainChunkSent(ChainMergeRead);
+  ChainChunkSent(ChainSlotRead);
 }
 
 void RequestUserSlotNames(int) {

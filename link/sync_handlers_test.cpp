@@ -30,6 +30,8 @@
 #include "link/preset_parts.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
+#include "link/link_reset.h"
+#include "link/chain_starters.h"
 #include "platform/hid/memory_port.h"
 #include "catalogue/records_reset.h"
 

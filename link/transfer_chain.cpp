@@ -5,13 +5,11 @@
 #include "catalogue/change_signals.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
-#include "link/looper_transfer.h"
-#include "link/own_reads.h"
 #include "link/sync_state.h"
 #include "link/tick.h"
 #include "link/transfer_state.h"
+#include "link/unit_picture.h"
 
-std::atomic<uint8_t> g_ActiveChain{ChainNone};
 std::atomic<uint32_t> g_ChainReplyLimitMs{kChainReplyLimitMs};
 
 namespace {
@@ -37,6 +35,10 @@ bool TakeHanded(int kind, HandedMessage* out) {
   return true;
 }
 
+// Every end that frees the link ends here, last: a read of the link's own
+// that is wanted may begin now, and the window is asked for it.
+void LinkFreed() { AskForWantedOwnReads(); }
+
 // Frees the link when kind is the chain that runs; false when it is not.
 bool Release(int kind) {
   if (kind == ChainNone) return false;
@@ -60,7 +62,7 @@ void ChainChunkSent(int kind) {
 
 bool ChainEnded(int kind) {
   if (!Release(kind)) return false;
-  AskForWantedOwnReads();
+  LinkFreed();
   return true;
 }
 
@@ -138,7 +140,7 @@ void WindUpFailedChain(int kind, intptr_t cause) {
       g_LinkHooks.postToMainWindow(LinkMsgLooperNotice, 0, kLooperExportFailed);
       break;
     case ChainEditRead:
-    case ChainMergeRead:
+    case ChainSlotRead:
       // The link's own reads: the user asked for nothing, so nothing is said.
       break;
     default:
@@ -152,7 +154,7 @@ void WindUpFailedChain(int kind, intptr_t cause) {
 bool EndChainFailed(int kind, intptr_t cause) {
   if (!Release(kind)) return false;
   WindUpFailedChain(kind, cause);
-  AskForWantedOwnReads();
+  LinkFreed();
   return true;
 }
 
@@ -163,5 +165,5 @@ void EndChainDone(int kind) {
   if (TakeHanded(kind, &handed) && handed.message != 0) {
     g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
   }
-  AskForWantedOwnReads();
+  LinkFreed();
 }

@@ -27,6 +27,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "link/link_state.h"
+
 constexpr uint32_t kChainReplyLimitMs = 5000;
 
 enum TransferChainKind : uint8_t {
@@ -42,9 +44,10 @@ enum TransferChainKind : uint8_t {
   ChainLooperDownload = 9,
   // The link's own reads (own_reads.h), where the editor must learn what
   // the unit holds: its edit buffer (0x87, parts 1 .. 8; edit_buffer_read.h)
-  // and the MERGE data of one slot (0x88, parts 5 .. 8; slot_merge_read.h).
+  // and one slot (0x88, its record parts 1 .. 4 where they are not known,
+  // its MERGE parts 5 .. 8; slot_read.h).
   ChainEditRead = 10,
-  ChainMergeRead = 11,
+  ChainSlotRead = 11,
 };
 
 // Why a chain ended unfinished: the lParam of its message (below), from
@@ -59,8 +62,8 @@ constexpr intptr_t kChainTimedOut = 1;
 // from 2 the number of an upload's file that cannot be read).
 constexpr intptr_t kChainPresetChanged = -1;
 
-// The chain that runs (ChainNone when idle).
-extern std::atomic<uint8_t> g_ActiveChain;
+// (The chain that runs, g_ActiveChain, is among the link's shared flags:
+// link_state.h.)
 // How long a chain waits for its reply; tests may shorten it.
 extern std::atomic<uint32_t> g_ChainReplyLimitMs;
 
@@ -78,7 +81,7 @@ void ChainChunkSent(int kind);
 //
 // Every end that frees the link (this, EndChainFailed, EndChainDone) asks
 // the main window, last, for a read of the link's own that is wanted
-// (own_reads.h); the window begins it once it runs no job of the user's.
+// (unit_picture.h); the window begins it once it runs no job of the user's.
 bool ChainEnded(int kind);
 // Every chain forgotten (a reset of the link's state).
 void ResetTransferChain();

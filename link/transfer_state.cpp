@@ -6,11 +6,6 @@
 
 std::atomic<int> g_SaveTargetSlot{255};
 char g_SavePresetName[kSaveNameSize];
-PresetRecord g_SaveStartPreset;
-std::atomic<uint32_t> g_SaveStartChanges{0};
-std::atomic<uint32_t> g_SaveStartEdits{0};
-MergeRecord g_SaveStartMerge;
-std::atomic<int> g_SaveThenSelect{-1};
 int g_TransferSlotList[kTransferSlotListSize];
 std::atomic<int> g_TransferSlotCount{0};
 ImportedPreset g_ImportedPresets[kTransferSlotListSize];
@@ -30,11 +25,6 @@ std::vector<uint8_t> g_LooperDataBuffer;
 void ResetTransferState() {
   g_SaveTargetSlot.store(255);
   std::memset(g_SavePresetName, 0, sizeof g_SavePresetName);
-  g_SaveStartPreset = PresetRecord();
-  g_SaveStartChanges.store(0);
-  g_SaveStartEdits.store(0);
-  g_SaveStartMerge = MergeRecord();
-  g_SaveThenSelect.store(-1);
   std::memset(g_TransferSlotList, 0, sizeof g_TransferSlotList);
   g_TransferSlotCount.store(0);
   for (ImportedPreset& p : g_ImportedPresets) {

@@ -35,23 +35,10 @@ enum UploadKind : uint8_t {
 extern std::atomic<int> g_SaveTargetSlot;
 // The name every part of the running save carries: the edit preset's, as
 // the save's starter found it (a preset the unit reports meanwhile changes
-// the edit preset, not the save).
+// the edit preset, not the save). The rest of the save's state is its own
+// (save_preset.cpp).
 constexpr int kSaveNameSize = 15;
 extern char g_SavePresetName[kSaveNameSize];
-// What the save's starter found when it took the name (written under
-// g_StateMutex): the edit copy (the preset the user saves), the unit's own
-// preset changes counted so far (preset_changes.h) and the MERGE data
-// current then. The save succeeds when the slot the unit sends back holds
-// that preset.
-extern PresetRecord g_SaveStartPreset;
-extern std::atomic<uint32_t> g_SaveStartChanges;
-extern std::atomic<uint32_t> g_SaveStartEdits;  // the edits of its edit buffer, likewise
-extern MergeRecord g_SaveStartMerge;
-// The preset the preset list picked while the current one was modified, to
-// be selected once the save asked for first has succeeded (the list's
-// current preset unlike the loaded one when the save started); -1 none.
-extern std::atomic<int> g_SaveThenSelect;
-
 // Bulk transfer: the slots to write and how many. A count of 1 sends the
 // preset of a one-file import, g_StagingPreset, with the MERGE data the
 // import left in g_MergeStore's flat buffer; more send g_ImportedPresets.

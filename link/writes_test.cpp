@@ -28,6 +28,9 @@
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
+#include "link/link_reset.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
 #include "catalogue/records_reset.h"
 
 namespace {
@@ -312,7 +315,7 @@ TEST_F(WritesTest, SaveRepliesForAnotherSlotOrPartChangeNothing) {
   // The save goes on as the read-back of slot 7's MERGE parts (0x88, from
   // part 5), the wait cursor still up and the edit copy as it was.
   EXPECT_FALSE(ChainWaiting(ChainSave));
-  EXPECT_TRUE(ChainWaiting(ChainMergeRead));
+  EXPECT_TRUE(ChainWaiting(ChainSlotRead));
   EXPECT_EQ(std::memcmp(&g_EditPreset, &editBefore, sizeof editBefore), 0);
   EXPECT_EQ(waitCursor, (std::vector<int>{1}));
   EXPECT_EQ(g_TransferCursor[0].load(), 7);
@@ -327,7 +330,9 @@ TEST_F(WritesTest, ANewSaveStartsAtPartOneAfterAnUnansweredOne) {
   Reply(SaveReply(4, 2, 0x22));
   ASSERT_EQ(g_TransferCursor[1].load(), 3);
   EndChainFailed(ChainSave);  // the unit stopped answering at part 3
-  EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgChainFailed, ChainSave, kChainTimedOut}}));
+  // The unit may have stored: the slot is read once the link is free.
+  EXPECT_EQ(g_Posts, (std::vector<Post>{{LinkMsgChainFailed, ChainSave, kChainTimedOut},
+                                        {LinkMsgOwnReadWanted, 0, 0}}));
   EXPECT_EQ(g_PresetBank[4].name[0], 0);
   ASSERT_TRUE(BeginPresetSave(4));
   Bytes request = Build(0xA5);
@@ -560,7 +565,13 @@ TEST_P(TimeOutMeetsLastReplyTest, TheChainSaysOneThing) {
       Reply(reply);
     }
   }
-  EXPECT_EQ(g_Posts, std::vector<Post>{c.failure});
+  // (The link's ask for a read of its own, where the time-out left what
+  // the chain wrote unknown, is no notice.)
+  std::vector<Post> notices;
+  for (const Post& p : g_Posts) {
+    if (p.message != LinkMsgOwnReadWanted) notices.push_back(p);
+  }
+  EXPECT_EQ(notices, std::vector<Post>{c.failure});
   EXPECT_EQ(g_ActiveChain.load(), ChainNone);
   EXPECT_EQ(g_ExportRequested.load(), 0);
 }

@@ -18,6 +18,8 @@
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
 #include "sim/sim_notify.h"
 #include "sim/writes_fixture.h"
 
@@ -88,6 +90,14 @@ class ChainRecoverySimTest : public WritesFixture {
     ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), failed) == failuresBefore + 1; }));
     writes_.StopSaveAtPart(0);
     GenerousWaits();
+    // The unit stored at part 1: the slot the save left unfinished is read
+    // from the unit before the link rests, as the user waits for the wait
+    // cursor before the next job.
+    ASSERT_TRUE(WaitForLinkAtRest());
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::unique_lock<std::mutex> unitLock = writes_.Lock();
+    EXPECT_TRUE(std::memcmp(&g_PresetBank[kSaveSlot], &writes_.Memory().presets[kSaveSlot], sizeof(PresetRecord)) == 0)
+        << "the bank does not hold the preset the unit stored";
   }
 };
 

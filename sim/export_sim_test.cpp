@@ -37,8 +37,8 @@
 #include "input/input_state.h"
 #include "input/pointer_input.h"
 #include "link/link_ui_state.h"
-#include "link/own_reads.h"
 #include "link/transfer_chain.h"
+#include "link/unit_picture.h"
 #include "platform/window/main_window.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
@@ -163,7 +163,7 @@ class ExportSimTest : public WritesFixture, public ::testing::WithParamInterface
   // What the unit does, on its own thread or the test's.
   void UnitActs(SimUnit& unit, Act act, int preset) {
     if (act == Act::AsksForARead) {
-      RequestEditBufferRead();
+      MarkEditBufferUnknown(kPictureWhole);
       acted_ = true;
       return;
     }

@@ -168,7 +168,6 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
-#include "link/own_reads.h"
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
 #include "link/receiver.h"
@@ -178,6 +177,9 @@
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
+#include "link/unit_picture.h"
+#include "link/link_reset.h"
+#include "link/chain_starters.h"
 #include "platform/hid/hid_port.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/file_dialogs.h"
@@ -375,7 +377,7 @@ const char* LinkChainName(int kind) {
     case ChainLooperUpload: return "the looper upload";
     case ChainLooperDownload: return "the looper download";
     case ChainEditRead: return "the read of the unit's edit buffer";
-    case ChainMergeRead: return "the read-back of a slot's MERGE data";
+    case ChainSlotRead: return "the read-back of a slot's MERGE data";
     default: return "no chain";
   }
 }
@@ -1934,7 +1936,7 @@ bool ExploreRun::StartRead() {
   // The link asks for it, as it does after a write the unit took on
   // another preset or a selection the unit acted on around an edit of its
   // own; the window begins it.
-  RequestEditBufferRead();
+  MarkEditBufferUnknown(kPictureWhole);
   return true;
 }
 

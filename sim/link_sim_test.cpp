@@ -15,6 +15,8 @@
 #include "link/link_threads.h"
 #include "link/receiver.h"
 #include "link/sender.h"
+#include "link/link_reset.h"
+#include "link/chain_starters.h"
 #include "sim/sim_host_port.h"
 #include "sim/sim_unit.h"
 #include "sim/sync_fixture.h"

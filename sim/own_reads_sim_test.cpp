@@ -34,7 +34,9 @@
 #include "input/input_state.h"
 #include "input/pointer_input.h"
 #include "link/link_ui_state.h"
-#include "link/own_reads.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
+#include "link/unit_picture.h"
 #include "platform/window/message_box.h"
 #include "platform/window/nested_loop.h"
 #include "sim/unit_edit_buffer_fixture.h"
@@ -161,7 +163,7 @@ TEST_F(OwnReadsSimTest, AUsersEditAroundAReadOfTheEditBufferIsKeptOnBothSides) {
     } else {
       unit_.BeforeReply(0x87, ByteIs(1, c.part), [edit](SimUnit&) { edit(); });
     }
-    RequestEditBufferRead();
+    MarkEditBufferUnknown(kPictureWhole);
     ASSERT_TRUE(unit_.WaitForFrames(0x87, reads + 8));  // a whole read at least
     LetTheLinkSettle();
     PresetRecord expected = before.edit;
@@ -474,7 +476,7 @@ TEST_F(OwnReadsSimTest, AVolumeReportDuringAReadChangesOnlyTheWordsItCarries) {
   }
   unit_.BeforeReply(0x87, ByteIs(1, 4), [this](SimUnit& u) { writes_.SetVolume(u, 1, 60, 2, 3, 4); });
   const int reads = unit_.CountFrames(0x87);
-  RequestEditBufferRead();
+  MarkEditBufferUnknown(kPictureWhole);
   ASSERT_TRUE(unit_.WaitForFrames(0x87, reads + 8));
   LetTheLinkSettle();
   EXPECT_EQ(Unit().edit.modules[ModuleVol - 1].words[0], 60);
@@ -499,7 +501,7 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
       {"the save succeeds, a knob turned on the unit after the store", ListSave::SucceedsWithAKnobAfterTheStore},
       {"the unit reloads the edited preset before it stores", ListSave::FailsOnTheUnit},
       {"the link is taken when the user says Yes", ListSave::CannotStart},
-      // Last: the slot the unit stored in is unknown to the bank then.
+      // The unit stored at part 1: the slot is read from it afterwards.
       {"the unit stops answering the save at part 3", ListSave::UnitStopsAnswering},
   };
   RunStartup();
@@ -533,7 +535,7 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     const int failuresBefore = Posted(timedOut) + Posted(changed);
     // A chain holds the link when the user answers (the link's own read).
     if (c.how == ListSave::CannotStart) {
-      ASSERT_TRUE(ChainStart(ChainMergeRead));
+      ASSERT_TRUE(ChainStart(ChainSlotRead));
     }
     unit_.ClearRecords();
     platform::ScriptMessageAnswers({platform::AnswerYes});
@@ -544,7 +546,7 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     if (c.how == ListSave::CannotStart) {
       ASSERT_EQ(asked.size(), 2u);
       EXPECT_EQ(asked[1].text, kMsgSaveLinkTaken);
-      EndChainDone(ChainMergeRead);
+      EndChainDone(ChainSlotRead);
     } else if (c.how == ListSave::UnitStopsAnswering) {
       ASSERT_TRUE(WaitFor([&] { return Posted(timedOut) + Posted(changed) == failuresBefore + 1; }));
       OnChainFailed(ChainSave, kChainTimedOut);  // the main window's handling of the message
@@ -576,7 +578,11 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
         EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x8E), 0) << "the selection went on";
         EXPECT_EQ(u.current, kStartPreset);
         EXPECT_EQ(g_CurrentPresetIndex.load(), kStartPreset) << "the list's current preset";
-        EXPECT_EQ(g_PresetModified.load(), 1);
+        // The save said it failed, but the unit had stored the edit: read
+        // from the slot, the preset is no longer modified against it.
+        ExpectTheSlotsMergeRowsAreTheUnits(kStartPreset, "the slot the unfinished save stored in");
+        EXPECT_TRUE(SameRecord(u.slots[kStartPreset], edited.edit)) << Differences(u.slots[kStartPreset], edited.edit);
+        EXPECT_EQ(g_PresetModified.load(), 0);
         break;
       case ListSave::FailsOnTheUnit:
         EXPECT_EQ(codes, saveOnly);
@@ -600,7 +606,8 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
 
 // The link wants a read while a message box (or any nested loop of the
 // window's) is open: the read waits, so a save the user confirms there
-// starts; the read comes once the save has ended.
+// starts. The save relies on the edit buffer the read wants: it reads it
+// within its own chain, once it has stored.
 TEST_F(OwnReadsSimTest, AReadWantedInsideANestedLoopWaitsAndTheSaveConfirmedThereStarts) {
   RunStartup();
   StartFromTheStartPreset();
@@ -608,14 +615,14 @@ TEST_F(OwnReadsSimTest, AReadWantedInsideANestedLoopWaitsAndTheSaveConfirmedTher
   const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
   {
     platform::NestedLoopScope box;
-    RequestEditBufferRead();
+    MarkEditBufferUnknown(kPictureWhole);
     EXPECT_EQ(g_ActiveChain.load(), ChainNone) << "a read began inside the nested loop";
     ASSERT_TRUE(BeginPresetSave(170)) << "the save confirmed in the nested loop did not start";
   }
   ASSERT_TRUE(unit_.WaitForFrames(0xA5, 4));
   ASSERT_TRUE(unit_.WaitForFrames(0x87, reads + 8)) << "the read wanted never came";
   LetTheLinkSettle();
-  EXPECT_EQ(g_SyncHookCounts.waitCursorDowns.load(), downsBefore + 2);  // the save's, then the read's
+  EXPECT_EQ(g_SyncHookCounts.waitCursorDowns.load(), downsBefore + 1);  // the save's, its read within
   ExpectTheSlotsMergeRowsAreTheUnits(170, "the saved slot");
   ExpectEditCopyIsTheUnitsPreset();
 }

@@ -15,6 +15,8 @@
 // unit.
 
 #include "sim/unit_edit_buffer_fixture.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "catalogue/text_codec.h"
 #include "link/chain_flags.h"
 #include "link/frame.h"
+#include "link/chain_starters.h"
 #include "sim/sync_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "tests/support/poll_wait.h"
 #include "catalogue/records_reset.h"
 #include "link/frame.h"
+#include "link/link_reset.h"
 
 SyncHookCounts g_SyncHookCounts;
 

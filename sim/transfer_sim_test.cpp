@@ -16,6 +16,7 @@
 #include "link/looper_transfer.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "link/chain_starters.h"
 #include "sim/sim_host_port.h"
 #include "sim/sim_notify.h"
 #include "sim/writes_fixture.h"
@@ -319,6 +320,10 @@ TEST_F(TransferSimTest, BulkChainWithoutReplyEndsAfterFiveSeconds) {
   EXPECT_EQ(unit_.CountFrames(0xB0), 1);
   EXPECT_GE(g_WaitCursorOffs.load(), 1);
   EXPECT_FALSE(ChainWaiting(ChainBulk));
+  // What the unfinished import may have written, the unit's edit buffer,
+  // is read from the unit once the link is free.
+  ASSERT_TRUE(WaitForLinkAtRest());
+  EXPECT_EQ(unit_.CountFrames(0x87), 8) << "the edit buffer was not read";
   EXPECT_EQ(g_TransferCursor[0].load(), 0);
   EXPECT_EQ(g_TransferCursor[1].load(), 1);
   // A late acknowledgement continues nothing.

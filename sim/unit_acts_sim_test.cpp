@@ -26,6 +26,8 @@
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
 #include "sim/sim_notify.h"
 #include "sim/writes_fixture.h"
 
@@ -361,13 +363,11 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
     // A save the unit's report made fail asked for the unit's preset again;
     // that read has ended before this case names the edit copy.
     LetCyclesPass();
-    PresetRecord bankBefore;
     PresetRecord editBefore;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       SetPresetName(&g_EditPreset, u"Saved Here");
       SetPresetName(&g_DevicePreset, u"Saved Here");
-      bankBefore = g_PresetBank[kSlot];
       editBefore = g_EditPreset;
     }
     writes_.StopSaveAtPart(c.stopAtPart);
@@ -421,7 +421,9 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
         EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], another));
         EXPECT_EQ(PresetName(g_EditPreset), u"Stored On Unit");
       } else {
-        EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], bankBefore));
+        // What the unit holds, read from it after the unfinished save (the
+        // unit stores at part 1).
+        EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], unitSlot));
         EXPECT_TRUE(SameRecord(g_EditPreset, editBefore));
       }
       continue;

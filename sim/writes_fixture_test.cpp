@@ -3,13 +3,20 @@
 #include "sim/writes_fixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <thread>
 
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
+#include "editor/notices.h"
 #include "link/looper_transfer.h"
-#include "link/own_reads.h"
 #include "link/transfer_chain.h"
+#include "link/unit_picture.h"
 #include "platform/window/main_window.h"
 #include "platform/window/nested_loop.h"
 
@@ -19,6 +26,69 @@ namespace {
 
 std::mutex g_PostsMutex;
 std::vector<PostedMessage> g_Posts;
+
+// The main window's thread, as far as the link's messages reach it: it
+// takes them in the order the link posted them, on its own thread and under
+// no lock of the link's, and handles them with the window's own functions:
+// the link's ask for a read of its own (OnMainMessage), the end of a job the
+// link ended (ReleaseBusyLock); and, as its repaint timer does every
+// kRepaintMs, looks for a wanted read it could not begin before
+// (BeginOwnReadWhenIdle). The export's files and a looper transfer's data
+// phase are the tests' own: their messages end no job here.
+struct FixtureWindow {
+  std::mutex mu;
+  std::condition_variable wake;
+  std::deque<PostedMessage> queue;
+  bool stop = false;
+  std::thread thread;
+};
+FixtureWindow g_Window;
+
+bool EndsAJob(const PostedMessage& m) {
+  const bool exportGoesOn = m.message == LinkMsgExportPresets && m.l == 0;
+  const bool looperGoesOn = m.message == LinkMsgLooperNotice && (m.l == 0x91 || m.l == 0x92 || m.l == 0x93);
+  return m.message != LinkMsgOwnReadWanted && !exportGoesOn && !looperGoesOn;
+}
+
+void WindowThread() {
+  std::unique_lock<std::mutex> lock(g_Window.mu);
+  while (!g_Window.stop) {
+    if (g_Window.queue.empty()) {
+      g_Window.wake.wait_for(lock, std::chrono::milliseconds(kRepaintMs));
+      if (g_Window.queue.empty() && !g_Window.stop) {
+        lock.unlock();
+        BeginOwnReadWhenIdle();
+        lock.lock();
+      }
+      continue;
+    }
+    const PostedMessage m = g_Window.queue.front();
+    g_Window.queue.pop_front();
+    lock.unlock();
+    if (m.message == LinkMsgOwnReadWanted) {
+      OnMainMessage(MsgOwnReadWanted, m.w, m.l);
+    } else if (EndsAJob(m)) {
+      ReleaseBusyLock();
+    }
+    lock.lock();
+  }
+}
+
+void StartWindow() {
+  std::lock_guard<std::mutex> lock(g_Window.mu);
+  g_Window.queue.clear();
+  g_Window.stop = false;
+  g_Window.thread = std::thread(WindowThread);
+}
+
+void StopWindow() {
+  {
+    std::lock_guard<std::mutex> lock(g_Window.mu);
+    g_Window.stop = true;
+  }
+  g_Window.wake.notify_all();
+  if (g_Window.thread.joinable()) g_Window.thread.join();
+}
 
 std::u16string FileName(const std::u16string& path) {
   size_t cut = path.find_last_of(u"/\\");
@@ -134,28 +204,17 @@ void WritesFixture::SetUp() {
   };
   platform::SetBusy(false);
   g_LinkHooks.postToMainWindow = [](uint32_t message, uintptr_t w, intptr_t l) {
-    if (message == LinkMsgOwnReadWanted) {
-      // As the main window begins it: only while it runs no job of the
-      // user's (editor/main_window_proc.cpp).
-      TakeOwnReadAsk();
-      if (!platform::IsBusy() && platform::NestedLoopDepth() == 0) BeginWantedOwnRead();
-      return;
-    }
-    {
+    if (message != LinkMsgOwnReadWanted) {
       std::lock_guard<std::mutex> lock(g_PostsMutex);
       g_Posts.push_back({message, w, l});
     }
-    // The main window's end of a job the link ended (editor/notices.cpp):
-    // the busy lock goes back unless a chain holds the link by now, and a
-    // read of the link's own wanted meanwhile may begin. (The export's
-    // files are written by the window, which a test runs itself.)
-    const bool exportGoesOn = message == LinkMsgExportPresets && l == 0;
-    const bool looperGoesOn = message == LinkMsgLooperNotice && (l == 0x91 || l == 0x92 || l == 0x93);
-    if (!exportGoesOn && !looperGoesOn) {
-      if (g_ActiveChain.load() == ChainNone) platform::SetBusy(false);
-      AskForWantedOwnReads();
+    {
+      std::lock_guard<std::mutex> lock(g_Window.mu);
+      g_Window.queue.push_back({message, w, l});
     }
+    g_Window.wake.notify_all();
   };
+  StartWindow();
   writes_.Install();
   // The unit waits for the editor's acknowledgement of a download chunk as
   // generously as the editor waits for the unit's.
@@ -163,6 +222,7 @@ void WritesFixture::SetUp() {
 }
 
 void WritesFixture::TearDown() {
+  StopWindow();
   SyncFixture::TearDown();
   platform::SetBusy(false);
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);

@@ -11,6 +11,8 @@
 #include "link/link_state.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
 #include "sim/writes_fixture.h"
 
 namespace {

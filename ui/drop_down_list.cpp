@@ -10,6 +10,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
+#include "link/chain_starters.h"
 #include "ui/back_buffer.h"
 #include "ui/draw.h"
 #include "ui/image_table.h"

@@ -7,6 +7,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
+#include "link/link_reset.h"
 #include "tests/support/recording_canvas.h"
 #include "ui/back_buffer.h"
 #include "ui/drop_down_list.h"

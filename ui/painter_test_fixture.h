@@ -12,6 +12,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
+#include "link/link_reset.h"
 #include "tests/support/recording_canvas.h"
 #include "ui/back_buffer.h"
 #include "ui/chain_view.h"

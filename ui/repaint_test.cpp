@@ -20,6 +20,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_state.h"
+#include "link/link_reset.h"
 #include "platform/window/app.h"
 #include "platform/window/canvas.h"
 #include "platform/window/main_window.h"

@@ -59,10 +59,14 @@
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/edit_buffer_read.h"
-#include "link/slot_merge_read.h"
+#include "link/slot_read.h"
+#include "link/unit_picture.h"
 #include "link/looper_transfer.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
+#include "link/link_reset.h"
+#include "link/save_preset.h"
+#include "link/chain_starters.h"
 #include "platform/hid/memory_port.h"
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
@@ -379,7 +383,11 @@ inline void BeginReceiverExchange(uint8_t kind, uint8_t parameter) {
   // The window begins a read of the link's own only when no chain runs.
   if ((kind & kOwnReadBit) != 0) {
     if ((parameter & 0x80) != 0) {
-      if (BeginSlotMergeRead(parameter % kPresetSlotCount)) RequestBankPart(0);
+      // The read of a slot whose record is not known asks for its record
+      // parts too.
+      const int slot = parameter % kPresetSlotCount;
+      if ((parameter & 0x40) != 0) MarkSlotUnknown(slot, kPictureRecord);
+      if (BeginSlotRead(slot)) RequestBankPart(0);
     } else if (BeginEditBufferRead()) {
       RequestEditPreset(0);
     }

@@ -24,6 +24,7 @@
 #include "link/sender.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
+#include "link/link_reset.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"

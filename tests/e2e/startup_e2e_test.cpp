@@ -29,6 +29,7 @@
 #include "editor/main_window_proc.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
+#include "link/link_reset.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"

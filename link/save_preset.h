@@ -1,0 +1,14 @@
+#pragma once
+// The save to a slot (0xA5): the unit stores its edit buffer in a slot and
+// returns the stored preset in four parts. Its starter and its state are
+// here; the exchange is in save_preset.cpp.
+
+// Saving the edit preset into slot (0 .. 254; another slot is refused)
+// under the edit preset's name as it is now: notes what the user saves (the
+// edit copy, the current MERGE data with the EXP page's flags, the edits
+// not yet written, the unit's own acts counted so far, the preset the list
+// picked to go on to), then cursor (slot, 1, 1), flag 16. False, and
+// nothing changed, while another chain runs.
+bool BeginPresetSave(int slot);
+// Back to the state at program start.
+void ResetPresetSave();
