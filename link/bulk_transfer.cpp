@@ -275,9 +275,11 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
       const PresetRecord& sent = SourcePreset(count, idx);
       if (onePreset) {
         // The unit's edit buffer holds the sent preset now, with the user's
-        // edits it has not acknowledged.
+        // edits it has not acknowledged: unlike its slot, the preset is
+        // modified from here on, also when the transfer goes no further.
         TakeEditBufferRecord(sent, g_WrittenBufferStart, 0);
         g_ImportedEditLoad = g_EditPresetLoads.load();
+        g_PresetModified = 1;
       } else {
         // The unit's slot holds the sent preset now, whatever the unit
         // reported for it meanwhile.

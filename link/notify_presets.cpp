@@ -124,7 +124,7 @@ void OnPresetChanged(const uint8_t* frame, int) {
   g_PresetListTop = PresetListTopFor(index);
   EndReadOfCurrentPreset();
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  LoadPresetFromBank(index, BeginPicture());
+  LoadPresetFromBank(index, BeginPicture(), true);
   // A save, a one-preset transfer or a selection running now took the
   // unit's edit buffer for another preset.
   NoteUnitPresetChange();

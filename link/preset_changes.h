@@ -13,9 +13,9 @@
 // decide: the save (save_preset.cpp), the one-preset transfer
 // (bulk_transfer.cpp), the selection (preset_selection.h) and the record
 // writes (record_writes.cpp). Where the counts moved, the editor does not
-// guess what the unit holds: it reads it (own_reads.h). An edit of the
-// unit's also goes into a read of the current preset under way
-// (current_preset_read.h), which counts it here.
+// guess what the unit holds: the edit buffer is not known, and is read
+// (unit_picture.h). An edit of the unit's also goes into a read of the
+// current preset under way (current_preset_read.h), which counts it here.
 
 #include <cstdint>
 

@@ -60,7 +60,7 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
     if (!loaded && idx >= 0 && idx < kPresetSlotCount) {
       g_CurrentPresetIndex = idx;
       g_LoadedPresetIndex = idx;
-      LoadPresetFromBank(idx, g_SelectionStart);
+      LoadPresetFromBank(idx, g_SelectionStart, false);
     }
   }
   NoteEditBufferLoaded();

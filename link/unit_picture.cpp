@@ -66,24 +66,28 @@ void NoteEditBufferKnownSince(int parts, const PictureStart& start) {
 // goes back into both (the unit has it, or will once it acts on the write);
 // a byte of the edit copy unlike the device copy back into the edit copy
 // (the sender sends it next).
-void KeepRecordEdits(const PresetRecord& edit, const PresetRecord& device, const PictureStart& start) {
+// Without unsent, the edits not yet sent are not kept (the unit's own load:
+// below).
+void KeepRecordEdits(const PresetRecord& edit, const PresetRecord& device, const PictureStart& start,
+                     bool unsent = true) {
   const uint8_t* e = BytesOf(&edit);
   const uint8_t* d = BytesOf(&device);
   uint8_t* nowEdit = BytesOf(&g_EditPreset);
   uint8_t* nowDevice = BytesOf(&g_DevicePreset);
   for (size_t i = 0; i < sizeof edit; ++i) {
     if (RecordByteWrittenSince(i, start)) nowEdit[i] = nowDevice[i] = d[i];
-    if (e[i] != d[i]) nowEdit[i] = e[i];
+    if (unsent && e[i] != d[i]) nowEdit[i] = e[i];
   }
 }
 
 // The same for the current MERGE data and its shadow.
-void KeepMergeEdits(const MergeRecord& current, const MergeRecord& shadow, const PictureStart& start) {
+void KeepMergeEdits(const MergeRecord& current, const MergeRecord& shadow, const PictureStart& start,
+                    bool unsent = true) {
   for (int c = 0; c < kMergeCellCount; ++c) {
     if (MergeCellWrittenSince(c, start)) {
       g_MergeStore.current.cells[c] = g_MergeStore.shadow.cells[c] = shadow.cells[c];
     }
-    if (!SameCell(current.cells[c], shadow.cells[c])) g_MergeStore.current.cells[c] = current.cells[c];
+    if (unsent && !SameCell(current.cells[c], shadow.cells[c])) g_MergeStore.current.cells[c] = current.cells[c];
   }
 }
 
@@ -191,7 +195,7 @@ void TakeEditBufferMerge(const MergeRecord& merge, const PictureStart& start) {
   NoteEditBufferKnownSince(kPictureMerge, start);
 }
 
-void LoadPresetFromBank(int index, const PictureStart& start) {
+void LoadPresetFromBank(int index, const PictureStart& start, bool unitsOwnLoad) {
   if (!ValidSlot(index)) return;
   const PresetRecord edit = g_EditPreset;
   const PresetRecord device = g_DevicePreset;
@@ -200,9 +204,9 @@ void LoadPresetFromBank(int index, const PictureStart& start) {
   g_EditPreset = g_PresetBank[index];
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(0);
-  KeepRecordEdits(edit, device, start);
+  KeepRecordEdits(edit, device, start, !unitsOwnLoad);
   g_MergeStore.LoadStored(static_cast<uint16_t>(index));
-  KeepMergeEdits(current, shadow, start);
+  KeepMergeEdits(current, shadow, start, !unitsOwnLoad);
   LoadMergeRows();
   // The unit's edit buffer is that slot now: known as far as the slot is.
   const int unknown = SlotPartsUnknown(index);

@@ -18,8 +18,9 @@
 //   next. So the bytes those writes carried stay in both copies (the unit
 //   holds them once it has acted), and every byte of the edit copy unlike
 //   the device copy (a MERGE cell unlike its shadow) stays in the edit copy
-//   and is sent. A read therefore never starts again for a write of the
-//   user's, however many a drag sends.
+//   and is sent (but where the unit loaded a preset on its own: those were
+//   made on the preset it left; LoadPresetFromBank). A read therefore never
+//   starts again for a write of the user's, however many a drag sends.
 // - What the editor cannot be sure the unit holds is unknown: the edit
 //   buffer's record or MERGE data, a slot's record or MERGE data. A job
 //   marks what it is about to write unknown before it writes, and the
@@ -101,9 +102,13 @@ void TakeEditBufferMerge(const MergeRecord& merge, const PictureStart& start);
 // The unit loaded slot index (0 .. 254) into its edit buffer: the edit copy
 // and the device copy become the bank preset, the current MERGE data the
 // slot's, keeping the user's unacknowledged edits (start: the moment the
-// load may have come). The edit buffer is known as far as the slot is;
-// the modified mark is settled. Caller holds g_StateMutex.
-void LoadPresetFromBank(int index, const PictureStart& start);
+// load may have come). A load of the unit's own (a footswitch), unlike the
+// selection the editor asked for, keeps only the writes on their way, which
+// the unit may act on after it loaded: the edits not yet sent were made on
+// the preset it left, and go with it, as the unit's own edits did. The edit
+// buffer is known as far as the slot is; the mark is cleared, then settled.
+// Caller holds g_StateMutex.
+void LoadPresetFromBank(int index, const PictureStart& start, bool unitsOwnLoad);
 
 // ---- what is known ----
 

@@ -312,7 +312,7 @@ TEST_F(WritesTest, SaveRepliesForAnotherSlotOrPartChangeNothing) {
   const uint8_t* bank = reinterpret_cast<const uint8_t*>(&g_PresetBank[7]);
   for (int part = 1; part <= 4; ++part) EXPECT_EQ(bank[(part - 1) * 512 + 100], 0x10 + part);
   EXPECT_EQ(g_PresetBank[7].name[15], 0);
-  // The save goes on as the read-back of slot 7's MERGE parts (0x88, from
+  // The save goes on as the read of slot 7's MERGE parts (0x88, from
   // part 5), the wait cursor still up and the edit copy as it was.
   EXPECT_FALSE(ChainWaiting(ChainSave));
   EXPECT_TRUE(ChainWaiting(ChainSlotRead));

@@ -377,7 +377,7 @@ const char* LinkChainName(int kind) {
     case ChainLooperUpload: return "the looper upload";
     case ChainLooperDownload: return "the looper download";
     case ChainEditRead: return "the read of the unit's edit buffer";
-    case ChainSlotRead: return "the read-back of a slot's MERGE data";
+    case ChainSlotRead: return "the read of a slot";
     default: return "no chain";
   }
 }

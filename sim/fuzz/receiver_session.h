@@ -86,8 +86,8 @@ constexpr uint8_t kCaptureFetchBit = 0x08;
 constexpr uint8_t kRawCrcBit = 0x10;
 constexpr uint8_t kLooperAskedBit = 0x20;
 // A read of the link's own runs: the unit's edit buffer, or (the
-// parameter's highest bit) the read-back of slot parameter % 255's MERGE
-// data.
+// parameter's highest bit) the read of slot parameter % 255: its MERGE
+// data, and with the parameter's bit 6 its record too.
 constexpr uint8_t kOwnReadBit = 0x40;
 
 // What the start-up left: every record the handlers write, the link's

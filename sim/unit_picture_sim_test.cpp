@@ -1,0 +1,388 @@
+// What the editor knows of the unit follows one set of rules on every road,
+// against the simulated unit with its own edit buffer:
+// - the modified mark counts the MERGE data: a MERGE cell the user edited
+//   that a read of the edit buffer found on the unit, one the unit took
+//   into a preset it had just loaded, one edited on the unit after a save's
+//   store, each leaves the preset modified, and a press on another preset
+//   asks "save it?";
+// - a switch turned in the editor just before the unit reports a store
+//   (during a save, during a read) is kept on both sides;
+// - a one-preset import cut at a MERGE chunk leaves nothing assumed: a save
+//   then (plain, or the list's "save it?" road) succeeds only where the unit
+//   stored what the editor showed, the bank's MERGE rows of the slot are the
+//   unit's, and an export of the slot carries the unit's data;
+// - the list's "save it?" road, judged by reading back, goes on to a preset
+//   that is not marked modified;
+// - a drag in the editor does not hold a read of the edit buffer, nor a
+//   save, for its length: each ends while the drag goes on, and every value
+//   ends on both sides.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/text_codec.h"
+#include "editor/editor_hooks.h"
+#include "files/files_entry.h"
+#include "files/mo_file.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/main_window.h"
+#include "sim/own_reads_fixture.h"
+#include "sim/preset_file_entries.h"
+#include "tests/support/file_test_support.h"
+
+namespace {
+
+constexpr char16_t kSaveItQuestion[] = u"The current preset data has been modified, would you like to save it?";
+// The Export button (design coordinates).
+constexpr int kExportX = 940, kToolbarY = 56;
+
+class UnitPictureSimTest : public OwnReadsSimTest {
+ protected:
+  void SetUp() override {
+    OwnReadsSimTest::SetUp();
+    ResetEditorHooks();
+    g_EditorHooks.exportPresets = ExportSelectedPresets;
+    platform::TakeChooserTitles();
+  }
+  void TearDown() override {
+    OwnReadsSimTest::TearDown();
+    platform::StopChooserScript();
+    ResetEditorHooks();
+  }
+
+  // The user presses preset row's row and answers No if asked to save:
+  // whether the question came.
+  static bool PressAsksToSave(int row) {
+    platform::ScriptMessageAnswers({platform::AnswerNo});
+    PressRow(row);
+    bool asked = false;
+    for (const platform::ShownMessage& m : platform::TakeShownMessages()) asked = asked || m.text == kSaveItQuestion;
+    return asked;
+  }
+
+  // The MERGE cell the unit's edit buffer holds (flat form), as a cell.
+  MergeCell UnitCell(int cell) {
+    const UnitPicture u = Unit();
+    MergeCell c;
+    std::memcpy(&c, u.editMerge.data() + cell * kMergeCellSize, sizeof c);
+    return c;
+  }
+
+  // Requests of part 1 of the read of the current preset the unit got.
+  int ReadsBegun() {
+    int n = 0;
+    for (const SimBytes& p : unit_.Payloads()) n += p[0] == 0x87 && p.size() > 1 && p[1] == 1 ? 1 : 0;
+    return n;
+  }
+
+  // The export of slot s into a file (its row pressed, the Export button,
+  // the file chosen, the main window's handling of the link's message):
+  // the MERGE entry of the file written, empty when it has none.
+  SimBytes ExportedMerge(int s) {
+    const std::string path = dir_.Path("slot" + std::to_string(s) + ".mo");
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(path)}});
+    platform::ScriptMessageAnswers({});
+    PressRow(s);
+    const PostedMessage read{LinkMsgExportPresets, 0, 0};
+    const int readsBefore = Posted(read);
+    OnMainLButtonDown(kExportX, kToolbarY);
+    OnMainLButtonUp(kExportX, kToolbarY);
+    EXPECT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; })) << "the export's read";
+    OnExportPresets(0, 0);
+    for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+      ADD_FAILURE() << "notice: " << Utf16ToUtf8(m.text);
+    }
+    MoFile file;
+    if (!file.Load(path)) {
+      ADD_FAILURE() << "no file written";
+      return {};
+    }
+    const PresetFileEntries entries = FindPresetFileEntries(file);
+    if (entries.merge < 0) return {};
+    SimBytes merge(kMergeFlatSize);
+    EXPECT_TRUE(file.CopyPayload(static_cast<uint32_t>(entries.merge), merge.data(), kMergeFlatSize));
+    return merge;
+  }
+
+  ScratchFolder dir_;
+};
+
+bool SameMergeData(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, kMergeDataSize) == 0; }
+
+// ---- the modified mark counts the MERGE data ------------------------------------------
+
+enum class MergeEdit {
+  UserThenRead,            // the user edits a cell, then the edit buffer is read
+  FootswitchBeforeTheWrite, // the unit loads another preset just before it acts on that cell's write
+  UnitAfterTheSavesStore,  // the unit edits a cell after it stored the preset into its own slot
+};
+
+TEST_F(UnitPictureSimTest, AMergeEditTheUnitHoldsLeavesThePresetModified) {
+  struct Case {
+    const char* what;
+    MergeEdit edit;
+  };
+  const Case cases[] = {
+      {"a MERGE cell edited in the editor, then a read of the edit buffer", MergeEdit::UserThenRead},
+      {"a footswitch just before the unit acts on the user's MERGE write", MergeEdit::FootswitchBeforeTheWrite},
+      {"a MERGE cell edited on the unit after a save's store", MergeEdit::UnitAfterTheSavesStore},
+  };
+  RunStartup();
+  uint16_t delta = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    ASSERT_NE(Unit().edit.expAssign.mode[0] | Unit().edit.expAssign.mode[1], 0) << "a preset with MERGE data";
+    delta = static_cast<uint16_t>(delta + 7);
+    int preset = kStartPreset;
+    switch (c.edit) {
+      case MergeEdit::UserThenRead: {
+        UserEditsMergeCell(delta);
+        const int reads = ReadsBegun();
+        MarkEditBufferUnknown(kPictureWhole);
+        ASSERT_TRUE(unit_.WaitUntil([&](const SimUnit&) { return ReadsBegun() > reads; }));
+        break;
+      }
+      case MergeEdit::FootswitchBeforeTheWrite:
+        preset = kChanged;
+        unit_.BeforeReply(0xA9, [](const SimBytes&) { return true; },
+                          [this](SimUnit& u) { writes_.ChangePreset(u, kChanged); });
+        UserEditsMergeCell(delta);
+        break;
+      case MergeEdit::UnitAfterTheSavesStore: {
+        MergeCell cell = UnitCell(kMergeCell);
+        cell.value[1] = static_cast<uint16_t>(cell.value[1] + delta);
+        cell.flags = static_cast<uint16_t>(cell.flags | 2);
+        unit_.AfterActing(0xA5, ByteIs(3, 1), [this, cell](SimUnit& u) {
+          writes_.EditMergeCell(u, 0, kMergeCell, cell);
+        });
+        const int downs = g_SyncHookCounts.waitCursorDowns.load();
+        ASSERT_TRUE(BeginPresetSave(kStartPreset));
+        ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+        LetTheUnitsActsArrive();
+        break;
+      }
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, preset);
+    EXPECT_FALSE(SameMergeData(u.editMerge.data(), u.merges[preset].data())) << "the unit's MERGE data as its slot's";
+    ExpectEditCopyIsTheUnitsPreset();
+    EXPECT_TRUE(PressAsksToSave(kSelected)) << "the MERGE edit was dropped without a word";
+    unit_.ClearBeforeReply();
+  }
+}
+
+// ---- a switch turned just before the unit reports a store ------------------------------
+
+TEST_F(UnitPictureSimTest, ASwitchTurnedJustBeforeAStoreReportIsKeptOnBothSides) {
+  struct Case {
+    const char* what;
+    int code;  // the frame the unit is answering when the user turns it and the unit stores
+    int part;
+  };
+  const Case cases[] = {
+      {"during a save, before its part 2 is answered", 0xA5, 2},
+      {"during a read of the edit buffer, before its part 2 is answered", 0x87, 2},
+  };
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    const int module = SwitchModule();
+    ASSERT_NE(module, 0);
+    const UnitPicture before = Unit();
+    const size_t partByte = c.code == 0xA5 ? 3 : 1;
+    unit_.BeforeReply(c.code, ByteIs(partByte, c.part), [this, module](SimUnit& u) {
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        ModuleRecord& r = g_EditPreset.modules[module - 1];
+        r.enabled = r.enabled != 0 ? 0 : 1;
+      }
+      writes_.StoreEditBuffer(u, kElsewhere);
+    });
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    if (c.code == 0xA5) {
+      ASSERT_TRUE(BeginPresetSave(160));
+    } else {
+      MarkEditBufferUnknown(kPictureWhole);
+    }
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    LetTheLinkSettle();
+    ASSERT_EQ(Unit().current, kElsewhere) << "the unit never stored";
+    PresetRecord expected = before.edit;
+    expected.modules[module - 1].enabled = expected.modules[module - 1].enabled != 0 ? 0 : 1;
+    const UnitPicture u = Unit();
+    EXPECT_EQ(u.edit.modules[module - 1].enabled, expected.modules[module - 1].enabled) << "the switch on the unit";
+    ExpectEditCopyIsTheUnitsPreset();
+    ExpectTheSlotsMergeRowsAreTheUnits(kElsewhere, "the slot the unit stored into");
+    unit_.ClearBeforeReply();
+  }
+}
+
+// ---- an import cut at a MERGE chunk, then a save ------------------------------------
+
+TEST_F(UnitPictureSimTest, AnImportCutAtAMergeChunkLeavesNothingASaveAssumes) {
+  struct Case {
+    int chunk;      // the MERGE chunk (5 .. 8) whose answers are lost
+    bool listRoad;  // the save through the preset list's "save it?" road
+  };
+  std::vector<Case> cases;
+  for (int chunk = 5; chunk <= 8; ++chunk) {
+    cases.push_back({chunk, false});
+    cases.push_back({chunk, true});
+  }
+  RunStartup();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("the answers to MERGE chunk " + std::to_string(c.chunk) + " lost, then " +
+                 (c.listRoad ? "the list's save-it road" : "a save"));
+    ++round;
+    StartFromTheStartPreset();
+    const SimBytes merge = Pattern(kMergeFlatSize, 40 + round);
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      PresetRecord imported = g_PresetBank[kImportedFrom];
+      SetPresetName(&imported, u"Imported");
+      imported.modules[ModuleToneCap - 1].model = 0;
+      imported.expAssign.mode[0] = 1;
+      StageOnePresetImport(imported, merge);
+    }
+    // The unit takes the chunk, but its answer is lost (a chunk is sent
+    // once): the import ends unfinished. A box of the window's stays open
+    // meanwhile, so no read of the link's own comes before the save.
+    unit_.BeforeReply(0xB0, ByteIs(3, c.chunk), [](SimUnit& u) {
+      u.DropReplies(1);
+      ShortenWaits();
+    });
+    const PostedMessage cut{LinkMsgBulkDone, 0, kChainTimedOut};
+    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    const int cutsBefore = Posted(cut);
+    const int failuresBefore = Posted(saveFailed);
+    MergeRecord shown;
+    {
+      platform::NestedLoopScope box;
+      ASSERT_TRUE(BeginBulkTransfer());
+      ASSERT_TRUE(WaitFor([&] { return Posted(cut) == cutsBefore + 1; }));
+      GenerousWaits();
+      ASSERT_TRUE(WaitFor([] { return !platform::IsBusy(); }));
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        shown = g_MergeStore.current;
+      }
+      const int downs = g_SyncHookCounts.waitCursorDowns.load();
+      if (c.listRoad) {
+        platform::ScriptMessageAnswers({platform::AnswerYes});
+        PressRow(kSelected);
+        const std::vector<platform::ShownMessage> asked = platform::TakeShownMessages();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0].text, kSaveItQuestion);
+      } else {
+        ASSERT_TRUE(BeginPresetSave(kStartPreset));
+      }
+      ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    const bool stored = SameMergeData(u.merges[kStartPreset].data(), shown.Bytes());
+    EXPECT_EQ(Posted(saveFailed), failuresBefore + (stored ? 0 : 1))
+        << "a save is a success exactly where the unit stored the MERGE data the editor showed";
+    if (c.listRoad) {
+      EXPECT_EQ(u.current, stored ? kSelected : kStartPreset) << "where the list went on";
+    }
+    ExpectTheSlotsMergeRowsAreTheUnits(kStartPreset, "the saved slot");
+    ExpectEditCopyIsTheUnitsPreset();
+    const SimBytes exported = ExportedMerge(kStartPreset);
+    ASSERT_EQ(exported.size(), static_cast<size_t>(kMergeFlatSize)) << "no MERGE data in the file";
+    EXPECT_TRUE(SameMergeData(exported.data(), Unit().merges[kStartPreset].data())) << "the file's MERGE data";
+    unit_.ClearBeforeReply();
+  }
+}
+
+// ---- the list's "save it?" road judged by reading back ---------------------------------
+
+TEST_F(UnitPictureSimTest, TheListsRoadJudgedByReadingBackGoesOnToAnUnmarkedPreset) {
+  RunStartup();
+  StartFromTheStartPreset();
+  const int module = SwitchModule();
+  ASSERT_NE(module, 0);
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ModuleRecord& r = g_EditPreset.modules[module - 1];
+    r.enabled = r.enabled != 0 ? 0 : 1;
+  }
+  LetCyclesPass();
+  // A knob on the unit after the store: the save is judged by reading back.
+  unit_.AfterActing(0xA5, ByteIs(3, 1), [this](SimUnit& u) { writes_.TurnKnob(u, kKnobModule, kKnobWord, kKnobValue); });
+  const int bankReads = unit_.CountFrames(0x88);
+  const int selections = unit_.CountFrames(0x8E);
+  platform::ScriptMessageAnswers({platform::AnswerYes});
+  PressRow(kSelected);
+  ASSERT_TRUE(unit_.WaitForFrames(0x8E, selections + 1)) << "the selection never went on";
+  LetTheUnitsActsArrive();
+  LetTheLinkSettle();
+  platform::TakeShownMessages();
+  EXPECT_GT(unit_.CountFrames(0x88), bankReads) << "the save was not judged by reading back";
+  EXPECT_EQ(Unit().current, kSelected);
+  ExpectEditCopyIsTheUnitsPreset();
+  EXPECT_FALSE(PressAsksToSave(kChanged)) << "the preset the list went on to was marked modified";
+}
+
+// ---- a drag while a read or a save runs ------------------------------------------------
+
+enum class DuringDrag { ReadOfTheEditBuffer, Save };
+
+TEST_F(UnitPictureSimTest, ADragHoldsNeitherAReadNorASaveForItsLength) {
+  struct Case {
+    const char* what;
+    DuringDrag job;
+  };
+  const Case cases[] = {{"a read of the edit buffer", DuringDrag::ReadOfTheEditBuffer},
+                        {"a save", DuringDrag::Save}};
+  constexpr int kWord = 3;
+  constexpr int kMaxSteps = 10000;  // the drag ends at the latest then
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    const int failuresBefore = Posted(saveFailed);
+    const int readsBefore = ReadsBegun();
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    uint16_t value = 100;
+    auto dragStep = [&value] {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      g_EditPreset.modules[kKnobModule].words[kWord] = ++value;
+    };
+    dragStep();
+    if (c.job == DuringDrag::Save) {
+      ASSERT_TRUE(BeginPresetSave(170));
+    } else {
+      MarkEditBufferUnknown(kPictureWhole);
+    }
+    // The user drags on (a value every millisecond) until the job has
+    // ended and a while after.
+    int endedAt = -1;
+    int step = 0;
+    for (; step < kMaxSteps && (endedAt < 0 || step < endedAt + 50); ++step) {
+      dragStep();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (endedAt < 0 && g_SyncHookCounts.waitCursorDowns.load() > downs && !platform::IsBusy()) endedAt = step;
+    }
+    EXPECT_GE(endedAt, 0) << "the wait cursor stayed up for the whole drag";
+    EXPECT_LE(ReadsBegun() - readsBefore, c.job == DuringDrag::Save ? 0 : 2) << "the read started again";
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    EXPECT_EQ(u.edit.modules[kKnobModule].words[kWord], value) << "the last value on the unit";
+    ExpectEditCopyIsTheUnitsPreset();
+    if (c.job == DuringDrag::Save) {
+      EXPECT_EQ(Posted(saveFailed), failuresBefore) << "the save failed";
+      ExpectTheSlotsMergeRowsAreTheUnits(170, "the saved slot");
+    }
+  }
+}
+
+}  // namespace
