@@ -6,7 +6,9 @@
 // whole and no temporary file is left. The editor runs under an X server
 // of the test's own, which stands in for the desktop and its window
 // manager. The session ends the launcher's update window: at once when no
-// update runs, after the update when one does.
+// update runs, after the update when one does. A box either program shows
+// as it starts, before any window, the session closes as its OK button
+// does: the program ends with that box's status.
 
 #include <gtest/gtest.h>
 #include <signal.h>
