@@ -110,6 +110,10 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
 }
 
 int EditorMain(int argc, char** argv) {
+  // A logout or a closed terminal ends the editor as its user does, from
+  // its first moment: the window as its close box, a box it shows as it
+  // starts (before the window) as that box's OK button.
+  platform::EndOnSignals();
   // --help, and what the editor does not take, are answered before
   // anything is loaded or opened.
   if (const int answered = platform::AnswerCommandLine(argc, argv, kEditorCommandLine);
@@ -134,8 +138,6 @@ int EditorMain(int argc, char** argv) {
   }
   bool ownApp = !platform::ApplicationExists();
   if (ownApp) platform::CreateApplication(argc, argv);
-  // A logout or a closed terminal closes the window as the user does.
-  platform::EndOnSignals();
   int code = RunEditor(path, nullptr);
   if (ownApp) platform::DestroyApplication();
   return code;

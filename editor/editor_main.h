@@ -6,7 +6,9 @@
 #include "platform/hid/hid_port.h"
 
 // Runs the editor on the unit at the device path, its one argument as the
-// launcher gives it. First "--help" is answered, and an option or an
+// launcher gives it. SIGTERM and SIGHUP are taken first
+// (platform::EndOnSignals), so that they close a box shown as it starts
+// as they close its window. Then "--help" is answered, and an option or an
 // argument it does not take (platform::AnswerCommandLine: status 0 or 2),
 // before anything is loaded or opened. A path that names nothing (no such
 // file) is said next (NoSuchDeviceText), then its pictures are loaded:

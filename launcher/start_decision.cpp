@@ -109,6 +109,11 @@ int UpdaterWinMain() {
 }
 
 int LauncherMain(int argc, char** argv) {
+  // A logout or a closed terminal closes the program as its user does,
+  // from its first moment: a notice box as its OK button (the one about
+  // missing pictures too, shown before anything else), the update window
+  // as its close button (during an update: once the update has ended).
+  platform::EndOnSignals();
   // --help, and any argument, are answered before anything is loaded or
   // the unit is looked for.
   if (const int answered = platform::AnswerCommandLine(argc, argv, kLauncherCommandLine);
@@ -125,10 +130,6 @@ int LauncherMain(int argc, char** argv) {
   }
   const bool ownApp = !platform::ApplicationExists();
   if (ownApp) platform::CreateApplication(argc, argv);
-  // A logout or a closed terminal closes the program as its user does: a
-  // notice box as its OK button, the update window as its close button
-  // (during an update: once the update has ended).
-  platform::EndOnSignals();
   const int code = UpdaterWinMain();
   if (ownApp) platform::DestroyApplication();
   return code;

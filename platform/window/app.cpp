@@ -328,6 +328,10 @@ bool CreateApplication(int argc, char** argv) {
   g_receiver.store(new QObject());
   g_quitPending.store(false);
   g_closing.store(false);
+  // A program that took SIGTERM and SIGHUP before it made the application
+  // (its first moment) has them taken by the application's loops, the
+  // first box's among them.
+  WatchEndSignals();
   return true;
 }
 
@@ -349,7 +353,7 @@ void ReportStartFailure(const std::u16string& text, const std::u16string& captio
 
 void DestroyApplication() {
   if (!g_app) return;
-  StopEndSignals();
+  StopWatchingEndSignals();
   DestroyMainWindow();
   DestroyLoadingDialog();
   CloseUiCalls();

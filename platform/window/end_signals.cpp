@@ -16,15 +16,13 @@ namespace platform {
 namespace {
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
-constexpr int kEndSignalCount = static_cast<int>(sizeof kEndSignals / sizeof kEndSignals[0]);
 
 // The pipe from the signal handler to the UI thread: [0] read by the
-// loop's notifier, [1] written by the handler. Made once and kept for the
-// process's life, so that a handler running while the handling is put
-// back still writes to a pipe.
+// loop's notifier, [1] written by the handler. Made once, with the
+// handling, and kept for the process's life, as the handling is.
 int g_pipe[2] = {-1, -1};
-struct sigaction g_previous[kEndSignalCount];
 bool g_installed = false;
+// While an application exists: the loop's watch on the pipe.
 QSocketNotifier* g_notifier = nullptr;
 std::atomic<bool> g_signalled{false};
 
@@ -64,21 +62,30 @@ void TakeEndSignals() {
 }  // namespace
 
 void EndOnSignals() {
-  if (!ApplicationExists() || !IsUiThread() || g_installed) return;
-  if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-    g_pipe[0] = g_pipe[1] = -1;
-    return;
+  // Before the application the caller is the thread that will make it.
+  if (ApplicationExists() && !IsUiThread()) return;
+  if (!g_installed) {
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+      g_pipe[0] = g_pipe[1] = -1;
+      return;
+    }
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    // A call the signal lands in goes on (a read or write of a file is
+    // restarted); the loop takes the signal afterwards.
+    action.sa_flags = SA_RESTART;
+    for (const int sig : kEndSignals) ::sigaction(sig, &action, nullptr);
+    g_installed = true;
   }
+  WatchEndSignals();
+}
+
+void WatchEndSignals() {
+  if (!g_installed || g_notifier || !ApplicationExists() || !IsUiThread()) return;
+  // A byte the handler wrote before now makes the pipe readable at once.
   g_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
   QObject::connect(g_notifier, &QSocketNotifier::activated, [] { TakeEndSignals(); });
-  struct sigaction action {};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  // A call the signal lands in goes on (a read or write of a file is
-  // restarted); the loop takes the signal afterwards.
-  action.sa_flags = SA_RESTART;
-  for (int i = 0; i < kEndSignalCount; ++i) ::sigaction(kEndSignals[i], &action, &g_previous[i]);
-  g_installed = true;
 }
 
 bool EndSignalTaken() { return g_signalled.load(); }
@@ -88,13 +95,10 @@ bool DrainEndSignals() {
   return g_signalled.load();
 }
 
-void StopEndSignals() {
-  if (!g_installed) return;
-  for (int i = 0; i < kEndSignalCount; ++i) ::sigaction(kEndSignals[i], &g_previous[i], nullptr);
-  g_installed = false;
+void StopWatchingEndSignals() {
   delete g_notifier;
   g_notifier = nullptr;
-  DrainPipe();
+  if (g_installed) DrainPipe();
   g_signalled.store(false);
 }
 

@@ -1,18 +1,25 @@
 #pragma once
 // SIGTERM and SIGHUP: the session ending (a logout, a shutdown) and the
 // terminal the program was started from closing. Each ends the program as
-// its user ends it, by closing its window.
+// its user ends it, by closing its window, or the box it shows.
 
 namespace platform {
 
-// From this call on (UI thread, the application made), SIGTERM and SIGHUP
+// From this call on, for the rest of the process, SIGTERM and SIGHUP are
+// the program's: a program calls it first, before it makes the
+// application (on the thread that will make it) or on the UI thread once
+// it has, so that no moment of it, and no box it shows as it starts, is
+// left to the signals' default end. While an application exists, they
 // reach the UI thread through its message loop, or through the modal loop
 // or pump that runs: there the main window gets the close the window
 // system gives it (its close handler runs), or, without a main window,
-// the message loop and every modal loop end (PostQuit(0)). The signal's
-// handler itself only writes to a pipe that the loop watches: what the
-// program does when the signal comes (a file it writes) goes on to its
-// end. DestroyApplication puts the former handling back.
+// the message loop and every modal loop end (PostQuit(0)): a box shown
+// then is closed as by its cancel answer. A signal that came before the
+// application was made is taken by its first loop. The signal's handler
+// itself only writes to a pipe that the loop watches: what the program
+// does when the signal comes (a file it writes) goes on to its end.
+// DestroyApplication forgets a signal no loop took; the handling stays,
+// so that a signal as the program ends leaves it to end as it was.
 void EndOnSignals();
 // True once a loop has taken such a signal (any thread; it only reads
 // what the loop noted): for a program that keeps its window through a

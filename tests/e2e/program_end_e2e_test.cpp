@@ -6,7 +6,9 @@
 // whole and no temporary file is left. The editor runs under an X server
 // of the test's own, which stands in for the desktop and its window
 // manager. The session ends the launcher's update window: at once when no
-// update runs, after the update when one does.
+// update runs, after the update when one does. A box either program shows
+// as it starts, before any window, the session closes as its OK button
+// does: the program ends with that box's status.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -26,6 +28,7 @@
 #include "files/mo_file.h"
 #include "files/preset_export.h"
 #include "files/preset_import.h"
+#include "launcher/start_decision.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/programs_support.h"
 #include "tests/e2e/x_window_manager.h"
@@ -341,6 +344,85 @@ TEST(ProgramEnd, TheLaunchersUpdateWindowEndedByTheSessionEndsOnceNoUpdateRuns) 
     EXPECT_TRUE(NoBoxes(r)) << Describe(r);
     EXPECT_NE(r.out.find(c.endFrames), std::string::npos) << Describe(r);
     EXPECT_TRUE(UnitFree(launcher.unit));
+  }
+}
+
+// A box a program shows as it starts, before its window, ended by the
+// session, by SIGTERM and by SIGHUP: the editor's "No such device" box (a
+// device path that names nothing), the launcher's "Device could not be
+// identified!" box (no unit on the bus), and either program's box about
+// its missing pictures. Once the box is shown (on an X server of the
+// test's own, where a window manager stand-in finds it by its title), the
+// signal closes it as its OK button does: the program ends within a few
+// seconds, by no signal, with the status the README gives for that box
+// (1, and 0 for "Device could not be identified!"), having said the box's
+// line and no other.
+TEST(ProgramEnd, AStartUpBoxEndedByTheSessionEndsTheProgramAsItsCloseDoes) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  constexpr int kStartBoxEndBoundMs = 5000;
+  const std::string missingDevice = "/nonexistent/hidraw99";
+  enum class Box { NoSuchDevice, NotIdentified, NoPictures };
+  struct Case {
+    const char* what;
+    const ShippedProgram& program;
+    Box box;
+    int status;
+  };
+  const Case cases[] = {
+      {"the editor's \"No such device\"", kPrograms[1], Box::NoSuchDevice, 1},
+      {"the launcher's \"Device could not be identified!\"", kPrograms[0], Box::NotIdentified, 0},
+      {"the editor's missing pictures", kPrograms[1], Box::NoPictures, 1},
+      {"the launcher's missing pictures", kPrograms[0], Box::NoPictures, 1},
+  };
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Start());
+  TempDir runtime("kv_runtime");
+  for (const Case& c : cases) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.what) + (sig == SIGTERM ? ", SIGTERM" : ", SIGHUP"));
+      // The shipped programs, but for the launcher looking for the unit:
+      // its variant, with no unit on its bus, whatever this machine has.
+      const bool variant = c.box == Box::NotIdentified;
+      ProgramTree tree;
+      MakeTree(tree, c.program, variant ? c.program.variant : c.program.file,
+               c.box != Box::NoPictures);
+      std::map<std::string, std::string> env = {{"DISPLAY", display.Name()},
+                                                {"XDG_RUNTIME_DIR", runtime.Str()},
+                                                {"ASAN_OPTIONS", SanitizerAtEndOptions()}};
+      if (variant) env["KV_VARIANT_BOXES"] = "shown";
+      std::vector<std::string> args;
+      std::string line;
+      switch (c.box) {
+        case Box::NoSuchDevice:
+          args = {missingDevice};
+          line = NoSuchDeviceLine(missingDevice);
+          break;
+        case Box::NotIdentified:
+          line = BoxLine(c.program.name, c.program.caption, kNotFoundText);
+          break;
+        case Box::NoPictures:
+          line = MissingPicturesLine(c.program.name, c.program.caption, tree.img.string() + "/",
+                                     c.program.firstImage);
+          break;
+      }
+      WindowManagerStandIn manager;
+      ASSERT_TRUE(manager.Connect(display.Name()));
+      Program program;
+      ASSERT_TRUE(program.Start(tree.program.string(), "/", BareEnvironment(env), args));
+      // A shown window is announced to a window manager only: looked for.
+      xcb_window_t box = 0;
+      ASSERT_TRUE(WaitUntil([&] { return (box = manager.Find(c.program.caption)) != 0; },
+                            std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(10)))
+          << "no box titled " << c.program.caption << "\n" << Describe(program.Finish(kBoundMs));
+      program.Signal(sig);
+      const RunResult r = program.Finish(kStartBoxEndBoundMs, true);
+      EXPECT_FALSE(r.timedOut) << "still running " << kStartBoxEndBoundMs << " ms after the signal\n"
+                               << Describe(r);
+      EXPECT_TRUE(r.exited) << Describe(r);
+      EXPECT_FALSE(r.signaled) << Describe(r);
+      EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+      EXPECT_EQ(Boxes(r), std::vector<std::string>{line}) << Describe(r);
+    }
   }
 }
 

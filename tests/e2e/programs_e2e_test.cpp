@@ -192,10 +192,7 @@ TEST(Programs, AnswerHelpWithoutTouchingTheUnit) {
 // the unit could not be identified, status 0; neither opens a unit.
 TEST(Programs, TheEditorSaysWhenItsDevicePathNamesNothing) {
   const std::string missing = "/nonexistent/hidraw99";
-  const std::string noSuchDevice =
-      std::string(kEditorName) + ": Error: No such device: \"" + missing +
-      "\". Start Tavel Studio For KV710 Lite: it finds the unit and starts the editor with its "
-      "device path.";
+  const std::string noSuchDevice = NoSuchDeviceLine(missing);
   const std::string notIdentified =
       std::string(kEditorName) +
       ": Error: Device could not be identified! Please check the connection of the KV710 Lite "
@@ -210,9 +207,7 @@ TEST(Programs, TheEditorSaysWhenItsDevicePathNamesNothing) {
   const Case cases[] = {
       {"no such file, no display", false, missing, 1, noSuchDevice},
       {"no such folder on the way, no display", false, "/etc/passwd/hidraw0", 1,
-       std::string(kEditorName) + ": Error: No such device: \"/etc/passwd/hidraw0\". Start Tavel "
-                                  "Studio For KV710 Lite: it finds the unit and starts the editor "
-                                  "with its device path."},
+       NoSuchDeviceLine("/etc/passwd/hidraw0")},
       {"no such file, a display", true, missing, 1, noSuchDevice},
       {"a device that is not the unit", true, "/dev/null", 0, notIdentified},
   };

@@ -63,6 +63,13 @@ inline std::string BoxLine(const std::string& program, const char* caption,
   return line;
 }
 
+// The editor's box about a device path that names nothing.
+inline std::string NoSuchDeviceLine(const std::string& path) {
+  return std::string(kEditorName) + ": Error: No such device: \"" + path +
+         "\". Start Tavel Studio For KV710 Lite: it finds the unit and starts the editor with its "
+         "device path.";
+}
+
 inline std::string MissingPicturesLine(const std::string& program, const char* caption,
                                        const std::string& folder, const std::string& file) {
   return program + ": " + caption +

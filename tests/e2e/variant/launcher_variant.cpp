@@ -13,6 +13,9 @@
 //                         answer to the first block until the program has
 //                         taken the signal, and then leaves the window
 //                         alone.
+//   KV_VARIANT_BOXES      "shown": its message boxes are shown as the
+//                         shipped launcher shows them, for the test to
+//                         close; without it each is answered at once.
 // At its end the variant says how often the unit was asked who it is and
 // how often it was opened, and in update mode how many end frames of an
 // update reached the unit.
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
   }
   g_HidEnumerate = Enumerate;
   g_HidOpen = Open;
-  platform::ScriptMessageAnswers({});
+  if (variant::Env("KV_VARIANT_BOXES") != "shown") platform::ScriptMessageAnswers({});
   platform::CreateApplication(argc, argv);
 
   std::atomic<bool> stop{false};
