@@ -5,7 +5,7 @@
 
 #include "editor/editor_hooks.h"
 #include "files/capture_import.h"
-#include "files/file_messages.h"
+#include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
@@ -14,7 +15,6 @@
 #include "link/transfer_state.h"
 #include "platform/window/message_box.h"
 #include "platform/window/save_preset_dialog.h"
-#include "ui/link_taken_texts.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/module_ids.h"
+#include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
 #include "files/capture_import.h"
 #include "files/preset_import.h"
@@ -20,7 +21,6 @@
 #include "link/transfer_state.h"
 #include "platform/window/message_box.h"
 #include "ui/chain_view.h"
-#include "ui/link_taken_texts.h"
 #include "ui/pointer_state.h"
 #include "ui/preset_list.h"
 #include "ui/ui_state.h"

@@ -2,6 +2,7 @@
 // press while it is open and ends the click itself.
 #include <mutex>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "input/hit_test.h"
@@ -12,7 +13,6 @@
 #include "link/link_ui_state.h"
 #include "platform/window/message_box.h"
 #include "ui/drop_down_list.h"
-#include "ui/link_taken_texts.h"
 #include "ui/page_looper_midi.h"
 #include "ui/param_slider.h"
 #include "ui/ui_state.h"

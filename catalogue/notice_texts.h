@@ -1,6 +1,31 @@
 #pragma once
-// The texts of the notices that the preset and user-file procedures show.
 
+// The texts of the message boxes the editor shows, and their captions, in
+// one table. They are the editor's own words: each stands here once, byte
+// for byte as the user reads it, and every place that shows one names it
+// from here. The folder is the bottom one, so that every folder that shows
+// a notice may include it.
+
+// Captions.
+inline constexpr const char16_t* kCaptionError = u"Error";
+inline constexpr const char16_t* kCaptionWarning = u"Warning";
+inline constexpr const char16_t* kCaptionImport = u"Import";
+inline constexpr const char16_t* kCaptionNotice = u"Notice";
+
+// A job the user started that could not begin because the link was taken
+// by a chain that runs (transfer_chain.h): the user is told, rather than
+// the job being dropped without a word. Caption "Warning".
+inline constexpr const char16_t* kMsgSaveLinkTaken =
+    u"Preset save failed!\r\nThe unit is busy with another task. Please try again.";
+inline constexpr const char16_t* kMsgImportLinkTaken =
+    u"Preset import failed!\r\nThe unit is busy with another task. Please try again.";
+inline constexpr const char16_t* kMsgExportLinkTaken =
+    u"Preset export failed..\r\nThe unit is busy with another task. Please try again.";
+inline constexpr const char16_t* kMsgResetLinkTaken =
+    u"Reset failed!\r\nThe unit is busy with another task. Please try again.";
+
+// The preset and user-file procedures (files/): a file that cannot be
+// read, named or written.
 inline constexpr const char16_t* kMsgWrongFileName =
     u"Wrong file name format!\r\nPlease check compatibility of file name.";
 inline constexpr const char16_t* kMsgWrongPresetFile =
@@ -23,14 +48,9 @@ inline constexpr const char16_t* kMsgFileOccupied =
 inline constexpr const char16_t* kMsgLooperTempNotWritten =
     u"Looper import failed!\r\nThe editor could not write its temporary audio file.\r\n"
     u"Please free some disk space and check that the editor's folder can be written.";
+// Caption "Import", buttons Replace, Skip and Cancel.
 inline constexpr const char16_t* kMsgToneCapExists =
     u"TONE CAPTURE file already exists, please select an option:\r\n\r\n"
     u"1.Replace: Replace the existing TONE CAPTURE file.\r\n2.Skip: Skip replacing.\r\n"
     u"3.Cancel: Cancel import.";
-
 inline constexpr const char16_t* kMsgLooperExportFailed = u"Looper export failed!\r\nPlease try again.";
-
-inline constexpr const char16_t* kCaptionError = u"Error";
-inline constexpr const char16_t* kCaptionWarning = u"Warning";
-inline constexpr const char16_t* kCaptionImport = u"Import";
-inline constexpr const char16_t* kCaptionNotice = u"Notice";
