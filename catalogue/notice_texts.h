@@ -11,6 +11,7 @@ inline constexpr const char16_t* kCaptionError = u"Error";
 inline constexpr const char16_t* kCaptionWarning = u"Warning";
 inline constexpr const char16_t* kCaptionImport = u"Import";
 inline constexpr const char16_t* kCaptionNotice = u"Notice";
+inline constexpr const char16_t* kCaptionInfo = u"Info";
 
 // A job the user started that could not begin because the link was taken
 // by a chain that runs (transfer_chain.h): the user is told, rather than
@@ -53,4 +54,44 @@ inline constexpr const char16_t* kMsgToneCapExists =
     u"TONE CAPTURE file already exists, please select an option:\r\n\r\n"
     u"1.Replace: Replace the existing TONE CAPTURE file.\r\n2.Skip: Skip replacing.\r\n"
     u"3.Cancel: Cancel import.";
+
+// The end of a job the link ran, as the main window hears it
+// (editor/notices.cpp): the job's success, caption "Info".
+inline constexpr const char16_t* kMsgIrImportDone =
+    u"IR import successful!\r\nYour custom IR is now available on the selected Cab SIM slot.";
+inline constexpr const char16_t* kMsgNrImportDone = u"NR import successful!";
+inline constexpr const char16_t* kMsgPresetImportDone = u"Preset import successful!";
+
+// A job the link gave up because the unit stopped answering
+// (kChainTimedOut), or that the unit's own preset change made fail
+// (kChainPresetChanged). Caption "Warning"; the export's, "Error".
+inline constexpr const char16_t* kMsgUploadNoAnswer =
+    u"Upload failed!\r\nThe unit did not answer. Please try again.";
+inline constexpr const char16_t* kMsgImportNoAnswer =
+    u"Preset import failed!\r\nThe unit did not answer. Please try again.";
+inline constexpr const char16_t* kMsgSaveNoAnswer =
+    u"Preset save failed!\r\nThe unit did not answer. Please try again.";
+inline constexpr const char16_t* kMsgSavePresetChanged =
+    u"Preset save failed!\r\nA preset changed on the unit during the save. Please try again.";
+inline constexpr const char16_t* kMsgClearSlotNoAnswer =
+    u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.";
+inline constexpr const char16_t* kMsgResetNoAnswer =
+    u"Reset failed!\r\nThe unit did not answer. Please try again.";
+inline constexpr const char16_t* kMsgExportPresetChanged =
+    u"Preset export failed..\r\nThe unit changed its preset during the export. Please try again.";
+
+// The looper's transfer, as the unit answers it or as it ends
+// (editor/notices.cpp; the export's failure also files/looper_convert.cpp).
+// Caption "Notice".
+inline constexpr const char16_t* kMsgLooperRecordingNoImport = u"Recording…Cannot import";
+inline constexpr const char16_t* kMsgLooperRecordingNoExport = u"Recording…Cannot export";
+inline constexpr const char16_t* kMsgLooperDataExists =
+    u"Looper data already exists, would you like to import another file?\r\n"
+    u"Click \"YES\" to start or \"NO\" to return.";
+inline constexpr const char16_t* kMsgLooperDataEmpty = u"Looper data is empty, cannot export.";
+inline constexpr const char16_t* kMsgLooperImportFailed =
+    u"Looper import failed!\r\nPlease check compatibility of looper file.\r\n"
+    u"If problem reoccurs, please restart the software and try again.";
 inline constexpr const char16_t* kMsgLooperExportFailed = u"Looper export failed!\r\nPlease try again.";
+inline constexpr const char16_t* kMsgLooperImportDone = u"Looper file import successful!";
+inline constexpr const char16_t* kMsgLooperExportDone = u"Looper data export successful.";
