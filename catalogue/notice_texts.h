@@ -12,6 +12,24 @@ inline constexpr const char16_t* kCaptionWarning = u"Warning";
 inline constexpr const char16_t* kCaptionImport = u"Import";
 inline constexpr const char16_t* kCaptionNotice = u"Notice";
 inline constexpr const char16_t* kCaptionInfo = u"Info";
+// The start's give-up on the unit's presets says it in small letters.
+inline constexpr const char16_t* kCaptionErrorLowercase = u"error";
+
+// The editor's start and its hold on the unit (editor/editor_main.cpp,
+// editor/main_window_proc.cpp). The open that failed, caption "Error"; the
+// rest "Notice", but the presets not read, caption "error". The notices
+// built around a path (no such device, the missing pictures, the udev rule)
+// are made where they are said.
+inline constexpr const char16_t* kMsgOpenFailed =
+    u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to "
+    u"your computer!!";
+inline constexpr const char16_t* kMsgNotIdentified =
+    u"Device could not be identified!\r\nPlease check the connection of the KV710 to your "
+    u"computer.";
+inline constexpr const char16_t* kMsgPresetDataNotRetrieved =
+    u"Failed to retrieve preset data!\r\nPlease check your device and try again.";
+inline constexpr const char16_t* kMsgDeviceDisconnected =
+    u"Device disconnected!\r\nPlease check your device and try again.";
 
 // A job the user started that could not begin because the link was taken
 // by a chain that runs (transfer_chain.h): the user is told, rather than
