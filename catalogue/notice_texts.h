@@ -43,8 +43,22 @@ inline constexpr const char16_t* kMsgExportLinkTaken =
 inline constexpr const char16_t* kMsgResetLinkTaken =
     u"Reset failed!\r\nThe unit is busy with another task. Please try again.";
 
-// The preset and user-file procedures (files/): a file that cannot be
-// read, named or written.
+// The questions a press asks before it goes on (input/). Caption
+// "Warning", buttons YES and NO.
+inline constexpr const char16_t* kMsgAskSaveModified =
+    u"The current preset data has been modified, would you like to save it?";
+inline constexpr const char16_t* kMsgAskReset =
+    u"Are you sure you want to reset?\r\nSelect \"YES\" to reset.\r\nSelect \"NO\" to return.";
+
+// The save dialog's checks of the name typed (entry/). Caption "Warning".
+inline constexpr const char16_t* kMsgNameTooLong =
+    u"Preset name is too long.\r\nPreset name must be 15 characters or less.";
+inline constexpr const char16_t* kMsgNameInvalidCharacter =
+    u"Invalid character!\r\nOnly uppercase and lowercase letters and spaces are supported.";
+
+// The preset and user-file procedures (files/; the IR list's upload in
+// ui/drop_down_list.cpp): a file that cannot be read, named or written.
+// Caption "Warning"; the export's, "Error".
 inline constexpr const char16_t* kMsgWrongFileName =
     u"Wrong file name format!\r\nPlease check compatibility of file name.";
 inline constexpr const char16_t* kMsgWrongPresetFile =

@@ -31,7 +31,7 @@ void SlotChanged(int position) {
 bool Save(const std::u16string& text) { return SavePresetName(text); }
 
 void Warn(const char16_t* text) {
-  platform::ShowMessage(text, u"Warning", platform::MessageOk, platform::MessageOwner::None);
+  platform::ShowMessage(text, kCaptionWarning, platform::MessageOk, platform::MessageOwner::None);
 }
 
 }  // namespace
@@ -47,12 +47,12 @@ bool SavePresetName(const std::u16string& fieldText) {
   while (last > first && IsWhiteSpace(wide[last - 1])) --last;
   const std::u16string trimmed = wide.substr(first, last - first);
   if (trimmed.size() > kMaxNameCharacters) {
-    Warn(u"Preset name is too long.\r\nPreset name must be 15 characters or less.");
+    Warn(kMsgNameTooLong);
     return false;
   }
   static const std::regex kNamePattern("^[a-zA-Z0-9 ]+$", std::regex::ECMAScript);
   if (!std::regex_match(narrow, kNamePattern)) {
-    Warn(u"Invalid character!\r\nOnly uppercase and lowercase letters and spaces are supported.");
+    Warn(kMsgNameInvalidCharacter);
     return false;
   }
   {

@@ -30,7 +30,7 @@ namespace {
 constexpr int kLastPreset = kPresetSlotCount - 1;
 
 void ShowWarning(const char16_t* text, platform::MessageOwner owner, uint32_t kind, int* answer) {
-  int a = platform::ShowMessage(text, u"Warning", kind, owner);
+  int a = platform::ShowMessage(text, kCaptionWarning, kind, owner);
   if (answer) *answer = a;
 }
 
@@ -125,8 +125,7 @@ void PressPresetRow(int i, int k) {
   }
   if (g_PresetModified == 1) {
     int answer = 0;
-    ShowWarning(u"The current preset data has been modified, would you like to save it?",
-                platform::MessageOwner::MainWindow, platform::MessageYesNo, &answer);
+    ShowWarning(kMsgAskSaveModified, platform::MessageOwner::MainWindow, platform::MessageYesNo, &answer);
     if (answer == platform::AnswerYes) {
       g_SaveTargetSlot = g_LoadedPresetIndex.load();
       if (!BeginPresetSave(g_SaveTargetSlot.load())) {

@@ -66,7 +66,7 @@ void CopyImportedCapture(int slot) {
 void SendImported() {
   g_TransferSlotCount = 1;
   if (!BeginBulkTransfer()) {
-    platform::ShowMessage(kMsgImportLinkTaken, u"Warning", platform::MessageOk, platform::MessageOwner::None);
+    platform::ShowMessage(kMsgImportLinkTaken, kCaptionWarning, platform::MessageOk, platform::MessageOwner::None);
   }
 }
 

@@ -123,12 +123,11 @@ void PressSystemElements(uint16_t x, uint16_t y) {
   } else if (id == 446) {
     SetPageRegister(0, 0);
   } else if (id == 447) {
-    const int answer = platform::ShowMessage(
-        u"Are you sure you want to reset?\r\nSelect \"YES\" to reset.\r\nSelect \"NO\" to return.",
-        u"Warning", platform::MessageYesNo | platform::MessageIconWarning,
-        platform::MessageOwner::MainWindow);
+    const int answer = platform::ShowMessage(kMsgAskReset, kCaptionWarning,
+                                             platform::MessageYesNo | platform::MessageIconWarning,
+                                             platform::MessageOwner::MainWindow);
     if (answer == platform::AnswerYes && !BeginFactoryReset()) {
-      platform::ShowMessage(kMsgResetLinkTaken, u"Warning", platform::MessageOk, platform::MessageOwner::None);
+      platform::ShowMessage(kMsgResetLinkTaken, kCaptionWarning, platform::MessageOk, platform::MessageOwner::None);
     }
   }
 }
