@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/text_codec.h"
 #include "editor/editor_wiring.h"
 #include "editor/main_window_proc.h"
@@ -55,20 +56,17 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
   // Held until the editor ends; the kernel drops it should the program die.
   hid::UnitLock unitLock;
   if (!devicePath.empty() && unitLock.Take(devicePath) == hid::UnitLockResult::InUse) {
-    platform::ShowMessage(kUnitInUseText, u"Notice", platform::MessageIconWarning);
+    platform::ShowMessage(kUnitInUseText, kCaptionNotice, platform::MessageIconWarning);
     return 0;
   }
   hid::OpenFailure why = hid::OpenFailure::None;
   int opened = port ? g_DeviceLink.Attach(std::move(port)) : g_DeviceLink.Open(devicePath, &why);
   if (!opened) {
     if (why == hid::OpenFailure::AccessDenied) {
-      platform::ShowMessage(UnitAccessDeniedText(Utf8ToUtf16(UdevRuleFilePath())), u"Error",
+      platform::ShowMessage(UnitAccessDeniedText(Utf8ToUtf16(UdevRuleFilePath())), kCaptionError,
                             platform::MessageIconError);
     } else {
-      platform::ShowMessage(
-          u"Device could not be identified!\r\nPlease check the connection of the KV710 Lite to "
-          u"your computer!!",
-          u"Error", platform::MessageIconError);
+      platform::ShowMessage(kMsgOpenFailed, kCaptionError, platform::MessageIconError);
     }
     return 0;
   }
@@ -125,7 +123,7 @@ int EditorMain(int argc, char** argv) {
   // anything is loaded, whatever the display.
   const std::string path = argc >= 2 && argv[1] ? argv[1] : "";
   if (!path.empty() && NamesNothing(path)) {
-    platform::ReportStartFailure(NoSuchDeviceText(path), u"Error");
+    platform::ReportStartFailure(NoSuchDeviceText(path), kCaptionError);
     return 1;
   }
   // The pictures next, whatever the display: an editor without them would
@@ -133,7 +131,7 @@ int EditorMain(int argc, char** argv) {
   const int missing = LoadImageTable();
   if (missing >= 0) {
     platform::ReportStartFailure(MissingPicturesText(PictureFolder(), ImagePath("", missing)),
-                                 u"Error");
+                                 kCaptionError);
     return 1;
   }
   bool ownApp = !platform::ApplicationExists();

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
@@ -34,9 +35,8 @@ void TimerStartupTick() {
   g_StartupTicks += 1;
   if (g_StartupTicks >= kStartupTickLimit) {
     platform::KillTimer(TimerStartup);
-    platform::ShowMessage(
-        u"Failed to retrieve preset data!\r\nPlease check your device and try again.", u"error",
-        platform::MessageOk, platform::MessageOwner::LoadingDialog);
+    platform::ShowMessage(kMsgPresetDataNotRetrieved, kCaptionErrorLowercase, platform::MessageOk,
+                          platform::MessageOwner::LoadingDialog);
     OnMainDestroy(0);
     return;
   }
@@ -111,8 +111,7 @@ void OnMainDestroy(intptr_t notice) {
   platform::KillTimer(TimerStartup);
   StopLink();  // running and pause flags cleared, the device link closed
   if (notice == 1) {
-    platform::ShowMessage(u"Device disconnected!\r\nPlease check your device and try again.",
-                          u"Notice", platform::MessageIconWarning,
+    platform::ShowMessage(kMsgDeviceDisconnected, kCaptionNotice, platform::MessageIconWarning,
                           platform::MessageOwner::MainWindow);
   }
   platform::PostQuit(0);
@@ -227,10 +226,8 @@ void OnMainClose() {
 void OnSplashClose(intptr_t code) {
   UiEventScope scope;
   if (code == 1) {
-    platform::ShowMessage(
-        u"Device could not be identified!\r\nPlease check the connection of the KV710 to your "
-        u"computer.",
-        u"Notice", platform::MessageIconWarning, platform::MessageOwner::LoadingDialog);
+    platform::ShowMessage(kMsgNotIdentified, kCaptionNotice, platform::MessageIconWarning,
+                          platform::MessageOwner::LoadingDialog);
   }
   OnMainDestroy(0);
 }

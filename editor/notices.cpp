@@ -5,7 +5,7 @@
 
 #include "editor/editor_hooks.h"
 #include "files/capture_import.h"
-#include "files/file_messages.h"
+#include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
@@ -33,28 +33,20 @@ struct LooperNotice {
 };
 
 const LooperNotice kLooperNotices[] = {
-    {1, 0x91, u"Recording…Cannot import", u"Notice", platform::MessageIconWarning,
+    {1, 0x91, kMsgLooperRecordingNoImport, kCaptionNotice, platform::MessageIconWarning,
      LooperAction::None},
-    {0, 0x91, u"Recording…Cannot export", u"Notice", platform::MessageIconWarning,
+    {0, 0x91, kMsgLooperRecordingNoExport, kCaptionNotice, platform::MessageIconWarning,
      LooperAction::None},
-    {1, 0x92,
-     u"Looper data already exists, would you like to import another file?\r\n"
-     u"Click \"YES\" to start or \"NO\" to return.",
-     u"Notice", platform::MessageYesNo | platform::MessageIconWarning,
+    {1, 0x92, kMsgLooperDataExists, kCaptionNotice, platform::MessageYesNo | platform::MessageIconWarning,
      LooperAction::AskImportAgain},
-    {0, 0x93, u"Looper data is empty, cannot export.", u"Notice", platform::MessageIconWarning,
-     LooperAction::None},
-    {kAnyW, 0xFFFF,
-     u"Looper import failed!\r\nPlease check compatibility of looper file.\r\n"
-     u"If problem reoccurs, please restart the software and try again.",
-     u"Notice", platform::MessageIconWarning, LooperAction::ReleaseBusy},
-    {kAnyW, 0x7FFF, u"Looper export failed!\r\nPlease try again.", u"Notice",
-     platform::MessageIconWarning, LooperAction::ReleaseBusy},
+    {0, 0x93, kMsgLooperDataEmpty, kCaptionNotice, platform::MessageIconWarning, LooperAction::None},
+    {kAnyW, 0xFFFF, kMsgLooperImportFailed, kCaptionNotice, platform::MessageIconWarning,
+     LooperAction::ReleaseBusy},
+    {kAnyW, 0x7FFF, kMsgLooperExportFailed, kCaptionNotice, platform::MessageIconWarning,
+     LooperAction::ReleaseBusy},
     // The looper data phase reports its success with these two.
-    {kAnyW, 0xFFFE, u"Looper file import successful!", u"Notice", platform::MessageOk,
-     LooperAction::ReleaseBusy},
-    {kAnyW, 0x7FFE, u"Looper data export successful.", u"Notice", platform::MessageOk,
-     LooperAction::ReleaseBusy},
+    {kAnyW, 0xFFFE, kMsgLooperImportDone, kCaptionNotice, platform::MessageOk, LooperAction::ReleaseBusy},
+    {kAnyW, 0x7FFE, kMsgLooperExportDone, kCaptionNotice, platform::MessageOk, LooperAction::ReleaseBusy},
 };
 
 int Show(const char16_t* text, const char16_t* caption, uint32_t kind) {
@@ -92,22 +84,18 @@ constexpr intptr_t kUnitStoppedAnswering = kChainTimedOut;
 
 void OnUserFileResult(uintptr_t w, intptr_t l) {
   if (l == kUnitStoppedAnswering) {
-    Show(u"Upload failed!\r\nThe unit did not answer. Please try again.", u"Warning",
-         platform::MessageIconWarning);
+    Show(kMsgUploadNoAnswer, kCaptionWarning, platform::MessageIconWarning);
   } else if (w == 0) {
     if (l == 0) {
-      Show(u"IR import successful!\r\nYour custom IR is now available on the selected Cab SIM slot.",
-           u"Info", platform::MessageOk);
+      Show(kMsgIrImportDone, kCaptionInfo, platform::MessageOk);
     } else if (l >= 2) {
-      Show(u"Wrong file format!\r\nPlease check compatibility of IR file", u"Warning",
-           platform::MessageIconWarning);
+      Show(kMsgWrongIrFile, kCaptionWarning, platform::MessageIconWarning);
     }
   } else if (w == 1) {
     if (l == 0) {
-      Show(u"NR import successful!", u"Info", platform::MessageOk);
+      Show(kMsgNrImportDone, kCaptionInfo, platform::MessageOk);
     } else if (l >= 2) {
-      Show(u"Wrong file format!\r\nPlease check compatibility of NR file", u"Warning",
-           platform::MessageIconWarning);
+      Show(kMsgWrongNrFile, kCaptionWarning, platform::MessageIconWarning);
     }
   }
   ReleaseBusyLock();
@@ -118,10 +106,9 @@ void OnBulkDone(uintptr_t w, intptr_t l) {
   // again what the unit holds.
   EndCaptureImport(w == 1);
   if (w == 1) {
-    Show(u"Preset import successful!", u"Info", platform::MessageOk);
+    Show(kMsgPresetImportDone, kCaptionInfo, platform::MessageOk);
   } else if (l == kUnitStoppedAnswering) {
-    Show(u"Preset import failed!\r\nThe unit did not answer. Please try again.", u"Warning",
-         platform::MessageIconWarning);
+    Show(kMsgImportNoAnswer, kCaptionWarning, platform::MessageIconWarning);
   }
   ReleaseBusyLock();
 }
@@ -130,10 +117,7 @@ void OnExportPresets(uintptr_t, intptr_t l) {
   if (l != 0) {
     // The read of the unit's current preset failed: no export.
     ReleaseBusyLock();
-    const char16_t* text = l == kChainPresetChanged
-                               ? u"Preset export failed..\r\nThe unit changed its preset during the export. "
-                                 u"Please try again."
-                               : kMsgExportFailed;
+    const char16_t* text = l == kChainPresetChanged ? kMsgExportPresetChanged : kMsgExportFailed;
     platform::ShowMessage(text, kCaptionError, platform::MessageOk | platform::MessageIconError,
                           MessageOwner::None);
     return;
@@ -151,12 +135,10 @@ void OnChainFailed(uintptr_t w, intptr_t l) {
     const char16_t* text;
   };
   static constexpr ChainNotice kNotices[] = {
-      {ChainSave, kUnitStoppedAnswering, u"Preset save failed!\r\nThe unit did not answer. Please try again."},
-      {ChainSave, kChainPresetChanged,
-       u"Preset save failed!\r\nA preset changed on the unit during the save. Please try again."},
-      {ChainClearSlot, kUnitStoppedAnswering,
-       u"Clearing the slot failed!\r\nThe unit did not answer. Please try again."},
-      {ChainFactoryReset, kUnitStoppedAnswering, u"Reset failed!\r\nThe unit did not answer. Please try again."},
+      {ChainSave, kUnitStoppedAnswering, kMsgSaveNoAnswer},
+      {ChainSave, kChainPresetChanged, kMsgSavePresetChanged},
+      {ChainClearSlot, kUnitStoppedAnswering, kMsgClearSlotNoAnswer},
+      {ChainFactoryReset, kUnitStoppedAnswering, kMsgResetNoAnswer},
   };
   if (w == ChainSave) {
     // The save did not happen: a preset the list picked to go on to after
@@ -166,6 +148,6 @@ void OnChainFailed(uintptr_t w, intptr_t l) {
   }
   ReleaseBusyLock();
   for (const ChainNotice& n : kNotices) {
-    if (n.kind == w && n.cause == l) Show(n.text, u"Warning", platform::MessageIconWarning);
+    if (n.kind == w && n.cause == l) Show(n.text, kCaptionWarning, platform::MessageIconWarning);
   }
 }

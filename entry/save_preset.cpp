@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
@@ -15,7 +16,6 @@
 #include "link/save_preset.h"
 #include "platform/window/message_box.h"
 #include "platform/window/save_preset_dialog.h"
-#include "ui/link_taken_texts.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void SlotChanged(int position) {
 bool Save(const std::u16string& text) { return SavePresetName(text); }
 
 void Warn(const char16_t* text) {
-  platform::ShowMessage(text, u"Warning", platform::MessageOk, platform::MessageOwner::None);
+  platform::ShowMessage(text, kCaptionWarning, platform::MessageOk, platform::MessageOwner::None);
 }
 
 }  // namespace
@@ -48,12 +48,12 @@ bool SavePresetName(const std::u16string& fieldText) {
   while (last > first && IsWhiteSpace(wide[last - 1])) --last;
   const std::u16string trimmed = wide.substr(first, last - first);
   if (trimmed.size() > kMaxNameCharacters) {
-    Warn(u"Preset name is too long.\r\nPreset name must be 15 characters or less.");
+    Warn(kMsgNameTooLong);
     return false;
   }
   static const std::regex kNamePattern("^[a-zA-Z0-9 ]+$", std::regex::ECMAScript);
   if (!std::regex_match(narrow, kNamePattern)) {
-    Warn(u"Invalid character!\r\nOnly uppercase and lowercase letters and spaces are supported.");
+    Warn(kMsgNameInvalidCharacter);
     return false;
   }
   {

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
-#include "files/file_messages.h"
 #include "files/mo_file.h"
 #include "link/crc16.h"
 #include "link/link_ui_state.h"

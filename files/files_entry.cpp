@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "catalogue/merge_store.h"
+#include "catalogue/notice_texts.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
 #include "files/file_choosers.h"
-#include "files/file_messages.h"
 #include "files/preset_export.h"
 #include "files/preset_import.h"
 #include "files/user_file_loaders.h"

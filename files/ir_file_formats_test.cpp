@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_messages.h"
+#include "catalogue/notice_texts.h"
 #include "files/files_entry.h"
 #include "files/wav_test_support.h"
 #include "link/transfer_state.h"

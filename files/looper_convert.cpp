@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/text_codec.h"
 #include "files/file_bounds.h"
 #include "files/file_choosers.h"
-#include "files/file_messages.h"
 #include "files/wav_file.h"
 #include "link/link_state.h"
 #include "link/transfer_state.h"

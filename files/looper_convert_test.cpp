@@ -17,7 +17,7 @@
 #include <memory>
 #include <sstream>
 
-#include "files/file_messages.h"
+#include "catalogue/notice_texts.h"
 #include "files/wav_file.h"
 #include "files/wav_test_support.h"
 #include "link/link_state.h"

@@ -6,12 +6,12 @@
 #include <mutex>
 #include <thread>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
 #include "files/file_choosers.h"
-#include "files/file_messages.h"
 #include "files/mo_file.h"
 #include "files/preset_file_name.h"
 #include "link/link_state.h"

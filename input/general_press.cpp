@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/module_ids.h"
+#include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
 #include "files/capture_import.h"
 #include "files/preset_import.h"
@@ -22,7 +23,6 @@
 #include "link/chain_starters.h"
 #include "platform/window/message_box.h"
 #include "ui/chain_view.h"
-#include "ui/link_taken_texts.h"
 #include "ui/pointer_state.h"
 #include "ui/preset_list.h"
 #include "ui/ui_state.h"
@@ -32,7 +32,7 @@ namespace {
 constexpr int kLastPreset = kPresetSlotCount - 1;
 
 void ShowWarning(const char16_t* text, platform::MessageOwner owner, uint32_t kind, int* answer) {
-  int a = platform::ShowMessage(text, u"Warning", kind, owner);
+  int a = platform::ShowMessage(text, kCaptionWarning, kind, owner);
   if (answer) *answer = a;
 }
 
@@ -127,8 +127,7 @@ void PressPresetRow(int i, int k) {
   }
   if (g_PresetModified == 1) {
     int answer = 0;
-    ShowWarning(u"The current preset data has been modified, would you like to save it?",
-                platform::MessageOwner::MainWindow, platform::MessageYesNo, &answer);
+    ShowWarning(kMsgAskSaveModified, platform::MessageOwner::MainWindow, platform::MessageYesNo, &answer);
     if (answer == platform::AnswerYes) {
       g_SaveTargetSlot = g_LoadedPresetIndex.load();
       if (!BeginPresetSave(g_SaveTargetSlot.load())) {

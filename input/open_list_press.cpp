@@ -6,6 +6,7 @@
 
 #include "catalogue/carry_over.h"
 #include "catalogue/module_ids.h"
+#include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
@@ -20,7 +21,6 @@
 #include "link/chain_starters.h"
 #include "platform/window/message_box.h"
 #include "ui/drop_down_list.h"
-#include "ui/link_taken_texts.h"
 #include "ui/page_hooks.h"
 #include "ui/ui_state.h"
 
@@ -67,7 +67,7 @@ void CopyImportedCapture(int slot) {
 void SendImported() {
   g_TransferSlotCount = 1;
   if (!BeginBulkTransfer()) {
-    platform::ShowMessage(kMsgImportLinkTaken, u"Warning", platform::MessageOk, platform::MessageOwner::None);
+    platform::ShowMessage(kMsgImportLinkTaken, kCaptionWarning, platform::MessageOk, platform::MessageOwner::None);
   }
 }
 

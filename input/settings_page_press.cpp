@@ -2,6 +2,7 @@
 // press while it is open and ends the click itself.
 #include <mutex>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "input/hit_test.h"
@@ -13,7 +14,6 @@
 #include "link/chain_starters.h"
 #include "platform/window/message_box.h"
 #include "ui/drop_down_list.h"
-#include "ui/link_taken_texts.h"
 #include "ui/page_looper_midi.h"
 #include "ui/param_slider.h"
 #include "ui/ui_state.h"
@@ -124,12 +124,11 @@ void PressSystemElements(uint16_t x, uint16_t y) {
   } else if (id == 446) {
     SetPageRegister(0, 0);
   } else if (id == 447) {
-    const int answer = platform::ShowMessage(
-        u"Are you sure you want to reset?\r\nSelect \"YES\" to reset.\r\nSelect \"NO\" to return.",
-        u"Warning", platform::MessageYesNo | platform::MessageIconWarning,
-        platform::MessageOwner::MainWindow);
+    const int answer = platform::ShowMessage(kMsgAskReset, kCaptionWarning,
+                                             platform::MessageYesNo | platform::MessageIconWarning,
+                                             platform::MessageOwner::MainWindow);
     if (answer == platform::AnswerYes && !BeginFactoryReset()) {
-      platform::ShowMessage(kMsgResetLinkTaken, u"Warning", platform::MessageOk, platform::MessageOwner::None);
+      platform::ShowMessage(kMsgResetLinkTaken, kCaptionWarning, platform::MessageOk, platform::MessageOwner::None);
     }
   }
 }

@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/tone_capture.h"
-#include "files/file_messages.h"
 #include "files/files_entry.h"
 #include "files/preset_export.h"
 #include "files/mo_file.h"

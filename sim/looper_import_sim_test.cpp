@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/notice_texts.h"
 #include "catalogue/text_codec.h"
-#include "files/file_messages.h"
 #include "files/looper_convert.h"
 #include "files/user_file_loaders.h"
 #include "files/wav_file.h"

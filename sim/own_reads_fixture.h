@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/merge_store.h"
+#include "catalogue/notice_texts.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "editor/notices.h"
@@ -24,7 +25,6 @@
 #include "platform/window/message_box.h"
 #include "platform/window/nested_loop.h"
 #include "sim/unit_edit_buffer_fixture.h"
-#include "ui/link_taken_texts.h"
 #include "ui/preset_list.h"
 #include "ui/ui_state.h"
 

@@ -4,6 +4,7 @@
 
 #include "catalogue/model_catalogue.h"
 #include "catalogue/module_ids.h"
+#include "catalogue/notice_texts.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/tone_capture.h"
@@ -244,8 +245,7 @@ bool StartIrUpload(int slotNumber) {
   if (count == 0) return true;
   if (count == 1 &&
       !g_ListHooks.loadIrWavFile(g_UploadFileData, g_UploadNames[0], g_UploadFileTitle)) {
-    g_ListHooks.showWarning(u"Wrong file format!\r\nPlease check compatibility of IR file",
-                            u"Warning");
+    g_ListHooks.showWarning(kMsgWrongIrFile, kCaptionWarning);
     return false;
   }
   g_UploadKind.store(static_cast<uint8_t>(kIrUploadKind));
