@@ -3,15 +3,15 @@
 #include <mutex>
 #include <string>
 
-#include "editor/editor_hooks.h"
-#include "files/capture_import.h"
 #include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
+#include "editor/editor_hooks.h"
+#include "files/capture_import.h"
+#include "link/chain_starters.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
-#include "link/chain_starters.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
 
