@@ -223,6 +223,37 @@ bool TakeStoredPreset(int slot) {
   return false;
 }
 
+// A part before the last has come (got, while part was asked for).
+void AskForTheNextPart(int got, int part) {
+  if (got == 1 && part > 2) {
+    // A repeated part 1 came after later parts were asked for: those are
+    // asked for again, of the new store.
+    g_TransferCursor[1].store(2);
+  } else if (got == part) {
+    g_TransferCursor[1].store(static_cast<uint16_t>(part + 1));
+  } else {
+    // A repeated part 1 while part 2 is asked for: the request for part 2
+    // is on its way or about to go, and its reply is of the new store.
+    return;
+  }
+  RaisePendingRequest(kSaveFlag, 1);
+  EndReplyWait();
+}
+
+// The stored preset has come whole: the verdict, or first the read-back of
+// what the unit stored with the record (a read-back the unit does not
+// answer ends the save as unanswered).
+void StoredPresetCame(int slot, bool readBack) {
+  SetTransferCursor(0, 1);
+  SetPageRegister(kSaveDoneRegister, 0);
+  EndReplyWait();
+  if (!readBack) {
+    SaveSucceeded(ChainSave);
+  } else {
+    HandOverToSlotRead(ChainSave, slot, SavedMergeReadBack, LinkMsgChainFailed, ChainSave, kChainTimedOut);
+  }
+}
+
 }  // namespace
 
 bool BeginPresetSave(int slot) {
@@ -323,33 +354,9 @@ void OnSavePresetReply(const uint8_t* frame, int) {
     // holds.
     EndReplyWait();
     SaveFailed(ChainSave, kChainPresetChanged);
-    return;
+  } else if (got != kPresetPartCount) {
+    AskForTheNextPart(got, part);
+  } else {
+    StoredPresetCame(slot, readBack);
   }
-  if (got != kPresetPartCount) {
-    if (got == 1 && part > 2) {
-      // A repeated part 1 came after later parts were asked for: those are
-      // asked for again, of the new store.
-      g_TransferCursor[1].store(2);
-      RaisePendingRequest(kSaveFlag, 1);
-      EndReplyWait();
-    } else if (got == part) {
-      g_TransferCursor[1].store(static_cast<uint16_t>(part + 1));
-      RaisePendingRequest(kSaveFlag, 1);
-      EndReplyWait();
-    }
-    // A repeated part 1 while part 2 is asked for: the request for part 2
-    // is on its way or about to go, and its reply is of the new store.
-    return;
-  }
-  SetTransferCursor(0, 1);
-  SetPageRegister(kSaveDoneRegister, 0);
-  EndReplyWait();
-  if (!readBack) {
-    SaveSucceeded(ChainSave);
-    return;
-  }
-  // What the unit stored with the record is read back from the slot, then
-  // the verdict; a read-back the unit does not answer ends the save as
-  // unanswered.
-  HandOverToSlotRead(ChainSave, slot, SavedMergeReadBack, LinkMsgChainFailed, ChainSave, kChainTimedOut);
 }

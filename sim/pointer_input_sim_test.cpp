@@ -203,7 +203,11 @@ TEST_F(PointerInputSimTest, HandlersOnTheUiThreadMeetTheUnitsReportsUnderTheLock
   // sweep.
   EXPECT_EQ(unanswered_.load(), -1) << "report " << unanswered_.load() << " was not acknowledged";
 
-  // The editor still takes a preset change whole.
+  // The editor still takes a preset change whole, once the sweep's writes
+  // have gone out (one still on its way when the unit loads a preset goes
+  // into that preset, in the unit and in the edit copy).
+  LetCyclesPass();
+  ASSERT_TRUE(WaitForLinkAtRest());
   const int last = 123;
   const int before = unit_.CountFrames(0x0E);
   unit_.Notify(SimPresetChanged(last));

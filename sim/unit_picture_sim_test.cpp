@@ -53,13 +53,17 @@ class UnitPictureSimTest : public OwnReadsSimTest {
     ResetEditorHooks();
   }
 
-  // The user presses preset row's row and answers No if asked to save:
-  // whether the question came.
-  static bool PressAsksToSave(int row) {
+  // The user presses preset row's row (another than the loaded one) and
+  // answers No if asked to save: whether the question came. The selection
+  // has ended when it returns.
+  bool PressAsksToSave(int row) {
+    const int selections = unit_.CountFrames(0x8E);
     platform::ScriptMessageAnswers({platform::AnswerNo});
     PressRow(row);
     bool asked = false;
     for (const platform::ShownMessage& m : platform::TakeShownMessages()) asked = asked || m.text == kSaveItQuestion;
+    EXPECT_TRUE(unit_.WaitForFrames(0x8E, selections + 1)) << "the selection";
+    LetTheLinkSettle();
     return asked;
   }
 
