@@ -445,6 +445,58 @@ TEST_F(CaptureKindSimTest, AFailedSeveralPresetImportLeavesTheKindTheUnitHolds) 
   EXPECT_EQ(bytes, OwnCapture(kOccupiedSlot)) << "the capture in the exported file is the unit's";
 }
 
+// A several-preset import writes the bank's slots before its transfer
+// sends them: one that writes nothing of them on the unit (the unit takes
+// none of its chunks, or the link is taken when the user imports) leaves
+// each of those slots as the unit holds it, read from the unit.
+TEST_F(CaptureKindSimTest, ASeveralPresetImportThatWritesNothingLeavesTheBankAsTheUnitHoldsIt) {
+  struct Case {
+    const char* what;
+    bool refused;
+  };
+  const Case cases[] = {{"the unit takes none of its chunks", false}, {"the link is taken", true}};
+  constexpr int kSlots[] = {237, 240};  // "80A", "81A"
+  RunStartup();
+  WriteContainer("80A-First.mo", -1, nullptr, "");
+  WriteContainer("81A-Second.mo", -1, nullptr, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::ScriptChooserAnswers({{dir_.WidePath("80A-First.mo"), dir_.WidePath("81A-Second.mo")}});
+    platform::ScriptMessageAnswers({});
+    const int doneBefore = BulkDones();
+    if (c.refused) {
+      ASSERT_TRUE(ChainStart(ChainSlotRead));  // a read of the link's own holds the link
+    } else {
+      writes_.SetUnanswered(0xB0, true);
+      ShortenWaits();
+    }
+    Press(kImportX, kToolbarY);
+    if (c.refused) {
+      const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, kMsgImportLinkTaken);
+      EndChainDone(ChainSlotRead);
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return BulkDones() == doneBefore + 1; }));
+      const PostedMessage failed{LinkMsgBulkDone, 0, kChainTimedOut};
+      ASSERT_EQ(Posts().back(), failed);
+      OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
+      platform::TakeShownMessages();
+      writes_.SetUnanswered(0xB0, false);
+      GenerousWaits();
+    }
+    ASSERT_TRUE(WaitForLinkAtRest());
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    std::unique_lock<std::mutex> unitLock = writes_.Lock();
+    for (int s : kSlots) {
+      EXPECT_EQ(std::memcmp(&g_PresetBank[s], &writes_.Memory().presets[s], sizeof(PresetRecord)), 0)
+          << "the bank's slot " << s << " is not the unit's";
+      EXPECT_EQ(std::memcmp(g_MergeStore.stored[s].Bytes(), writes_.Memory().merge[s], kMergeDataSize), 0)
+          << "the MERGE rows of slot " << s << " are not the unit's";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, CaptureImportSimTest,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<Case, bool>>& i) {
