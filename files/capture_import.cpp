@@ -10,6 +10,7 @@
 #include "files/mo_file.h"
 #include "link/crc16.h"
 #include "link/link_ui_state.h"
+#include "link/unit_picture.h"
 #include "platform/window/message_box.h"
 
 uint8_t g_ImportCaptureSlot = 0;
@@ -124,6 +125,15 @@ void EndCaptureImport(bool transferred) {
   CaptureImportState state = std::move(g_SentImport);
   g_SentImport = CaptureImportState{};
   if (transferred) return;
+  {
+    // The bank's slots the import wrote hold presets the unit may never
+    // have taken (the transfer was refused, or ended before them): they
+    // are not known, and are read from the unit.
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    for (int s = 0; s < kPresetSlotCount; ++s) {
+      if (state.bankWritten[s]) MarkSlotUnknown(s, kPictureWhole);
+    }
+  }
   {
     // A capture the unit took has its record no longer waiting to be sent:
     // that slot stays as the link marked it.

@@ -77,8 +77,9 @@ void KeepCaptureImportUntilSent(CaptureImportState&& state);
 // whose capture the unit did not take (its last chunk never acknowledged)
 // goes back to what it held before, its marks in the kind rows and its
 // checksum included, so that the slot says what the unit holds; a capture
-// the unit took stays as the link marked it. Nothing when no such import
-// waits.
+// the unit took stays as the link marked it. The bank's slots the import
+// wrote are not known then (unit_picture.h): the unit's presets are read.
+// Nothing when no such import waits.
 void EndCaptureImport(bool transferred);
 
 // A several-file import's step for one container preset; entry is the

@@ -15,7 +15,6 @@
 #include "files/preset_file.h"
 #include "files/preset_file_name.h"
 #include "files/preset_normalize.h"
-#include "link/unit_picture.h"
 
 namespace {
 
@@ -221,10 +220,6 @@ int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&na
       std::memset(store->flat, 0, kMergeFlatSize);
     }
     store->ApplyAllToStored(static_cast<uint16_t>(s));
-    // The unit holds it once the transfer has written it: until then the
-    // slot is not known, and a transfer that never writes it (refused,
-    // ended before it) leaves it to be read from the unit.
-    MarkSlotUnknown(s, kPictureWhole);
   }
   KindFixUpWholeBank(bank);
   // What the transfer sends, taken in the same hold of the lock: a preset

@@ -150,10 +150,9 @@ void NoteWriteAnswered(int code) {
   g_AwaitedCode.compare_exchange_strong(expected, 0);
 }
 
-bool PresetWriteAwaited() { return g_AwaitedCode.load() != 0; }
-
 bool RecordByteWrittenSince(size_t offset, const PictureStart& start) {
-  return offset < kPresetRecordSize && g_RecordByteWrite[offset] != 0 && g_RecordByteWrite[offset] >= start.write;
+  return offset < kPresetRecordSize && g_RecordByteWrite[offset] != 0 &&
+         g_RecordByteWrite[offset] >= start.write;
 }
 
 bool WriteSentSince(int code, const PictureStart& start) {
@@ -162,7 +161,8 @@ bool WriteSentSince(int code, const PictureStart& start) {
 }
 
 bool MergeCellWrittenSince(int cell, const PictureStart& start) {
-  return cell >= 0 && cell < kMergeCellCount && g_MergeCellWrite[cell] != 0 && g_MergeCellWrite[cell] >= start.write;
+  return cell >= 0 && cell < kMergeCellCount && g_MergeCellWrite[cell] != 0 &&
+         g_MergeCellWrite[cell] >= start.write;
 }
 
 // ---- pictures of the edit buffer ----

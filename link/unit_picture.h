@@ -76,10 +76,8 @@ void NoteWriteCarries(uint32_t write, const void* field, size_t size);
 void NoteWriteCarriesCell(uint32_t write, const MergeCell* shadowCell);
 // The write of code was acknowledged, or dropped after its last send.
 void NoteWriteAnswered(int code);
-// Whether a write of the current preset has gone out and is not answered.
-bool PresetWriteAwaited();
-// Since when every write carried byte offset of the record (cell c of the
-// MERGE data): a write that started at or after start carried it.
+// Whether a write that went out at or after start carried byte offset of
+// the record (cell of the MERGE data).
 bool RecordByteWrittenSince(size_t offset, const PictureStart& start);
 bool MergeCellWrittenSince(int cell, const PictureStart& start);
 // Whether a write of code went out at or after start.
