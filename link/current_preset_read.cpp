@@ -1,5 +1,6 @@
 #include "link/current_preset_read.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "catalogue/merge_store.h"
@@ -29,6 +30,33 @@ constexpr uint8_t kAllSegments = (1u << kMergeSegmentCount) - 1;
 PictureStart g_ReadStart;
 MergeRecord g_ReadMerge;
 uint8_t g_ReadSegments = 0;
+// The unit's edits reported since the read's part 1 went out (under
+// g_StateMutex): the bytes of the record and the MERGE cells it wrote, and
+// what it wrote there.
+PresetRecord g_UnitEdits;
+bool g_UnitEdited[kPresetRecordSize];
+MergeRecord g_UnitMergeEdits;
+bool g_UnitMergeEdited[kMergeCellCount];
+
+void ForgetUnitEdits() {
+  std::memset(g_UnitEdited, 0, sizeof g_UnitEdited);
+  std::memset(g_UnitMergeEdited, 0, sizeof g_UnitMergeEdited);
+}
+
+// The unit's edits into part (1 .. 4) of the read's record, and into its
+// MERGE data.
+void TakeUnitEdits(int part) {
+  uint8_t* record = reinterpret_cast<uint8_t*>(&g_CurrentPresetParts.record);
+  const uint8_t* edits = reinterpret_cast<const uint8_t*>(&g_UnitEdits);
+  for (int i = (part - 1) * kPresetPartSize; i < part * kPresetPartSize; ++i) {
+    if (g_UnitEdited[i]) record[i] = edits[i];
+  }
+}
+void TakeUnitMergeEdits() {
+  for (int c = 0; c < kMergeCellCount; ++c) {
+    if (g_UnitMergeEdited[c]) g_ReadMerge.cells[c] = g_UnitMergeEdits.cells[c];
+  }
+}
 
 // The read a reply belongs to.
 enum class Read { None, Startup, Export, EditBuffer };
@@ -70,6 +98,7 @@ bool TakePart(int idx, int part, const uint8_t* data) {
   bool ofOneLoad;
   if (part <= kPresetPartCount) {
     ofOneLoad = TakePresetPart(&g_CurrentPresetParts, idx, part, data);
+    if (ofOneLoad) TakeUnitEdits(part);
     if (part == 1) g_ReadSegments = 0;
   } else {
     ofOneLoad = g_CurrentPresetParts.index == idx && PresetPartsComplete(g_CurrentPresetParts);
@@ -87,6 +116,7 @@ bool TakePart(int idx, int part, const uint8_t* data) {
     SettleModifiedMark(idx);
   } else if (part > kPresetPartCount) {
     MergeStore::ApplySegment(&g_ReadMerge, data, static_cast<uint8_t>(part - kPresetPartCount - 1));
+    TakeUnitMergeEdits();
     g_ReadSegments |= static_cast<uint8_t>(1u << (part - kPresetPartCount - 1));
     if (part == kLastPart && g_ReadSegments == kAllSegments) {
       TakeEditBufferMerge(g_ReadMerge, g_ReadStart);
@@ -158,21 +188,42 @@ void ReadOfTwoLoads(Read read) {
 
 }  // namespace
 
+void NoteUnitRecordEdit(const PresetRecord& fromZeros, const PresetRecord& fromOnes) {
+  CountUnitBufferEdit();
+  const uint8_t* a = reinterpret_cast<const uint8_t*>(&fromZeros);
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(&fromOnes);
+  uint8_t* edits = reinterpret_cast<uint8_t*>(&g_UnitEdits);
+  uint8_t* record = reinterpret_cast<uint8_t*>(&g_CurrentPresetParts.record);
+  for (size_t i = 0; i < sizeof fromZeros; ++i) {
+    if (a[i] != b[i]) continue;
+    edits[i] = record[i] = a[i];
+    g_UnitEdited[i] = true;
+  }
+}
+
 void NoteUnitMergeEdit(int row, int column, const MergeCell& cell) {
   CountUnitBufferEdit();
-  if (MergeCell* read = g_ReadMerge.Cell(row, column)) *read = cell;
+  MergeCell* read = g_ReadMerge.Cell(row, column);
+  if (read == nullptr) return;
+  *read = cell;
+  const int c = static_cast<int>(read - g_ReadMerge.cells);
+  g_UnitMergeEdits.cells[c] = cell;
+  g_UnitMergeEdited[c] = true;
 }
 
 void NoteCurrentPresetPartAsked(int part) {
   if (part != 1) return;
   std::lock_guard<StateMutex> lock(g_StateMutex);
   g_ReadStart = BeginPicture();
+  // The unit's answers from now on carry its edits made before them.
+  ForgetUnitEdits();
 }
 
 void ResetCurrentPresetRead() {
   g_ReadStart = PictureStart();
   g_ReadMerge = MergeRecord();
   g_ReadSegments = 0;
+  ForgetUnitEdits();
 }
 
 void OnEditPresetReply(const uint8_t* frame, int) {

@@ -26,20 +26,30 @@
 // is settled. An edit the unit reports while the read runs goes into the
 // parts already read (NoteUnitEdit, NoteUnitMergeEdit).
 
+#include <cstring>
+
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "link/preset_changes.h"
 #include "link/preset_parts.h"
 
-// Receiver thread, under g_StateMutex: the unit changed its edit buffer.
-// Counts the edit (preset_changes.h) and writes it, through patch, into the
-// record of a read of the current preset under way, as the unit holds it
-// (model and page bytes from 1): the parts already read take it, and the
-// parts still to come carry it anyway.
+// Receiver thread, under g_StateMutex: the unit changed its edit buffer,
+// as patch writes it into a record as the unit holds it (model and page
+// bytes from 1). Counts the edit (preset_changes.h) and writes it into the
+// record of a read of the current preset under way: the parts already read
+// take it, and so does every part taken later in the read, since the unit
+// may have answered that part before it made the edit. (The bytes patch
+// writes are those that come out alike from a record of zeros and one of
+// 0xFF bytes; a patch only assigns.)
+void NoteUnitRecordEdit(const PresetRecord& fromZeros, const PresetRecord& fromOnes);
 template <typename Patch>
 void NoteUnitEdit(Patch patch) {
-  CountUnitBufferEdit();
-  patch(g_CurrentPresetParts.record);
+  PresetRecord zeros;
+  PresetRecord ones;
+  std::memset(static_cast<void*>(&ones), 0xFF, sizeof ones);
+  patch(zeros);
+  patch(ones);
+  NoteUnitRecordEdit(zeros, ones);
 }
 // The same for a MERGE cell (row, column) the unit changed.
 void NoteUnitMergeEdit(int row, int column, const MergeCell& cell);

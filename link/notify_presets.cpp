@@ -139,8 +139,15 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& edit = g_EditPreset.modules[moduleIndex];
   ModuleRecord& device = g_DevicePreset.modules[moduleIndex];
-  // A report that only turns the page does not mark the preset.
-  if (p[3] == edit.page + 1) g_PresetModified = 1;
+  // A report that only turns the page does not mark the preset; one that
+  // changes the switch, the model or a word does, whatever its page byte
+  // (a page byte of 0 is page 0).
+  ModuleRecord reported;
+  std::memcpy(&reported, p + 1, sizeof reported);
+  if (reported.model != 0) --reported.model;
+  const bool changed = reported.enabled != edit.enabled || reported.model != edit.model ||
+                       std::memcmp(reported.words, edit.words, sizeof edit.words) != 0;
+  if (changed || p[3] == edit.page + 1) g_PresetModified = 1;
   std::memcpy(&edit, p + 1, sizeof edit);
   if (edit.model != 0) --edit.model;
   if (edit.page != 0) --edit.page;

@@ -180,6 +180,84 @@ TEST_F(UnitPictureSimTest, AMergeEditTheUnitHoldsLeavesThePresetModified) {
   }
 }
 
+// A knob turned on the unit marks the preset modified whatever page byte
+// its report carries (a page byte of 0 is page 0).
+TEST_F(UnitPictureSimTest, AKnobOnTheUnitMarksThePresetWhateverItsPageByte) {
+  RunStartup();
+  StartFromTheStartPreset();
+  int module = -1;
+  {
+    const UnitPicture u = Unit();
+    for (int m = 0; m < ModuleToneCap - 1 && module < 0; ++m) {
+      if (u.edit.modules[m].page == 0) module = m;
+    }
+  }
+  ASSERT_GE(module, 0) << "no module of the preset with a page byte of 0";
+  const uint16_t value = static_cast<uint16_t>(Unit().edit.modules[module].words[1] ^ 0x15);
+  unit_.Later(1, [this, module, value](SimUnit& u) { writes_.TurnKnob(u, module, 1, value); });
+  LetTheUnitsActsArrive();
+  LetTheLinkSettle();
+  ExpectEditCopyIsTheUnitsPreset();
+  EXPECT_TRUE(PressAsksToSave(kSelected)) << "the knob was dropped without a word";
+}
+
+// The unit acts on a part of a read of its edit buffer, then edits its
+// edit buffer, then answers: that answer carries the bytes of before the
+// edit, which the edit copy takes anyway.
+TEST_F(UnitPictureSimTest, AnEditTheUnitMakesAfterBuildingAReadsAnswerStays) {
+  enum class Edit { Knob, Volume, MergeCell };
+  struct Case {
+    const char* what;
+    bool exportRead;
+    int part;  // the part of the read whose answer the edit follows
+    Edit edit;
+  };
+  const Case cases[] = {
+      {"a knob after the unit acted on part 1 of a read of its edit buffer", false, 1, Edit::Knob},
+      {"the VOL pedal after it acted on part 3 (VOL's record)", false, 3, Edit::Volume},
+      {"a MERGE cell after it acted on part 5 (its first MERGE part)", false, 5, Edit::MergeCell},
+      {"a knob after it acted on part 1 of the export's read", true, 1, Edit::Knob},
+  };
+  RunStartup();
+  uint16_t delta = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    delta = static_cast<uint16_t>(delta + 9);
+    MergeCell cell = UnitCell(kMergeCell);
+    cell.value[2] = static_cast<uint16_t>(cell.value[2] + delta);
+    const Edit edit = c.edit;
+    unit_.AfterActing(0x87, ByteIs(1, c.part), [this, edit, cell](SimUnit& u) {
+      switch (edit) {
+        case Edit::Knob: writes_.TurnKnob(u, kKnobModule, kKnobWord, kKnobValue); break;
+        case Edit::Volume: writes_.SetVolume(u, 1, 77, 5, 6, 7); break;
+        case Edit::MergeCell: writes_.EditMergeCell(u, 0, kMergeCell, cell); break;
+      }
+    });
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    if (c.exportRead) {
+      const PostedMessage read{LinkMsgExportPresets, 0, 0};
+      const int readsBefore = Posted(read);
+      ASSERT_TRUE(BeginPresetExport());
+      ASSERT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; }));
+      OnExportPresets(0, 0);  // the window's part: nothing selected to write
+      platform::TakeShownMessages();
+    } else {
+      MarkEditBufferUnknown(kPictureWhole);
+      ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    switch (c.edit) {
+      case Edit::Knob: EXPECT_EQ(u.edit.modules[kKnobModule].words[kKnobWord], kKnobValue); break;
+      case Edit::Volume: EXPECT_EQ(u.edit.modules[ModuleVol - 1].words[0], 77); break;
+      case Edit::MergeCell: EXPECT_EQ(std::memcmp(&cell, UnitCell(kMergeCell).value, sizeof cell), 0); break;
+    }
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
+}
+
 // ---- a switch turned just before the unit reports a store ------------------------------
 
 TEST_F(UnitPictureSimTest, ASwitchTurnedJustBeforeAStoreReportIsKeptOnBothSides) {
