@@ -86,9 +86,13 @@
 //     knob turned on the unit is still in its edit buffer unless the
 //     chain's own transfer wrote over it there, and a switch the user
 //     turned reached it; the bank slots each one whole preset, each bank
-//     slot the chain did not leave unfinished equals the unit's, and the
-//     MERGE rows of every slot a chain or the unit changed are the unit's
-//     (the same after the start-up and the last factory reset);
+//     slot the chain did not leave unfinished equals the unit's (a kind
+//     word the editor fixed up by the kind the unit holds in the preset's
+//     capture slot), each capture slot is marked with the kind of the
+//     capture the unit holds there (or the kind before a failed import the
+//     unit took part of), and the MERGE rows of every slot a chain or the
+//     unit changed are the unit's (the same after the start-up and the last
+//     factory reset);
 //   - a save succeeds only where the slot holds the record and the MERGE
 //     data the user saved; the list's selection goes out after its save
 //     happened, and never after one that did not;
@@ -128,6 +132,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -510,8 +515,8 @@ bool SameStored(const PresetRecord& a, const PresetRecord& b) {
 
 // The bank's copy of a preset the unit holds: the same, but that the kind
 // fix-up of an import or an export may have set the TONE CAP kind word to
-// the kind the editor marks for the preset's capture slot (kinds: the
-// first row of g_ToneCapSlotKinds marking each slot, -1 none).
+// the kind that marks the preset's capture slot (kinds: per capture slot
+// its kind, -1 none).
 bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* kinds) {
   if (Same(&bank, &unit, sizeof bank)) return true;
   const int c = CaptureSlotOf(unit);
@@ -839,6 +844,9 @@ class ExploreRun {
   Outcome CheckListSave(const Planned& p);
   // An import's capture, on a success, is in the unit's capture slot.
   void CheckImportedCapture(bool success);
+  // A failed import's capture: where the unit took some of its chunks, the
+  // unit's kind of its slot changed, which the editor cannot know.
+  void NoteUnsettledCapture();
 
   // ---- checks of what the editor and the unit hold ----
   void CheckCopies(const char* when);
@@ -857,6 +865,12 @@ class ExploreRun {
   // The switch the user turned in the editor during the step reached the
   // unit's edit buffer, unless the unit loaded a preset after it.
   void CheckUserEdit(const char* when);
+  // The editor marks each capture slot with the kind of the capture the
+  // unit holds there (none where it holds none); the kinds, -1 none, as
+  // the unit holds them.
+  void CheckCaptureKinds(const char* when, const int* editorKinds, const int* unitKinds);
+  // The unit's capture kind of capture slot c (0 .. 49), -1 none.
+  int UnitCaptureKind(int c) const;
   // Empty when the editor's current MERGE rows are the unit's edit
   // buffer's; else whose they are.
   std::string MergeMismatch();
@@ -961,6 +975,11 @@ class ExploreRun {
   // Bank slots a chain or the unit changed, whose MERGE rows must be the
   // unit's once the link rests (under knownMu_).
   std::set<int> touched_;
+  // Capture slots a failed import left with another kind on the unit than
+  // before it (the unit took some of its capture's chunks): the kind the
+  // editor may still mark there, as before the import.
+  std::map<int, int> captureUnsettled_;
+  int captureKindBefore_ = -1;  // of the import's capture slot, as it began
   // When the link stopped after the unit vanished, as a wait of the window
   // first saw it; whether a wait too long after it was named.
   std::optional<Clock::time_point> linkStoppedAt_;
@@ -1604,17 +1623,27 @@ void ExploreRun::CheckKnob(const char* when, int chain) {
 
 void ExploreRun::CheckCopies(const char* when) {
   std::vector<PresetRecord> bank(kSimPresetCount);
-  int kinds[kToneCaptureSlots];
+  int editorKinds[kToneCaptureSlots];
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     for (int s = 0; s < kSimPresetCount; ++s) bank[s] = g_PresetBank[s];
-    for (int c = 0; c < kToneCaptureSlots; ++c) kinds[c] = ToneCapSlotKind(c);
+    for (int c = 0; c < kToneCaptureSlots; ++c) editorKinds[c] = ToneCapSlotKind(c);
   }
   std::vector<PresetRecord> unit(kSimPresetCount);
   {
     std::unique_lock<std::mutex> lock = writes_->Lock();
     for (int s = 0; s < kSimPresetCount; ++s) unit[s] = writes_->Memory().presets[s];
   }
+  int kinds[kToneCaptureSlots];
+  for (int c = 0; c < kToneCaptureSlots; ++c) kinds[c] = UnitCaptureKind(c);
+  CheckCaptureKinds(when, editorKinds, kinds);
+  // A bank preset's kind word the editor fixed up by its marks: the unit's
+  // kinds, or where a failed import left a capture slot unsettled the
+  // editor's.
+  auto bankHolds = [&](const PresetRecord& b, const PresetRecord& u) {
+    const int c = CaptureSlotOf(u);
+    return BankHolds(b, u, kinds) || (c >= 0 && captureUnsettled_.count(c) != 0 && BankHolds(b, u, editorKinds));
+  };
   for (int s = 0; s < kSimPresetCount; ++s) {
     bool unsettled;
     {
@@ -1625,11 +1654,11 @@ void ExploreRun::CheckCopies(const char* when) {
       // A chain left this slot unfinished: the bank holds one whole preset.
       std::lock_guard<std::mutex> lock(knownMu_);
       bool whole = false;
-      for (const PresetRecord& k : known_[s]) whole = whole || BankHolds(bank[s], k, kinds);
+      for (const PresetRecord& k : known_[s]) whole = whole || bankHolds(bank[s], k);
       if (!whole) Problem(std::string(when) + ": bank slot " + std::to_string(s) + " is no whole preset");
       continue;
     }
-    if (!BankHolds(bank[s], unit[s], kinds)) {
+    if (!bankHolds(bank[s], unit[s])) {
       std::ostringstream m;
       m << when << ": bank slot " << s << " differs from the unit's (parts";
       for (int p = 0; p < kPresetPartCount; ++p) {
@@ -1671,6 +1700,27 @@ void ExploreRun::CheckUserEdit(const char* when) {
     std::ostringstream m;
     m << when << ": the switch the user turned in the editor (module " << e.module << " to " << int(e.enabled)
       << ") never reached the unit's edit buffer, which holds " << int(held);
+    Problem(m.str());
+  }
+}
+
+int ExploreRun::UnitCaptureKind(int c) const {
+  std::unique_lock<std::mutex> lock = writes_->Lock();
+  const uint8_t kind = device_->Data().toneCapKinds[c];
+  return kind <= 2 ? kind : -1;
+}
+
+void ExploreRun::CheckCaptureKinds(const char* when, const int* editorKinds, const int* unitKinds) {
+  for (int c = 0; c < kToneCaptureSlots; ++c) {
+    if (editorKinds[c] == unitKinds[c]) {
+      captureUnsettled_.erase(c);
+      continue;
+    }
+    const auto before = captureUnsettled_.find(c);
+    if (before != captureUnsettled_.end() && before->second == editorKinds[c]) continue;
+    std::ostringstream m;
+    m << when << ": capture slot " << c + 1 << " is marked with kind " << editorKinds[c] << ", the unit holds kind "
+      << unitKinds[c];
     Problem(m.str());
   }
 }
@@ -2432,6 +2482,7 @@ void ExploreRun::PrepareImport() {
     SimBytes capture;
     if (l == 0 && Chance(30)) {
       captureSlot_ = 1 + Pick(kToneCaptureSlots);
+      captureKindBefore_ = UnitCaptureKind(captureSlot_ - 1);
       r.modules[ModuleToneCap - 1].model = static_cast<uint8_t>(captureSlot_);
       r.modules[ModuleToneCap - 1].words[5] = static_cast<uint16_t>(Pick(3));
       capture.resize(kToneCaptureDataSize);
@@ -2823,6 +2874,12 @@ void ExploreRun::CheckImportedCapture(bool success) {
   }
 }
 
+void ExploreRun::NoteUnsettledCapture() {
+  if (captureSlot_ == 0) return;
+  const int c = captureSlot_ - 1;
+  if (UnitCaptureKind(c) != captureKindBefore_) captureUnsettled_[c] = captureKindBefore_;
+}
+
 Outcome ExploreRun::CheckImportOne(const Planned&) {
   Outcome o;
   o.success = Posted(LinkMsgBulkDone, 1, 0) == 1;
@@ -2856,6 +2913,7 @@ Outcome ExploreRun::CheckImportOne(const Planned&) {
   CheckImportedCapture(o.success);
   // An import that failed may leave the unit's edit buffer half written.
   if (!o.success) {
+    NoteUnsettledCapture();
     editUnsettled_ = true;
     mergeUnsettled_ = true;
   }
@@ -2908,6 +2966,7 @@ Outcome ExploreRun::CheckImportSeveral(const Planned& p) {
     }
   }
   CheckImportedCapture(o.success);
+  if (!o.success) NoteUnsettledCapture();
   for (int s : importSlots_) NoteUnitSlot(s, "an import left it");
   // An import that failed may leave the unit's current preset half written.
   const int current = UnitCurrent();
