@@ -33,7 +33,9 @@
 //   - a read of the unit's edit buffer, which the link asks for and the
 //     window begins (the link's own read);
 //   - the preset list's road: a switch turned, another preset pressed,
-//     "save it?" answered Yes; the save, then the selection.
+//     "save it?" answered Yes; the save, then the selection and the read
+//     of the unit's edit buffer that may follow it, which are the chain's
+//     frames too.
 // Each kind of chain has its rules in one place (ExploreRun::kChains): its
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
@@ -94,8 +96,10 @@
 //     unit changed are the unit's (the same after the start-up and the last
 //     factory reset);
 //   - a save succeeds only where the slot holds the record and the MERGE
-//     data the user saved; the list's selection goes out after its save
-//     happened, and never after one that did not;
+//     data the user saved (as the save left the slot: a store of the unit's
+//     into it after the save's last part is no part of the save); the
+//     list's selection goes out after its save happened, and never after
+//     one that did not;
 //   - while a chain runs, the wait cursor, the busy lock that drops every
 //     press, is up at every turn of the window; a press made then does
 //     nothing: one that starts a chain, opens a chooser or dialog, shows a
@@ -670,6 +674,11 @@ struct ChainRules {
   // Its end: the end messages, what the unit holds and the files on disk,
   // and whether it succeeded with the notices that says.
   Outcome (ExploreRun::*check)(const Planned& p);
+  // Whether it goes on with a selection of the preset the user picked, and
+  // the read of the unit's edit buffer that may follow, which its end
+  // waits for (so that its frames are the chain's, where a fault may
+  // happen).
+  bool selects = false;
 };
 
 class ExploreRun {
@@ -828,6 +837,14 @@ class ExploreRun {
   bool NoActExplains(const Planned&) { return false; }
   bool ExportActExplains(const Planned& p);
   bool SaveActExplains(const Planned& p);
+  // The save's slot as the save left it: as the unit holds it, or where
+  // the unit stored into it after the save's last part (the list's road
+  // goes on with the selection and a read), as it was before that store.
+  struct SavedSlot {
+    PresetRecord preset;
+    SimBytes merge;
+  };
+  SavedSlot SlotTheSaveLeft(const Planned& p);
   bool LooperUpActExplains(const Planned& p);
   Outcome CheckExport(const Planned& p);
   // A save's end messages and notices (the dialog's and the list's).
@@ -980,6 +997,13 @@ class ExploreRun {
   // editor may still mark there, as before the import.
   std::map<int, int> captureUnsettled_;
   int captureKindBefore_ = -1;  // of the import's capture slot, as it began
+  // The save's slot as it was before the unit stored into it during the
+  // step (the list's road: after the save's last part).
+  struct SlotBefore {
+    bool taken = false;
+    PresetRecord preset{};
+    SimBytes merge;
+  } savedSlotBefore_;
   // When the link stopped after the unit vanished, as a wait of the window
   // first saw it; whether a wait too long after it was named.
   std::optional<Clock::time_point> linkStoppedAt_;
@@ -1099,7 +1123,7 @@ const ChainRules ExploreRun::kChains[kChainCount] = {
     {"read", {0x87}, kCurrentPresetReadFlag, &ExploreRun::PrepareRead, &ExploreRun::StartRead,
      &ExploreRun::NoActExplains, &ExploreRun::CheckRead},
     {"list save", {0xA5, 0x8E}, kSaveFlag, &ExploreRun::PrepareListSave, &ExploreRun::StartListSave,
-     &ExploreRun::SaveActExplains, &ExploreRun::CheckListSave},
+     &ExploreRun::SaveActExplains, &ExploreRun::CheckListSave, true},
 };
 
 void PumpWindowFor(uint32_t ms) {
@@ -1373,6 +1397,11 @@ void ExploreRun::UserTurnsSwitch(const Planned& p) {
 }
 
 void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
+  if (IsSave(chain_) && slot == slot_) {
+    SlotBefore before{true, UnitSlot(slot), UnitSlotMerge(slot)};
+    std::lock_guard<std::mutex> lock(knownMu_);
+    savedSlotBefore_ = std::move(before);
+  }
   if (newPreset) {
     writes_->StorePreset(u, slot, NewPreset("Stored"));
   } else {
@@ -2710,7 +2739,20 @@ bool ExploreRun::SaveActExplains(const Planned& p) {
   // on what the unit holds does when the save's slot does not hold the
   // preset the user saved.
   if (!faultHappened_.load() || !IsUnitAct(p.fault) || p.fault == kStoreElsewhere) return false;
-  return !SameStored(UnitSlot(slot_), userPreset_) || !Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize);
+  const SavedSlot saved = SlotTheSaveLeft(p);
+  return !SameStored(saved.preset, userPreset_) || !Same(saved.merge.data(), userMerge_.data(), kMergeDataSize);
+}
+
+ExploreRun::SavedSlot ExploreRun::SlotTheSaveLeft(const Planned& p) {
+  // After the last part: at a frame after the save's parts.
+  const bool afterTheSave = p.target.code != 0xA5;
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    if (faultHappened_.load() && afterTheSave && savedSlotBefore_.taken) {
+      return {savedSlotBefore_.preset, savedSlotBefore_.merge};
+    }
+  }
+  return {UnitSlot(slot_), UnitSlotMerge(slot_)};
 }
 
 bool ExploreRun::LooperUpActExplains(const Planned& p) {
@@ -2825,7 +2867,8 @@ Outcome ExploreRun::CheckSave(const Planned& p) {
   std::memset(typedName_, 0, sizeof typedName_);
   const std::string typed = WideToAnsi(savedName_);
   std::memcpy(typedName_, typed.data(), std::min(typed.size(), sizeof typedName_));
-  const PresetRecord unitSlot = UnitSlot(slot_);
+  const SavedSlot saved = SlotTheSaveLeft(p);
+  const PresetRecord& unitSlot = saved.preset;
   if (o.success) {
     // The unit's slot holds the preset the user saved (the unit's edit
     // buffer then) under the typed name.
@@ -2841,7 +2884,7 @@ Outcome ExploreRun::CheckSave(const Planned& p) {
       }
       m << " differ)";
       Problem(m.str());
-    } else if (!Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize)) {
+    } else if (!Same(saved.merge.data(), userMerge_.data(), kMergeDataSize)) {
       Problem("save: success, but the unit's slot " + std::to_string(slot_) +
               " does not hold the MERGE data the user saved");
     }
@@ -3076,10 +3119,10 @@ Outcome ExploreRun::CheckRead(const Planned&) {
 Outcome ExploreRun::CheckListSave(const Planned& p) {
   Outcome o = SaveOutcome(p);
   if (!chainDialogs_.empty()) Problem("list save: the save dialog opened");
-  const PresetRecord unitSlot = UnitSlot(slot_);
-  if (o.success && !SameStored(unitSlot, userPreset_)) {
+  const SavedSlot saved = SlotTheSaveLeft(p);
+  if (o.success && !SameStored(saved.preset, userPreset_)) {
     Problem("list save: success, but the unit's slot " + std::to_string(slot_) + " does not hold the modified preset");
-  } else if (o.success && !Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize)) {
+  } else if (o.success && !Same(saved.merge.data(), userMerge_.data(), kMergeDataSize)) {
     Problem("list save: success, but the unit's slot " + std::to_string(slot_) + " does not hold its MERGE data");
   }
   // The selection goes on after the save happened, and only then; a preset
@@ -3152,6 +3195,7 @@ void ExploreRun::BeginStep() {
   std::lock_guard<std::mutex> lock(knownMu_);
   knob_ = Knob{};
   userEdit_ = UserEdit{};
+  savedSlotBefore_ = SlotBefore{};
   storedDuring_.clear();
   all_.push_back(edit);
   allNames_.push_back("the unit's edit buffer as the step began");
@@ -3221,6 +3265,11 @@ bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
     const bool linkIdle = g_ActiveChain.load() == ChainNone && !LooperUploadRunning() && !LooperDownloadRunning();
     const bool busy = platform::IsBusy();
     ended = linkIdle && !busy && (rules.endFlag != 0 ? GetPendingRequest(rules.endFlag) == 0 : !handled_.empty());
+    // The selection has gone out and had its answer, and the read after
+    // it has begun and ended.
+    if (rules.selects) {
+      ended = ended && GetPendingRequest(kSelectPresetFlag) == 0 && g_AwaitingReply.load() != 0x8E && !OwnReadWanted();
+    }
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return ended;
