@@ -57,8 +57,11 @@
 // through the window's own press handlers, the toolbar's Import, Export or
 // Save button or the upload or clear icon of a CAB user slot; or the user
 // turns a switch in the editor (a drag going on under the busy lock, during
-// reads, exports and saves). After every chain the run checks what the
-// user and the unit see:
+// reads, exports and saves), also while the sender waits for the answer to
+// a read's part 4, held in its write of the request until the link has
+// taken that answer, so that the read takes its record with the switch not
+// yet sent. After every chain the run checks what the user and the unit
+// see:
 //   - the chain ended once: one end message, the notices its outcome shows
 //     with their words, the busy lock back, no chain left claimed;
 //   - a success only where the unit holds it: a save's slot holds the
@@ -253,6 +256,12 @@ class TapPort final : public hid::HidPort {
   explicit TapPort(std::shared_ptr<hid::MemoryPort> inner) : inner_(std::move(inner)) {}
 
   int Read(uint8_t* dest, int size, int timeoutMs) override {
+    {
+      // The link's reading thread is back for more: it has taken every
+      // frame it read before, the held request's answer among them.
+      std::lock_guard<std::mutex> lock(mu_);
+      if (hold_.answerRead) EndHold();
+    }
     const int n = inner_->Read(dest, size, timeoutMs);
     if (n > 1) {
       const int count = std::min<int>({dest[0], hid::kReportDataSize, n - 1});
@@ -261,9 +270,57 @@ class TapPort final : public hid::HidPort {
     }
     return n;
   }
-  int Write(const uint8_t* report) override { return inner_->Write(report); }
-  void Close() override { inner_->Close(); }
+  int Write(const uint8_t* report) override {
+    // A report that begins a frame (its data AA 55): the code at data byte
+    // 4, the payload's second byte after it.
+    const uint8_t* data = report + 2;
+    bool hold;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      hold = hold_.armed && report[1] > kFrameHeaderSize + 1 && data[0] == 0xAA && data[1] == 0x55 &&
+             data[kFrameHeaderSize] == hold_.code && data[kFrameHeaderSize + 1] == hold_.second;
+      if (hold) {
+        hold_.armed = false;
+        hold_.holding = true;
+      }
+    }
+    const int r = inner_->Write(report);
+    if (hold) {
+      std::unique_lock<std::mutex> lock(mu_);
+      holdEnded_.wait_for(lock, std::chrono::milliseconds(kHoldMs), [this] { return !hold_.holding; });
+      EndHold();
+    }
+    return r;
+  }
+  void Close() override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      hold_.armed = false;
+      EndHold();
+    }
+    inner_->Close();
+  }
   bool IsOpen() const override { return inner_->IsOpen(); }
+
+  // The sender held on its request: the thread that writes the next
+  // request whose payload begins with code, second stays in its write once
+  // the request has gone out, until the link's reading thread has taken
+  // the unit's acknowledged answer to it (the answer's fifth payload byte
+  // second, as a read's part is), so that nothing else the link sends goes
+  // out before that answer is taken. A last-resort bound ends the hold
+  // should the answer never come.
+  void HoldSenderAfter(int code, int second) {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_ = Hold{};
+    hold_.armed = true;
+    hold_.code = code;
+    hold_.second = second;
+  }
+  // The hold not yet begun is forgotten.
+  void ForgetHold() {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_.armed = false;
+  }
 
   // How many frames the link has read so far, and the frames read since the
   // first mark of them: each one's first kKept payload bytes, code first.
@@ -285,12 +342,31 @@ class TapPort final : public hid::HidPort {
     const int n = std::min(FramePayloadLength(frame), kKept);
     std::lock_guard<std::mutex> lock(tap->mu_);
     tap->frames_.emplace_back(p, p + n);
+    const Hold& h = tap->hold_;
+    if (h.holding && n > 4 && p[0] == h.code && p[1] == StatusAck && p[4] == h.second) tap->hold_.answerRead = true;
   }
   static void OnBadCrc(const uint8_t*, void*) {}
+  // Caller holds mu_.
+  void EndHold() {
+    hold_.holding = false;
+    hold_.answerRead = false;
+    holdEnded_.notify_all();
+  }
+
+  static constexpr int kHoldMs = 10000;
+  struct Hold {
+    bool armed = false;
+    bool holding = false;
+    bool answerRead = false;
+    int code = 0;
+    int second = 0;
+  };
 
   std::shared_ptr<hid::MemoryPort> inner_;
   SimBytes queue_;  // the link's reading thread only
   mutable std::mutex mu_;
+  std::condition_variable holdEnded_;
+  Hold hold_;
   std::vector<SimBytes> frames_;
 };
 
@@ -342,6 +418,7 @@ enum Fault {
   kBufferEdit,
   kKnobThenReload,
   kUserEdit,
+  kUserEditUnsent,
   kFaultCount,
 };
 
@@ -353,7 +430,7 @@ const char* const kFaultNames[] = {"none",        "report own slot", "report oth
                                    "a knob turned on the unit", "preset change",
                                    "footswitch of the current preset", "store of the edit buffer",
                                    "an edit on the unit", "a knob, then a footswitch of the current preset",
-                                   "a switch turned in the editor"};
+                                   "a switch turned in the editor", "a switch turned in the editor"};
 
 // The unit loads a preset into its edit buffer: a footswitch (also of the
 // preset already current), or a preset it stores, which becomes current.
@@ -2104,7 +2181,19 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   // the chains that do not write the unit's edit buffer themselves.
   if (p.fault == kBufferEdit && !IsSave(chain_)) p.fault = kKnob;
   const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral || IsSave(chain_);
-  if (p.fault == kUserEdit && !userMayEdit) p.fault = kKnob;
+  if ((p.fault == kUserEdit || p.fault == kUserEditUnsent) && !userMayEdit) p.fault = kKnob;
+  // The switch turned while the sender waits for the answer to a read's
+  // part 4, which takes the record: the edit not yet sent is kept there.
+  if (p.fault == kUserEditUnsent) {
+    const auto part4 = std::find_if(targets.begin(), targets.end(), [](const Target& t) {
+      return t.code == 0x87 && t.match.size() == 1 && t.match[0] == std::make_pair(1, kPresetPartCount);
+    });
+    if (part4 != targets.end()) {
+      p.target = *part4;
+    } else {
+      p.fault = kUserEdit;
+    }
+  }
   // A knob, then a footswitch some milliseconds later, within a read of
   // the unit's current preset: in the chains that read it (the footswitch
   // may come once such a chain has ended, which others' checks do not
@@ -2131,12 +2220,16 @@ std::string ExploreRun::Label(const Planned& p) const {
   }
   if (p.fault == kKnobThenReload) s << " " << p.knobDelayMs << " ms apart";
   if (p.fault == kBufferEdit) s << " (" << kBufferEditNames[p.editKind] << ")";
-  if (p.fault == kUserEdit) s << " (module " << p.knobModule << ")";
+  if (p.fault == kUserEdit || p.fault == kUserEditUnsent) s << " (module " << p.knobModule << ")";
   if (p.fault == kChangeThenKnob) {
     s << ", a knob (module " << p.knobModule << " word " << p.knobWord << ") " << p.knobDelayMs << " ms later,";
   }
   if (p.fault == kSecondClick) s << " of " << kClickNames[p.click];
-  s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
+  if (p.fault == kUserEditUnsent) {
+    s << " while the sender waits for the answer to " << p.target.label;
+  } else {
+    s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
+  }
   if (p.send > 1) s << " (its send " << p.send << ")";
   return s.str();
 }
@@ -2186,7 +2279,8 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
     case kReload: Footswitch(u, UnitCurrent()); break;
     case kKnob: TurnKnob(u, p); break;
     case kBufferEdit: BufferEdit(u, p); break;
-    case kUserEdit: UserTurnsSwitch(p); break;
+    case kUserEdit:
+    case kUserEditUnsent: UserTurnsSwitch(p); break;
     case kKnobThenReload:
       // Both within one read of the unit's current preset, when one runs:
       // the footswitch loads the slot again, dropping the knob.
@@ -2252,6 +2346,9 @@ void ExploreRun::Arm(const Planned& p, int chain) {
   auto seen = std::make_shared<int>(0);
   const Target t = p.target;
   const int send = p.send;
+  // The sender stays in its write of the request until the link has taken
+  // the answer: the switch turned meanwhile cannot go out before it.
+  if (p.fault == kUserEditUnsent) tap_->HoldSenderAfter(t.code, t.match[0].second);
   unit_->BeforeReply(
       t.code, [seen, t, send](const SimBytes& payload) { return Matches(payload, t) && ++*seen == send; },
       [this, p, chain](SimUnit& u) { Act(p, chain, u); });
@@ -2259,6 +2356,7 @@ void ExploreRun::Arm(const Planned& p, int chain) {
 
 void ExploreRun::EndUnitActs() {
   unit_->ClearBeforeReply();
+  tap_->ForgetHold();
   // A held reply goes out once the chain has ended; a click the unit asked
   // for is made by the window.
   const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs + kClickBoundMs);
