@@ -47,8 +47,9 @@
 // slot again), turns a knob (alone, or 1 to 20 ms after a footswitch, its
 // reports then paced as on the wire, or 1 to 20 ms before a footswitch of
 // the preset already current, both within one read when a read runs),
-// edits its preset tempo, a pedal's assignment, a CTRL switch or a MERGE
-// cell (during saves), changes its page, drops, repeats,
+// moves its VOL pedal (its VOL report: the switch and words 0 .. 3), edits
+// its preset tempo, a pedal's assignment, a CTRL switch or a MERGE cell
+// (during saves), changes its page, drops, repeats,
 // delays or corrupts its answer
 // or sends a late answer to another request in its place, holds its answer
 // until the chain has ended, stops answering, vanishes, aborts a looper
@@ -56,8 +57,9 @@
 // changes its preset before it answers the repeat; or the user clicks,
 // through the window's own press handlers, the toolbar's Import, Export or
 // Save button or the upload or clear icon of a CAB user slot; or the user
-// turns a switch in the editor (a drag going on under the busy lock, during
-// reads, exports and saves), also while the sender waits for the answer to
+// turns a switch or edits a MERGE cell in the editor, as the MERGE panel
+// does (a drag going on under the busy lock, during reads, exports and
+// saves), turns a switch also while the sender waits for the answer to
 // a read's part 4, held in its write of the request until the link has
 // taken that answer, so that the read takes its record with the switch not
 // yet sent. After every chain the run checks what the user and the unit
@@ -90,8 +92,12 @@
 //     its MERGE data, and the editor's current preset index the unit's; a
 //     knob turned on the unit is still in its edit buffer unless the
 //     chain's own transfer wrote over it there, and a switch the user
-//     turned reached it; the bank slots each one whole preset, each bank
-//     slot the chain did not leave unfinished equals the unit's (a kind
+//     turned or a MERGE cell the user edited reached it; where that edit
+//     buffer's record or MERGE data differ from the unit's slot of its
+//     current preset and no slot holds them, the preset is marked modified
+//     (a press on another preset would drop them without asking); the bank
+//     slots each one whole preset, each bank slot the chain did not leave
+//     unfinished equals the unit's (a kind
 //     word the editor fixed up by the kind the unit holds in the preset's
 //     capture slot), each capture slot is marked with the kind of the
 //     capture the unit holds there (or the kind before a failed import the
@@ -419,6 +425,8 @@ enum Fault {
   kKnobThenReload,
   kUserEdit,
   kUserEditUnsent,
+  kVolume,
+  kUserMergeEdit,
   kFaultCount,
 };
 
@@ -430,7 +438,8 @@ const char* const kFaultNames[] = {"none",        "report own slot", "report oth
                                    "a knob turned on the unit", "preset change",
                                    "footswitch of the current preset", "store of the edit buffer",
                                    "an edit on the unit", "a knob, then a footswitch of the current preset",
-                                   "a switch turned in the editor", "a switch turned in the editor"};
+                                   "a switch turned in the editor", "a switch turned in the editor",
+                                   "the VOL pedal moved on the unit", "a MERGE cell edited in the editor"};
 
 // The unit loads a preset into its edit buffer: a footswitch (also of the
 // preset already current), or a preset it stores, which becomes current.
@@ -439,10 +448,13 @@ bool LoadsAPreset(int fault) {
          fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere || fault == kKnobThenReload;
 }
 
-// The unit's own acts on what it holds: those, and a knob turned or
-// another edit made on it (the preset tempo, a pedal's assignment, a CTRL
-// switch, a MERGE cell), which change its edit buffer alone.
-bool IsUnitAct(int fault) { return LoadsAPreset(fault) || fault == kKnob || fault == kBufferEdit; }
+// The unit's own acts on what it holds: those, and a knob turned, the VOL
+// pedal moved or another edit made on it (the preset tempo, a pedal's
+// assignment, a CTRL switch, a MERGE cell), which change its edit buffer
+// alone.
+bool IsUnitAct(int fault) {
+  return LoadsAPreset(fault) || fault == kKnob || fault == kVolume || fault == kBufferEdit;
+}
 
 // The edits on the unit of kBufferEdit.
 enum BufferEditKind { kEditTempo, kEditAssignment, kEditCtrl, kEditMergeCell, kBufferEditKinds };
@@ -704,7 +716,8 @@ struct Planned {
   int knobStep = 1;
   int knobDelayMs = 1;
   // An edit on the unit (kBufferEdit): which field; the knob's numbers pick
-  // its place and value.
+  // its place and value. The knob's numbers also pick the VOL values and
+  // the MERGE cell the user edits.
   int editKind = kEditTempo;
 };
 
@@ -844,6 +857,9 @@ class ExploreRun {
   void Footswitch(SimUnit& u, int index);
   // A knob turned on the unit (p's module, word and step).
   void TurnKnob(SimUnit& u, const Planned& p);
+  // The VOL pedal moved on the unit: its switch turned, its position and
+  // words 1 .. 3 changed by p's step.
+  void MoveVolume(SimUnit& u, const Planned& p);
   // The unit stores into slot: its edit buffer as it is, or a new preset
   // its edits made of it.
   void StoreInto(SimUnit& u, int slot, bool newPreset);
@@ -856,6 +872,10 @@ class ExploreRun {
   // The user turns a module's switch in the editor while the chain runs (a
   // drag goes on under the busy lock), on the unit's thread.
   void UserTurnsSwitch(const Planned& p);
+  // The user edits a MERGE cell in the editor as the MERGE panel does: a
+  // value of a cell of the current MERGE rows, changed under the state
+  // lock, which the sender writes (0xA9); on the unit's thread.
+  void UserEditsMergeCell(const Planned& p);
 
   // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
@@ -956,9 +976,15 @@ class ExploreRun {
   // The knob turned on the unit during the step is still in its edit
   // buffer, unless the step's chain wrote over it there.
   void CheckKnob(const char* when, int chain);
-  // The switch the user turned in the editor during the step reached the
-  // unit's edit buffer, unless the unit loaded a preset after it.
+  // The switch the user turned in the editor during the step, and the
+  // MERGE cell the user edited, reached the unit's edit buffer, unless the
+  // unit loaded a preset after them.
   void CheckUserEdit(const char* when);
+  // Once the edit copy is the unit's edit buffer: where that buffer's
+  // record or MERGE data differ from the unit's slot of its current
+  // preset, and no slot holds them (a save into another slot), the preset
+  // is marked modified (a press on another preset asks "save it?").
+  void CheckModifiedMark(const char* when);
   // The editor marks each capture slot with the kind of the capture the
   // unit holds there (none where it holds none); the kinds, -1 none, as
   // the unit holds them.
@@ -1053,12 +1079,24 @@ class ExploreRun {
   // whole preset (under knownMu_): a module record the unit reported (edit
   // form), or the switch of a module the user turned in the editor (its
   // switch only).
+  enum ChangeKind { kWholeRecord, kSwitchOnly, kVolumeReport };
   struct ModuleChange {
     int module = 0;
-    bool switchOnly = false;
+    ChangeKind kind = kWholeRecord;
     ModuleRecord record{};
   };
   std::vector<ModuleChange> changedSince_;
+  // Applies to a module record of the edit copy what changed in it.
+  static void ApplyChange(const ModuleChange& c, ModuleRecord* m) {
+    switch (c.kind) {
+      case kSwitchOnly: m->enabled = c.record.enabled; break;
+      case kVolumeReport:
+        m->enabled = c.record.enabled;
+        std::copy(c.record.words, c.record.words + 4, m->words);
+        break;
+      default: *m = c.record; break;
+    }
+  }
   // The switch the user turned in the editor during the step (under
   // knownMu_): its module record and the value it turned it to.
   struct UserEdit {
@@ -1066,6 +1104,14 @@ class ExploreRun {
     int module = 0;
     uint8_t enabled = 0;
   } userEdit_;
+  // The MERGE cell the user edited in the editor during the step (under
+  // knownMu_): its row, column and what it became.
+  struct UserCell {
+    bool made = false;
+    int row = 0;
+    int column = 0;
+    MergeCell cell{};
+  } userCell_;
   // Bank slots a chain or the unit changed, whose MERGE rows must be the
   // unit's once the link rests (under knownMu_).
   std::set<int> touched_;
@@ -1074,6 +1120,8 @@ class ExploreRun {
   // editor may still mark there, as before the import.
   std::map<int, int> captureUnsettled_;
   int captureKindBefore_ = -1;  // of the import's capture slot, as it began
+  // The unit's edit buffer the last problem of the modified mark named.
+  std::string markNamedFor_;
   // The save's slot as it was before the unit stored into it during the
   // step (the list's road: after the save's last part).
   struct SlotBefore {
@@ -1394,6 +1442,7 @@ void ExploreRun::Footswitch(SimUnit& u, int index) {
   changedSince_.clear();
   knob_ = Knob{};
   userEdit_ = UserEdit{};
+  userCell_ = UserCell{};
 }
 
 void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
@@ -1417,7 +1466,28 @@ void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
   if (record.model != 0) --record.model;
   if (record.page != 0) --record.page;
   if (unsettledCopy_) unsettledCopy_->modules[p.knobModule] = record;
-  if (editUnsettled_) changedSince_.push_back({p.knobModule, false, record});
+  if (editUnsettled_) changedSince_.push_back({p.knobModule, kWholeRecord, record});
+}
+
+void ExploreRun::MoveVolume(SimUnit& u, const Planned& p) {
+  const int vol = ModuleVol - 1;
+  ModuleRecord record = UnitEdit().modules[vol];
+  // The report carries the switch and one byte of each of words 0 .. 3.
+  record.enabled = record.enabled != 0 ? 0 : 1;
+  for (int w = 0; w < 4; ++w) record.words[w] = static_cast<uint8_t>((record.words[w] + p.knobStep + w) % 101);
+  writes_->SetVolume(u, record.enabled, static_cast<uint8_t>(record.words[0]), static_cast<uint8_t>(record.words[1]),
+                     static_cast<uint8_t>(record.words[2]), static_cast<uint8_t>(record.words[3]));
+  int current;
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    current = writes_->Memory().current;
+  }
+  std::lock_guard<std::mutex> lock(knownMu_);
+  // Looked at as a knob: its position stays in the unit's edit buffer.
+  knob_ = Knob{true, vol, 0, record.words[0], current};
+  const ModuleChange change{vol, kVolumeReport, record};
+  if (unsettledCopy_) ApplyChange(change, &unsettledCopy_->modules[vol]);
+  if (editUnsettled_) changedSince_.push_back(change);
 }
 
 void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
@@ -1467,10 +1537,24 @@ void ExploreRun::UserTurnsSwitch(const Planned& p) {
   // the unit's edit buffer, the edit copy is what it was, with this switch.
   if (unsettledCopy_) unsettledCopy_->modules[p.knobModule].enabled = enabled;
   if (editUnsettled_) {
-    ModuleChange change{p.knobModule, true, {}};
+    ModuleChange change{p.knobModule, kSwitchOnly, {}};
     change.record.enabled = enabled;
     changedSince_.push_back(change);
   }
+}
+
+void ExploreRun::UserEditsMergeCell(const Planned& p) {
+  const int row = p.knobModule % kMergeRowCount;
+  const int column = p.knobWord % g_MergeRowCells[row];
+  MergeCell cell;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    MergeCell* c = g_MergeStore.current.Cell(row, column);
+    c->value[0] = static_cast<uint16_t>(c->value[0] + p.knobStep);
+    cell = *c;
+  }
+  std::lock_guard<std::mutex> lock(knownMu_);
+  userCell_ = UserCell{true, row, column, cell};
 }
 
 void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
@@ -1575,13 +1659,7 @@ std::string ExploreRun::EditCopyMismatch() {
     bool whole = false;
     for (const PresetRecord& k : all_) {
       PresetRecord candidate = EditFormOf(k, edit);
-      for (const ModuleChange& c : changedSince_) {
-        if (c.switchOnly) {
-          candidate.modules[c.module].enabled = c.record.enabled;
-        } else {
-          candidate.modules[c.module] = c.record;
-        }
-      }
+      for (const ModuleChange& c : changedSince_) ApplyChange(c, &candidate.modules[c.module]);
       whole = whole || SameBesidesName(candidate, edit);
     }
     if (whole) {
@@ -1668,7 +1746,11 @@ void ExploreRun::CheckEditCopy(const char* when) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     wrong = EditCopyMismatch();
   }
-  if (!wrong.empty()) Problem(std::string(when) + ": " + wrong);
+  if (!wrong.empty()) {
+    Problem(std::string(when) + ": " + wrong);
+  } else {
+    CheckModifiedMark(when);
+  }
 }
 
 // The chunk of a one-preset import that carries word w of module record m.
@@ -1796,18 +1878,69 @@ void ExploreRun::CheckCopies(const char* when) {
 
 void ExploreRun::CheckUserEdit(const char* when) {
   UserEdit e;
+  UserCell c;
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     e = userEdit_;
+    c = userCell_;
   }
-  if (!e.made) return;
   const uint8_t held = UnitEdit().modules[e.module].enabled;
-  if (held != e.enabled) {
+  if (e.made && held != e.enabled) {
     std::ostringstream m;
     m << when << ": the switch the user turned in the editor (module " << e.module << " to " << int(e.enabled)
       << ") never reached the unit's edit buffer, which holds " << int(held);
     Problem(m.str());
   }
+  const SimBytes merge = UnitEditMerge();
+  if (c.made && !Same(merge.data() + g_MergeRowOffsets[c.row] + c.column * kMergeCellSize, &c.cell, sizeof c.cell)) {
+    std::ostringstream m;
+    m << when << ": the MERGE cell the user edited in the editor (row " << c.row << " column " << c.column
+      << ") never reached the unit's edit buffer";
+    Problem(m.str());
+  }
+}
+
+void ExploreRun::CheckModifiedMark(const char* when) {
+  // Where a transfer the unit stopped answering left its edit buffer, the
+  // editor cannot know it.
+  if (editUnsettled_ || mergeUnsettled_) return;
+  PresetRecord edit;
+  PresetRecord slot;
+  int current;
+  bool sameMerge;
+  bool stored = false;
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    const SimWriteMemory& mem = writes_->Memory();
+    current = mem.current;
+    if (current < 0) return;
+    edit = mem.edit;
+    slot = mem.presets[current];
+    sameMerge = Same(mem.editMerge, mem.merge[current], kMergeDataSize);
+    // What a save put into another slot is kept there.
+    for (int s = 0; s < kSimBulkSlots && !stored; ++s) {
+      stored = SameStored(edit, mem.presets[s]) && Same(mem.editMerge, mem.merge[s], kMergeDataSize);
+    }
+  }
+  const bool sameRecord = SameStored(edit, slot);
+  if (stored || g_PresetModified.load() != 0) return;
+  std::ostringstream m;
+  m << "the preset is not marked modified, but the unit's edit buffer differs from its slot " << current << " in";
+  if (!sameRecord) {
+    m << " part";
+    for (int q = 0; q < kPresetPartCount; ++q) {
+      if (!SamePart(edit, slot, q)) m << " " << q + 1;
+    }
+  }
+  if (!sameMerge) m << (sameRecord ? "" : " and") << " its MERGE data";
+  m << " (a press on another preset drops that without asking)";
+  // Named once while the unit's edit buffer stays as it is.
+  const SimBytes merge = UnitEditMerge();
+  std::string state(reinterpret_cast<const char*>(&edit), sizeof edit);
+  state.append(merge.begin(), merge.end());
+  if (state == markNamedFor_) return;
+  markNamedFor_ = state;
+  Problem(std::string(when) + ": " + m.str());
 }
 
 int ExploreRun::UnitCaptureKind(int c) const {
@@ -2181,7 +2314,9 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   // the chains that do not write the unit's edit buffer themselves.
   if (p.fault == kBufferEdit && !IsSave(chain_)) p.fault = kKnob;
   const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral || IsSave(chain_);
-  if ((p.fault == kUserEdit || p.fault == kUserEditUnsent) && !userMayEdit) p.fault = kKnob;
+  if ((p.fault == kUserEdit || p.fault == kUserMergeEdit || p.fault == kUserEditUnsent) && !userMayEdit) {
+    p.fault = kKnob;
+  }
   // The switch turned while the sender waits for the answer to a read's
   // part 4, which takes the record: the edit not yet sent is kept there.
   if (p.fault == kUserEditUnsent) {
@@ -2194,6 +2329,9 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
       p.fault = kUserEdit;
     }
   }
+  // An import writes the knob's word over in the unit's edit buffer or not
+  // (KnobWrittenOver); the VOL report carries more words than that one.
+  if (IsImport(chain_) && p.fault == kVolume) p.fault = kKnob;
   // A knob, then a footswitch some milliseconds later, within a read of
   // the unit's current preset: in the chains that read it (the footswitch
   // may come once such a chain has ended, which others' checks do not
@@ -2225,6 +2363,10 @@ std::string ExploreRun::Label(const Planned& p) const {
     s << ", a knob (module " << p.knobModule << " word " << p.knobWord << ") " << p.knobDelayMs << " ms later,";
   }
   if (p.fault == kSecondClick) s << " of " << kClickNames[p.click];
+  if (p.fault == kUserMergeEdit) {
+    const int row = p.knobModule % kMergeRowCount;
+    s << " (row " << row << " column " << p.knobWord % g_MergeRowCells[row] << ")";
+  }
   if (p.fault == kUserEditUnsent) {
     s << " while the sender waits for the answer to " << p.target.label;
   } else {
@@ -2278,9 +2420,11 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
     case kPresetChange: Footswitch(u, p.newPreset); break;
     case kReload: Footswitch(u, UnitCurrent()); break;
     case kKnob: TurnKnob(u, p); break;
+    case kVolume: MoveVolume(u, p); break;
     case kBufferEdit: BufferEdit(u, p); break;
     case kUserEdit:
     case kUserEditUnsent: UserTurnsSwitch(p); break;
+    case kUserMergeEdit: UserEditsMergeCell(p); break;
     case kKnobThenReload:
       // Both within one read of the unit's current preset, when one runs:
       // the footswitch loads the slot again, dropping the knob.
@@ -3252,6 +3396,7 @@ Outcome ExploreRun::CheckListSave(const Planned& p) {
     std::lock_guard<std::mutex> lock(knownMu_);
     knob_ = Knob{};
     userEdit_ = UserEdit{};
+    userCell_ = UserCell{};
   }
   if (!o.success && selected != 0) Problem("list save: failed, but the selection of preset " + target + " went on");
   if (o.success && !unitLoaded && !StoppedAnswering(p)) {
@@ -3293,6 +3438,7 @@ void ExploreRun::BeginStep() {
   std::lock_guard<std::mutex> lock(knownMu_);
   knob_ = Knob{};
   userEdit_ = UserEdit{};
+  userCell_ = UserCell{};
   savedSlotBefore_ = SlotBefore{};
   storedDuring_.clear();
   all_.push_back(edit);
