@@ -54,7 +54,11 @@
 // or sends a late answer to another request in its place, holds its answer
 // until the chain has ended, stops answering, vanishes, aborts a looper
 // import (0x72), answers a request late past the sender's resend and
-// changes its preset before it answers the repeat; or the user clicks,
+// changes its preset before it answers the repeat. Or it makes one of its
+// own acts (a knob, the VOL pedal, a footswitch, an edit during saves)
+// after it acted on the frame and before its answer to it goes out, so
+// that its report comes ahead of an answer it made before the act. Or the
+// user clicks,
 // through the window's own press handlers, the toolbar's Import, Export or
 // Save button or the upload or clear icon of a CAB user slot; or the user
 // turns a switch or edits a MERGE cell in the editor, as the MERGE panel
@@ -427,6 +431,7 @@ enum Fault {
   kUserEditUnsent,
   kVolume,
   kUserMergeEdit,
+  kAfterActing,
   kFaultCount,
 };
 
@@ -439,7 +444,8 @@ const char* const kFaultNames[] = {"none",        "report own slot", "report oth
                                    "footswitch of the current preset", "store of the edit buffer",
                                    "an edit on the unit", "a knob, then a footswitch of the current preset",
                                    "a switch turned in the editor", "a switch turned in the editor",
-                                   "the VOL pedal moved on the unit", "a MERGE cell edited in the editor"};
+                                   "the VOL pedal moved on the unit", "a MERGE cell edited in the editor",
+                                   "an act of the unit after it acted on the frame"};
 
 // The unit loads a preset into its edit buffer: a footswitch (also of the
 // preset already current), or a preset it stores, which becomes current.
@@ -455,6 +461,10 @@ bool LoadsAPreset(int fault) {
 bool IsUnitAct(int fault) {
   return LoadsAPreset(fault) || fault == kKnob || fault == kVolume || fault == kBufferEdit;
 }
+
+// The acts of kAfterActing: the unit makes them after it acted on the
+// frame and before its answer to it goes out.
+const int kActsAfterActing[] = {kKnob, kVolume, kPresetChange, kReload, kBufferEdit};
 
 // The edits on the unit of kBufferEdit.
 enum BufferEditKind { kEditTempo, kEditAssignment, kEditCtrl, kEditMergeCell, kBufferEditKinds };
@@ -719,6 +729,9 @@ struct Planned {
   // its place and value. The knob's numbers also pick the VOL values and
   // the MERGE cell the user edits.
   int editKind = kEditTempo;
+  // The unit's act comes after it acted on the frame, before its answer
+  // (kAfterActing); else before it acts.
+  bool afterActing = false;
 };
 
 // Bounds of the waits once the unit has vanished: a wait of the window's
@@ -2300,6 +2313,11 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   Planned p;
   if ((onlyFault < 0 && Chance(10)) || targets.empty()) return p;
   p.fault = onlyFault > 0 && onlyFault < kFaultCount ? onlyFault : 1 + Pick(kFaultCount - 1);
+  // An act of the unit's between its acting on the frame and its answer.
+  if (p.fault == kAfterActing) {
+    p.fault = kActsAfterActing[Pick(static_cast<int>(std::size(kActsAfterActing)))];
+    p.afterActing = true;
+  }
   p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[Pick(4)];
   p.reportSlot = p.fault == kReportOwn ? ownSlot : Pick(kSimPresetCount);
@@ -2329,8 +2347,11 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
       p.fault = kUserEdit;
     }
   }
-  // An import writes the knob's word over in the unit's edit buffer or not
-  // (KnobWrittenOver); the VOL report carries more words than that one.
+  // An import writes the knob's or the VOL's word over in the unit's edit
+  // buffer or not by the order of the unit's reports (KnobWrittenOver),
+  // which an act after the unit acted on a chunk does not follow; the VOL
+  // report carries more words than that one.
+  if (IsImport(chain_) && p.afterActing && (p.fault == kKnob || p.fault == kVolume)) p.fault = kPresetChange;
   if (IsImport(chain_) && p.fault == kVolume) p.fault = kKnob;
   // A knob, then a footswitch some milliseconds later, within a read of
   // the unit's current preset: in the chains that read it (the footswitch
@@ -2369,6 +2390,8 @@ std::string ExploreRun::Label(const Planned& p) const {
   }
   if (p.fault == kUserEditUnsent) {
     s << " while the sender waits for the answer to " << p.target.label;
+  } else if (p.afterActing) {
+    s << " after the unit acted on " << p.target.label << ", before its answer";
   } else {
     s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
   }
@@ -2490,12 +2513,16 @@ void ExploreRun::Arm(const Planned& p, int chain) {
   auto seen = std::make_shared<int>(0);
   const Target t = p.target;
   const int send = p.send;
+  auto when = [seen, t, send](const SimBytes& payload) { return Matches(payload, t) && ++*seen == send; };
+  auto act = [this, p, chain](SimUnit& u) { Act(p, chain, u); };
   // The sender stays in its write of the request until the link has taken
   // the answer: the switch turned meanwhile cannot go out before it.
   if (p.fault == kUserEditUnsent) tap_->HoldSenderAfter(t.code, t.match[0].second);
-  unit_->BeforeReply(
-      t.code, [seen, t, send](const SimBytes& payload) { return Matches(payload, t) && ++*seen == send; },
-      [this, p, chain](SimUnit& u) { Act(p, chain, u); });
+  if (p.afterActing) {
+    unit_->AfterActing(t.code, when, act);
+  } else {
+    unit_->BeforeReply(t.code, when, act);
+  }
 }
 
 void ExploreRun::EndUnitActs() {
@@ -2986,8 +3013,10 @@ bool ExploreRun::SaveActExplains(const Planned& p) {
 }
 
 ExploreRun::SavedSlot ExploreRun::SlotTheSaveLeft(const Planned& p) {
-  // After the last part: at a frame after the save's parts.
-  const bool afterTheSave = p.target.code != 0xA5;
+  // After the last part: at a frame after the save's parts, or after the
+  // unit acted on its part 4.
+  const bool afterTheSave =
+      p.target.code != 0xA5 || (p.afterActing && p.target.match[1].second == kPresetPartCount);
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     if (faultHappened_.load() && afterTheSave && savedSlotBefore_.taken) {
@@ -3392,9 +3421,10 @@ Outcome ExploreRun::CheckListSave(const Planned& p) {
   const bool unitLoaded = faultHappened_.load() && LoadsAPreset(p.fault);
   if (selected != 0) {
     // The selection loaded another preset on the unit: what was edited in
-    // its edit buffer before is gone with it.
+    // its edit buffer before is gone with it (a knob the unit turned after
+    // it acted on the selection is not).
     std::lock_guard<std::mutex> lock(knownMu_);
-    knob_ = Knob{};
+    if (!(p.afterActing && p.target.code == 0x8E)) knob_ = Knob{};
     userEdit_ = UserEdit{};
     userCell_ = UserCell{};
   }
