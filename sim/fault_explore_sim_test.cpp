@@ -40,34 +40,36 @@
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
 // At a frame of each chain, named by what it carries ("save part 3",
-// "import of slot 25 chunk 6"), the unit does one thing before it answers:
-// it stores a preset its edits made (in the chain's slot or another) or
-// its edit buffer as it is (in another slot), changes its current preset
-// by a footswitch (also of the preset already current, which loads its
-// slot again), turns a knob (alone, or 1 to 20 ms after a footswitch, its
-// reports then paced as on the wire, or 1 to 20 ms before a footswitch of
-// the preset already current, both within one read when a read runs),
+// "import of slot 25 chunk 6"), the unit does one thing before it acts on
+// it: it stores a preset its edits made (in the chain's slot or another)
+// or its edit buffer as it is (in another slot), changes its current
+// preset by a footswitch (also of the preset already current, which loads
+// its slot again), turns a knob (alone, or 1 to 20 ms after a footswitch,
+// its reports then paced as on the wire, or 1 to 20 ms before a footswitch
+// of the preset already current, both within one read when a read runs),
 // moves its VOL pedal (its VOL report: the switch and words 0 .. 3), edits
 // its preset tempo, a pedal's assignment, a CTRL switch or a MERGE cell
-// (during saves), changes its page, drops, repeats,
-// delays or corrupts its answer
-// or sends a late answer to another request in its place, holds its answer
-// until the chain has ended, stops answering, vanishes, aborts a looper
-// import (0x72), answers a request late past the sender's resend and
-// changes its preset before it answers the repeat. Or it makes one of its
-// own acts (a knob, the VOL pedal, a footswitch, an edit during saves)
+// (during saves), changes its page, drops, repeats, delays or corrupts its
+// answer or sends a late answer to another request in its place, holds its
+// answer until the chain has ended, stops answering, vanishes, aborts a
+// looper import (0x72), answers a request late past the sender's resend
+// and changes its preset before it answers the repeat. Or it makes one of
+// its own acts (a knob, the VOL pedal, a footswitch, an edit during saves)
 // after it acted on the frame and before its answer to it goes out, so
-// that its report comes ahead of an answer it made before the act. Or the
-// user clicks,
-// through the window's own press handlers, the toolbar's Import, Export or
-// Save button or the upload or clear icon of a CAB user slot; or the user
-// turns a switch or edits a MERGE cell in the editor, as the MERGE panel
-// does (a drag going on under the busy lock, during reads, exports and
-// saves), turns a switch also while the sender waits for the answer to
-// a read's part 4, held in its write of the request until the link has
-// taken that answer, so that the read takes its record with the switch not
-// yet sent. After every chain the run checks what the user and the unit
-// see:
+// that its report comes ahead of an answer it made before the act (a knob
+// turned on the preset the selection loaded, before the selection's
+// answer). Or the user clicks, through the window's own press handlers,
+// the toolbar's Import, Export or Save button or the upload or clear icon
+// of a CAB user slot; or the user, during reads, exports and saves (a drag
+// going on under the busy lock), turns a switch or edits a MERGE cell in
+// the editor, as the MERGE panel does; or turns a switch while the sender
+// waits for the answer to a read's part 4, held in its write of the
+// request until the link has taken that answer, so that the read takes its
+// record with the switch not yet sent. Or the unit stores its edit buffer
+// into another slot while the window runs a nested loop (a dialog of the
+// user's open) from then until the chain has ended: the link wants that
+// slot's MERGE data read back then. After every chain the run checks what
+// the user and the unit see:
 //   - the chain ended once: one end message, the notices its outcome shows
 //     with their words, the busy lock back, no chain left claimed;
 //   - a success only where the unit holds it: a save's slot holds the
@@ -101,18 +103,19 @@
 //     current preset and no slot holds them, the preset is marked modified
 //     (a press on another preset would drop them without asking); the bank
 //     slots each one whole preset, each bank slot the chain did not leave
-//     unfinished equals the unit's (a kind
-//     word the editor fixed up by the kind the unit holds in the preset's
-//     capture slot), each capture slot is marked with the kind of the
-//     capture the unit holds there (or the kind before a failed import the
-//     unit took part of), and the MERGE rows of every slot a chain or the
-//     unit changed are the unit's (the same after the start-up and the last
-//     factory reset);
+//     unfinished equals the unit's (a kind word the editor fixed up by the
+//     kind the unit holds in the preset's capture slot), each capture slot
+//     is marked with the kind of the capture the unit holds there (or the
+//     kind before a failed import the unit took part of), and the MERGE
+//     rows of every slot a chain or the unit changed are the unit's (the
+//     same after the start-up and the last factory reset);
 //   - a save succeeds only where the slot holds the record and the MERGE
 //     data the user saved (as the save left the slot: a store of the unit's
 //     into it after the save's last part is no part of the save); the
 //     list's selection goes out after its save happened, and never after
 //     one that did not;
+//   - no read of the link's own begins while the window runs a nested
+//     loop, and one the link wanted as the loop ended begins after it;
 //   - while a chain runs, the wait cursor, the busy lock that drops every
 //     press, is up at every turn of the window; a press made then does
 //     nothing: one that starts a chain, opens a chooser or dialog, shows a
@@ -205,6 +208,7 @@
 #include "platform/window/file_dialogs.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
+#include "platform/window/nested_loop.h"
 #include "platform/window/save_preset_dialog.h"
 #include "sim/preset_file_entries.h"
 #include "sim/sim_device.h"
@@ -432,6 +436,7 @@ enum Fault {
   kVolume,
   kUserMergeEdit,
   kAfterActing,
+  kNestedLoop,
   kFaultCount,
 };
 
@@ -445,7 +450,7 @@ const char* const kFaultNames[] = {"none",        "report own slot", "report oth
                                    "an edit on the unit", "a knob, then a footswitch of the current preset",
                                    "a switch turned in the editor", "a switch turned in the editor",
                                    "the VOL pedal moved on the unit", "a MERGE cell edited in the editor",
-                                   "an act of the unit after it acted on the frame"};
+                                   "an act of the unit after it acted on the frame", "the window in a nested loop"};
 
 // The unit loads a preset into its edit buffer: a footswitch (also of the
 // preset already current), or a preset it stores, which becomes current.
@@ -732,6 +737,11 @@ struct Planned {
   // The unit's act comes after it acted on the frame, before its answer
   // (kAfterActing); else before it acts.
   bool afterActing = false;
+  // The window runs a nested loop (a dialog of the user's open) from the
+  // act until the chain has ended (kNestedLoop, whose act is a store of
+  // the edit buffer into another slot: the link wants that slot's MERGE
+  // data read back once the chain has ended).
+  bool nestedLoop = false;
 };
 
 // Bounds of the waits once the unit has vanished: a wait of the window's
@@ -840,6 +850,15 @@ class ExploreRun {
   void RequestClick(int click, int chain);
   // A press and release at a design point, as the window delivers them.
   void Press(int x, int y);
+  // A call of the window's that may begin a read of the link's own (the
+  // timer's tick, a message handled): a read that begins in it while the
+  // window runs a nested loop is a problem; the reads it began are counted.
+  void AsTheWindow(const std::function<void()>& call);
+  // The nested loop a dialog of the user's runs on the window's thread,
+  // asked for by the unit's act (kNestedLoop): the window's turns go on in
+  // it until the chain has ended and the link's ask for the read it wants
+  // then has come (or none is wanted).
+  void RunNestedLoop();
   // The notices, choosers and save dialogs shown so far, kept for the
   // running chain.
   void KeepShown();
@@ -1125,6 +1144,15 @@ class ExploreRun {
     int column = 0;
     MergeCell cell{};
   } userCell_;
+  // The nested loop: asked for by the unit's act, running on the window's
+  // thread; the reads of the link's own the window began, and after the
+  // loop whether a read was wanted as it ended and the reads begun then.
+  std::atomic<bool> nestedLoopAsked_{false};
+  bool inNestedLoop_ = false;
+  bool nestedReadNamed_ = false;
+  int readsBegunByWindow_ = 0;
+  bool loopLeftAReadWanted_ = false;
+  int readsAtLoopEnd_ = 0;
   // Bank slots a chain or the unit changed, whose MERGE rows must be the
   // unit's once the link rests (under knownMu_).
   std::set<int> touched_;
@@ -1751,7 +1779,10 @@ void ExploreRun::CheckEditCopy(const char* when) {
     Problem(std::string(when) + ": " + LinkChainName(g_ActiveChain.load()) + " did not end");
   } else if (OwnReadWanted()) {
     Problem(std::string(when) + ": a read the link wanted never began");
+  } else if (loopLeftAReadWanted_ && readsBegunByWindow_ == readsAtLoopEnd_) {
+    Problem(std::string(when) + ": the read the link wanted as the window's nested loop ended did not begin after it");
   }
+  loopLeftAReadWanted_ = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(settleMs);
   std::string wrong = EditCopyMismatch();
   while (!wrong.empty() && Clock::now() < deadline) {
@@ -2313,10 +2344,14 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   Planned p;
   if ((onlyFault < 0 && Chance(10)) || targets.empty()) return p;
   p.fault = onlyFault > 0 && onlyFault < kFaultCount ? onlyFault : 1 + Pick(kFaultCount - 1);
-  // An act of the unit's between its acting on the frame and its answer.
+  // An act of the unit's between its acting on the frame and its answer;
+  // the window's nested loop beside a store of the unit's.
   if (p.fault == kAfterActing) {
     p.fault = kActsAfterActing[Pick(static_cast<int>(std::size(kActsAfterActing)))];
     p.afterActing = true;
+  } else if (p.fault == kNestedLoop) {
+    p.fault = kStoreElsewhere;
+    p.nestedLoop = true;
   }
   p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[Pick(4)];
@@ -2388,6 +2423,7 @@ std::string ExploreRun::Label(const Planned& p) const {
     const int row = p.knobModule % kMergeRowCount;
     s << " (row " << row << " column " << p.knobWord % g_MergeRowCells[row] << ")";
   }
+  if (p.nestedLoop) s << ", the window in a nested loop from then until the chain's end,";
   if (p.fault == kUserEditUnsent) {
     s << " while the sender waits for the answer to " << p.target.label;
   } else if (p.afterActing) {
@@ -2439,7 +2475,11 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
   switch (p.fault) {
     case kReportOwn:
     case kReportOther: StoreInto(u, p.reportSlot, true); break;
-    case kStoreElsewhere: StoreInto(u, p.reportSlot, false); break;
+    case kStoreElsewhere:
+      StoreInto(u, p.reportSlot, false);
+      // The window's nested loop begins at its next turn; the unit goes on.
+      if (p.nestedLoop) nestedLoopAsked_ = true;
+      break;
     case kPresetChange: Footswitch(u, p.newPreset); break;
     case kReload: Footswitch(u, UnitCurrent()); break;
     case kKnob: TurnKnob(u, p); break;
@@ -2583,9 +2623,12 @@ void ExploreRun::CheckBusyLock() {
 
 void ExploreRun::WindowTurn() {
   CheckBusyLock();
+  // A dialog the user opened runs its loop here: the window's turns go on
+  // in it.
+  if (nestedLoopAsked_.load() && !inNestedLoop_) RunNestedLoop();
   // Timer 1's tick begins a read the link wants once the window runs no
   // job of the user's.
-  BeginOwnReadWhenIdle();
+  AsTheWindow(BeginOwnReadWhenIdle);
   // The watchdog of the main window's timer, first.
   if (g_Window.downloadActive.load() != 0 &&
       static_cast<uint32_t>(TickCountMs() - g_Window.downloadStart.load()) > kLooperDownloadLimitMs) {
@@ -2614,8 +2657,54 @@ void ExploreRun::WindowTurn() {
     // at as the link's idle state.
     if (m.message != LinkMsgOwnReadWanted) handled_.push_back(m);
     if (m.message == LinkMsgExportPresets && m.l == 0) NoteExportRead();
-    OnMainMessage(m.message, m.w, m.l);
+    AsTheWindow([&m] { OnMainMessage(m.message, m.w, m.l); });
   }
+}
+
+void ExploreRun::AsTheWindow(const std::function<void()>& call) {
+  // Only the window begins a read of the link's own on a free link: one
+  // that runs after a call that found no chain running began in it.
+  const int before = g_ActiveChain.load();
+  call();
+  const int after = g_ActiveChain.load();
+  if (before != ChainNone || (after != ChainEditRead && after != ChainMergeRead)) return;
+  ++readsBegunByWindow_;
+  if (inNestedLoop_ && !nestedReadNamed_) {
+    nestedReadNamed_ = true;
+    Problem(std::string(chain_ >= 0 ? kChains[chain_].name : "start-up") + ": " + LinkChainName(after) +
+            " began inside a nested loop of the window (a dialog of the user's open)");
+  }
+}
+
+void ExploreRun::RunNestedLoop() {
+  nestedLoopAsked_ = false;
+  inNestedLoop_ = true;
+  {
+    platform::NestedLoopScope loop;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+    bool ended = false;
+    bool askTaken = false;
+    for (;;) {
+      // The link's ask for its read, once the chain has freed the link,
+      // waiting for the window: the turn takes it.
+      {
+        std::lock_guard<std::mutex> lock(g_Window.mu);
+        for (const PostedMessage& q : g_Window.queue) askTaken = askTaken || q.message == LinkMsgOwnReadWanted;
+      }
+      WindowTurn();
+      // The chain has ended once the link is free: no chain of the user's
+      // begins in the loop, and a read of the link's own after it only the
+      // window begins.
+      ended = ended || g_ActiveChain.load() == ChainNone;
+      if (ended && (askTaken || !OwnReadWanted())) break;
+      if (vanished_ || Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  inNestedLoop_ = false;
+  loopLeftAReadWanted_ = OwnReadWanted();
+  readsAtLoopEnd_ = readsBegunByWindow_;
+  steps << " -a nested loop-";
 }
 
 void ExploreRun::Click(int click, int chain) {
@@ -3470,6 +3559,8 @@ void ExploreRun::BeginStep() {
   userEdit_ = UserEdit{};
   userCell_ = UserCell{};
   savedSlotBefore_ = SlotBefore{};
+  nestedReadNamed_ = false;
+  loopLeftAReadWanted_ = false;
   storedDuring_.clear();
   all_.push_back(edit);
   allNames_.push_back("the unit's edit buffer as the step began");
