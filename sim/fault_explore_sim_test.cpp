@@ -33,30 +33,43 @@
 //   - a read of the unit's edit buffer, which the link asks for and the
 //     window begins (the link's own read);
 //   - the preset list's road: a switch turned, another preset pressed,
-//     "save it?" answered Yes; the save, then the selection.
+//     "save it?" answered Yes; the save, then the selection and the read
+//     of the unit's edit buffer that may follow it, which are the chain's
+//     frames too.
 // Each kind of chain has its rules in one place (ExploreRun::kChains): its
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
 // At a frame of each chain, named by what it carries ("save part 3",
-// "import of slot 25 chunk 6"), the unit does one thing before it answers:
-// it stores a preset its edits made (in the chain's slot or another) or
-// its edit buffer as it is (in another slot), changes its current preset
-// by a footswitch (also of the preset already current, which loads its
-// slot again), turns a knob (alone, or 1 to 20 ms after a footswitch, its
-// reports then paced as on the wire, or 1 to 20 ms before a footswitch of
-// the preset already current, both within one read when a read runs),
-// edits its preset tempo, a pedal's assignment, a CTRL switch or a MERGE
-// cell (during saves), changes its page, drops, repeats,
-// delays or corrupts its answer
-// or sends a late answer to another request in its place, holds its answer
-// until the chain has ended, stops answering, vanishes, aborts a looper
-// import (0x72), answers a request late past the sender's resend and
-// changes its preset before it answers the repeat; or the user clicks,
-// through the window's own press handlers, the toolbar's Import, Export or
-// Save button or the upload or clear icon of a CAB user slot; or the user
-// turns a switch in the editor (a drag going on under the busy lock, during
-// reads, exports and saves). After every chain the run checks what the
-// user and the unit see:
+// "import of slot 25 chunk 6"), the unit does one thing before it acts on
+// it: it stores a preset its edits made (in the chain's slot or another)
+// or its edit buffer as it is (in another slot), changes its current
+// preset by a footswitch (also of the preset already current, which loads
+// its slot again), turns a knob (alone, or 1 to 20 ms after a footswitch,
+// its reports then paced as on the wire, or 1 to 20 ms before a footswitch
+// of the preset already current, both within one read when a read runs),
+// moves its VOL pedal (its VOL report: the switch and words 0 .. 3), edits
+// its preset tempo, a pedal's assignment, a CTRL switch or a MERGE cell
+// (during saves), changes its page, drops, repeats, delays or corrupts its
+// answer or sends a late answer to another request in its place, holds its
+// answer until the chain has ended, stops answering, vanishes, aborts a
+// looper import (0x72), answers a request late past the sender's resend
+// and changes its preset before it answers the repeat. Or it makes one of
+// its own acts (a knob, the VOL pedal, a footswitch, an edit during saves)
+// after it acted on the frame and before its answer to it goes out, so
+// that its report comes ahead of an answer it made before the act (a knob
+// turned on the preset the selection loaded, before the selection's
+// answer). Or the user clicks, through the window's own press handlers,
+// the toolbar's Import, Export or Save button or the upload or clear icon
+// of a CAB user slot; or the user, during reads, exports and saves (a drag
+// going on under the busy lock), turns a switch or edits a MERGE cell in
+// the editor, as the MERGE panel does; or turns a switch while the sender
+// waits for the answer to a read's part 4, held in its write of the
+// request until the link has taken that answer, so that the read takes its
+// record with the switch not yet sent. Or the unit stores its edit buffer
+// into another slot while the window runs a nested loop (a dialog of the
+// user's open) from then until the chain has ended: the link wants that
+// slot's MERGE data read back then. After every chain the run checks what
+// the user and the unit see:
 //   - the chain ended once: one end message, the notices its outcome shows
 //     with their words, the busy lock back, no chain left claimed;
 //   - a success only where the unit holds it: a save's slot holds the
@@ -85,13 +98,24 @@
 //     its MERGE data, and the editor's current preset index the unit's; a
 //     knob turned on the unit is still in its edit buffer unless the
 //     chain's own transfer wrote over it there, and a switch the user
-//     turned reached it; the bank slots each one whole preset, each bank
-//     slot the chain did not leave unfinished equals the unit's, and the
-//     MERGE rows of every slot a chain or the unit changed are the unit's
-//     (the same after the start-up and the last factory reset);
+//     turned or a MERGE cell the user edited reached it; where that edit
+//     buffer's record or MERGE data differ from the unit's slot of its
+//     current preset and no slot holds them, the preset is marked modified
+//     (a press on another preset would drop them without asking); the bank
+//     slots each one whole preset, each bank slot the chain did not leave
+//     unfinished equals the unit's (a kind word the editor fixed up by the
+//     kind the unit holds in the preset's capture slot), each capture slot
+//     is marked with the kind of the capture the unit holds there (or the
+//     kind before a failed import the unit took part of), and the MERGE
+//     rows of every slot a chain or the unit changed are the unit's (the
+//     same after the start-up and the last factory reset);
 //   - a save succeeds only where the slot holds the record and the MERGE
-//     data the user saved; the list's selection goes out after its save
-//     happened, and never after one that did not;
+//     data the user saved (as the save left the slot: a store of the unit's
+//     into it after the save's last part is no part of the save); the
+//     list's selection goes out after its save happened, and never after
+//     one that did not;
+//   - no read of the link's own begins while the window runs a nested
+//     loop, and one the link wanted as the loop ended begins after it;
 //   - while a chain runs, the wait cursor, the busy lock that drops every
 //     press, is up at every turn of the window; a press made then does
 //     nothing: one that starts a chain, opens a chooser or dialog, shows a
@@ -128,6 +152,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -185,6 +210,7 @@
 #include "platform/window/file_dialogs.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
+#include "platform/window/nested_loop.h"
 #include "platform/window/save_preset_dialog.h"
 #include "sim/preset_file_entries.h"
 #include "sim/sim_device.h"
@@ -246,6 +272,12 @@ class TapPort final : public hid::HidPort {
   explicit TapPort(std::shared_ptr<hid::MemoryPort> inner) : inner_(std::move(inner)) {}
 
   int Read(uint8_t* dest, int size, int timeoutMs) override {
+    {
+      // The link's reading thread is back for more: it has taken every
+      // frame it read before, the held request's answer among them.
+      std::lock_guard<std::mutex> lock(mu_);
+      if (hold_.answerRead) EndHold();
+    }
     const int n = inner_->Read(dest, size, timeoutMs);
     if (n > 1) {
       const int count = std::min<int>({dest[0], hid::kReportDataSize, n - 1});
@@ -254,9 +286,57 @@ class TapPort final : public hid::HidPort {
     }
     return n;
   }
-  int Write(const uint8_t* report) override { return inner_->Write(report); }
-  void Close() override { inner_->Close(); }
+  int Write(const uint8_t* report) override {
+    // A report that begins a frame (its data AA 55): the code at data byte
+    // 4, the payload's second byte after it.
+    const uint8_t* data = report + 2;
+    bool hold;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      hold = hold_.armed && report[1] > kFrameHeaderSize + 1 && data[0] == 0xAA && data[1] == 0x55 &&
+             data[kFrameHeaderSize] == hold_.code && data[kFrameHeaderSize + 1] == hold_.second;
+      if (hold) {
+        hold_.armed = false;
+        hold_.holding = true;
+      }
+    }
+    const int r = inner_->Write(report);
+    if (hold) {
+      std::unique_lock<std::mutex> lock(mu_);
+      holdEnded_.wait_for(lock, std::chrono::milliseconds(kHoldMs), [this] { return !hold_.holding; });
+      EndHold();
+    }
+    return r;
+  }
+  void Close() override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      hold_.armed = false;
+      EndHold();
+    }
+    inner_->Close();
+  }
   bool IsOpen() const override { return inner_->IsOpen(); }
+
+  // The sender held on its request: the thread that writes the next
+  // request whose payload begins with code, second stays in its write once
+  // the request has gone out, until the link's reading thread has taken
+  // the unit's acknowledged answer to it (the answer's fifth payload byte
+  // second, as a read's part is), so that nothing else the link sends goes
+  // out before that answer is taken. A last-resort bound ends the hold
+  // should the answer never come.
+  void HoldSenderAfter(int code, int second) {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_ = Hold{};
+    hold_.armed = true;
+    hold_.code = code;
+    hold_.second = second;
+  }
+  // The hold not yet begun is forgotten.
+  void ForgetHold() {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_.armed = false;
+  }
 
   // How many frames the link has read so far, and the frames read since the
   // first mark of them: each one's first kKept payload bytes, code first.
@@ -278,12 +358,31 @@ class TapPort final : public hid::HidPort {
     const int n = std::min(FramePayloadLength(frame), kKept);
     std::lock_guard<std::mutex> lock(tap->mu_);
     tap->frames_.emplace_back(p, p + n);
+    const Hold& h = tap->hold_;
+    if (h.holding && n > 4 && p[0] == h.code && p[1] == StatusAck && p[4] == h.second) tap->hold_.answerRead = true;
   }
   static void OnBadCrc(const uint8_t*, void*) {}
+  // Caller holds mu_.
+  void EndHold() {
+    hold_.holding = false;
+    hold_.answerRead = false;
+    holdEnded_.notify_all();
+  }
+
+  static constexpr int kHoldMs = 10000;
+  struct Hold {
+    bool armed = false;
+    bool holding = false;
+    bool answerRead = false;
+    int code = 0;
+    int second = 0;
+  };
 
   std::shared_ptr<hid::MemoryPort> inner_;
   SimBytes queue_;  // the link's reading thread only
   mutable std::mutex mu_;
+  std::condition_variable holdEnded_;
+  Hold hold_;
   std::vector<SimBytes> frames_;
 };
 
@@ -335,6 +434,11 @@ enum Fault {
   kBufferEdit,
   kKnobThenReload,
   kUserEdit,
+  kUserEditUnsent,
+  kVolume,
+  kUserMergeEdit,
+  kAfterActing,
+  kNestedLoop,
   kFaultCount,
 };
 
@@ -346,7 +450,9 @@ const char* const kFaultNames[] = {"none",        "report own slot", "report oth
                                    "a knob turned on the unit", "preset change",
                                    "footswitch of the current preset", "store of the edit buffer",
                                    "an edit on the unit", "a knob, then a footswitch of the current preset",
-                                   "a switch turned in the editor"};
+                                   "a switch turned in the editor", "a switch turned in the editor",
+                                   "the VOL pedal moved on the unit", "a MERGE cell edited in the editor",
+                                   "an act of the unit after it acted on the frame", "the window in a nested loop"};
 
 // The unit loads a preset into its edit buffer: a footswitch (also of the
 // preset already current), or a preset it stores, which becomes current.
@@ -355,10 +461,17 @@ bool LoadsAPreset(int fault) {
          fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere || fault == kKnobThenReload;
 }
 
-// The unit's own acts on what it holds: those, and a knob turned or
-// another edit made on it (the preset tempo, a pedal's assignment, a CTRL
-// switch, a MERGE cell), which change its edit buffer alone.
-bool IsUnitAct(int fault) { return LoadsAPreset(fault) || fault == kKnob || fault == kBufferEdit; }
+// The unit's own acts on what it holds: those, and a knob turned, the VOL
+// pedal moved or another edit made on it (the preset tempo, a pedal's
+// assignment, a CTRL switch, a MERGE cell), which change its edit buffer
+// alone.
+bool IsUnitAct(int fault) {
+  return LoadsAPreset(fault) || fault == kKnob || fault == kVolume || fault == kBufferEdit;
+}
+
+// The acts of kAfterActing: the unit makes them after it acted on the
+// frame and before its answer to it goes out.
+const int kActsAfterActing[] = {kKnob, kVolume, kPresetChange, kReload, kBufferEdit};
 
 // The edits on the unit of kBufferEdit.
 enum BufferEditKind { kEditTempo, kEditAssignment, kEditCtrl, kEditMergeCell, kBufferEditKinds };
@@ -512,8 +625,8 @@ bool SameStored(const PresetRecord& a, const PresetRecord& b) {
 
 // The bank's copy of a preset the unit holds: the same, but that the kind
 // fix-up of an import or an export may have set the TONE CAP kind word to
-// the kind the editor marks for the preset's capture slot (kinds: the
-// first row of g_ToneCapSlotKinds marking each slot, -1 none).
+// the kind that marks the preset's capture slot (kinds: per capture slot
+// its kind, -1 none).
 bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* kinds) {
   if (Same(&bank, &unit, sizeof bank)) return true;
   const int c = CaptureSlotOf(unit);
@@ -620,8 +733,17 @@ struct Planned {
   int knobStep = 1;
   int knobDelayMs = 1;
   // An edit on the unit (kBufferEdit): which field; the knob's numbers pick
-  // its place and value.
+  // its place and value. The knob's numbers also pick the VOL values and
+  // the MERGE cell the user edits.
   int editKind = kEditTempo;
+  // The unit's act comes after it acted on the frame, before its answer
+  // (kAfterActing); else before it acts.
+  bool afterActing = false;
+  // The window runs a nested loop (a dialog of the user's open) from the
+  // act until the chain has ended (kNestedLoop, whose act is a store of
+  // the edit buffer into another slot: the link wants that slot's MERGE
+  // data read back once the chain has ended).
+  bool nestedLoop = false;
 };
 
 // Bounds of the waits once the unit has vanished: a wait of the window's
@@ -667,6 +789,11 @@ struct ChainRules {
   // Its end: the end messages, what the unit holds and the files on disk,
   // and whether it succeeded with the notices that says.
   Outcome (ExploreRun::*check)(const Planned& p);
+  // Whether it goes on with a selection of the preset the user picked, and
+  // the read of the unit's edit buffer that may follow, which its end
+  // waits for (so that its frames are the chain's, where a fault may
+  // happen).
+  bool selects = false;
 };
 
 class ExploreRun {
@@ -725,6 +852,15 @@ class ExploreRun {
   void RequestClick(int click, int chain);
   // A press and release at a design point, as the window delivers them.
   void Press(int x, int y);
+  // A call of the window's that may begin a read of the link's own (the
+  // timer's tick, a message handled): a read that begins in it while the
+  // window runs a nested loop is a problem; the reads it began are counted.
+  void AsTheWindow(const std::function<void()>& call);
+  // The nested loop a dialog of the user's runs on the window's thread,
+  // asked for by the unit's act (kNestedLoop): the window's turns go on in
+  // it until the chain has ended and the link's ask for the read it wants
+  // then has come (or none is wanted).
+  void RunNestedLoop();
   // The notices, choosers and save dialogs shown so far, kept for the
   // running chain.
   void KeepShown();
@@ -755,6 +891,9 @@ class ExploreRun {
   void Footswitch(SimUnit& u, int index);
   // A knob turned on the unit (p's module, word and step).
   void TurnKnob(SimUnit& u, const Planned& p);
+  // The VOL pedal moved on the unit: its switch turned, its position and
+  // words 1 .. 3 changed by p's step.
+  void MoveVolume(SimUnit& u, const Planned& p);
   // The unit stores into slot: its edit buffer as it is, or a new preset
   // its edits made of it.
   void StoreInto(SimUnit& u, int slot, bool newPreset);
@@ -767,6 +906,10 @@ class ExploreRun {
   // The user turns a module's switch in the editor while the chain runs (a
   // drag goes on under the busy lock), on the unit's thread.
   void UserTurnsSwitch(const Planned& p);
+  // The user edits a MERGE cell in the editor as the MERGE panel does: a
+  // value of a cell of the current MERGE rows, changed under the state
+  // lock, which the sender writes (0xA9); on the unit's thread.
+  void UserEditsMergeCell(const Planned& p);
 
   // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
@@ -825,6 +968,14 @@ class ExploreRun {
   bool NoActExplains(const Planned&) { return false; }
   bool ExportActExplains(const Planned& p);
   bool SaveActExplains(const Planned& p);
+  // The save's slot as the save left it: as the unit holds it, or where
+  // the unit stored into it after the save's last part (the list's road
+  // goes on with the selection and a read), as it was before that store.
+  struct SavedSlot {
+    PresetRecord preset;
+    SimBytes merge;
+  };
+  SavedSlot SlotTheSaveLeft(const Planned& p);
   bool LooperUpActExplains(const Planned& p);
   Outcome CheckExport(const Planned& p);
   // A save's end messages and notices (the dialog's and the list's).
@@ -841,6 +992,9 @@ class ExploreRun {
   Outcome CheckListSave(const Planned& p);
   // An import's capture, on a success, is in the unit's capture slot.
   void CheckImportedCapture(bool success);
+  // A failed import's capture: where the unit took some of its chunks, the
+  // unit's kind of its slot changed, which the editor cannot know.
+  void NoteUnsettledCapture();
 
   // ---- checks of what the editor and the unit hold ----
   void CheckCopies(const char* when);
@@ -856,9 +1010,21 @@ class ExploreRun {
   // The knob turned on the unit during the step is still in its edit
   // buffer, unless the step's chain wrote over it there.
   void CheckKnob(const char* when, int chain);
-  // The switch the user turned in the editor during the step reached the
-  // unit's edit buffer, unless the unit loaded a preset after it.
+  // The switch the user turned in the editor during the step, and the
+  // MERGE cell the user edited, reached the unit's edit buffer, unless the
+  // unit loaded a preset after them.
   void CheckUserEdit(const char* when);
+  // Once the edit copy is the unit's edit buffer: where that buffer's
+  // record or MERGE data differ from the unit's slot of its current
+  // preset, and no slot holds them (a save into another slot), the preset
+  // is marked modified (a press on another preset asks "save it?").
+  void CheckModifiedMark(const char* when);
+  // The editor marks each capture slot with the kind of the capture the
+  // unit holds there (none where it holds none); the kinds, -1 none, as
+  // the unit holds them.
+  void CheckCaptureKinds(const char* when, const int* editorKinds, const int* unitKinds);
+  // The unit's capture kind of capture slot c (0 .. 49), -1 none.
+  int UnitCaptureKind(int c) const;
   // Empty when the editor's current MERGE rows are the unit's edit
   // buffer's; else whose they are.
   std::string MergeMismatch();
@@ -947,12 +1113,24 @@ class ExploreRun {
   // whole preset (under knownMu_): a module record the unit reported (edit
   // form), or the switch of a module the user turned in the editor (its
   // switch only).
+  enum ChangeKind { kWholeRecord, kSwitchOnly, kVolumeReport };
   struct ModuleChange {
     int module = 0;
-    bool switchOnly = false;
+    ChangeKind kind = kWholeRecord;
     ModuleRecord record{};
   };
   std::vector<ModuleChange> changedSince_;
+  // Applies to a module record of the edit copy what changed in it.
+  static void ApplyChange(const ModuleChange& c, ModuleRecord* m) {
+    switch (c.kind) {
+      case kSwitchOnly: m->enabled = c.record.enabled; break;
+      case kVolumeReport:
+        m->enabled = c.record.enabled;
+        std::copy(c.record.words, c.record.words + 4, m->words);
+        break;
+      default: *m = c.record; break;
+    }
+  }
   // The switch the user turned in the editor during the step (under
   // knownMu_): its module record and the value it turned it to.
   struct UserEdit {
@@ -960,9 +1138,40 @@ class ExploreRun {
     int module = 0;
     uint8_t enabled = 0;
   } userEdit_;
+  // The MERGE cell the user edited in the editor during the step (under
+  // knownMu_): its row, column and what it became.
+  struct UserCell {
+    bool made = false;
+    int row = 0;
+    int column = 0;
+    MergeCell cell{};
+  } userCell_;
+  // The nested loop: asked for by the unit's act, running on the window's
+  // thread; the reads of the link's own the window began, and after the
+  // loop whether a read was wanted as it ended and the reads begun then.
+  std::atomic<bool> nestedLoopAsked_{false};
+  bool inNestedLoop_ = false;
+  bool nestedReadNamed_ = false;
+  int readsBegunByWindow_ = 0;
+  bool loopLeftAReadWanted_ = false;
+  int readsAtLoopEnd_ = 0;
   // Bank slots a chain or the unit changed, whose MERGE rows must be the
   // unit's once the link rests (under knownMu_).
   std::set<int> touched_;
+  // Capture slots a failed import left with another kind on the unit than
+  // before it (the unit took some of its capture's chunks): the kind the
+  // editor may still mark there, as before the import.
+  std::map<int, int> captureUnsettled_;
+  int captureKindBefore_ = -1;  // of the import's capture slot, as it began
+  // The unit's edit buffer the last problem of the modified mark named.
+  std::string markNamedFor_;
+  // The save's slot as it was before the unit stored into it during the
+  // step (the list's road: after the save's last part).
+  struct SlotBefore {
+    bool taken = false;
+    PresetRecord preset{};
+    SimBytes merge;
+  } savedSlotBefore_;
   // When the link stopped after the unit vanished, as a wait of the window
   // first saw it; whether a wait too long after it was named.
   std::optional<Clock::time_point> linkStoppedAt_;
@@ -1082,7 +1291,7 @@ const ChainRules ExploreRun::kChains[kChainCount] = {
     {"read", {0x87}, kCurrentPresetReadFlag, &ExploreRun::PrepareRead, &ExploreRun::StartRead,
      &ExploreRun::NoActExplains, &ExploreRun::CheckRead},
     {"list save", {0xA5, 0x8E}, kSaveFlag, &ExploreRun::PrepareListSave, &ExploreRun::StartListSave,
-     &ExploreRun::SaveActExplains, &ExploreRun::CheckListSave},
+     &ExploreRun::SaveActExplains, &ExploreRun::CheckListSave, true},
 };
 
 void PumpWindowFor(uint32_t ms) {
@@ -1276,6 +1485,7 @@ void ExploreRun::Footswitch(SimUnit& u, int index) {
   changedSince_.clear();
   knob_ = Knob{};
   userEdit_ = UserEdit{};
+  userCell_ = UserCell{};
 }
 
 void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
@@ -1299,7 +1509,28 @@ void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
   if (record.model != 0) --record.model;
   if (record.page != 0) --record.page;
   if (unsettledCopy_) unsettledCopy_->modules[p.knobModule] = record;
-  if (editUnsettled_) changedSince_.push_back({p.knobModule, false, record});
+  if (editUnsettled_) changedSince_.push_back({p.knobModule, kWholeRecord, record});
+}
+
+void ExploreRun::MoveVolume(SimUnit& u, const Planned& p) {
+  const int vol = ModuleVol - 1;
+  ModuleRecord record = UnitEdit().modules[vol];
+  // The report carries the switch and one byte of each of words 0 .. 3.
+  record.enabled = record.enabled != 0 ? 0 : 1;
+  for (int w = 0; w < 4; ++w) record.words[w] = static_cast<uint8_t>((record.words[w] + p.knobStep + w) % 101);
+  writes_->SetVolume(u, record.enabled, static_cast<uint8_t>(record.words[0]), static_cast<uint8_t>(record.words[1]),
+                     static_cast<uint8_t>(record.words[2]), static_cast<uint8_t>(record.words[3]));
+  int current;
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    current = writes_->Memory().current;
+  }
+  std::lock_guard<std::mutex> lock(knownMu_);
+  // Looked at as a knob: its position stays in the unit's edit buffer.
+  knob_ = Knob{true, vol, 0, record.words[0], current};
+  const ModuleChange change{vol, kVolumeReport, record};
+  if (unsettledCopy_) ApplyChange(change, &unsettledCopy_->modules[vol]);
+  if (editUnsettled_) changedSince_.push_back(change);
 }
 
 void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
@@ -1349,13 +1580,32 @@ void ExploreRun::UserTurnsSwitch(const Planned& p) {
   // the unit's edit buffer, the edit copy is what it was, with this switch.
   if (unsettledCopy_) unsettledCopy_->modules[p.knobModule].enabled = enabled;
   if (editUnsettled_) {
-    ModuleChange change{p.knobModule, true, {}};
+    ModuleChange change{p.knobModule, kSwitchOnly, {}};
     change.record.enabled = enabled;
     changedSince_.push_back(change);
   }
 }
 
+void ExploreRun::UserEditsMergeCell(const Planned& p) {
+  const int row = p.knobModule % kMergeRowCount;
+  const int column = p.knobWord % g_MergeRowCells[row];
+  MergeCell cell;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    MergeCell* c = g_MergeStore.current.Cell(row, column);
+    c->value[0] = static_cast<uint16_t>(c->value[0] + p.knobStep);
+    cell = *c;
+  }
+  std::lock_guard<std::mutex> lock(knownMu_);
+  userCell_ = UserCell{true, row, column, cell};
+}
+
 void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
+  if (IsSave(chain_) && slot == slot_) {
+    SlotBefore before{true, UnitSlot(slot), UnitSlotMerge(slot)};
+    std::lock_guard<std::mutex> lock(knownMu_);
+    savedSlotBefore_ = std::move(before);
+  }
   if (newPreset) {
     writes_->StorePreset(u, slot, NewPreset("Stored"));
   } else {
@@ -1452,13 +1702,7 @@ std::string ExploreRun::EditCopyMismatch() {
     bool whole = false;
     for (const PresetRecord& k : all_) {
       PresetRecord candidate = EditFormOf(k, edit);
-      for (const ModuleChange& c : changedSince_) {
-        if (c.switchOnly) {
-          candidate.modules[c.module].enabled = c.record.enabled;
-        } else {
-          candidate.modules[c.module] = c.record;
-        }
-      }
+      for (const ModuleChange& c : changedSince_) ApplyChange(c, &candidate.modules[c.module]);
       whole = whole || SameBesidesName(candidate, edit);
     }
     if (whole) {
@@ -1537,7 +1781,10 @@ void ExploreRun::CheckEditCopy(const char* when) {
     Problem(std::string(when) + ": " + LinkChainName(g_ActiveChain.load()) + " did not end");
   } else if (OwnReadWanted()) {
     Problem(std::string(when) + ": a read the link wanted never began");
+  } else if (loopLeftAReadWanted_ && readsBegunByWindow_ == readsAtLoopEnd_) {
+    Problem(std::string(when) + ": the read the link wanted as the window's nested loop ended did not begin after it");
   }
+  loopLeftAReadWanted_ = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(settleMs);
   std::string wrong = EditCopyMismatch();
   while (!wrong.empty() && Clock::now() < deadline) {
@@ -1545,7 +1792,11 @@ void ExploreRun::CheckEditCopy(const char* when) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     wrong = EditCopyMismatch();
   }
-  if (!wrong.empty()) Problem(std::string(when) + ": " + wrong);
+  if (!wrong.empty()) {
+    Problem(std::string(when) + ": " + wrong);
+  } else {
+    CheckModifiedMark(when);
+  }
 }
 
 // The chunk of a one-preset import that carries word w of module record m.
@@ -1606,17 +1857,27 @@ void ExploreRun::CheckKnob(const char* when, int chain) {
 
 void ExploreRun::CheckCopies(const char* when) {
   std::vector<PresetRecord> bank(kSimPresetCount);
-  int kinds[kToneCaptureSlots];
+  int editorKinds[kToneCaptureSlots];
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     for (int s = 0; s < kSimPresetCount; ++s) bank[s] = g_PresetBank[s];
-    for (int c = 0; c < kToneCaptureSlots; ++c) kinds[c] = ToneCapSlotKind(c);
+    for (int c = 0; c < kToneCaptureSlots; ++c) editorKinds[c] = ToneCapSlotKind(c);
   }
   std::vector<PresetRecord> unit(kSimPresetCount);
   {
     std::unique_lock<std::mutex> lock = writes_->Lock();
     for (int s = 0; s < kSimPresetCount; ++s) unit[s] = writes_->Memory().presets[s];
   }
+  int kinds[kToneCaptureSlots];
+  for (int c = 0; c < kToneCaptureSlots; ++c) kinds[c] = UnitCaptureKind(c);
+  CheckCaptureKinds(when, editorKinds, kinds);
+  // A bank preset's kind word the editor fixed up by its marks: the unit's
+  // kinds, or where a failed import left a capture slot unsettled the
+  // editor's.
+  auto bankHolds = [&](const PresetRecord& b, const PresetRecord& u) {
+    const int c = CaptureSlotOf(u);
+    return BankHolds(b, u, kinds) || (c >= 0 && captureUnsettled_.count(c) != 0 && BankHolds(b, u, editorKinds));
+  };
   for (int s = 0; s < kSimPresetCount; ++s) {
     bool unsettled;
     {
@@ -1627,11 +1888,11 @@ void ExploreRun::CheckCopies(const char* when) {
       // A chain left this slot unfinished: the bank holds one whole preset.
       std::lock_guard<std::mutex> lock(knownMu_);
       bool whole = false;
-      for (const PresetRecord& k : known_[s]) whole = whole || BankHolds(bank[s], k, kinds);
+      for (const PresetRecord& k : known_[s]) whole = whole || bankHolds(bank[s], k);
       if (!whole) Problem(std::string(when) + ": bank slot " + std::to_string(s) + " is no whole preset");
       continue;
     }
-    if (!BankHolds(bank[s], unit[s], kinds)) {
+    if (!bankHolds(bank[s], unit[s])) {
       std::ostringstream m;
       m << when << ": bank slot " << s << " differs from the unit's (parts";
       for (int p = 0; p < kPresetPartCount; ++p) {
@@ -1663,16 +1924,88 @@ void ExploreRun::CheckCopies(const char* when) {
 
 void ExploreRun::CheckUserEdit(const char* when) {
   UserEdit e;
+  UserCell c;
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     e = userEdit_;
+    c = userCell_;
   }
-  if (!e.made) return;
   const uint8_t held = UnitEdit().modules[e.module].enabled;
-  if (held != e.enabled) {
+  if (e.made && held != e.enabled) {
     std::ostringstream m;
     m << when << ": the switch the user turned in the editor (module " << e.module << " to " << int(e.enabled)
       << ") never reached the unit's edit buffer, which holds " << int(held);
+    Problem(m.str());
+  }
+  const SimBytes merge = UnitEditMerge();
+  if (c.made && !Same(merge.data() + g_MergeRowOffsets[c.row] + c.column * kMergeCellSize, &c.cell, sizeof c.cell)) {
+    std::ostringstream m;
+    m << when << ": the MERGE cell the user edited in the editor (row " << c.row << " column " << c.column
+      << ") never reached the unit's edit buffer";
+    Problem(m.str());
+  }
+}
+
+void ExploreRun::CheckModifiedMark(const char* when) {
+  // Where a transfer the unit stopped answering left its edit buffer, the
+  // editor cannot know it.
+  if (editUnsettled_ || mergeUnsettled_) return;
+  PresetRecord edit;
+  PresetRecord slot;
+  int current;
+  bool sameMerge;
+  bool stored = false;
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    const SimWriteMemory& mem = writes_->Memory();
+    current = mem.current;
+    if (current < 0) return;
+    edit = mem.edit;
+    slot = mem.presets[current];
+    sameMerge = Same(mem.editMerge, mem.merge[current], kMergeDataSize);
+    // What a save put into another slot is kept there.
+    for (int s = 0; s < kSimBulkSlots && !stored; ++s) {
+      stored = SameStored(edit, mem.presets[s]) && Same(mem.editMerge, mem.merge[s], kMergeDataSize);
+    }
+  }
+  const bool sameRecord = SameStored(edit, slot);
+  if (stored || g_PresetModified.load() != 0) return;
+  std::ostringstream m;
+  m << "the preset is not marked modified, but the unit's edit buffer differs from its slot " << current << " in";
+  if (!sameRecord) {
+    m << " part";
+    for (int q = 0; q < kPresetPartCount; ++q) {
+      if (!SamePart(edit, slot, q)) m << " " << q + 1;
+    }
+  }
+  if (!sameMerge) m << (sameRecord ? "" : " and") << " its MERGE data";
+  m << " (a press on another preset drops that without asking)";
+  // Named once while the unit's edit buffer stays as it is.
+  const SimBytes merge = UnitEditMerge();
+  std::string state(reinterpret_cast<const char*>(&edit), sizeof edit);
+  state.append(merge.begin(), merge.end());
+  if (state == markNamedFor_) return;
+  markNamedFor_ = state;
+  Problem(std::string(when) + ": " + m.str());
+}
+
+int ExploreRun::UnitCaptureKind(int c) const {
+  std::unique_lock<std::mutex> lock = writes_->Lock();
+  const uint8_t kind = device_->Data().toneCapKinds[c];
+  return kind <= 2 ? kind : -1;
+}
+
+void ExploreRun::CheckCaptureKinds(const char* when, const int* editorKinds, const int* unitKinds) {
+  for (int c = 0; c < kToneCaptureSlots; ++c) {
+    if (editorKinds[c] == unitKinds[c]) {
+      captureUnsettled_.erase(c);
+      continue;
+    }
+    const auto before = captureUnsettled_.find(c);
+    if (before != captureUnsettled_.end() && before->second == editorKinds[c]) continue;
+    std::ostringstream m;
+    m << when << ": capture slot " << c + 1 << " is marked with kind " << editorKinds[c] << ", the unit holds kind "
+      << unitKinds[c];
     Problem(m.str());
   }
 }
@@ -2013,6 +2346,15 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   Planned p;
   if ((onlyFault < 0 && Chance(10)) || targets.empty()) return p;
   p.fault = onlyFault > 0 && onlyFault < kFaultCount ? onlyFault : 1 + Pick(kFaultCount - 1);
+  // An act of the unit's between its acting on the frame and its answer;
+  // the window's nested loop beside a store of the unit's.
+  if (p.fault == kAfterActing) {
+    p.fault = kActsAfterActing[Pick(static_cast<int>(std::size(kActsAfterActing)))];
+    p.afterActing = true;
+  } else if (p.fault == kNestedLoop) {
+    p.fault = kStoreElsewhere;
+    p.nestedLoop = true;
+  }
   p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[Pick(4)];
   p.reportSlot = p.fault == kReportOwn ? ownSlot : Pick(kSimPresetCount);
@@ -2027,7 +2369,27 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   // the chains that do not write the unit's edit buffer themselves.
   if (p.fault == kBufferEdit && !IsSave(chain_)) p.fault = kKnob;
   const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral || IsSave(chain_);
-  if (p.fault == kUserEdit && !userMayEdit) p.fault = kKnob;
+  if ((p.fault == kUserEdit || p.fault == kUserMergeEdit || p.fault == kUserEditUnsent) && !userMayEdit) {
+    p.fault = kKnob;
+  }
+  // The switch turned while the sender waits for the answer to a read's
+  // part 4, which takes the record: the edit not yet sent is kept there.
+  if (p.fault == kUserEditUnsent) {
+    const auto part4 = std::find_if(targets.begin(), targets.end(), [](const Target& t) {
+      return t.code == 0x87 && t.match.size() == 1 && t.match[0] == std::make_pair(1, kPresetPartCount);
+    });
+    if (part4 != targets.end()) {
+      p.target = *part4;
+    } else {
+      p.fault = kUserEdit;
+    }
+  }
+  // An import writes the knob's or the VOL's word over in the unit's edit
+  // buffer or not by the order of the unit's reports (KnobWrittenOver),
+  // which an act after the unit acted on a chunk does not follow; the VOL
+  // report carries more words than that one.
+  if (IsImport(chain_) && p.afterActing && (p.fault == kKnob || p.fault == kVolume)) p.fault = kPresetChange;
+  if (IsImport(chain_) && p.fault == kVolume) p.fault = kKnob;
   // A knob, then a footswitch some milliseconds later, within a read of
   // the unit's current preset: in the chains that read it (the footswitch
   // may come once such a chain has ended, which others' checks do not
@@ -2054,12 +2416,23 @@ std::string ExploreRun::Label(const Planned& p) const {
   }
   if (p.fault == kKnobThenReload) s << " " << p.knobDelayMs << " ms apart";
   if (p.fault == kBufferEdit) s << " (" << kBufferEditNames[p.editKind] << ")";
-  if (p.fault == kUserEdit) s << " (module " << p.knobModule << ")";
+  if (p.fault == kUserEdit || p.fault == kUserEditUnsent) s << " (module " << p.knobModule << ")";
   if (p.fault == kChangeThenKnob) {
     s << ", a knob (module " << p.knobModule << " word " << p.knobWord << ") " << p.knobDelayMs << " ms later,";
   }
   if (p.fault == kSecondClick) s << " of " << kClickNames[p.click];
-  s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
+  if (p.fault == kUserMergeEdit) {
+    const int row = p.knobModule % kMergeRowCount;
+    s << " (row " << row << " column " << p.knobWord % g_MergeRowCells[row] << ")";
+  }
+  if (p.nestedLoop) s << ", the window in a nested loop from then until the chain's end,";
+  if (p.fault == kUserEditUnsent) {
+    s << " while the sender waits for the answer to " << p.target.label;
+  } else if (p.afterActing) {
+    s << " after the unit acted on " << p.target.label << ", before its answer";
+  } else {
+    s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
+  }
   if (p.send > 1) s << " (its send " << p.send << ")";
   return s.str();
 }
@@ -2104,12 +2477,19 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
   switch (p.fault) {
     case kReportOwn:
     case kReportOther: StoreInto(u, p.reportSlot, true); break;
-    case kStoreElsewhere: StoreInto(u, p.reportSlot, false); break;
+    case kStoreElsewhere:
+      StoreInto(u, p.reportSlot, false);
+      // The window's nested loop begins at its next turn; the unit goes on.
+      if (p.nestedLoop) nestedLoopAsked_ = true;
+      break;
     case kPresetChange: Footswitch(u, p.newPreset); break;
     case kReload: Footswitch(u, UnitCurrent()); break;
     case kKnob: TurnKnob(u, p); break;
+    case kVolume: MoveVolume(u, p); break;
     case kBufferEdit: BufferEdit(u, p); break;
-    case kUserEdit: UserTurnsSwitch(p); break;
+    case kUserEdit:
+    case kUserEditUnsent: UserTurnsSwitch(p); break;
+    case kUserMergeEdit: UserEditsMergeCell(p); break;
     case kKnobThenReload:
       // Both within one read of the unit's current preset, when one runs:
       // the footswitch loads the slot again, dropping the knob.
@@ -2175,13 +2555,21 @@ void ExploreRun::Arm(const Planned& p, int chain) {
   auto seen = std::make_shared<int>(0);
   const Target t = p.target;
   const int send = p.send;
-  unit_->BeforeReply(
-      t.code, [seen, t, send](const SimBytes& payload) { return Matches(payload, t) && ++*seen == send; },
-      [this, p, chain](SimUnit& u) { Act(p, chain, u); });
+  auto when = [seen, t, send](const SimBytes& payload) { return Matches(payload, t) && ++*seen == send; };
+  auto act = [this, p, chain](SimUnit& u) { Act(p, chain, u); };
+  // The sender stays in its write of the request until the link has taken
+  // the answer: the switch turned meanwhile cannot go out before it.
+  if (p.fault == kUserEditUnsent) tap_->HoldSenderAfter(t.code, t.match[0].second);
+  if (p.afterActing) {
+    unit_->AfterActing(t.code, when, act);
+  } else {
+    unit_->BeforeReply(t.code, when, act);
+  }
 }
 
 void ExploreRun::EndUnitActs() {
   unit_->ClearBeforeReply();
+  tap_->ForgetHold();
   // A held reply goes out once the chain has ended; a click the unit asked
   // for is made by the window.
   const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs + kClickBoundMs);
@@ -2237,9 +2625,12 @@ void ExploreRun::CheckBusyLock() {
 
 void ExploreRun::WindowTurn() {
   CheckBusyLock();
+  // A dialog the user opened runs its loop here: the window's turns go on
+  // in it.
+  if (nestedLoopAsked_.load() && !inNestedLoop_) RunNestedLoop();
   // Timer 1's tick begins a read the link wants once the window runs no
   // job of the user's.
-  BeginOwnReadWhenIdle();
+  AsTheWindow(BeginOwnReadWhenIdle);
   // The watchdog of the main window's timer, first.
   if (g_Window.downloadActive.load() != 0 &&
       static_cast<uint32_t>(TickCountMs() - g_Window.downloadStart.load()) > kLooperDownloadLimitMs) {
@@ -2268,8 +2659,54 @@ void ExploreRun::WindowTurn() {
     // at as the link's idle state.
     if (m.message != LinkMsgOwnReadWanted) handled_.push_back(m);
     if (m.message == LinkMsgExportPresets && m.l == 0) NoteExportRead();
-    OnMainMessage(m.message, m.w, m.l);
+    AsTheWindow([&m] { OnMainMessage(m.message, m.w, m.l); });
   }
+}
+
+void ExploreRun::AsTheWindow(const std::function<void()>& call) {
+  // Only the window begins a read of the link's own on a free link: one
+  // that runs after a call that found no chain running began in it.
+  const int before = g_ActiveChain.load();
+  call();
+  const int after = g_ActiveChain.load();
+  if (before != ChainNone || (after != ChainEditRead && after != ChainMergeRead)) return;
+  ++readsBegunByWindow_;
+  if (inNestedLoop_ && !nestedReadNamed_) {
+    nestedReadNamed_ = true;
+    Problem(std::string(chain_ >= 0 ? kChains[chain_].name : "start-up") + ": " + LinkChainName(after) +
+            " began inside a nested loop of the window (a dialog of the user's open)");
+  }
+}
+
+void ExploreRun::RunNestedLoop() {
+  nestedLoopAsked_ = false;
+  inNestedLoop_ = true;
+  {
+    platform::NestedLoopScope loop;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+    bool ended = false;
+    bool askTaken = false;
+    for (;;) {
+      // The link's ask for its read, once the chain has freed the link,
+      // waiting for the window: the turn takes it.
+      {
+        std::lock_guard<std::mutex> lock(g_Window.mu);
+        for (const PostedMessage& q : g_Window.queue) askTaken = askTaken || q.message == LinkMsgOwnReadWanted;
+      }
+      WindowTurn();
+      // The chain has ended once the link is free: no chain of the user's
+      // begins in the loop, and a read of the link's own after it only the
+      // window begins.
+      ended = ended || g_ActiveChain.load() == ChainNone;
+      if (ended && (askTaken || !OwnReadWanted())) break;
+      if (vanished_ || Clock::now() >= deadline) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  inNestedLoop_ = false;
+  loopLeftAReadWanted_ = OwnReadWanted();
+  readsAtLoopEnd_ = readsBegunByWindow_;
+  steps << " -a nested loop-";
 }
 
 void ExploreRun::Click(int click, int chain) {
@@ -2434,6 +2871,7 @@ void ExploreRun::PrepareImport() {
     SimBytes capture;
     if (l == 0 && Chance(30)) {
       captureSlot_ = 1 + Pick(kToneCaptureSlots);
+      captureKindBefore_ = UnitCaptureKind(captureSlot_ - 1);
       r.modules[ModuleToneCap - 1].model = static_cast<uint8_t>(captureSlot_);
       r.modules[ModuleToneCap - 1].words[5] = static_cast<uint16_t>(Pick(3));
       capture.resize(kToneCaptureDataSize);
@@ -2661,7 +3099,22 @@ bool ExploreRun::SaveActExplains(const Planned& p) {
   // on what the unit holds does when the save's slot does not hold the
   // preset the user saved.
   if (!faultHappened_.load() || !IsUnitAct(p.fault) || p.fault == kStoreElsewhere) return false;
-  return !SameStored(UnitSlot(slot_), userPreset_) || !Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize);
+  const SavedSlot saved = SlotTheSaveLeft(p);
+  return !SameStored(saved.preset, userPreset_) || !Same(saved.merge.data(), userMerge_.data(), kMergeDataSize);
+}
+
+ExploreRun::SavedSlot ExploreRun::SlotTheSaveLeft(const Planned& p) {
+  // After the last part: at a frame after the save's parts, or after the
+  // unit acted on its part 4.
+  const bool afterTheSave =
+      p.target.code != 0xA5 || (p.afterActing && p.target.match[1].second == kPresetPartCount);
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    if (faultHappened_.load() && afterTheSave && savedSlotBefore_.taken) {
+      return {savedSlotBefore_.preset, savedSlotBefore_.merge};
+    }
+  }
+  return {UnitSlot(slot_), UnitSlotMerge(slot_)};
 }
 
 bool ExploreRun::LooperUpActExplains(const Planned& p) {
@@ -2776,7 +3229,8 @@ Outcome ExploreRun::CheckSave(const Planned& p) {
   std::memset(typedName_, 0, sizeof typedName_);
   const std::string typed = WideToAnsi(savedName_);
   std::memcpy(typedName_, typed.data(), std::min(typed.size(), sizeof typedName_));
-  const PresetRecord unitSlot = UnitSlot(slot_);
+  const SavedSlot saved = SlotTheSaveLeft(p);
+  const PresetRecord& unitSlot = saved.preset;
   if (o.success) {
     // The unit's slot holds the preset the user saved (the unit's edit
     // buffer then) under the typed name.
@@ -2792,7 +3246,7 @@ Outcome ExploreRun::CheckSave(const Planned& p) {
       }
       m << " differ)";
       Problem(m.str());
-    } else if (!Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize)) {
+    } else if (!Same(saved.merge.data(), userMerge_.data(), kMergeDataSize)) {
       Problem("save: success, but the unit's slot " + std::to_string(slot_) +
               " does not hold the MERGE data the user saved");
     }
@@ -2823,6 +3277,12 @@ void ExploreRun::CheckImportedCapture(bool success) {
             " is marked with kind " + std::to_string(ToneCapSlotKind(c)) + ", the unit holds kind " +
             std::to_string(kind));
   }
+}
+
+void ExploreRun::NoteUnsettledCapture() {
+  if (captureSlot_ == 0) return;
+  const int c = captureSlot_ - 1;
+  if (UnitCaptureKind(c) != captureKindBefore_) captureUnsettled_[c] = captureKindBefore_;
 }
 
 Outcome ExploreRun::CheckImportOne(const Planned&) {
@@ -2858,6 +3318,7 @@ Outcome ExploreRun::CheckImportOne(const Planned&) {
   CheckImportedCapture(o.success);
   // An import that failed may leave the unit's edit buffer half written.
   if (!o.success) {
+    NoteUnsettledCapture();
     editUnsettled_ = true;
     mergeUnsettled_ = true;
   }
@@ -2910,6 +3371,7 @@ Outcome ExploreRun::CheckImportSeveral(const Planned& p) {
     }
   }
   CheckImportedCapture(o.success);
+  if (!o.success) NoteUnsettledCapture();
   for (int s : importSlots_) NoteUnitSlot(s, "an import left it");
   // An import that failed may leave the unit's current preset half written.
   const int current = UnitCurrent();
@@ -3019,10 +3481,10 @@ Outcome ExploreRun::CheckRead(const Planned&) {
 Outcome ExploreRun::CheckListSave(const Planned& p) {
   Outcome o = SaveOutcome(p);
   if (!chainDialogs_.empty()) Problem("list save: the save dialog opened");
-  const PresetRecord unitSlot = UnitSlot(slot_);
-  if (o.success && !SameStored(unitSlot, userPreset_)) {
+  const SavedSlot saved = SlotTheSaveLeft(p);
+  if (o.success && !SameStored(saved.preset, userPreset_)) {
     Problem("list save: success, but the unit's slot " + std::to_string(slot_) + " does not hold the modified preset");
-  } else if (o.success && !Same(UnitSlotMerge(slot_).data(), userMerge_.data(), kMergeDataSize)) {
+  } else if (o.success && !Same(saved.merge.data(), userMerge_.data(), kMergeDataSize)) {
     Problem("list save: success, but the unit's slot " + std::to_string(slot_) + " does not hold its MERGE data");
   }
   // The selection goes on after the save happened, and only then; a preset
@@ -3050,10 +3512,12 @@ Outcome ExploreRun::CheckListSave(const Planned& p) {
   const bool unitLoaded = faultHappened_.load() && LoadsAPreset(p.fault);
   if (selected != 0) {
     // The selection loaded another preset on the unit: what was edited in
-    // its edit buffer before is gone with it.
+    // its edit buffer before is gone with it (a knob the unit turned after
+    // it acted on the selection is not).
     std::lock_guard<std::mutex> lock(knownMu_);
-    knob_ = Knob{};
+    if (!(p.afterActing && p.target.code == 0x8E)) knob_ = Knob{};
     userEdit_ = UserEdit{};
+    userCell_ = UserCell{};
   }
   if (!o.success && selected != 0) Problem("list save: failed, but the selection of preset " + target + " went on");
   if (o.success && !unitLoaded && !StoppedAnswering(p)) {
@@ -3095,6 +3559,10 @@ void ExploreRun::BeginStep() {
   std::lock_guard<std::mutex> lock(knownMu_);
   knob_ = Knob{};
   userEdit_ = UserEdit{};
+  userCell_ = UserCell{};
+  savedSlotBefore_ = SlotBefore{};
+  nestedReadNamed_ = false;
+  loopLeftAReadWanted_ = false;
   storedDuring_.clear();
   all_.push_back(edit);
   allNames_.push_back("the unit's edit buffer as the step began");
@@ -3164,6 +3632,11 @@ bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
     const bool linkIdle = g_ActiveChain.load() == ChainNone && !LooperUploadRunning() && !LooperDownloadRunning();
     const bool busy = platform::IsBusy();
     ended = linkIdle && !busy && (rules.endFlag != 0 ? GetPendingRequest(rules.endFlag) == 0 : !handled_.empty());
+    // The selection has gone out and had its answer, and the read after
+    // it has begun and ended.
+    if (rules.selects) {
+      ended = ended && GetPendingRequest(kSelectPresetFlag) == 0 && g_AwaitingReply.load() != 0x8E && !OwnReadWanted();
+    }
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return ended;
