@@ -2669,7 +2669,7 @@ void ExploreRun::AsTheWindow(const std::function<void()>& call) {
   const int before = g_ActiveChain.load();
   call();
   const int after = g_ActiveChain.load();
-  if (before != ChainNone || (after != ChainEditRead && after != ChainMergeRead)) return;
+  if (before != ChainNone || (after != ChainEditRead && after != ChainSlotRead)) return;
   ++readsBegunByWindow_;
   if (inNestedLoop_ && !nestedReadNamed_) {
     nestedReadNamed_ = true;
