@@ -99,8 +99,9 @@
 //     knob turned on the unit is still in its edit buffer unless the
 //     chain's own transfer wrote over it there, and a switch the user
 //     turned or a MERGE cell the user edited reached it; where that edit
-//     buffer's record or MERGE data differ from the unit's slot of its
-//     current preset and no slot holds them, the preset is marked modified
+//     buffer's record or MERGE data (where a pedal is in MERGE mode) differ
+//     from the unit's slot of its current preset and no slot holds them,
+//     the preset is marked modified
 //     (a press on another preset would drop them without asking); the bank
 //     slots each one whole preset, each bank slot the chain did not leave
 //     unfinished equals the unit's (a kind word the editor fixed up by the
@@ -1962,10 +1963,14 @@ void ExploreRun::CheckModifiedMark(const char* when) {
     if (current < 0) return;
     edit = mem.edit;
     slot = mem.presets[current];
-    sameMerge = Same(mem.editMerge, mem.merge[current], kMergeDataSize);
+    // The MERGE data count where a pedal is in MERGE mode, as they travel
+    // with a preset only then (the start-up reads them only then, a file
+    // carries them only then).
+    const bool mergeCounts = edit.expAssign.mode[0] != 0 || edit.expAssign.mode[1] != 0;
+    sameMerge = !mergeCounts || Same(mem.editMerge, mem.merge[current], kMergeDataSize);
     // What a save put into another slot is kept there.
     for (int s = 0; s < kSimBulkSlots && !stored; ++s) {
-      stored = SameStored(edit, mem.presets[s]) && Same(mem.editMerge, mem.merge[s], kMergeDataSize);
+      stored = SameStored(edit, mem.presets[s]) && (!mergeCounts || Same(mem.editMerge, mem.merge[s], kMergeDataSize));
     }
   }
   const bool sameRecord = SameStored(edit, slot);
