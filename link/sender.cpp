@@ -63,7 +63,7 @@ void ResendAwaitedRequest() {
   ++g_SendRetries;
   if (g_SendRetries >= kSendsPerRequest) {
     g_SendRetries = 1;
-    NoteWriteAnswered(g_AwaitingReply.load());
+    NoteRequestDropped(g_AwaitingReply.load());
     g_AwaitingReply.store(0);  // dropped without notice
     return;
   }

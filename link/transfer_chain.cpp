@@ -115,6 +115,9 @@ void WindUpFailedChain(int kind, intptr_t cause) {
     return;
   }
   g_LinkHooks.setWaitCursor(0);
+  // What a read of the link's own would have learnt stays unknown, until
+  // the unit answers again.
+  if (kind == ChainEditRead || kind == ChainSlotRead) NoteOwnReadUnfinished();
   HandedMessage handed;
   if (TakeHanded(kind, &handed)) {
     if (handed.message != 0) g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);

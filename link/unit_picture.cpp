@@ -16,6 +16,10 @@ namespace {
 
 void NoStoreMergeRowFlags() {}
 
+// The selection's request (0x8E): the unit loads a slot into its edit
+// buffer.
+constexpr int kSelectionCode = 0x8E;
+
 // ---- the user's writes (g_StateMutex) ----
 
 // Writes are numbered from 1 in the order they go out; per byte of the
@@ -45,6 +49,9 @@ std::atomic<bool> g_EditBufferWanted{false};
 std::atomic<bool> g_SlotWanted[kPresetSlotCount];
 // The window has been asked and has not taken the ask yet.
 std::atomic<bool> g_WindowAsked{false};
+// A read of the link's own ended unfinished, and the unit has answered
+// nothing since.
+std::atomic<bool> g_ReadUnanswered{false};
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kPresetSlotCount; }
 
@@ -148,6 +155,12 @@ void NoteWriteCarriesCell(uint32_t write, const MergeCell* shadowCell) {
 void NoteWriteAnswered(int code) {
   uint8_t expected = static_cast<uint8_t>(code);
   g_AwaitedCode.compare_exchange_strong(expected, 0);
+}
+
+void NoteRequestDropped(int code) {
+  uint8_t expected = static_cast<uint8_t>(code);
+  const bool write = code != 0 && g_AwaitedCode.compare_exchange_strong(expected, 0);
+  if (write || code == kSelectionCode) MarkEditBufferUnknown(kPictureWhole);
 }
 
 bool RecordByteWrittenSince(size_t offset, const PictureStart& start) {
@@ -293,6 +306,17 @@ void NoteSlotReadBegun(int slot) {
   if (ValidSlot(slot)) g_SlotWanted[slot].store(false);
 }
 
+void NoteOwnReadUnfinished() { g_ReadUnanswered.store(true); }
+
+void NoteUnitAnswered() {
+  if (!g_ReadUnanswered.exchange(false)) return;
+  if (!EditBufferKnown(kPictureWhole)) g_EditBufferWanted.store(true);
+  for (int s = 0; s < kPresetSlotCount; ++s) {
+    if (!SlotKnown(s, kPictureWhole)) g_SlotWanted[s].store(true);
+  }
+  AskForWantedOwnReads();
+}
+
 void AskForWantedOwnReads() {
   // A chain that runs asks when it frees the link (transfer_chain.h).
   if (g_SyncComplete.load() == 0 || g_ActiveChain.load() != 0 || !OwnReadWanted()) return;
@@ -314,4 +338,5 @@ void ResetUnitPicture() {
   g_EditBufferWanted.store(false);
   for (auto& wanted : g_SlotWanted) wanted.store(false);
   g_WindowAsked.store(false);
+  g_ReadUnanswered.store(false);
 }

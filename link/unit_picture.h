@@ -74,8 +74,12 @@ extern void (*g_StoreMergeRowFlagsHook)();
 uint32_t NoteUserWrite(int code);
 void NoteWriteCarries(uint32_t write, const void* field, size_t size);
 void NoteWriteCarriesCell(uint32_t write, const MergeCell* shadowCell);
-// The write of code was acknowledged, or dropped after its last send.
+// The write of code was acknowledged.
 void NoteWriteAnswered(int code);
+// The sender gave up the request of code, which the unit never answered:
+// the unit may have acted on it or not. A write of the current preset, or
+// the selection, leaves the edit buffer unknown.
+void NoteRequestDropped(int code);
 // Whether a write that went out at or after start carried byte offset of
 // the record (cell of the MERGE data).
 bool RecordByteWrittenSince(size_t offset, const PictureStart& start);
@@ -149,6 +153,12 @@ int SlotPartsUnknown(int slot);
 // A read of the edit buffer (of slot) has begun: no longer wanted.
 void NoteEditBufferReadBegun();
 void NoteSlotReadBegun(int slot);
+// A read of the link's own ended unfinished (the unit did not answer it):
+// what it read stays unknown, and is not read again by itself until the
+// unit answers again: then, at its next reply to any request
+// (NoteUnitAnswered), whatever is unknown is wanted once more.
+void NoteOwnReadUnfinished();
+void NoteUnitAnswered();
 // Asks the main window (LinkMsgOwnReadWanted) to begin a wanted read, once
 // until it takes the ask (TakeOwnReadAsk); after the start-up, and while
 // no chain runs (the chain's end asks).

@@ -3525,6 +3525,12 @@ Outcome ExploreRun::CheckListSave(const Planned& p) {
     userCell_ = UserCell{};
   }
   if (!o.success && selected != 0) Problem("list save: failed, but the selection of preset " + target + " went on");
+  if (selected != 0 && p.target.code == 0x8E && StoppedAnswering(p)) {
+    // The unit acted on the selection or not, and did not say: the editor
+    // cannot know its edit buffer until it answers again, and then reads it.
+    editUnsettled_ = true;
+    mergeUnsettled_ = true;
+  }
   if (o.success && !unitLoaded && !StoppedAnswering(p)) {
     if (selected == 0) {
       Problem("list save: saved, but preset " + target + " was never selected");

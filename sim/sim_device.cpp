@@ -167,14 +167,9 @@ void SimDevice::Answer(SimUnit& unit, const uint8_t* frame) {
   const int n = FramePayloadLength(frame);
   const uint8_t* p = frame + kFrameHeaderSize;
   const int code = p[0];
-  if (n == 2 && p[1] == StatusCrcError) {  // the editor could not read the last reply
-    if (!lastReply_[code].empty()) unit.Reply(lastReply_[code]);
-    return;
-  }
   if (faults_.silentFromCode.load() == code) return;
   SimBytes reply = StartupReply(p, n);
   if (reply.empty()) return;
-  lastReply_[code] = reply;
   if (code == 0x88) {
     int served = faults_.bankPartsServed.fetch_add(1) + 1;
     int vanish = faults_.vanishAfterBankParts.load();

@@ -97,5 +97,4 @@ class SimDevice {
   SimUnit& unit_;
   std::unique_ptr<SimDeviceData> data_;
   SimStartupFaults faults_;
-  std::array<SimBytes, 256> lastReply_;  // unit thread only
 };

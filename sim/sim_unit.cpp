@@ -98,6 +98,7 @@ void SimUnit::Reply(const SimBytes& payload) {
       held_.push_back(payload);
       return;
     }
+    if (!payload.empty()) lastReplies_[payload[0]] = payload;
     if (silent_) return;
     if (dropReplies_ > 0) {
       --dropReplies_;
@@ -273,20 +274,29 @@ void SimUnit::OnFrame(const uint8_t* frame, void* context) {
   SimReplyHandler handler;
   std::function<void(SimUnit&)> before;
   std::function<void(SimUnit&)> after;
+  // The editor could not read the last reply of this code: it goes again.
+  bool readFailed = false;
+  SimBytes again;
   {
     std::lock_guard<std::mutex> lock(unit->mu_);
     unit->frames_.emplace_back(frame, frame + FramePayloadLength(frame) + kFrameOverhead);
     handler = unit->replies_[FrameCode(frame)];
     const SimBytes payload(frame + kFrameHeaderSize, frame + kFrameHeaderSize + FramePayloadLength(frame));
+    readFailed = payload.size() == 2 && payload[1] == StatusCrcError;
+    if (readFailed) again = unit->lastReplies_[FrameCode(frame)];
     for (auto* faults : {&unit->beforeReply_, &unit->afterActing_}) {
       for (auto it = faults->begin(); it != faults->end(); ++it) {
-        if (it->code == FrameCode(frame) && it->when(payload)) {
+        if (!readFailed && it->code == FrameCode(frame) && it->when(payload)) {
           (faults == &unit->beforeReply_ ? before : after) = std::move(it->action);
           faults->erase(it);
           break;
         }
       }
     }
+  }
+  if (readFailed) {
+    if (!again.empty()) unit->Reply(again);
+    return;
   }
   if (before) before(*unit);
   std::vector<SimBytes> earlier;  // replies held before this frame stay held

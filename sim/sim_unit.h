@@ -3,7 +3,10 @@
 // of an in-memory HID port. It cuts the editor's frames out of the output
 // reports, records every report and frame, answers through a reply table
 // keyed by request code, sends notifications when asked, and misbehaves on
-// request (drop or corrupt replies, stay silent, disappear).
+// request (drop or corrupt replies, stay silent, disappear). The editor's
+// word that it could not read a reply (the code with status 0xE1) is no
+// request: the unit sends its last reply of that code again, whatever
+// answers the code.
 
 #include <chrono>
 #include <condition_variable>
@@ -138,6 +141,7 @@ class SimUnit {
   std::vector<BeforeReplyFault> afterActing_;
   bool holding_ = false;      // replies to the frame at hand are kept
   std::vector<SimBytes> held_;  // kept reply payloads
+  std::vector<SimBytes> lastReplies_ = std::vector<SimBytes>(256);  // per code, guarded by mu_
   std::vector<SimBytes> frames_;
   std::vector<int> reportCounts_;
   int badCrc_ = 0;

@@ -242,10 +242,6 @@ void SimWrites::OnSelect(SimUnit& unit, const uint8_t* p, int length) {
 }
 
 void SimWrites::OnReadCurrent(SimUnit& unit, const uint8_t* p, int length) {
-  if (length == 2 && p[1] == StatusCrcError) {  // the editor could not read the last answer
-    if (!lastRead_.empty()) unit.Reply(lastRead_);
-    return;
-  }
   if (device_ != nullptr && device_->Faults().silentFromCode.load() == 0x87) return;
   const int part = length >= 2 ? p[1] : 0;
   if (part < 1 || part > 8 || memory_->current < 0) return;
@@ -253,7 +249,6 @@ void SimWrites::OnReadCurrent(SimUnit& unit, const uint8_t* p, int length) {
   const uint8_t* data = part <= 4 ? reinterpret_cast<const uint8_t*>(&memory_->edit) + (part - 1) * 512
                                   : memory_->editMerge + (part - 5) * 512;
   reply.insert(reply.end(), data, data + 512);
-  lastRead_ = reply;
   unit.Reply(reply);
 }
 

@@ -210,7 +210,6 @@ class SimWrites {
 
   SimUnit& unit_;
   SimDevice* device_ = nullptr;  // the joined read side
-  SimBytes lastRead_;            // the last answer to 0x87, sent again on a CRC error
   std::unique_ptr<SimWriteMemory> memory_;
   mutable std::mutex mu_;
   std::array<bool, 256> unanswered_{};

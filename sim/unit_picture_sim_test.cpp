@@ -258,6 +258,49 @@ TEST_F(UnitPictureSimTest, AnEditTheUnitMakesAfterBuildingAReadsAnswerStays) {
   }
 }
 
+// The unit acts on a request and answers nothing: the editor does not
+// assume either way what it did, and once the unit answers again (the
+// next job's reply) its edit buffer is read.
+TEST_F(UnitPictureSimTest, ARequestTheUnitNeverAnsweredLeavesNothingAssumed) {
+  enum class Unanswered { Selection, SwitchWrite };
+  struct Case {
+    const char* what;
+    Unanswered request;
+  };
+  const Case cases[] = {{"the selection of another preset", Unanswered::Selection},
+                        {"the write of a switch turned in the editor", Unanswered::SwitchWrite}};
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    const int module = SwitchModule();
+    ASSERT_NE(module, 0);
+    const int code = c.request == Unanswered::Selection ? 0x8E : 0x90 + module - 1;
+    unit_.BeforeReply(code, [](const SimBytes&) { return true; }, [](SimUnit& u) {
+      u.SetSilent(true);
+      ShortenWaits();
+    });
+    const int sends = unit_.CountFrames(code);
+    if (c.request == Unanswered::Selection) {
+      Select(kSelected);
+    } else {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      ModuleRecord& r = g_EditPreset.modules[module - 1];
+      r.enabled = r.enabled != 0 ? 0 : 1;
+    }
+    // The sender sends it three times, then gives it up.
+    ASSERT_TRUE(unit_.WaitForFrames(code, sends + kSendsPerRequest));
+    ASSERT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0 && !platform::IsBusy(); }));
+    ASSERT_TRUE(WaitForLinkAtRest());
+    unit_.SetSilent(false);
+    GenerousWaits();
+    LetCyclesPass();  // the unit answers again
+    LetTheLinkSettle();
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
+}
+
 // ---- a switch turned just before the unit reports a store ------------------------------
 
 TEST_F(UnitPictureSimTest, ASwitchTurnedJustBeforeAStoreReportIsKeptOnBothSides) {
