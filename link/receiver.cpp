@@ -6,7 +6,6 @@
 #include "link/frame.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
-#include "link/unit_picture.h"
 
 uint8_t g_ReceiveBuffer[63];
 std::vector<uint8_t> g_ReceiveQueue;
@@ -61,13 +60,7 @@ void DispatchFrame(const uint8_t* frame) {
     }
   }
   // A reply of another length is ignored: the sender's wait runs out.
-  if (notification) {
-    CloseOpenFileDialogs();
-  } else {
-    // The unit answers: what a read of the link's own could not learn
-    // while it did not is asked for again.
-    NoteUnitAnswered();
-  }
+  if (notification) CloseOpenFileDialogs();
 }
 
 void CloseOpenFileDialogs() { g_LinkHooks.closeOwnFileDialogs(); }

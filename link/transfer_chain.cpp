@@ -36,8 +36,13 @@ bool TakeHanded(int kind, HandedMessage* out) {
 }
 
 // Every end that frees the link ends here, last: a read of the link's own
-// that is wanted may begin now, and the window is asked for it.
-void LinkFreed() { AskForWantedOwnReads(); }
+// that is wanted may begin now, and the window is asked for it. A chain
+// the unit answered to its end (finished) shows the unit answers again: a
+// read it left unanswered before is wanted again.
+void LinkFreed(bool finished) {
+  if (finished) NoteChainAnswered();
+  AskForWantedOwnReads();
+}
 
 // Frees the link when kind is the chain that runs; false when it is not.
 bool Release(int kind) {
@@ -62,7 +67,7 @@ void ChainChunkSent(int kind) {
 
 bool ChainEnded(int kind) {
   if (!Release(kind)) return false;
-  LinkFreed();
+  LinkFreed(true);
   return true;
 }
 
@@ -157,7 +162,7 @@ void WindUpFailedChain(int kind, intptr_t cause) {
 bool EndChainFailed(int kind, intptr_t cause) {
   if (!Release(kind)) return false;
   WindUpFailedChain(kind, cause);
-  LinkFreed();
+  LinkFreed(false);
   return true;
 }
 
@@ -168,5 +173,5 @@ void EndChainDone(int kind) {
   if (TakeHanded(kind, &handed) && handed.message != 0) {
     g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
   }
-  LinkFreed();
+  LinkFreed(true);
 }

@@ -49,8 +49,8 @@ std::atomic<bool> g_EditBufferWanted{false};
 std::atomic<bool> g_SlotWanted[kPresetSlotCount];
 // The window has been asked and has not taken the ask yet.
 std::atomic<bool> g_WindowAsked{false};
-// A read of the link's own ended unfinished, and the unit has answered
-// nothing since.
+// A read of the link's own ended unfinished, and no chain has been
+// answered to its end since.
 std::atomic<bool> g_ReadUnanswered{false};
 
 bool ValidSlot(int slot) { return slot >= 0 && slot < kPresetSlotCount; }
@@ -308,7 +308,7 @@ void NoteSlotReadBegun(int slot) {
 
 void NoteOwnReadUnfinished() { g_ReadUnanswered.store(true); }
 
-void NoteUnitAnswered() {
+void NoteChainAnswered() {
   if (!g_ReadUnanswered.exchange(false)) return;
   if (!EditBufferKnown(kPictureWhole)) g_EditBufferWanted.store(true);
   for (int s = 0; s < kPresetSlotCount; ++s) {

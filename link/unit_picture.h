@@ -25,9 +25,11 @@
 //   buffer's record or MERGE data, a slot's record or MERGE data. A job
 //   marks what it is about to write unknown before it writes, and the
 //   picture it takes once the unit has answered makes it known again; a job
-//   that ends unfinished so leaves it unknown, whatever ended it. Marking
+//   that ends unfinished so leaves it unknown, whatever ended it, and so
+//   does a request the unit never answered (a write, a selection). Marking
 //   something unknown wants a read of it (own_reads.h begins it); whatever
-//   relies on it meanwhile asks the unit first.
+//   relies on it meanwhile asks the unit first; a read the unit does not
+//   answer is wanted again once the unit has answered a job to its end.
 // - The modified mark, wherever a picture of the edit buffer or of its slot
 //   is complete (a read, a store report, a load, a save), says whether the
 //   edit copy's record and the current MERGE data differ from that slot's
@@ -155,10 +157,11 @@ void NoteEditBufferReadBegun();
 void NoteSlotReadBegun(int slot);
 // A read of the link's own ended unfinished (the unit did not answer it):
 // what it read stays unknown, and is not read again by itself until the
-// unit answers again: then, at its next reply to any request
-// (NoteUnitAnswered), whatever is unknown is wanted once more.
+// unit answers again: once a chain has been answered to its end
+// (NoteChainAnswered, as it frees the link), whatever is unknown is
+// wanted once more.
 void NoteOwnReadUnfinished();
-void NoteUnitAnswered();
+void NoteChainAnswered();
 // Asks the main window (LinkMsgOwnReadWanted) to begin a wanted read, once
 // until it takes the ask (TakeOwnReadAsk); after the start-up, and while
 // no chain runs (the chain's end asks).

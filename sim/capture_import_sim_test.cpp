@@ -295,6 +295,18 @@ class CaptureKindSimTest : public CaptureImportSimTest {
     g_PresetListTop = top;
     Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
   }
+  // The transfer of an import the unit took none of the chunks of ends as
+  // unanswered (the BulkDone after doneBefore), the main window handles its
+  // message, and the unit answers again.
+  void TheImportEndsUnanswered(int doneBefore) {
+    ASSERT_TRUE(WaitFor([&] { return BulkDones() == doneBefore + 1; }));
+    const PostedMessage failed{LinkMsgBulkDone, 0, kChainTimedOut};
+    ASSERT_EQ(Posts().back(), failed);
+    OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
+    platform::TakeShownMessages();
+    writes_.SetUnanswered(0xB0, false);
+    GenerousWaits();
+  }
   inline static std::atomic<bool> ctrlHeld_{false};
 };
 
@@ -400,13 +412,7 @@ TEST_F(CaptureKindSimTest, AFailedSeveralPresetImportLeavesTheKindTheUnitHolds) 
   ShortenWaits();
   Press(kImportX, kToolbarY);
   ASSERT_EQ(platform::TakeShownMessages().size(), 1u) << "the Replace/Skip question";
-  ASSERT_TRUE(WaitFor([&] { return BulkDones() == 1; }));
-  const PostedMessage failed{LinkMsgBulkDone, 0, kChainTimedOut};
-  ASSERT_EQ(Posts().back(), failed);
-  OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
-  platform::TakeShownMessages();
-  writes_.SetUnanswered(0xB0, false);
-  GenerousWaits();
+  TheImportEndsUnanswered(0);
   ASSERT_TRUE(WaitForLinkAtRest());
   {
     // The bank's copy of the stored preset on that slot is the unit's again.
@@ -477,13 +483,7 @@ TEST_F(CaptureKindSimTest, ASeveralPresetImportThatWritesNothingLeavesTheBankAsT
       EXPECT_EQ(shown[0].text, kMsgImportLinkTaken);
       EndChainDone(ChainSlotRead);
     } else {
-      ASSERT_TRUE(WaitFor([&] { return BulkDones() == doneBefore + 1; }));
-      const PostedMessage failed{LinkMsgBulkDone, 0, kChainTimedOut};
-      ASSERT_EQ(Posts().back(), failed);
-      OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
-      platform::TakeShownMessages();
-      writes_.SetUnanswered(0xB0, false);
-      GenerousWaits();
+      TheImportEndsUnanswered(doneBefore);
     }
     ASSERT_TRUE(WaitForLinkAtRest());
     std::lock_guard<StateMutex> lock(g_StateMutex);

@@ -2691,6 +2691,7 @@ void ExploreRun::RunNestedLoop() {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
     bool ended = false;
     bool askTaken = false;
+    int turnsSinceTheEnd = 0;
     for (;;) {
       // The link's ask for its read, once the chain has freed the link,
       // waiting for the window: the turn takes it.
@@ -2701,9 +2702,10 @@ void ExploreRun::RunNestedLoop() {
       WindowTurn();
       // The chain has ended once the link is free: no chain of the user's
       // begins in the loop, and a read of the link's own after it only the
-      // window begins.
+      // window begins. An ask the window took before the loop began comes
+      // no more: the loop then lasts some turns of its own.
       ended = ended || g_ActiveChain.load() == ChainNone;
-      if (ended && (askTaken || !OwnReadWanted())) break;
+      if (ended && (askTaken || !OwnReadWanted() || ++turnsSinceTheEnd > 50)) break;
       if (vanished_ || Clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
