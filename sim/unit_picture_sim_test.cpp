@@ -260,7 +260,7 @@ TEST_F(UnitPictureSimTest, AnEditTheUnitMakesAfterBuildingAReadsAnswerStays) {
 
 // The unit acts on a request and answers nothing: the editor does not
 // assume either way what it did, and once the unit answers again (the
-// next job's reply) its edit buffer is read.
+// user's next job, answered to its end) its edit buffer is read.
 TEST_F(UnitPictureSimTest, ARequestTheUnitNeverAnsweredLeavesNothingAssumed) {
   enum class Unanswered { Selection, SwitchWrite };
   struct Case {
@@ -294,7 +294,10 @@ TEST_F(UnitPictureSimTest, ARequestTheUnitNeverAnsweredLeavesNothingAssumed) {
     ASSERT_TRUE(WaitForLinkAtRest());
     unit_.SetSilent(false);
     GenerousWaits();
-    LetCyclesPass();  // the unit answers again
+    // The unit answers again: a factory reset the user starts.
+    const int resets = unit_.CountFrames(0xAF);
+    ASSERT_TRUE(BeginFactoryReset());
+    ASSERT_TRUE(unit_.WaitForFrames(0xAF, resets + 1));
     LetTheLinkSettle();
     ExpectEditCopyIsTheUnitsPreset();
     unit_.ClearBeforeReply();
