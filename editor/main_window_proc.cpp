@@ -11,6 +11,7 @@
 #include "link/own_reads.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
+#include "link/tick.h"
 #include "link/unit_picture.h"
 #include "platform/window/app.h"
 #include "platform/window/loading_dialog.h"
@@ -52,7 +53,7 @@ void TimerStartupTick() {
 void TimerRepaintTick() {
   BeginOwnReadWhenIdle();
   if (g_LooperDownloadActive.load() &&
-      platform::TickCount() - g_LooperDownloadStart.load() > kLooperDownloadLimitMs) {
+      MsFrom(g_LooperDownloadStart.load(), platform::TickCount()) > kLooperDownloadLimitMs) {
     UiEventScope scope;
     g_LooperDownloadActive.store(0);
     // A download that ended while the watchdog looked has reported itself.

@@ -413,6 +413,23 @@ TEST_F(EditorFixture, LooperDownloadWatchdog) {
   EXPECT_FALSE(platform::IsBusy());
 }
 
+// The link stores the tick of each frame it takes while the window's timer
+// looks: a frame's tick may be later than the clock the timer read. That is
+// a download going on, not one silent for 49 days.
+TEST_F(EditorFixture, LooperDownloadWatchdogTakesAFrameNewerThanItsClockAsALiveDownload) {
+  InstallMainWindowHandlers();
+  ASSERT_TRUE(platform::CreateMainWindow(u"KV710 LITE"));
+  g_LooperDownloadStart.store(1005);
+  g_LooperDownloadActive.store(1);
+  platform::SetBusy(true);
+  platform::FakeTick(1000);
+  OnMainTimer(TimerRepaint);
+  platform::PumpMessages();
+  EXPECT_TRUE(platform::TakeShownMessages().empty());
+  EXPECT_EQ(g_downloadsAbandoned, 0);
+  EXPECT_TRUE(platform::IsBusy());
+}
+
 // The download's last frame may land while the watchdog gives up: the
 // download has then ended (its file in place, its own notice posted), and
 // the watchdog reports no failure over it.

@@ -96,7 +96,7 @@ bool ChainWaiting(int kind) { return kind != ChainNone && g_ActiveChain.load() =
 
 bool ChainOverdue(int kind) {
   return ChainWaiting(kind) &&
-         static_cast<uint32_t>(TickCountMs() - g_ChainSentTick.load()) > g_ChainReplyLimitMs.load();
+         MsFrom(g_ChainSentTick.load(), TickCountMs()) > g_ChainReplyLimitMs.load();
 }
 
 bool ChainCheckTimeout(int kind) { return ChainOverdue(kind) && EndChainFailed(kind); }

@@ -2638,7 +2638,7 @@ void ExploreRun::WindowTurn() {
   AsTheWindow(BeginOwnReadWhenIdle);
   // The watchdog of the main window's timer, first.
   if (g_Window.downloadActive.load() != 0 &&
-      static_cast<uint32_t>(TickCountMs() - g_Window.downloadStart.load()) > kLooperDownloadLimitMs) {
+      MsFrom(g_Window.downloadStart.load(), TickCountMs()) > kLooperDownloadLimitMs) {
     g_Window.downloadActive = 0;
     if (g_EditorHooks.abandonLooperDownload()) Post(LinkMsgLooperNotice, 0, kLooperExportFailed);
   }
