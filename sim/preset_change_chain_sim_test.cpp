@@ -210,7 +210,7 @@ TEST_F(PresetChangeChainSimTest, AOnePresetImportArrivesWholeOrNotAtAll) {
     std::vector<int> whole;
     for (int k = 1; k <= chunks; ++k) whole.push_back(k);
     EXPECT_EQ(last, whole);
-    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
+    ASSERT_TRUE(WaitForLinkAtRest());
     const UnitPicture u = Unit();
     EXPECT_EQ(u.current, c.changeBeforeChunk != 0 && !c.readAgain && !c.knob ? kChanged : kStartPreset);
     if (c.readAgain) {
@@ -263,7 +263,7 @@ TEST_F(PresetChangeChainSimTest, AWriteTheUnitTakesAfterAFootswitchIsLearnt) {
   }
   ASSERT_TRUE(unit_.WaitForFrames(code, 1));
   ASSERT_TRUE(unit_.WaitForFrames(0x87, reads + 8));  // the edit buffer read whole
-  ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
+  ASSERT_TRUE(WaitForLinkAtRest());
   const UnitPicture u = Unit();
   EXPECT_EQ(u.current, kChanged);
   EXPECT_EQ(std::memcmp(&u.edit.modules[module - 1], &written, sizeof written), 0) << "the write on the unit";
@@ -289,7 +289,7 @@ TEST_F(PresetChangeChainSimTest, AnExportsReadTakesOneLoadOfThePreset) {
     const int exportsBefore = static_cast<int>(Posts().size());
     ASSERT_TRUE(BeginPresetExport());
     ASSERT_TRUE(WaitFor([&] { return static_cast<int>(Posts().size()) > exportsBefore; }));
-    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));
+    ASSERT_TRUE(WaitForLinkAtRest());
     const std::vector<PostedMessage> posts = Posts();
     ASSERT_EQ(static_cast<int>(posts.size()), exportsBefore + 1);
     EXPECT_EQ(posts.back(), (PostedMessage{LinkMsgExportPresets, 0, kChainPresetChanged}));
@@ -351,7 +351,7 @@ TEST_F(PresetChangeChainSimTest, ASelectionEndsOnTheUnitsPreset) {
       return n >= (late ? 2 : 1);
     }));
     LetCyclesPass();  // its answers have arrived, and a read of the unit's edit buffer they asked for runs
-    ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() == ChainNone; }));  // and has ended
+    ASSERT_TRUE(WaitForLinkAtRest());  // and has ended
     const int current = Unit().current;
     if (Changes(c.fault)) {
       EXPECT_TRUE(current == kSelected || current == kChanged) << current;
