@@ -55,13 +55,12 @@ TEST_F(OwnReadsSimTest, AUsersEditAroundAReadOfTheEditBufferIsKeptOnBothSides) {
     const UnitPicture before = Unit();
     const bool assignment = c.assignment;
     auto edit = [module, assignment] {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      if (assignment) {
-        g_EditPreset.expAssign.mode[0] = g_EditPreset.expAssign.mode[0] != 0 ? 0 : 1;
-      } else {
-        ModuleRecord& r = g_EditPreset.modules[module - 1];
-        r.enabled = r.enabled != 0 ? 0 : 1;
+      if (!assignment) {
+        TurnSwitchInTheEditor(module);
+        return;
       }
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      g_EditPreset.expAssign.mode[0] = g_EditPreset.expAssign.mode[0] != 0 ? 0 : 1;
     };
     const int reads = unit_.CountFrames(0x87);
     if (c.part == 0) {
@@ -98,9 +97,7 @@ TEST_F(OwnReadsSimTest, AUsersEditDuringTheExportsReadIsKeptOnBothSides) {
     ASSERT_NE(module, 0);
     const UnitPicture before = Unit();
     unit_.BeforeReply(0x87, ByteIs(1, part), [module](SimUnit&) {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      ModuleRecord& r = g_EditPreset.modules[module - 1];
-      r.enabled = r.enabled != 0 ? 0 : 1;
+      TurnSwitchInTheEditor(module);
     });
     const PostedMessage read{LinkMsgExportPresets, 0, 0};
     const int readsBefore = Posted(read);
@@ -253,18 +250,14 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
         }
         unit_.BeforeReply(0xA5, [slot](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == 2; },
                           [module](SimUnit&) {
-                            std::lock_guard<StateMutex> lock(g_StateMutex);
-                            ModuleRecord& r = g_EditPreset.modules[module - 1];
-                            r.enabled = r.enabled != 0 ? 0 : 1;
+                            TurnSwitchInTheEditor(module);
                           });
         break;
       }
       case SaveAct::UserSwitchAfterStore:
         unit_.BeforeReply(0xA5, [slot](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == 2; },
                           [module = SwitchModule()](SimUnit&) {
-                            std::lock_guard<StateMutex> lock(g_StateMutex);
-                            ModuleRecord& r = g_EditPreset.modules[module - 1];
-                            r.enabled = r.enabled != 0 ? 0 : 1;
+                            TurnSwitchInTheEditor(module);
                           });
         break;
       case SaveAct::CtrlAfterStore:
@@ -416,12 +409,7 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     StartFromTheStartPreset();
     const int module = SwitchModule();
     ASSERT_NE(module, 0);
-    {
-      // The user's edit, written to the unit.
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      ModuleRecord& r = g_EditPreset.modules[module - 1];
-      r.enabled = r.enabled != 0 ? 0 : 1;
-    }
+    TurnSwitchInTheEditor(module);  // the user's edit, written to the unit
     LetCyclesPass();
     ASSERT_EQ(g_PresetModified.load(), 1);
     const UnitPicture edited = Unit();

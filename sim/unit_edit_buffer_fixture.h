@@ -224,6 +224,14 @@ class PresetChangeChainSimTest : public WritesFixture {
         << "current MERGE data";
   }
 
+  // The user turns module's on/off switch in the editor, as its button
+  // does: the edit copy changes and the link writes it.
+  static void TurnSwitchInTheEditor(int module) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ModuleRecord& r = g_EditPreset.modules[module - 1];
+    r.enabled = r.enabled != 0 ? 0 : 1;
+  }
+
   // Turns one module's on/off switch in the editor (a module whose page
   // byte the unit holds from 1, as the editor writes it) and waits until
   // the unit has acted on its write: only that byte of the unit's edit
@@ -241,11 +249,7 @@ class PresetChangeChainSimTest : public WritesFixture {
     ASSERT_NE(module, 0);
     const int code = 0x90 + module - 1;
     const int writes = unit_.CountFrames(code);
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      ModuleRecord& r = g_EditPreset.modules[module - 1];
-      r.enabled = r.enabled != 0 ? 0 : 1;
-    }
+    TurnSwitchInTheEditor(module);
     ASSERT_TRUE(unit_.WaitForFrames(code, writes + 1));
     LetCyclesPass();  // the unit has acted on the write
     const UnitPicture after = Unit();

@@ -284,9 +284,7 @@ TEST_F(UnitPictureSimTest, ARequestTheUnitNeverAnsweredLeavesNothingAssumed) {
     if (c.request == Unanswered::Selection) {
       Select(kSelected);
     } else {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      ModuleRecord& r = g_EditPreset.modules[module - 1];
-      r.enabled = r.enabled != 0 ? 0 : 1;
+      TurnSwitchInTheEditor(module);
     }
     // The sender sends it three times, then gives it up.
     ASSERT_TRUE(unit_.WaitForFrames(code, sends + kSendsPerRequest));
@@ -325,11 +323,7 @@ TEST_F(UnitPictureSimTest, ASwitchTurnedJustBeforeAStoreReportIsKeptOnBothSides)
     const UnitPicture before = Unit();
     const size_t partByte = c.code == 0xA5 ? 3 : 1;
     unit_.BeforeReply(c.code, ByteIs(partByte, c.part), [this, module](SimUnit& u) {
-      {
-        std::lock_guard<StateMutex> lock(g_StateMutex);
-        ModuleRecord& r = g_EditPreset.modules[module - 1];
-        r.enabled = r.enabled != 0 ? 0 : 1;
-      }
+      TurnSwitchInTheEditor(module);
       writes_.StoreEditBuffer(u, kElsewhere);
     });
     const int downs = g_SyncHookCounts.waitCursorDowns.load();
@@ -437,11 +431,7 @@ TEST_F(UnitPictureSimTest, TheListsRoadJudgedByReadingBackGoesOnToAnUnmarkedPres
   StartFromTheStartPreset();
   const int module = SwitchModule();
   ASSERT_NE(module, 0);
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    ModuleRecord& r = g_EditPreset.modules[module - 1];
-    r.enabled = r.enabled != 0 ? 0 : 1;
-  }
+  TurnSwitchInTheEditor(module);
   LetCyclesPass();
   // A knob on the unit after the store: the save is judged by reading back.
   unit_.AfterActing(0xA5, ByteIs(3, 1), [this](SimUnit& u) { writes_.TurnKnob(u, kKnobModule, kKnobWord, kKnobValue); });
