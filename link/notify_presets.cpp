@@ -139,18 +139,18 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   ModuleRecord& edit = g_EditPreset.modules[moduleIndex];
   ModuleRecord& device = g_DevicePreset.modules[moduleIndex];
-  // A report that only turns the page does not mark the preset; one that
-  // changes the switch, the model or a word does, whatever its page byte
-  // (a page byte of 0 is page 0).
+  // The record as the unit sends it, model and page from 1.
   ModuleRecord reported;
   std::memcpy(&reported, p + 1, sizeof reported);
   if (reported.model != 0) --reported.model;
+  if (reported.page != 0) --reported.page;
+  // A report that only turns the page does not mark the preset; one that
+  // changes the switch, the model or a word does, whatever its page byte
+  // (a page byte of 0 is page 0).
   const bool changed = reported.enabled != edit.enabled || reported.model != edit.model ||
                        std::memcmp(reported.words, edit.words, sizeof edit.words) != 0;
   if (changed || p[3] == edit.page + 1) g_PresetModified = 1;
-  std::memcpy(&edit, p + 1, sizeof edit);
-  if (edit.model != 0) --edit.model;
-  if (edit.page != 0) --edit.page;
+  edit = reported;
   if (device.model != edit.model) {
     LoadMergeRows();
     DropUiFocusOnDeviceChange();
