@@ -88,6 +88,14 @@ void MergeStore::ApplySegment(MergeRecord* record, const uint8_t* segment, uint8
   std::memcpy(record->Bytes() + part * kMergeSegmentSize, segment, SegmentRowBytes(part));
 }
 
+MergeRecord MergeStore::FromFlat(const uint8_t* flat) {
+  MergeRecord record;
+  for (uint8_t part = 0; part < kMergeSegmentCount; ++part) {
+    ApplySegment(&record, flat + part * kMergeSegmentSize, part);
+  }
+  return record;
+}
+
 void MergeStore::ApplySegmentToCurrent(const uint8_t* segment, uint8_t part) {
   ApplySegment(&current, segment, part);
   ApplySegment(&shadow, segment, part);
@@ -99,15 +107,13 @@ void MergeStore::ApplySegmentToStored(const uint8_t* segment, uint8_t part, uint
 }
 
 void MergeStore::ApplyAllToCurrent() {
-  for (uint8_t part = 0; part < kMergeSegmentCount; ++part) {
-    ApplySegmentToCurrent(flat + part * kMergeSegmentSize, part);
-  }
+  current = FromFlat(flat);
+  shadow = current;
 }
 
 void MergeStore::ApplyAllToStored(uint16_t index) {
-  for (uint8_t part = 0; part < kMergeSegmentCount; ++part) {
-    ApplySegmentToStored(flat + part * kMergeSegmentSize, part, index);
-  }
+  if (index >= kMergeStoredCount) return;
+  stored[index] = FromFlat(flat);
 }
 
 uint8_t* MergeStore::Flatten(const MergeRecord& record) {

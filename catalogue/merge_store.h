@@ -90,6 +90,9 @@ class MergeStore {
   // flat form places it; part 3 takes segment bytes 0 .. 163 only. Another
   // part, or a null record or segment, changes nothing.
   static void ApplySegment(MergeRecord* record, const uint8_t* segment, uint8_t part);
+  // The record that kMergeFlatSize bytes of flat form (segments 0 .. 3 in
+  // order) hold.
+  static MergeRecord FromFlat(const uint8_t* flat);
   // Into current, then into shadow.
   void ApplySegmentToCurrent(const uint8_t* segment, uint8_t part);
   // Into stored record index when index < 256; else nothing.

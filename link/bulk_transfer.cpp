@@ -130,15 +130,6 @@ void WritingBegins(int count, int slot) {
   }
 }
 
-// A preset's MERGE data in flat form, as a record.
-MergeRecord MergeOf(const uint8_t* flat) {
-  MergeRecord merge;
-  for (int k = 0; k < kMergeSegmentCount; ++k) {
-    MergeStore::ApplySegment(&merge, flat + k * kMergeSegmentSize, static_cast<uint8_t>(k));
-  }
-  return merge;
-}
-
 void NextChunk(int c) {
   g_TransferCursor[1].store(static_cast<uint16_t>(c));
   RaisePendingRequest(kBulkFlag, 1);
@@ -294,7 +285,7 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       const PresetRecord& sent = SourcePreset(count, idx);
       capture = CaptureToSend(CaptureSlotOf(sent));
-      const MergeRecord merge = MergeOf(SourceMerge(count, idx));
+      const MergeRecord merge = MergeStore::FromFlat(SourceMerge(count, idx));
       if (onePreset) {
         // The imported MERGE data goes with the imported preset: when the
         // edit copy took another whole preset after the fourth chunk, the

@@ -55,10 +55,7 @@ void TakeSlot(int slot) {
     g_PresetBank[slot] = g_RecordParts.record;
     parts |= kPictureRecord;
   }
-  for (int k = 0; k < kMergeSegmentCount; ++k) {
-    g_MergeStore.ApplySegmentToStored(g_Segments + k * kMergeSegmentSize, static_cast<uint8_t>(k),
-                                      static_cast<uint16_t>(slot));
-  }
+  g_MergeStore.stored[slot] = MergeStore::FromFlat(g_Segments);
   ClearPresetParts(&g_RecordParts);
   NoteSlotKnown(slot, parts);
   if (slot == g_LoadedPresetIndex.load()) SettleModifiedMark(slot);
