@@ -245,10 +245,18 @@ void SimWrites::OnReadCurrent(SimUnit& unit, const uint8_t* p, int length) {
   if (device_ != nullptr && device_->Faults().silentFromCode.load() == 0x87) return;
   const int part = length >= 2 ? p[1] : 0;
   if (part < 1 || part > 8 || memory_->current < 0) return;
-  SimBytes reply = {0x87, kAck, static_cast<uint8_t>(memory_->current), 0, static_cast<uint8_t>(part)};
   const uint8_t* data = part <= 4 ? reinterpret_cast<const uint8_t*>(&memory_->edit) + (part - 1) * 512
                                   : memory_->editMerge + (part - 5) * 512;
-  reply.insert(reply.end(), data, data + 512);
+  // Header and data laid out in one buffer of the reply's size (GCC's
+  // release build took an insert behind a five-byte list for a write
+  // past its end).
+  SimBytes reply(5 + 512);
+  reply[0] = 0x87;
+  reply[1] = kAck;
+  reply[2] = static_cast<uint8_t>(memory_->current);
+  reply[3] = 0;
+  reply[4] = static_cast<uint8_t>(part);
+  std::memcpy(reply.data() + 5, data, 512);
   unit.Reply(reply);
 }
 
