@@ -13,6 +13,7 @@
 #include "link/link_reset.h"
 #include "link/save_preset.h"
 #include "link/chain_starters.h"
+#include "link/unit_picture.h"
 
 namespace {
 
@@ -219,6 +220,35 @@ TEST(RequestTable, CycleOrderAndWaits) {
     for (const RequestEntry& e : g_RequestTable) drivers += e.flag == flag ? 1 : 0;
     EXPECT_EQ(drivers, flag == 14 ? 0 : 1) << flag;
   }
+}
+
+// A read of the link's own that the unit left unanswered is wanted again
+// once a chain is answered to its end, and already when the window gets the
+// busy lock back from that chain: the window, looking then, finds the read
+// to begin, and no moment shows the link free with nothing wanted.
+TEST_F(LinkStateTest, AnUnansweredReadIsWantedAgainWhenTheAnsweredChainGivesTheBusyLockBack) {
+  constexpr int kSlot = 40;
+  g_SyncComplete.store(1);
+  MarkSlotUnknown(kSlot, kPictureWhole);
+  ASSERT_TRUE(ChainStart(ChainSlotRead));
+  NoteSlotReadBegun(kSlot);
+  ASSERT_TRUE(EndChainFailed(ChainSlotRead));  // the unit did not answer it
+  ASSERT_FALSE(OwnReadWanted());               // not by itself
+
+  static int s_chainAtDown;
+  static bool s_wantedAtDown;
+  s_chainAtDown = -1;
+  s_wantedAtDown = false;
+  g_LinkHooks.setWaitCursor = [](int on) {
+    if (on != 0) return;
+    s_chainAtDown = g_ActiveChain.load();
+    s_wantedAtDown = OwnReadWanted();
+  };
+  ASSERT_TRUE(ChainStart(ChainClearSlot));
+  EndChainDone(ChainClearSlot);
+  EXPECT_EQ(s_chainAtDown, ChainNone);
+  EXPECT_TRUE(s_wantedAtDown);
+  EXPECT_EQ(FirstWantedSlotRead(), kSlot);
 }
 
 }  // namespace

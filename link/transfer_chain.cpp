@@ -36,19 +36,24 @@ bool TakeHanded(int kind, HandedMessage* out) {
 }
 
 // Every end that frees the link ends here, last: a read of the link's own
-// that is wanted may begin now, and the window is asked for it. A chain
-// the unit answered to its end (finished) shows the unit answers again: a
-// read it left unanswered before is wanted again.
-void LinkFreed(bool finished) {
-  if (finished) NoteChainAnswered();
-  AskForWantedOwnReads();
-}
+// that is wanted may begin now, and the window is asked for it.
+void LinkFreed() { AskForWantedOwnReads(); }
 
 // Frees the link when kind is the chain that runs; false when it is not.
 bool Release(int kind) {
   if (kind == ChainNone) return false;
   uint8_t expected = static_cast<uint8_t>(kind);
   return g_ActiveChain.compare_exchange_strong(expected, ChainNone);
+}
+
+// Frees the link from kind, a chain the unit answered to its end: the unit
+// answers again, so a read it left unanswered before is wanted again; that
+// is noted while the chain still holds the link, so that no moment shows
+// the link free with that read not yet wanted.
+bool ReleaseAnswered(int kind) {
+  if (!ChainWaiting(kind)) return false;
+  NoteChainAnswered();
+  return Release(kind);
 }
 }  // namespace
 
@@ -66,8 +71,8 @@ void ChainChunkSent(int kind) {
 }
 
 bool ChainEnded(int kind) {
-  if (!Release(kind)) return false;
-  LinkFreed(true);
+  if (!ReleaseAnswered(kind)) return false;
+  LinkFreed();
   return true;
 }
 
@@ -162,16 +167,16 @@ void WindUpFailedChain(int kind, intptr_t cause) {
 bool EndChainFailed(int kind, intptr_t cause) {
   if (!Release(kind)) return false;
   WindUpFailedChain(kind, cause);
-  LinkFreed(false);
+  LinkFreed();
   return true;
 }
 
 void EndChainDone(int kind) {
-  if (!Release(kind)) return;
+  if (!ReleaseAnswered(kind)) return;
   g_LinkHooks.setWaitCursor(0);
   HandedMessage handed;
   if (TakeHanded(kind, &handed) && handed.message != 0) {
     g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
   }
-  LinkFreed(true);
+  LinkFreed();
 }

@@ -314,7 +314,6 @@ void NoteChainAnswered() {
   for (int s = 0; s < kPresetSlotCount; ++s) {
     if (!SlotKnown(s, kPictureWhole)) g_SlotWanted[s].store(true);
   }
-  AskForWantedOwnReads();
 }
 
 void AskForWantedOwnReads() {

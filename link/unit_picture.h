@@ -158,8 +158,9 @@ void NoteSlotReadBegun(int slot);
 // A read of the link's own ended unfinished (the unit did not answer it):
 // what it read stays unknown, and is not read again by itself until the
 // unit answers again: once a chain has been answered to its end
-// (NoteChainAnswered, as it frees the link), whatever is unknown is
-// wanted once more.
+// (NoteChainAnswered, before it frees the link, so that no moment shows
+// the link free with nothing wanted), whatever is unknown is wanted once
+// more; the ask follows when the link is free.
 void NoteOwnReadUnfinished();
 void NoteChainAnswered();
 // Asks the main window (LinkMsgOwnReadWanted) to begin a wanted read, once

@@ -33,6 +33,7 @@ void SimUnit::Start() {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = false;
     reading_ = true;
+    takenBeforeStart_ = port_->OutputReportsTaken() - reportsSeen_;
   }
   thread_ = std::thread([this] {
     Run();
@@ -262,6 +263,13 @@ bool SimUnit::WaitUntilHandled(uint64_t reports, int timeoutMs) const {
   std::unique_lock<std::mutex> lock(mu_);
   return received_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                             [&] { return reportsSeen_ >= reports || !reading_; });
+}
+
+bool SimUnit::CaughtUp() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (laterPending_ != 0) return false;
+  if (!reading_) return true;
+  return port_->PendingOutputReports() == 0 && port_->OutputReportsTaken() == takenBeforeStart_ + reportsSeen_;
 }
 
 bool SimUnit::WaitForFrames(int code, int count, int timeoutMs) const {

@@ -116,6 +116,10 @@ class SimUnit {
   // reading (stopped, the port closed or gone), or timeoutMs passes;
   // returns whether one of the first two happened.
   bool WaitUntilHandled(uint64_t reports, int timeoutMs = 30000) const;
+  // The unit has acted on every report the editor wrote and answered it,
+  // and no act given to Later waits: it sends nothing until the editor
+  // writes again (or a test makes it).
+  bool CaughtUp() const;
 
  private:
   static void OnFrame(const uint8_t* frame, void* context);
@@ -146,6 +150,7 @@ class SimUnit {
   std::vector<int> reportCounts_;
   int badCrc_ = 0;
   uint64_t reportsSeen_ = 0;
+  uint64_t takenBeforeStart_ = 0;  // port reports taken by others before Start, guarded by mu_
   bool reading_ = false;            // the thread reads the port
   int dropReplies_ = 0;
   int corruptReplies_ = 0;

@@ -323,6 +323,24 @@ TEST_F(UnitActsSimTest, AStoredPresetReportedDuringTheBankReadIsReadWhole) {
   }
 }
 
+// A store the unit makes on its own, some time after the link last did
+// anything: the link is at rest only once the unit's report has come and
+// the slot's MERGE data, which the report does not carry, have been read
+// back; then the bank holds what the unit stored, whole.
+TEST_F(UnitActsSimTest, TheLinkRestsOnlyOnceAStoreTheUnitMakesLaterIsReadBack) {
+  constexpr int kSlot = 60;
+  RunStartup();
+  ASSERT_TRUE(WaitForLinkAtRest());
+  const PresetRecord stored = UnitPreset(device_.Data(), 150, "Stored On Unit");
+  unit_.Later(300, [this, stored](SimUnit& u) { writes_.StorePreset(u, kSlot, stored); });
+  ASSERT_TRUE(WaitForLinkAtRest());
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<std::mutex> unitLock = writes_.Lock();
+  EXPECT_TRUE(SameRecord(g_PresetBank[kSlot], writes_.Memory().presets[kSlot]));
+  EXPECT_EQ(std::memcmp(g_MergeStore.stored[kSlot].Bytes(), writes_.Memory().merge[kSlot], kMergeDataSize), 0);
+  EXPECT_EQ(PresetName(g_PresetBank[kSlot]), u"Stored On Unit");
+}
+
 // ---- saves ------------------------------------------------------------------------
 
 // What the unit stores in the save's slot between two parts of the save.

@@ -88,9 +88,12 @@ class WritesFixture : public SyncFixture {
   // Waits until a message equal to m has been posted.
   bool WaitForPost(const PostedMessage& m, int timeoutMs = 30000) const;
   // Waits until the link is at rest: no chain runs, the link's own reads
-  // (own_reads.h) included, and none of them is wanted; false when it is
-  // not within timeoutMs.
-  static bool WaitForLinkAtRest(int timeoutMs = 30000);
+  // (own_reads.h) included, none of them is wanted, the sender awaits no
+  // reply and has no request raised, the unit has answered every report
+  // and the editor has handled every report the unit sent (a report's
+  // later parts included), and the window has no message of the link's in
+  // hand; false when it is not within timeoutMs.
+  bool WaitForLinkAtRest(int timeoutMs = 30000);
   // Lets the sender's cycle pass twice over every code: raises the factory
   // reset (0xAF, which the unit acknowledges) twice and waits for both.
   void LetCyclesPass();

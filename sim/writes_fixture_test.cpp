@@ -39,6 +39,7 @@ struct FixtureWindow {
   std::mutex mu;
   std::condition_variable wake;
   std::deque<PostedMessage> queue;
+  bool handling = false;  // a message or the timer's look is in hand
   bool stop = false;
   std::thread thread;
 };
@@ -56,14 +57,17 @@ void WindowThread() {
     if (g_Window.queue.empty()) {
       g_Window.wake.wait_for(lock, std::chrono::milliseconds(kRepaintMs));
       if (g_Window.queue.empty() && !g_Window.stop) {
+        g_Window.handling = true;
         lock.unlock();
         BeginOwnReadWhenIdle();
         lock.lock();
+        g_Window.handling = false;
       }
       continue;
     }
     const PostedMessage m = g_Window.queue.front();
     g_Window.queue.pop_front();
+    g_Window.handling = true;
     lock.unlock();
     if (m.message == LinkMsgOwnReadWanted) {
       OnMainMessage(MsgOwnReadWanted, m.w, m.l);
@@ -71,7 +75,13 @@ void WindowThread() {
       ReleaseBusyLock();
     }
     lock.lock();
+    g_Window.handling = false;
   }
+}
+
+bool WindowIdle() {
+  std::lock_guard<std::mutex> lock(g_Window.mu);
+  return g_Window.queue.empty() && !g_Window.handling;
 }
 
 void StartWindow() {
@@ -260,7 +270,15 @@ bool WritesFixture::WaitForPost(const PostedMessage& m, int timeoutMs) const {
 }
 
 bool WritesFixture::WaitForLinkAtRest(int timeoutMs) {
-  return WaitFor([] { return g_ActiveChain.load() == ChainNone && !OwnReadWanted(); }, timeoutMs);
+  return WaitFor(
+      [this] {
+        if (g_ActiveChain.load() != ChainNone || OwnReadWanted() || g_AwaitingReply.load() != 0) return false;
+        for (const auto& flag : g_PendingRequests) {
+          if (flag.load() != 0) return false;
+        }
+        return unit_.CaughtUp() && port_->HostWaitsOnEmpty() && WindowIdle();
+      },
+      timeoutMs);
 }
 
 void WritesFixture::LetCyclesPass() {

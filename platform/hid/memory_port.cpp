@@ -21,7 +21,9 @@ bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, in
 
 int MemoryPort::Read(uint8_t* dest, int size, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mu_);
+  ++hostWaiting_;
   WaitFor(cv_, lock, timeoutMs, [&] { return closed_ || gone_ || !toHost_.empty(); });
+  --hostWaiting_;
   if (closed_) return 0;
   if (gone_) return kReadGone;
   if (toHost_.empty()) return 0;
@@ -64,6 +66,7 @@ int MemoryPort::DeviceRead(uint8_t* report, int timeoutMs) {
   if (toDevice_.empty()) return closed_ || gone_ ? -1 : 0;
   std::memcpy(report, toDevice_.front().data(), kOutputReportSize);
   toDevice_.pop_front();
+  ++outputTaken_;
   return 1;
 }
 
@@ -99,6 +102,16 @@ int MemoryPort::WriteAttempts() const {
 int MemoryPort::PendingOutputReports() const {
   std::lock_guard<std::mutex> lock(mu_);
   return static_cast<int>(toDevice_.size());
+}
+
+uint64_t MemoryPort::OutputReportsTaken() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return outputTaken_;
+}
+
+bool MemoryPort::HostWaitsOnEmpty() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return hostWaiting_ > 0 && toHost_.empty();
 }
 
 }  // namespace hid

@@ -40,6 +40,12 @@ class MemoryPort final : public HidPort {
   int WriteAttempts() const;
   // Output reports the host wrote and the device has not taken yet.
   int PendingOutputReports() const;
+  // Output reports the device end has taken since the port was made.
+  uint64_t OutputReportsTaken() const;
+  // The host has taken every input report: a Read of the host end waits,
+  // and nothing is queued for it. With one reader that handles each report
+  // before it reads again, the host has handled all the device sent.
+  bool HostWaitsOnEmpty() const;
 
  private:
   mutable std::mutex mu_;
@@ -51,6 +57,8 @@ class MemoryPort final : public HidPort {
   int failIn_ = 0;
   int goneIn_ = 0;
   int writeAttempts_ = 0;
+  uint64_t outputTaken_ = 0;
+  int hostWaiting_ = 0;  // host Reads blocked in their wait
 };
 
 }  // namespace hid
