@@ -271,7 +271,9 @@ TEST_P(ReadChangeSimTest, APresetChangeBetweenPartsGivesAWholePresetOrTheFailure
   EXPECT_EQ(CountMessages(Posts(), LinkMsgExportPresets), 1);  // no export goes on
   WaitForWaitCursor(0);
   EXPECT_EQ(g_ExportRequested.load(), 0);
-  EXPECT_EQ(g_ActiveChain.load(), ChainNone);
+  // The export has ended; the read back of a slot the unit stored into, a
+  // read of the link's own, may already have begun.
+  EXPECT_NE(g_ActiveChain.load(), ChainExport);
   EXPECT_EQ(unit_.CountFrames(0x87), c.changeBeforePart);  // nothing more read
   // The edit copy is one whole preset: what the unit's report made it. A
   // preset the unit stores ends the export at the first part of its report,
