@@ -13,6 +13,7 @@
 #include "link/link_reset.h"
 #include "link/save_preset.h"
 #include "link/chain_starters.h"
+#include "link/own_reads.h"
 #include "link/unit_picture.h"
 
 namespace {
@@ -224,31 +225,30 @@ TEST(RequestTable, CycleOrderAndWaits) {
 
 // A read of the link's own that the unit left unanswered is wanted again
 // once a chain is answered to its end, and already when the window gets the
-// busy lock back from that chain: the window, looking then, finds the read
-// to begin, and no moment shows the link free with nothing wanted.
-TEST_F(LinkStateTest, AnUnansweredReadIsWantedAgainWhenTheAnsweredChainGivesTheBusyLockBack) {
+// busy lock back from that chain: a window that begins the wanted read then
+// (as its timer does) sends the unit the slot's read, and no moment shows
+// the link free with nothing to read.
+TEST_F(LinkStateTest, AnUnansweredReadBeginsWhenTheAnsweredChainGivesTheBusyLockBack) {
   constexpr int kSlot = 40;
   g_SyncComplete.store(1);
   MarkSlotUnknown(kSlot, kPictureWhole);
   ASSERT_TRUE(ChainStart(ChainSlotRead));
   NoteSlotReadBegun(kSlot);
   ASSERT_TRUE(EndChainFailed(ChainSlotRead));  // the unit did not answer it
-  ASSERT_FALSE(OwnReadWanted());               // not by itself
+  ASSERT_FALSE(BeginWantedOwnRead());          // not read again by itself
 
-  static int s_chainAtDown;
-  static bool s_wantedAtDown;
-  s_chainAtDown = -1;
-  s_wantedAtDown = false;
+  static bool s_begunAtDown;
+  s_begunAtDown = false;
   g_LinkHooks.setWaitCursor = [](int on) {
-    if (on != 0) return;
-    s_chainAtDown = g_ActiveChain.load();
-    s_wantedAtDown = OwnReadWanted();
+    if (on == 0 && !s_begunAtDown) s_begunAtDown = BeginWantedOwnRead();
   };
   ASSERT_TRUE(ChainStart(ChainClearSlot));
   EndChainDone(ChainClearSlot);
-  EXPECT_EQ(s_chainAtDown, ChainNone);
-  EXPECT_TRUE(s_wantedAtDown);
-  EXPECT_EQ(FirstWantedSlotRead(), kSlot);
+  EXPECT_TRUE(s_begunAtDown);
+  // The read the sender sends next: slot 40 from its first part.
+  EXPECT_EQ(GetPendingRequest(kBankReadFlag), 1);
+  EXPECT_EQ(g_TransferCursor[0].load(), kSlot);
+  EXPECT_EQ(g_TransferCursor[1].load(), 1);
 }
 
 }  // namespace
