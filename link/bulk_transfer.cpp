@@ -70,10 +70,10 @@ std::atomic<int> g_RewriteEntry{-1};
 // A one-preset transfer: the edit copy's load (g_EditPresetLoads) that made
 // it the imported preset, at its fourth chunk. Receiver thread.
 uint32_t g_ImportedEditLoad = 0;
-// Where the picture of the unit's edit buffer that the transfer writes
-// begins (a one-preset transfer, or the current slot's in a transfer of
+// The moment of the picture of the unit's edit buffer that the transfer
+// writes (a one-preset transfer, or the current slot's in a transfer of
 // several): its first chunk going out. Under g_StateMutex.
-PictureStart g_WrittenBufferStart;
+PictureMoment g_WrittenBufferMoment;
 
 // A one-preset transfer writes the unit's edit buffer: the unit's own
 // preset changes (preset_changes.h) counted when its first chunk was built.
@@ -121,13 +121,29 @@ void FinishBulkTransfer() {
 // the unit has acknowledged its last chunk (unit_picture.h), so that a
 // transfer that ends unfinished leaves it unknown: the unit's edit buffer
 // for one preset, else the slot, and the edit buffer too where the slot is
-// the current one (the unit takes it again). Caller holds g_StateMutex.
+// the current one (the unit takes it again). A transfer that writes the
+// edit buffer is a load: the user's preset writes wait until it has
+// written the MERGE data, and what the user edited before each part's
+// picture is dropped with the preset it replaces. Caller holds
+// g_StateMutex.
 void WritingBegins(int count, int slot) {
   if (count != 1) MarkSlotUnknown(slot, kPictureWhole);
   if (count == 1 || slot == g_CurrentPresetIndex.load()) {
     MarkEditBufferUnknown(kPictureWhole);
-    g_WrittenBufferStart = BeginPicture();
+    g_WrittenBufferMoment = MomentOfRequest();
+    BeginEditBufferWrite();
   }
+}
+
+// The transfer ends unfinished (cause as its message says): the user's
+// writes held for it go out again, those made on a part it did not write
+// dropped.
+void EndTransferFailed(intptr_t cause = kChainTimedOut) {
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EndEditBufferWrite();
+  }
+  EndChainFailed(ChainBulk, cause);
 }
 
 void NextChunk(int c) {
@@ -183,7 +199,7 @@ void OnFactoryResetReply(const uint8_t* frame, int) {
 
 void WriteBulkChunk(int) {
   if (!TakePendingRequest(kBulkFlag)) {
-    ChainCheckTimeout(ChainBulk);
+    if (ChainOverdue(ChainBulk)) EndTransferFailed();
     return;
   }
   // Only a transfer its starter began goes out.
@@ -194,12 +210,12 @@ void WriteBulkChunk(int) {
   // A chunk that cannot be built ends the chain as a time-out does: the
   // flag is taken, so nothing else would end it.
   if (count < 1 || count > kTransferSlotListSize || idx >= count || c < 1 || c > kCaptureNameChunk) {
-    EndChainFailed(ChainBulk);
+    EndTransferFailed();
     return;
   }
   const int s = g_TransferSlotList[idx] & 0xFF;
   if (s >= kPresetSlotCount) {
-    EndChainFailed(ChainBulk);
+    EndTransferFailed();
     return;
   }
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
@@ -265,17 +281,21 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       const PresetRecord& sent = SourcePreset(count, idx);
       if (onePreset) {
-        // The unit's edit buffer holds the sent preset now, with the user's
-        // edits it has not acknowledged: unlike its slot, the preset is
-        // modified from here on, also when the transfer goes no further.
-        TakeEditBufferRecord(sent, g_WrittenBufferStart, 0);
+        // The unit's edit buffer holds the sent preset now, a load of it:
+        // unlike its slot, the preset is modified from here on, also when
+        // the transfer goes no further.
+        TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
         g_ImportedEditLoad = g_EditPresetLoads.load();
-        g_PresetModified = 1;
+        NoteImportedIntoEditBuffer();
       } else {
         // The unit's slot holds the sent preset now, whatever the unit
-        // reported for it meanwhile.
-        g_PresetBank[s] = sent;
-        NoteSlotKnown(s, kPictureRecord);
+        // reported for it meanwhile; the unit takes its current slot again
+        // into its edit buffer, and so does the edit copy.
+        TakeSlotRecord(s, sent);
+        if (s == g_CurrentPresetIndex.load()) {
+          TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
+          SettleModifiedMark(s);
+        }
       }
     }
     NextChunk(c + 1);
@@ -293,22 +313,20 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
         // unit made current meanwhile has the transfer written again from
         // chunk 1.)
         if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
-          g_PresetModified = 1;
-          TakeEditBufferMerge(merge, g_WrittenBufferStart);
+          TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
+          NoteImportedIntoEditBuffer();
         }
+        EndEditBufferWrite();
       } else {
-        // The unit's slot holds the MERGE data sent.
-        g_MergeStore.stored[s] = merge;
-        NoteSlotKnown(s, kPictureMerge);
-        if (s == g_CurrentPresetIndex) {
-          // The unit takes its current slot again once the preset and its
-          // MERGE data have come, whether or not a capture follows: so does
-          // the edit copy.
-          TakeEditBufferRecord(sent, g_WrittenBufferStart, 0);
-          TakeEditBufferMerge(merge, g_WrittenBufferStart);
-          g_PresetModified = 0;
+        // The unit's slot holds the MERGE data sent, and where it is the
+        // current slot its edit buffer takes them (whether or not a capture
+        // follows): so does the edit copy.
+        TakeSlotMerge(s, merge);
+        if (s == g_CurrentPresetIndex.load()) {
+          TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
           SettleModifiedMark(s);
         }
+        EndEditBufferWrite();
       }
     }
     if (capture) {
