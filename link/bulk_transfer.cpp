@@ -252,6 +252,88 @@ void WriteBulkChunk(int) {
   SetSendPayloadLength(kChunkLength);
 }
 
+namespace {
+
+// The unit acknowledged the fourth chunk of list entry idx (slot s): it
+// holds the preset's record. A one-preset transfer loaded it into the edit
+// buffer; a transfer of several wrote the slot, which the unit takes again
+// into its edit buffer where it is the current one.
+void PresetRecordWritten(int count, int idx, int s) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  const PresetRecord& sent = SourcePreset(count, idx);
+  if (count == 1) {
+    // A preset from a file, no slot's: modified from here on, also when the
+    // transfer goes no further.
+    TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
+    g_ImportedEditLoad = g_EditPresetLoads.load();
+    NoteImportedIntoEditBuffer();
+    return;
+  }
+  // Whatever the unit reported for the slot meanwhile.
+  TakeSlotRecord(s, sent);
+  if (s == g_CurrentPresetIndex.load()) {
+    TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
+    SettleModifiedMark(s);
+  }
+}
+
+// The eighth: it holds the preset's MERGE data, where the record went. The
+// transfer has written the edit buffer: the user's writes go out again.
+// Returns whether a capture follows.
+bool PresetMergeWritten(int count, int idx, int s) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  const PresetRecord& sent = SourcePreset(count, idx);
+  const MergeRecord merge = MergeStore::FromFlat(SourceMerge(count, idx));
+  if (count == 1) {
+    // The imported MERGE data go with the imported preset: when the edit
+    // copy took another whole preset after the fourth chunk, the edit
+    // buffer's MERGE data stay unknown, and are read. (A preset the unit
+    // made current meanwhile has the transfer written again from chunk 1.)
+    if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
+      TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
+      NoteImportedIntoEditBuffer();
+    }
+  } else {
+    // The current slot's go into the edit buffer too, whether or not a
+    // capture follows.
+    TakeSlotMerge(s, merge);
+    if (s == g_CurrentPresetIndex.load()) {
+      TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
+      SettleModifiedMark(s);
+    }
+  }
+  EndEditBufferWrite();
+  return CaptureToSend(CaptureSlotOf(sent));
+}
+
+// The seventeenth: the unit holds the capture in the preset's capture slot,
+// of the kind it was sent with: the slot's kind marks and checksum say so,
+// and the TONE CAP of the edit copy takes that kind when it uses the slot.
+void CaptureWritten(int count, int idx) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  const PresetRecord& sent = SourcePreset(count, idx);
+  const int n = CaptureSlotOf(sent);
+  if (n < 1 || n > kToneCaptureSlots) return;
+  ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];
+  const uint8_t kind = SentCaptureKind(sent, n);
+  SetToneCapSlotKind(n - 1, kind <= 2 ? kind : -1);
+  g_ToneCaptureCrcs[n - 1] = Crc16(record.data, kToneCaptureCrcBytes);
+  RefreshToneCapStates(0);
+  SetUserSlotLabel(ModuleToneCap, n - 1, ToneCaptureName(record));
+  record.state = ToneCaptureEmpty;
+}
+
+// After a preset's last chunk: the transfer's end, or the next slot.
+void PresetDone(int idx, int count) {
+  if (count == 1) {
+    FinishBulkTransfer();
+  } else {
+    NextSlot(idx, count);
+  }
+}
+
+}  // namespace
+
 void OnBulkChunkAck(const uint8_t* frame, int) {
   const uint8_t* p = frame + kFrameHeaderSize;
   const int idx = g_TransferCursor[0].load();
@@ -264,101 +346,25 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   }
   const int s = g_TransferSlotList[idx] & 0xFF;
   if (s >= kPresetSlotCount) return;
-  const bool onePreset = count == 1;
   const bool rewrite = g_RewriteEntry.exchange(-1) == idx;
-  if (rewrite || (onePreset && UnitPresetChanges() != g_EditBufferChanges.load())) {
+  if (rewrite || (count == 1 && UnitPresetChanges() != g_EditBufferChanges.load())) {
     // The unit stored another preset in this slot meanwhile, or made
     // another preset current in the edit buffer a one-preset transfer
     // writes: what was written of it before is gone, so it is written again
     // whole.
     NextChunk(1);
-    EndReplyWait();
-    return;
-  }
-
-  if (c == kLastPresetChunk) {
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      const PresetRecord& sent = SourcePreset(count, idx);
-      if (onePreset) {
-        // The unit's edit buffer holds the sent preset now, a load of it:
-        // unlike its slot, the preset is modified from here on, also when
-        // the transfer goes no further.
-        TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
-        g_ImportedEditLoad = g_EditPresetLoads.load();
-        NoteImportedIntoEditBuffer();
-      } else {
-        // The unit's slot holds the sent preset now, whatever the unit
-        // reported for it meanwhile; the unit takes its current slot again
-        // into its edit buffer, and so does the edit copy.
-        TakeSlotRecord(s, sent);
-        if (s == g_CurrentPresetIndex.load()) {
-          TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
-          SettleModifiedMark(s);
-        }
-      }
-    }
+  } else if (c == kLastPresetChunk) {
+    PresetRecordWritten(count, idx, s);
     NextChunk(c + 1);
   } else if (c == kLastMergeChunk) {
-    bool capture;
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      const PresetRecord& sent = SourcePreset(count, idx);
-      capture = CaptureToSend(CaptureSlotOf(sent));
-      const MergeRecord merge = MergeStore::FromFlat(SourceMerge(count, idx));
-      if (onePreset) {
-        // The imported MERGE data goes with the imported preset: when the
-        // edit copy took another whole preset after the fourth chunk, the
-        // edit buffer's MERGE data stay unknown, and are read. (A preset the
-        // unit made current meanwhile has the transfer written again from
-        // chunk 1.)
-        if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
-          TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
-          NoteImportedIntoEditBuffer();
-        }
-        EndEditBufferWrite();
-      } else {
-        // The unit's slot holds the MERGE data sent, and where it is the
-        // current slot its edit buffer takes them (whether or not a capture
-        // follows): so does the edit copy.
-        TakeSlotMerge(s, merge);
-        if (s == g_CurrentPresetIndex.load()) {
-          TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
-          SettleModifiedMark(s);
-        }
-        EndEditBufferWrite();
-      }
-    }
-    if (capture) {
+    if (PresetMergeWritten(count, idx, s)) {
       NextChunk(c + 1);
-    } else if (onePreset) {
-      FinishBulkTransfer();
     } else {
-      NextSlot(idx, count);
+      PresetDone(idx, count);
     }
   } else if (c == kCaptureNameChunk) {
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      const PresetRecord& sent = SourcePreset(count, idx);
-      const int n = CaptureSlotOf(sent);
-      if (n >= 1 && n <= kToneCaptureSlots) {
-        ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];
-        // The unit holds this capture in the slot now, of the kind it was
-        // sent with: the slot's kind marks and checksum say so, and the TONE
-        // CAP of the edit copy takes that kind when it uses the slot.
-        const uint8_t kind = SentCaptureKind(sent, n);
-        SetToneCapSlotKind(n - 1, kind <= 2 ? kind : -1);
-        g_ToneCaptureCrcs[n - 1] = Crc16(record.data, kToneCaptureCrcBytes);
-        RefreshToneCapStates(0);
-        SetUserSlotLabel(ModuleToneCap, n - 1, ToneCaptureName(record));
-        record.state = ToneCaptureEmpty;
-      }
-    }
-    if (onePreset) {
-      FinishBulkTransfer();
-    } else {
-      NextSlot(idx, count);
-    }
+    CaptureWritten(count, idx);
+    PresetDone(idx, count);
   } else {
     NextChunk(c + 1);
   }

@@ -155,10 +155,11 @@ void WriteVolumeValues(int) {
   ModuleRecord& e = g_EditPreset.modules[kVolIndex];
   ModuleRecord& d = g_DevicePreset.modules[kVolIndex];
   d.enabled = e.enabled;
-  if (CopyByte(g_CtrlSettings.volPosition, g_DeviceCtrlSettings.volPosition)) {
-    e.words[0] = g_DeviceCtrlSettings.volPosition;
-    d.words[0] = g_DeviceCtrlSettings.volPosition;
-  }
+  CopyByte(g_CtrlSettings.volPosition, g_DeviceCtrlSettings.volPosition);
+  // The write carries the position as word 0: the unit's VOL record holds
+  // it there from now on, whatever the preset held.
+  e.words[0] = g_DeviceCtrlSettings.volPosition;
+  d.words[0] = g_DeviceCtrlSettings.volPosition;
   // One word a write.
   for (int w = 1; w <= 3; ++w) {
     if (e.words[w] != d.words[w]) {
