@@ -267,6 +267,11 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
       // before it stored the save, or stored another preset in the slot.
       {MsgChainFailed, ChainSave, kChainPresetChanged,
        u"Preset save failed!\r\nA preset changed on the unit during the save. Please try again.", u"Warning"},
+      // A save that stored other data than shown, the unit doing nothing of
+      // its own: the editor did not know what the unit's edit buffer held.
+      {MsgChainFailed, ChainSave, kChainNotAsShown,
+       u"Preset save failed!\r\nThe unit held other preset data than the editor showed. Please try again.",
+       u"Warning"},
       {MsgChainFailed, ChainClearSlot, 1,
        u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
       {MsgChainFailed, ChainFactoryReset, 1,

@@ -137,6 +137,7 @@ void OnChainFailed(uintptr_t w, intptr_t l) {
   static constexpr ChainNotice kNotices[] = {
       {ChainSave, kUnitStoppedAnswering, kMsgSaveNoAnswer},
       {ChainSave, kChainPresetChanged, kMsgSavePresetChanged},
+      {ChainSave, kChainNotAsShown, kMsgSaveNotAsShown},
       {ChainClearSlot, kUnitStoppedAnswering, kMsgClearSlotNoAnswer},
       {ChainFactoryReset, kUnitStoppedAnswering, kMsgResetNoAnswer},
   };

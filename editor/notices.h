@@ -25,5 +25,7 @@ void OnExportPresets(uintptr_t w, intptr_t l);
 // clearing of a user slot, the factory reset), lParam why it failed:
 // kChainTimedOut, the unit stopped answering it; kChainPresetChanged, the
 // unit changed its preset or stored another preset in the slot during a
-// save. Says so and gives the busy lock back.
+// save; kChainNotAsShown, a save stored other data than the editor showed
+// while the unit did nothing of its own. Says so and gives the busy lock
+// back.
 void OnChainFailed(uintptr_t w, intptr_t l);

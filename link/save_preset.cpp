@@ -228,18 +228,22 @@ void SaveFailed(int chain, intptr_t cause) {
   }
 }
 
-// The slot's MERGE data have been read back: the verdict.
+// The slot's MERGE data have been read back: the verdict. A failure says
+// its cause: the unit's own act during the save, or else an edit buffer the
+// editor did not know.
 void SavedMergeReadBack(int slot) {
   bool saved;
+  bool acted;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     saved = g_Save.recordHeld &&
             std::memcmp(&g_MergeStore.stored[slot], &g_Save.savedMerge, sizeof(MergeRecord)) == 0;
+    acted = UnitActedDuringSave();
   }
   if (saved) {
     SaveSucceeded(ChainSlotRead);
   } else {
-    SaveFailed(ChainSlotRead, kChainPresetChanged);
+    SaveFailed(ChainSlotRead, acted ? kChainPresetChanged : kChainNotAsShown);
   }
 }
 

@@ -266,7 +266,12 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
         });
         break;
     }
-    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    // A failure names its cause: the unit's own act during the save, or,
+    // where the unit did nothing, its edit buffer unlike what the editor
+    // showed.
+    const intptr_t cause =
+        c.act == SaveAct::UnlikeBufferThenUserSwitchAfterStore ? kChainNotAsShown : kChainPresetChanged;
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave, cause};
     const int failedBefore = Posted(failed);
     const int bankReads = unit_.CountFrames(0x88);
     const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();

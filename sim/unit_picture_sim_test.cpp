@@ -381,7 +381,9 @@ TEST_F(UnitPictureSimTest, AnImportCutAtAMergeChunkLeavesNothingASaveAssumes) {
       ShortenWaits();
     });
     const PostedMessage cut{LinkMsgBulkDone, 0, kChainTimedOut};
-    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    // The unit does nothing of its own: a save that fails says the unit
+    // held other data than the editor showed.
+    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainNotAsShown};
     const int cutsBefore = Posted(cut);
     const int failuresBefore = Posted(saveFailed);
     MergeRecord shown;
@@ -466,7 +468,9 @@ TEST_F(UnitPictureSimTest, ADragHoldsNeitherAReadNorASaveForItsLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartFromTheStartPreset();
-    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    // The unit does nothing of its own: a save that fails says the unit
+    // held other data than the editor showed.
+    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainNotAsShown};
     const int failuresBefore = Posted(saveFailed);
     const int readsBefore = ReadsBegun();
     const int downs = g_SyncHookCounts.waitCursorDowns.load();
