@@ -338,10 +338,16 @@ void NoteCopiesBeforeReport(CopiesBeforeReport* before) {
 }
 
 void KeepUserEditsOverReport(const CopiesBeforeReport& before) {
+  const PresetRecord reported = g_EditPreset;
+  const MergeRecord reportedMerge = g_MergeStore.current;
   KeepRecordEdits(before.edit, before.device, before.moment, PictureLoad::Same);
-  const MergeRecord reported = g_MergeStore.current;
   KeepMergeEdits(before.current, before.shadow, before.moment, PictureLoad::Same);
-  if (std::memcmp(&reported, &g_MergeStore.current, sizeof reported) != 0) LoadMergeRows();
+  // The MERGE rows follow the cells and the modules' models kept.
+  bool rows = std::memcmp(&reportedMerge, &g_MergeStore.current, sizeof reportedMerge) != 0;
+  for (int m = 0; m < kModuleRecordCount && !rows; ++m) {
+    rows = reported.modules[m].model != g_EditPreset.modules[m].model;
+  }
+  if (rows) LoadMergeRows();
 }
 
 void BeginEditBufferWrite() { g_EditBufferWrite = EditBufferWrite{true, 0}; }

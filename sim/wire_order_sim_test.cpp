@@ -9,6 +9,8 @@
 //   cell, a switch, a tap of the tempo) belongs to the preset the import
 //   replaces: it goes nowhere, and the editor shows what the unit holds, so
 //   that a save of the loaded slot stores what the editor shows;
+// - a knob turned on the unit keeps the user's edit of the same record that
+//   waits to be sent, or to be answered;
 // - an answer the unit sends late, to a write the sender repeated, never
 //   counts as the answer to a newer write of the same code.
 
@@ -273,6 +275,50 @@ TEST_F(WireOrderSimTest, AnEditMadeWhileAnImportWritesTheEditBufferGoesNowhere) 
         << "the slot's MERGE data are those the editor showed";
     for (const PostedMessage& m : Posts()) EXPECT_NE(m.message, static_cast<uint32_t>(LinkMsgChainFailed));
     ExpectTheSlotsMergeRowsAreTheUnits(kStartPreset, "the saved slot");
+    unit_.ClearBeforeReply();
+  }
+}
+
+// ---- a knob on the unit beside the user's edit of the same record ----------------------
+
+// The unit reports a knob of COMP turned while the user's edit of another
+// COMP word waits: still unsent (the sender busy elsewhere), or written and
+// not yet answered (the unit turned the knob just before it acted on the
+// write, which carries the whole record and so the knob's old value). The
+// unit takes the user's write after its knob: the editor shows what it
+// holds then, and the user's edit is on the unit.
+TEST_F(WireOrderSimTest, AKnobOnTheUnitKeepsTheUsersEditOfTheSameRecord) {
+  constexpr int kKnob = 5;
+  RunStartup();
+  for (bool written : {false, true}) {
+    SCOPED_TRACE(written ? "the user's write on its way" : "the user's edit not yet sent");
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const UnitPicture before = Unit();
+    const uint16_t edited = static_cast<uint16_t>(before.edit.modules[kComp].words[kWord] + 3);
+    const uint16_t knob = static_cast<uint16_t>(before.edit.modules[kComp].words[kKnob] + 5);
+    if (written) {
+      unit_.BeforeReply(0x91, AnyPayload, [this, knob](SimUnit& u) { writes_.TurnKnob(u, kComp, kKnob, knob); });
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_EditPreset.modules[kComp].words[kWord] = edited;
+      }
+    } else {
+      HoldTheSenderOnATempoWrite();
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_EditPreset.modules[kComp].words[kWord] = edited;
+      }
+      writes_.TurnKnob(unit_, kComp, kKnob, knob);
+      LetReceiverCatchUp();
+      unit_.SendHeldReplies();
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    EXPECT_EQ(u.edit.modules[kComp].words[kWord], edited) << "the user's edit on the unit";
+    EXPECT_EQ(u.edit.modules[kComp].words[kKnob], written ? before.edit.modules[kComp].words[kKnob] : knob)
+        << "the knob on the unit";
+    ExpectEditCopyIsTheUnitsPreset();
     unit_.ClearBeforeReply();
   }
 }
