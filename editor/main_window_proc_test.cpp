@@ -6,6 +6,7 @@
 
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
+#include "editor/notices.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/unit_picture.h"
@@ -224,6 +225,7 @@ TEST_F(EditorFixture, LooperNoticeTable) {
       EXPECT_TRUE(shown.empty()) << k.w << "/" << k.l;
     }
     EXPECT_EQ(platform::IsBusy(), k.busyAfter) << k.l;
+    EXPECT_EQ(EndsAJob(MsgLooperNotice, k.w, k.l), !k.busyAfter) << k.w << "/" << k.l;
     EXPECT_EQ(GetPendingRequest(20), k.uploadAgain ? 1 : 0) << k.l;
     EXPECT_EQ(g_looperResets, k.resets) << k.l;
   }
@@ -289,6 +291,7 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
       EXPECT_TRUE(shown.empty()) << k.w << "/" << k.l;
     }
     EXPECT_FALSE(platform::IsBusy());  // always released
+    EXPECT_TRUE(EndsAJob(k.msg, k.w, k.l)) << k.msg << ": " << k.w << "/" << k.l;
   }
 }
 
@@ -323,6 +326,7 @@ TEST_F(EditorFixture, ExportReadGoesOnOrShowsTheFailure) {
     EXPECT_EQ(exports, k.exports) << k.l;
     EXPECT_EQ(busyDuringExport, k.exports == 1) << k.l;
     EXPECT_FALSE(platform::IsBusy()) << k.l;
+    EXPECT_TRUE(EndsAJob(MsgExportPresets, 0, k.l)) << k.l;
     auto shown = platform::TakeShownMessages();
     if (k.text) {
       ASSERT_EQ(shown.size(), 1u);
@@ -488,6 +492,7 @@ TEST_F(EditorFixture, TheLinksOwnReadWaitsForTheWindowToRunNoJob) {
     EXPECT_EQ(g_ActiveChain.load(), ChainNone) << "a read began on a tick inside a nested loop";
   }
   platform::SetBusy(true);  // a job of the user's holds the busy lock
+  EXPECT_FALSE(EndsAJob(MsgOwnReadWanted, 0, 0));
   OnMainMessage(MsgOwnReadWanted, 0, 0);
   OnMainTimer(TimerRepaint);
   EXPECT_EQ(g_ActiveChain.load(), ChainNone) << "a read began inside a job of the user's";
