@@ -144,7 +144,9 @@ class CaptureImportSimTest : public WritesFixture,
     ASSERT_TRUE(mo.Save(dir_.Path(leaf)));
   }
 
+  // A press (the test's thread as the window's).
   static void Press(int x, int y) {
+    WindowHeld window;
     OnMainLButtonDown(x, y);
     OnMainLButtonUp(x, y);
   }
@@ -325,7 +327,10 @@ class CaptureKindSimTest : public CaptureImportSimTest {
     ASSERT_TRUE(WaitFor([&] { return BulkDones() == doneBefore + 1; }));
     const PostedMessage failed{LinkMsgBulkDone, 0, kChainTimedOut};
     ASSERT_EQ(Posts().back(), failed);
-    OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
+    {
+      WindowHeld window;
+      OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
+    }
     platform::TakeShownMessages();
     writes_.SetUnanswered(0xB0, false);
     GenerousWaits();
@@ -385,7 +390,10 @@ TEST_F(CaptureKindSimTest, AnExportAfterwardsWritesTheKindTheUnitHolds) {
     const int reads = ExportsRead();
     Press(kExportX, kToolbarY);
     ASSERT_TRUE(WaitFor([&] { return ExportsRead() == reads + 1; }));
-    OnExportPresets(0, 0);  // the main window's handling of the message
+    {
+      WindowHeld window;
+      OnExportPresets(0, 0);  // the main window's handling of the message
+    }
     EXPECT_TRUE(platform::TakeShownMessages().empty());
 
     MoFile file;
@@ -456,7 +464,10 @@ TEST_F(CaptureKindSimTest, AFailedSeveralPresetImportLeavesTheKindTheUnitHolds) 
   const int reads = ExportsRead();
   Press(kExportX, kToolbarY);
   ASSERT_TRUE(WaitFor([&] { return ExportsRead() == reads + 1; }));
-  OnExportPresets(0, 0);
+  {
+    WindowHeld window;
+    OnExportPresets(0, 0);  // the main window's handling of the message
+  }
   EXPECT_TRUE(platform::TakeShownMessages().empty());
 
   MoFile file;

@@ -103,7 +103,10 @@ TEST_F(OwnReadsSimTest, AUsersEditDuringTheExportsReadIsKeptOnBothSides) {
     const int readsBefore = Posted(read);
     ASSERT_TRUE(BeginPresetExport());
     ASSERT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; }));
-    OnExportPresets(0, 0);  // the window's part: nothing selected to write
+    {
+      WindowHeld window;
+      OnExportPresets(0, 0);  // the window's part: nothing selected to write
+    }
     platform::TakeShownMessages();
     LetTheLinkSettle();
     PresetRecord expected = before.edit;
@@ -448,7 +451,10 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
       EndChainDone(ChainSlotRead);
     } else if (c.how == ListSave::UnitStopsAnswering) {
       ASSERT_TRUE(WaitFor([&] { return Posted(timedOut) + Posted(changed) == failuresBefore + 1; }));
-      OnChainFailed(ChainSave, kChainTimedOut);  // the main window's handling of the message
+      {
+        WindowHeld window;
+        OnChainFailed(ChainSave, kChainTimedOut);  // the main window's handling of the message
+      }
       writes_.StopSaveAtPart(0);
       GenerousWaits();
     } else {

@@ -92,10 +92,16 @@ class UnitPictureSimTest : public OwnReadsSimTest {
     PressRow(s);
     const PostedMessage read{LinkMsgExportPresets, 0, 0};
     const int readsBefore = Posted(read);
-    OnMainLButtonDown(kExportX, kToolbarY);
-    OnMainLButtonUp(kExportX, kToolbarY);
+    {
+      WindowHeld window;
+      OnMainLButtonDown(kExportX, kToolbarY);
+      OnMainLButtonUp(kExportX, kToolbarY);
+    }
     EXPECT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; })) << "the export's read";
-    OnExportPresets(0, 0);
+    {
+      WindowHeld window;
+      OnExportPresets(0, 0);
+    }
     for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
       ADD_FAILURE() << "notice: " << Utf16ToUtf8(m.text);
     }
@@ -240,7 +246,10 @@ TEST_F(UnitPictureSimTest, AnEditTheUnitMakesAfterBuildingAReadsAnswerStays) {
       const int readsBefore = Posted(read);
       ASSERT_TRUE(BeginPresetExport());
       ASSERT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; }));
-      OnExportPresets(0, 0);  // the window's part: nothing selected to write
+      {
+        WindowHeld window;
+        OnExportPresets(0, 0);  // the window's part: nothing selected to write
+      }
       platform::TakeShownMessages();
     } else {
       MarkEditBufferUnknown(kPictureWhole);

@@ -66,6 +66,19 @@ inline void StageOnePresetImport(const PresetRecord& preset, const SimBytes& mer
   g_TransferSlotCount.store(1);
 }
 
+// While it lasts, the test's thread stands in for the main window's thread
+// (a press, the window's handling of a message): the fixture's window takes
+// no message and makes no timer look meanwhile, as the program's one window
+// thread does nothing else while it handles an event. Made once the window
+// has ended what it had in hand.
+class WindowHeld {
+ public:
+  WindowHeld();
+  ~WindowHeld();
+  WindowHeld(const WindowHeld&) = delete;
+  WindowHeld& operator=(const WindowHeld&) = delete;
+};
+
 class WritesFixture : public SyncFixture {
  protected:
   void SetUp() override;

@@ -30,52 +30,60 @@ std::vector<PostedMessage> g_Posts;
 // The main window's thread, as far as the link's messages reach it: it
 // takes them in the order the link posted them, on its own thread and under
 // no lock of the link's, and handles them with the window's own functions:
-// the link's ask for a read of its own (OnMainMessage), the end of a job the
-// link ended (ReleaseBusyLock); and, as its repaint timer does every
-// kRepaintMs, looks for a wanted read it could not begin before
-// (BeginOwnReadWhenIdle). The export's files and a looper transfer's data
-// phase are the tests' own: their messages end no job here.
+// the link's ask for a read of its own (OnMainMessage), the end of a job
+// (ReleaseBusyLock, for the messages the window's own EndsAJob names); and,
+// as its repaint timer does every kRepaintMs, looks for a wanted read it
+// could not begin before (BeginOwnReadWhenIdle). The export's files are the
+// tests' own (they call OnExportPresets): the read's success ends no job
+// here. While the test's thread holds the window (WindowHeld) it takes
+// nothing, as the program's one window thread takes nothing while it
+// handles a press.
 struct FixtureWindow {
   std::mutex mu;
   std::condition_variable wake;
   std::deque<PostedMessage> queue;
   bool handling = false;  // a message or the timer's look is in hand
+  int held = 0;           // WindowHeld scopes that last
   bool stop = false;
   std::thread thread;
 };
 FixtureWindow g_Window;
 
-bool EndsAJob(const PostedMessage& m) {
-  const bool exportGoesOn = m.message == LinkMsgExportPresets && m.l == 0;
-  const bool looperGoesOn = m.message == LinkMsgLooperNotice && (m.l == 0x91 || m.l == 0x92 || m.l == 0x93);
-  return m.message != LinkMsgOwnReadWanted && !exportGoesOn && !looperGoesOn;
+// The export's read succeeded: the test writes the files.
+bool TheTestsOwn(const PostedMessage& m) { return m.message == LinkMsgExportPresets && m.l == 0; }
+
+// Runs in the window's thread with g_Window.mu released around it.
+template <typename Work>
+void Handle(std::unique_lock<std::mutex>& lock, Work work) {
+  g_Window.handling = true;
+  lock.unlock();
+  work();
+  lock.lock();
+  g_Window.handling = false;
+  g_Window.wake.notify_all();
 }
 
 void WindowThread() {
   std::unique_lock<std::mutex> lock(g_Window.mu);
   while (!g_Window.stop) {
+    if (g_Window.held != 0) {
+      g_Window.wake.wait(lock);
+      continue;
+    }
     if (g_Window.queue.empty()) {
       g_Window.wake.wait_for(lock, std::chrono::milliseconds(kRepaintMs));
-      if (g_Window.queue.empty() && !g_Window.stop) {
-        g_Window.handling = true;
-        lock.unlock();
-        BeginOwnReadWhenIdle();
-        lock.lock();
-        g_Window.handling = false;
-      }
+      if (g_Window.queue.empty() && !g_Window.stop && g_Window.held == 0) Handle(lock, BeginOwnReadWhenIdle);
       continue;
     }
     const PostedMessage m = g_Window.queue.front();
     g_Window.queue.pop_front();
-    g_Window.handling = true;
-    lock.unlock();
-    if (m.message == LinkMsgOwnReadWanted) {
-      OnMainMessage(MsgOwnReadWanted, m.w, m.l);
-    } else if (EndsAJob(m)) {
-      ReleaseBusyLock();
-    }
-    lock.lock();
-    g_Window.handling = false;
+    Handle(lock, [&m] {
+      if (m.message == LinkMsgOwnReadWanted) {
+        OnMainMessage(MsgOwnReadWanted, m.w, m.l);
+      } else if (EndsAJob(m.message, m.w, m.l) && !TheTestsOwn(m)) {
+        ReleaseBusyLock();
+      }
+    });
   }
 }
 
@@ -87,6 +95,7 @@ bool WindowIdle() {
 void StartWindow() {
   std::lock_guard<std::mutex> lock(g_Window.mu);
   g_Window.queue.clear();
+  g_Window.held = 0;
   g_Window.stop = false;
   g_Window.thread = std::thread(WindowThread);
 }
@@ -267,6 +276,20 @@ bool WritesFixture::WaitForPost(const PostedMessage& m, int timeoutMs) const {
         return std::find(posts.begin(), posts.end(), m) != posts.end();
       },
       timeoutMs);
+}
+
+WindowHeld::WindowHeld() {
+  std::unique_lock<std::mutex> lock(g_Window.mu);
+  ++g_Window.held;
+  g_Window.wake.wait(lock, [] { return !g_Window.handling; });
+}
+
+WindowHeld::~WindowHeld() {
+  {
+    std::lock_guard<std::mutex> lock(g_Window.mu);
+    --g_Window.held;
+  }
+  g_Window.wake.notify_all();
 }
 
 bool WritesFixture::WaitForLinkAtRest(int timeoutMs) {
