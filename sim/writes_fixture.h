@@ -100,12 +100,19 @@ class WritesFixture : public SyncFixture {
   std::vector<PostedMessage> Posts() const;
   // Waits until a message equal to m has been posted.
   bool WaitForPost(const PostedMessage& m, int timeoutMs = 30000) const;
-  // Waits until the link is at rest: no chain runs, the link's own reads
+  // Whether the link is at rest: no chain runs, the link's own reads
   // (own_reads.h) included, none of them is wanted, the sender awaits no
-  // reply and has no request raised, the unit has answered every report
-  // and the editor has handled every report the unit sent (a report's
-  // later parts included), and the window has no message of the link's in
-  // hand; false when it is not within timeoutMs.
+  // reply, has no request raised and no edit to send (no write of the
+  // current preset or of the settings finds the edit copy unlike the device
+  // copy, nor the MERGE data unlike their shadow, and the unit has been
+  // told the page), the unit has answered every report and the editor has
+  // handled every report the unit sent (a report's later parts included),
+  // and the window has no message of the link's in hand. Every party is
+  // looked at twice, and the answer is rest only where nothing moved
+  // between the looks: all of it held at one moment.
+  bool LinkAtRest();
+  // Waits until the link is at rest; false when it is not within
+  // timeoutMs.
   bool WaitForLinkAtRest(int timeoutMs = 30000);
   // Lets the sender's cycle pass twice over every code: raises the factory
   // reset (0xAF, which the unit acknowledges) twice and waits for both.

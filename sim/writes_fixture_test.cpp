@@ -9,12 +9,17 @@
 #include <deque>
 #include <thread>
 
+#include "catalogue/change_signals.h"
+#include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
+#include "link/link_state.h"
 #include "link/looper_transfer.h"
+#include "link/record_writes.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 #include "platform/window/main_window.h"
@@ -44,6 +49,7 @@ struct FixtureWindow {
   std::deque<PostedMessage> queue;
   bool handling = false;  // a message or the timer's look is in hand
   int held = 0;           // WindowHeld scopes that last
+  uint64_t moves = 0;     // messages posted and handled so far
   bool stop = false;
   std::thread thread;
 };
@@ -84,11 +90,15 @@ void WindowThread() {
         ReleaseBusyLock();
       }
     });
+    ++g_Window.moves;
   }
 }
 
-bool WindowIdle() {
+// Whether the window has nothing in hand or waiting; moves: how many
+// messages it has been posted and has handled so far.
+bool WindowIdle(uint64_t* moves) {
   std::lock_guard<std::mutex> lock(g_Window.mu);
+  *moves = g_Window.moves;
   return g_Window.queue.empty() && !g_Window.handling;
 }
 
@@ -107,6 +117,37 @@ void StopWindow() {
   }
   g_Window.wake.notify_all();
   if (g_Window.thread.joinable()) g_Window.thread.join();
+}
+
+bool Differ(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) != 0; }
+
+// Whether an edit waits to go out: a write of the current preset or of the
+// settings that has something to send (its edit copy unlike the device
+// copy, the current MERGE data unlike their shadow), or a page the unit has
+// not been told. Caller holds g_StateMutex.
+bool AnEditWaits() {
+  for (int code : kPresetWriteCodes) {
+    if (PresetWritePending(code)) return true;
+  }
+  const CtrlSettings& c = g_CtrlSettings;
+  const CtrlSettings& dc = g_DeviceCtrlSettings;
+  const int pedal = g_AssignViewState.editedPedal & 1;
+  if (c.globalTempo != dc.globalTempo || c.pedalSetting[pedal] != dc.pedalSetting[pedal] ||
+      Differ(c.switchFunction, dc.switchFunction, sizeof c.switchFunction) ||
+      Differ(c.switchSource, dc.switchSource, sizeof c.switchSource) ||
+      Differ(c.switchOption, dc.switchOption, sizeof c.switchOption) ||
+      Differ(c.switchColour, dc.switchColour, sizeof c.switchColour)) {
+    return true;
+  }
+  const SystemSettings& y = g_SystemSettings;
+  const SystemSettings& dy = g_DeviceSystemSettings;
+  if (Differ(y.general, dy.general, sizeof y.general) ||
+      Differ(y.midiProgramTable, dy.midiProgramTable, sizeof y.midiProgramTable) ||
+      Differ(y.midiProgramMap, dy.midiProgramMap, sizeof y.midiProgramMap) ||
+      Differ(g_OutputSettings.eqGroups, g_DeviceOutputSettings.eqGroups, sizeof g_OutputSettings.eqGroups)) {
+    return true;
+  }
+  return PageRegisterChanged();
 }
 
 std::u16string FileName(const std::u16string& path) {
@@ -230,6 +271,7 @@ void WritesFixture::SetUp() {
     {
       std::lock_guard<std::mutex> lock(g_Window.mu);
       g_Window.queue.push_back({message, w, l});
+      ++g_Window.moves;
     }
     g_Window.wake.notify_all();
   };
@@ -292,16 +334,50 @@ WindowHeld::~WindowHeld() {
   g_Window.wake.notify_all();
 }
 
+namespace {
+
+// One look at every party, and the counts that move with each of them.
+struct RestLook {
+  bool rest = false;
+  uint32_t shown = 0;  // the shown generation and the work signals, read
+  uint32_t work = 0;   // under g_StateMutex before the look releases it
+  uint64_t window = 0;
+  int hostWrites = 0;
+  uint64_t unitTook = 0;
+};
+
+}  // namespace
+
+bool WritesFixture::LinkAtRest() {
+  auto look = [this](RestLook* l) {
+    const bool window = WindowIdle(&l->window);
+    bool link = g_ActiveChain.load() == ChainNone && !OwnReadWanted() && g_AwaitingReply.load() == 0;
+    for (const auto& flag : g_PendingRequests) link = link && flag.load() == 0;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      l->shown = ShownGeneration();
+      l->work = WorkSignalCount();
+      link = link && !AnEditWaits();
+    }
+    const bool unit = unit_.CaughtUp() && port_->HostWaitsOnEmpty();
+    l->hostWrites = port_->WriteAttempts();
+    l->unitTook = port_->OutputReportsTaken();
+    l->rest = window && link && unit;
+  };
+  RestLook first;
+  RestLook second;
+  look(&first);
+  if (!first.rest) return false;
+  look(&second);
+  // Nothing moved between the looks but the first look's own release of
+  // the lock: every party was at rest at one moment.
+  return second.rest && second.shown == first.shown + 1 && second.work == first.work + 1 &&
+         second.window == first.window && second.hostWrites == first.hostWrites &&
+         second.unitTook == first.unitTook;
+}
+
 bool WritesFixture::WaitForLinkAtRest(int timeoutMs) {
-  return WaitFor(
-      [this] {
-        if (g_ActiveChain.load() != ChainNone || OwnReadWanted() || g_AwaitingReply.load() != 0) return false;
-        for (const auto& flag : g_PendingRequests) {
-          if (flag.load() != 0) return false;
-        }
-        return unit_.CaughtUp() && port_->HostWaitsOnEmpty() && WindowIdle();
-      },
-      timeoutMs);
+  return WaitFor([this] { return LinkAtRest(); }, timeoutMs);
 }
 
 void WritesFixture::LetCyclesPass() {
