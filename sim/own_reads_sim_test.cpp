@@ -441,24 +441,27 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     }
     unit_.ClearRecords();
     platform::ScriptMessageAnswers({platform::AnswerYes});
-    PressRow(kSelected);
-    const std::vector<platform::ShownMessage> asked = platform::TakeShownMessages();
-    ASSERT_GE(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, u"The current preset data has been modified, would you like to save it?");
-    if (c.how == ListSave::CannotStart) {
-      ASSERT_EQ(asked.size(), 2u);
-      EXPECT_EQ(asked[1].text, kMsgSaveLinkTaken);
-      EndChainDone(ChainSlotRead);
-    } else if (c.how == ListSave::UnitStopsAnswering) {
-      ASSERT_TRUE(WaitFor([&] { return Posted(timedOut) + Posted(changed) == failuresBefore + 1; }));
-      {
-        WindowHeld window;
+    {
+      // The window takes the save's end once the test has seen it: the read
+      // back of the slot after a save the unit stopped answering begins on
+      // its thread, with generous waits again.
+      WindowHeld window;
+      PressRow(kSelected);
+      const std::vector<platform::ShownMessage> asked = platform::TakeShownMessages();
+      ASSERT_GE(asked.size(), 1u);
+      EXPECT_EQ(asked[0].text, u"The current preset data has been modified, would you like to save it?");
+      if (c.how == ListSave::CannotStart) {
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].text, kMsgSaveLinkTaken);
+        EndChainDone(ChainSlotRead);
+      } else if (c.how == ListSave::UnitStopsAnswering) {
+        ASSERT_TRUE(WaitFor([&] { return Posted(timedOut) + Posted(changed) == failuresBefore + 1; }));
         OnChainFailed(ChainSave, kChainTimedOut);  // the main window's handling of the message
+        writes_.StopSaveAtPart(0);
+        GenerousWaits();
+      } else {
+        ASSERT_TRUE(unit_.WaitForFrames(0xA5, 4));
       }
-      writes_.StopSaveAtPart(0);
-      GenerousWaits();
-    } else {
-      ASSERT_TRUE(unit_.WaitForFrames(0xA5, 4));
     }
     LetTheUnitsActsArrive();
     LetTheLinkSettle();
