@@ -79,6 +79,22 @@ class WindowHeld {
   WindowHeld& operator=(const WindowHeld&) = delete;
 };
 
+// What the editor derives on its own as a preset enters its copies, and
+// keeps in the device copy too without telling the unit: TONE CAP, while
+// its capture is not active (word 6 not 1), is switched off, and its block
+// in the chain (the first position that holds it) with it. Applied to a
+// preset the unit holds, in the edit copy's form.
+inline void SwitchOffInactiveToneCap(PresetRecord* preset) {
+  ModuleRecord& toneCap = preset->modules[ModuleToneCap - 1];
+  if (toneCap.words[6] == 1) return;
+  for (int i = 0; i < kChainPositions; ++i) {
+    if (preset->chain.moduleAt[i] != ModuleToneCap) continue;
+    preset->chain.positionState[i] = 0;
+    toneCap.enabled = 0;
+    return;
+  }
+}
+
 class WritesFixture : public SyncFixture {
  protected:
   void SetUp() override;
@@ -125,7 +141,8 @@ class WritesFixture : public SyncFixture {
   // Payloads the unit received with codes other than the factory reset.
   std::vector<SimBytes> WritePayloads() const;
   // The edit copy the editor makes of the unit's preset index: model and
-  // page bytes lowered, the TONE CAP learning mode as the editor derived it.
+  // page bytes lowered, the TONE CAP learning mode as the editor derived it,
+  // TONE CAP switched off while its capture is not active.
   PresetRecord EditCopyOf(int index);
 
   SimWrites writes_{unit_};

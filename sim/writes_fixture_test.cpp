@@ -22,6 +22,7 @@
 #include "link/record_writes.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
+#include "panel/paint_tone_cap.h"
 #include "platform/window/main_window.h"
 #include "platform/window/nested_loop.h"
 
@@ -255,6 +256,10 @@ void WritesFixture::SetUp() {
     std::lock_guard<std::mutex> lock(g_PostsMutex);
     g_Posts.clear();
   }
+  // The TONE CAP slot state as the editor wires it: the link's derivation
+  // of a preset that enters the edit copy switches TONE CAP off while its
+  // capture is not active.
+  g_LinkHooks.syncToneCapState = SyncToneCapState;
   // The busy lock as the editor wires it: the link's wait cursor is the
   // window's busy lock.
   g_LinkHooks.setWaitCursor = [](int on) {
@@ -416,5 +421,6 @@ PresetRecord WritesFixture::EditCopyOf(int index) {
   if (toneCap.model < kSimToneCapSlots && device_.Data().toneCapKinds[toneCap.model] < 3) {
     toneCap.words[5] = device_.Data().toneCapKinds[toneCap.model];
   }
+  SwitchOffInactiveToneCap(&expected);
   return expected;
 }
