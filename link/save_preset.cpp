@@ -45,6 +45,7 @@
 
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "link/chain_flags.h"
 #include "link/edit_buffer_read.h"
@@ -87,6 +88,10 @@ struct SaveState {
   bool pendingWrites[std::size(kPresetWriteCodes)] = {};
   PresetRecord deviceAtStart;
   MergeRecord shadowAtStart;
+  // The VOL position then (the VOL write carries it as word 0), as shown
+  // and as last sent.
+  uint8_t positionAtStart = 0;
+  uint8_t devicePositionAtStart = 0;
   // The moment the user saved (the writes built since went out after it),
   // and the moment the unit stored: part 1 going out, where the picture of
   // the stored preset begins; whether the edit buffer was known then.
@@ -122,6 +127,11 @@ bool FieldGoneOut(size_t offset, size_t size) {
 // The writes that send one field a write (the VOL write one word, the CTRL
 // switch write one byte): every field of the start has gone out.
 bool VolumeFieldsGoneOut() {
+  if (g_Save.positionAtStart != g_Save.devicePositionAtStart &&
+      g_DeviceCtrlSettings.volPosition == g_Save.devicePositionAtStart &&
+      g_CtrlSettings.volPosition != g_DeviceCtrlSettings.volPosition) {
+    return false;
+  }
   const size_t vol = offsetof(PresetRecord, modules) + (ModuleVol - 1) * sizeof(ModuleRecord);
   if (!FieldGoneOut(vol + offsetof(ModuleRecord, enabled), 1)) return false;
   for (size_t w = 1; w <= 3; ++w) {
@@ -315,6 +325,8 @@ bool BeginPresetSave(int slot) {
     g_StoreMergeRowFlagsHook();
     g_Save.savedMerge = g_MergeStore.current;
     g_Save.deviceAtStart = g_DevicePreset;
+    g_Save.positionAtStart = g_CtrlSettings.volPosition;
+    g_Save.devicePositionAtStart = g_DeviceCtrlSettings.volPosition;
     g_Save.shadowAtStart = g_MergeStore.shadow;
     g_Save.userSaved = MomentOfRequest();
     g_Save.changes = UnitPresetChanges();
