@@ -406,6 +406,23 @@ bool PresetWritePending(int code) {
   }
 }
 
+bool SettingsWritePending() {
+  const CtrlSettings& c = g_CtrlSettings;
+  const CtrlSettings& dc = g_DeviceCtrlSettings;
+  const int pedal = g_AssignViewState.editedPedal & 1;
+  const SystemSettings& y = g_SystemSettings;
+  const SystemSettings& dy = g_DeviceSystemSettings;
+  return c.globalTempo != dc.globalTempo || c.pedalSetting[pedal] != dc.pedalSetting[pedal] ||
+         Differ(c.switchFunction, dc.switchFunction, sizeof c.switchFunction) ||
+         Differ(c.switchSource, dc.switchSource, sizeof c.switchSource) ||
+         Differ(c.switchOption, dc.switchOption, sizeof c.switchOption) ||
+         Differ(c.switchColour, dc.switchColour, sizeof c.switchColour) ||
+         Differ(y.general, dy.general, sizeof y.general) ||
+         Differ(y.midiProgramTable, dy.midiProgramTable, sizeof y.midiProgramTable) ||
+         Differ(y.midiProgramMap, dy.midiProgramMap, sizeof y.midiProgramMap) ||
+         Differ(g_OutputSettings.eqGroups, g_DeviceOutputSettings.eqGroups, sizeof g_OutputSettings.eqGroups);
+}
+
 namespace {
 
 // The bytes [1 .. 5] of a page-change request for register value v; false

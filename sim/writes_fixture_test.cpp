@@ -120,8 +120,6 @@ void StopWindow() {
   if (g_Window.thread.joinable()) g_Window.thread.join();
 }
 
-bool Differ(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) != 0; }
-
 // Whether an edit waits to go out: a write of the current preset or of the
 // settings that has something to send (its edit copy unlike the device
 // copy, the current MERGE data unlike their shadow), or a page the unit has
@@ -130,25 +128,7 @@ bool AnEditWaits() {
   for (int code : kPresetWriteCodes) {
     if (PresetWritePending(code)) return true;
   }
-  const CtrlSettings& c = g_CtrlSettings;
-  const CtrlSettings& dc = g_DeviceCtrlSettings;
-  const int pedal = g_AssignViewState.editedPedal & 1;
-  if (c.globalTempo != dc.globalTempo || c.pedalSetting[pedal] != dc.pedalSetting[pedal] ||
-      Differ(c.switchFunction, dc.switchFunction, sizeof c.switchFunction) ||
-      Differ(c.switchSource, dc.switchSource, sizeof c.switchSource) ||
-      Differ(c.switchOption, dc.switchOption, sizeof c.switchOption) ||
-      Differ(c.switchColour, dc.switchColour, sizeof c.switchColour)) {
-    return true;
-  }
-  const SystemSettings& y = g_SystemSettings;
-  const SystemSettings& dy = g_DeviceSystemSettings;
-  if (Differ(y.general, dy.general, sizeof y.general) ||
-      Differ(y.midiProgramTable, dy.midiProgramTable, sizeof y.midiProgramTable) ||
-      Differ(y.midiProgramMap, dy.midiProgramMap, sizeof y.midiProgramMap) ||
-      Differ(g_OutputSettings.eqGroups, g_DeviceOutputSettings.eqGroups, sizeof g_OutputSettings.eqGroups)) {
-    return true;
-  }
-  return PageRegisterChanged();
+  return SettingsWritePending() || PageRegisterChanged();
 }
 
 std::u16string FileName(const std::u16string& path) {
