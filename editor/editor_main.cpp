@@ -108,9 +108,9 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
 }
 
 int EditorMain(int argc, char** argv) {
-  // A logout or a closed terminal ends the editor as its user does, from
-  // its first moment: the window as its close box, a box it shows as it
-  // starts (before the window) as that box's OK button.
+  // A logout, a closed terminal or Ctrl-C in it ends the editor as its
+  // user does, from its first moment: the window as its close box, a box
+  // it shows as it starts (before the window) as that box's OK button.
   platform::EndOnSignals();
   // --help, and what the editor does not take, are answered before
   // anything is loaded or opened.

@@ -6,7 +6,7 @@
 #include "platform/hid/hid_port.h"
 
 // Runs the editor on the unit at the device path, its one argument as the
-// launcher gives it. SIGTERM and SIGHUP are taken first
+// launcher gives it. SIGTERM, SIGHUP and SIGINT are taken first
 // (platform::EndOnSignals), so that they close a box shown as it starts
 // as they close its window. Then "--help" is answered, and an option or an
 // argument it does not take (platform::AnswerCommandLine: status 0 or 2),

@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The pipe from the signal handler to the UI thread: [0] read by the
 // loop's notifier, [1] written by the handler. Made once, with the

@@ -1,12 +1,13 @@
 #pragma once
-// SIGTERM and SIGHUP: the session ending (a logout, a shutdown) and the
-// terminal the program was started from closing. Each ends the program as
-// its user ends it, by closing its window, or the box it shows.
+// SIGTERM, SIGHUP and SIGINT: the session ending (a logout, a shutdown),
+// the terminal the program was started from closing, and Ctrl-C typed in
+// that terminal. Each ends the program as its user ends it, by closing its
+// window, or the box it shows.
 
 namespace platform {
 
-// From this call on, for the rest of the process, SIGTERM and SIGHUP are
-// the program's: a program calls it first, before it makes the
+// From this call on, for the rest of the process, SIGTERM, SIGHUP and
+// SIGINT are the program's: a program calls it first, before it makes the
 // application (on the thread that will make it) or on the UI thread once
 // it has, so that no moment of it, and no box it shows as it starts, is
 // left to the signals' default end. While an application exists, they
