@@ -307,6 +307,74 @@ TEST(ProgramEnd, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
   }
 }
 
+// The files below folder, as paths relative to it.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, ec)) {
+    files.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The editor ended by the session or its terminal as it starts: by a
+// signal as it begins (it loads its pictures first), and by one while its
+// start-up read waits for the unit's answer (its loading dialog up). The
+// signal is taken within about a second, and then the editor ends as its
+// close ends it: within kStartEndBoundMs of the signal, with status 0, by
+// no signal, without a notice. The first never opens the unit; after
+// either the unit is free and the editor's folder holds what it held.
+TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithinASecondAndItsOwnEnd) {
+  constexpr int kStartEndBoundMs = 3000;
+  struct Case {
+    const char* what;
+    int signal;
+    bool duringRead;
+  };
+  const Case cases[] = {
+      {"SIGINT as it begins", SIGINT, false},
+      {"SIGTERM as it begins", SIGTERM, false},
+      {"SIGINT during the start-up read", SIGINT, true},
+      {"SIGTERM during the start-up read", SIGTERM, true},
+      {"SIGHUP during the start-up read", SIGHUP, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramTree tree;
+    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+    const fs::path unit = MakeUnitFile(tree.dir);
+    auto env = VariantEnv(unit);
+    env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
+    if (c.duringRead) {
+      env["KV_VARIANT_HOLD_STARTUP_READ"] = "40";
+    } else {
+      env["KV_VARIANT_END_AT_START"] = std::to_string(c.signal);
+    }
+    const std::vector<std::string> before = FilesBelow(tree.dir.Path());
+    Program editor;
+    ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
+    const std::string said = c.duringRead ? "kv-variant: read held\n" : "kv-variant: signal raised\n";
+    ASSERT_TRUE(editor.WaitForOut(said, kBoundMs)) << Describe(editor.Finish(kBoundMs));
+    if (c.duringRead) {
+      EXPECT_FALSE(UnitFree(unit)) << "the editor does not hold the unit";
+      editor.Signal(c.signal);
+    }
+    const RunResult r = editor.Finish(kStartEndBoundMs, true);
+    EXPECT_FALSE(r.timedOut) << "still running " << kStartEndBoundMs << " ms after the signal\n"
+                             << Describe(r);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    const char* opened =
+        c.duringRead ? "kv-variant: unit opened 1 times\n" : "kv-variant: unit opened 0 times\n";
+    EXPECT_NE(r.out.find(opened), std::string::npos) << Describe(r);
+    EXPECT_TRUE(UnitFree(unit));
+    EXPECT_EQ(FilesBelow(tree.dir.Path()), before) << "left behind";
+  }
+}
+
 // The launcher's update window ended by the session or its terminal, by
 // SIGTERM, SIGHUP and SIGINT: ready to update, it ends as its close button
 // ends it; while an update runs, the update goes on to its end (the unit

@@ -18,7 +18,14 @@
 // unit instead stops taking writes, as a unit that hangs does: the next
 // write the editor makes (after a footswitch on the unit) waits that long,
 // or until the variant is told to go, and says "write waits"; later ones
-// fail. At its end it says how often the unit was opened.
+// fail. With KV_VARIANT_HOLD_STARTUP_READ=n the unit holds its answer to
+// the start-up read's n-th request for a part of the bank, says "read
+// held" and answers once told to go. With KV_VARIANT_END_AT_START (a
+// signal number) the variant raises that signal as the editor begins,
+// before it loads its pictures, and says "signal raised". At its end it
+// says how often the unit was opened.
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +44,7 @@
 #include "platform/hid/bounded_writer.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/input_events.h"
 #include "platform/window/main_window.h"
@@ -46,6 +54,9 @@
 #include "tests/e2e/variant/variant_support.h"
 
 namespace {
+
+// The start-up read's request for a part of the bank's presets.
+constexpr int kBankPartRequest = 0x88;
 
 std::shared_ptr<hid::MemoryPort> g_Port;
 std::string g_UnitPath;
@@ -148,6 +159,18 @@ void HoldACapture(SimWholeUnit* sim, const std::string& folder, int files,
       });
 }
 
+// The unit holds its answer to the start-up read's part-th request of the
+// bank (1 the first) until it is told to go.
+void HoldTheStartupRead(SimWholeUnit* sim, int part, const std::atomic<bool>* stop) {
+  auto asked = std::make_shared<int>(0);
+  sim->unit.BeforeReply(
+      kBankPartRequest, [asked, part](const SimBytes&) { return ++*asked >= part; },
+      [stop](SimUnit&) {
+        variant::Say("read held");
+        variant::WaitForGo(stop);
+      });
+}
+
 // Every preset selected and exported into folder, as a user does it.
 void StartExport(const std::string& folder) {
   platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
@@ -226,6 +249,14 @@ int main(int argc, char** argv) {
   platform::CreateApplication(argc, argv);
 
   std::atomic<bool> stop{false};
+  if (const std::string part = variant::Env("KV_VARIANT_HOLD_STARTUP_READ"); !part.empty()) {
+    HoldTheStartupRead(&sim, std::atoi(part.c_str()), &stop);
+  }
+  if (const int sig = std::atoi(variant::Env("KV_VARIANT_END_AT_START").c_str()); sig > 0) {
+    platform::EndOnSignals();
+    ::raise(sig);
+    variant::Say("signal raised");
+  }
   std::thread driver([&] { Drive(&sim, &stop); });
   const int code = EditorMain(argc, argv);
   stop.store(true);
