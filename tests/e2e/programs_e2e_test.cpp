@@ -156,6 +156,29 @@ TEST(Programs, AnswerWhatTheyTakeAndRefuseWhatTheyDoNotWithoutAWindow) {
   }
 }
 
+// "--help" piped into a program that has ended before it reads (a pipe
+// whose reader has gone): neither program is ended by SIGPIPE; each says
+// in one line on standard error that its help could not be written, and
+// ends with status 1.
+TEST(Programs, HelpIntoAPipeWhoseReaderHasGoneSaysSoInOneLine) {
+  for (const ShippedProgram& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    ProgramTree tree;
+    MakeTree(tree, p, p.file, false);
+    e2e::Program program;
+    ASSERT_TRUE(program.Start(tree.program.string(), "/", e2e::BareEnvironment({}), {"--help"},
+                              true));
+    const e2e::RunResult r = program.Finish(kBoundMs);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string(p.name) +
+                                                     ": the help text could not be written: "
+                                                     "Broken pipe"})
+        << Describe(r);
+  }
+}
+
 // Asked for help, either program's test variant (its entry as shipped,
 // with a simulated unit behind the device path) answers without asking
 // the unit who it is or opening it.
