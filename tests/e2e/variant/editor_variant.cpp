@@ -10,7 +10,10 @@
 // ends it. With KV_VARIANT_HOLD_CAPTURE=n as well, once the folder holds n
 // preset files the unit holds its answer to the next capture the export
 // fetches, says "capture held" and answers once told to go (a line on
-// standard input, or its end). With KV_VARIANT_PRESS ("save" or "import")
+// standard input, or its end). With KV_VARIANT_EXPORT_FILE it instead
+// selects one preset (a row of the list pressed), presses Export, answers
+// the save chooser with that file, says "export ended" once the export has
+// ended, and closes the window. With KV_VARIANT_PRESS ("save" or "import")
 // it instead presses that toolbar button, whose dialog (the save-preset
 // dialog, the import's file chooser) then waits for the user, says
 // "pressed" and leaves the editor running. With
@@ -187,6 +190,36 @@ void StartExport(const std::string& folder) {
   variant::Say("export started");
 }
 
+// One preset exported into the file at path, as a user does it: the row
+// of the loaded preset pressed in the preset list (which selects it alone
+// and changes no preset), Export pressed, the file chosen in the save
+// chooser. Says "export ended" once the export has ended (its chooser
+// shown, the busy lock down).
+void ExportOne(const std::string& path, const std::atomic<bool>* stop) {
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(path)}});
+  variant::OnUi([] {
+    const int row = g_LoadedPresetIndex.load() - g_PresetListTop.load();
+    int x = 0, y = 0;
+    ToClient(1100, 170 + 23 * row + 10, &x, &y);
+    platform::DeliverPointerMove(x, y);
+    platform::DeliverPointerPress(x, y);
+    platform::DeliverPointerRelease(x, y);
+    ToClient(940, 56, &x, &y);  // the toolbar's Export
+    platform::DeliverPointerMove(x, y);
+    platform::DeliverPointerPress(x, y);
+    platform::DeliverPointerRelease(x, y);
+  });
+  auto choosers = std::make_shared<size_t>(0);
+  if (variant::UntilOnUi(
+          [choosers] {
+            *choosers += platform::TakeChooserTitles().size();
+            return *choosers > 0 && !platform::IsBusy();
+          },
+          stop, 60000)) {
+    variant::Say("export ended");
+  }
+}
+
 // Presses the toolbar button at the design point (x, y) without waiting
 // for what it opens.
 void PressToolbarButton(int x, int y) {
@@ -212,6 +245,11 @@ void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
       HoldACapture(sim, folder, std::atoi(held.c_str()), stop);
     }
     StartExport(folder);
+    return;
+  }
+  if (const std::string file = variant::Env("KV_VARIANT_EXPORT_FILE"); !file.empty()) {
+    ExportOne(file, stop);
+    variant::OnUi([] { OnMainClose(); });
     return;
   }
   if (!variant::Env("KV_VARIANT_STOP_TAKING_WRITES").empty()) {
