@@ -318,45 +318,62 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
   return files;
 }
 
-// The editor ended by the session or its terminal as it starts: by a
-// signal as it begins (it loads its pictures first), and by one while its
-// start-up read waits for the unit's answer (its loading dialog up). The
-// signal is taken within about a second, and then the editor ends as its
-// close ends it: within kStartEndBoundMs of the signal, with status 0, by
-// no signal, without a notice. The first never opens the unit; after
-// either the unit is free and the editor's folder holds what it held.
+// The editor ended by the session or its terminal as it starts, on an X
+// server of the test's own: by a signal as it begins (it loads its
+// pictures first), by one as it opens the unit (before its windows), and
+// by one while its start-up read waits for the unit's answer (its loading
+// dialog up). The signal is taken within about a second, and then the
+// editor ends as its close ends it: within kStartEndBoundMs of the signal,
+// with status 0, by no signal, without a notice. One that came before the
+// unit was opened keeps it from being opened, and one that came before the
+// windows keeps them from being shown; after each the unit is free and
+// the editor's folder holds what it held.
 TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithinASecondAndItsOwnEnd) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
   constexpr int kStartEndBoundMs = 3000;
+  enum class When { AsItBegins, AsItOpensTheUnit, DuringTheStartUpRead };
   struct Case {
     const char* what;
     int signal;
-    bool duringRead;
+    When when;
   };
   const Case cases[] = {
-      {"SIGINT as it begins", SIGINT, false},
-      {"SIGTERM as it begins", SIGTERM, false},
-      {"SIGINT during the start-up read", SIGINT, true},
-      {"SIGTERM during the start-up read", SIGTERM, true},
-      {"SIGHUP during the start-up read", SIGHUP, true},
+      {"SIGINT as it begins", SIGINT, When::AsItBegins},
+      {"SIGTERM as it begins", SIGTERM, When::AsItBegins},
+      {"SIGINT as it opens the unit", SIGINT, When::AsItOpensTheUnit},
+      {"SIGHUP as it opens the unit", SIGHUP, When::AsItOpensTheUnit},
+      {"SIGINT during the start-up read", SIGINT, When::DuringTheStartUpRead},
+      {"SIGTERM during the start-up read", SIGTERM, When::DuringTheStartUpRead},
+      {"SIGHUP during the start-up read", SIGHUP, When::DuringTheStartUpRead},
   };
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Start());
+  TempDir runtime("kv_runtime");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramTree tree;
     MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
     const fs::path unit = MakeUnitFile(tree.dir);
     auto env = VariantEnv(unit);
+    env.erase("QT_QPA_PLATFORM");
+    env["DISPLAY"] = display.Name();
+    env["XDG_RUNTIME_DIR"] = runtime.Str();
     env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
-    if (c.duringRead) {
-      env["KV_VARIANT_HOLD_STARTUP_READ"] = "40";
-    } else {
-      env["KV_VARIANT_END_AT_START"] = std::to_string(c.signal);
+    switch (c.when) {
+      case When::AsItBegins: env["KV_VARIANT_END_AT_START"] = std::to_string(c.signal); break;
+      case When::AsItOpensTheUnit: env["KV_VARIANT_END_AT_OPEN"] = std::to_string(c.signal); break;
+      case When::DuringTheStartUpRead: env["KV_VARIANT_HOLD_STARTUP_READ"] = "40"; break;
     }
+    const bool duringRead = c.when == When::DuringTheStartUpRead;
     const std::vector<std::string> before = FilesBelow(tree.dir.Path());
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.Connect(display.Name()));
+    manager.WatchNewWindows();
     Program editor;
     ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
-    const std::string said = c.duringRead ? "kv-variant: read held\n" : "kv-variant: signal raised\n";
+    const std::string said = duringRead ? "kv-variant: read held\n" : "kv-variant: signal raised\n";
     ASSERT_TRUE(editor.WaitForOut(said, kBoundMs)) << Describe(editor.Finish(kBoundMs));
-    if (c.duringRead) {
+    if (duringRead) {
       EXPECT_FALSE(UnitFree(unit)) << "the editor does not hold the unit";
       editor.Signal(c.signal);
     }
@@ -367,9 +384,14 @@ TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithinASecondAndItsOwnEnd) {
     EXPECT_FALSE(r.signaled) << Describe(r);
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
     EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-    const char* opened =
-        c.duringRead ? "kv-variant: unit opened 1 times\n" : "kv-variant: unit opened 0 times\n";
+    const char* opened = c.when == When::AsItBegins ? "kv-variant: unit opened 0 times\n"
+                                                    : "kv-variant: unit opened 1 times\n";
     EXPECT_NE(r.out.find(opened), std::string::npos) << Describe(r);
+    if (duringRead) {
+      EXPECT_GT(manager.WindowsShown(), 0) << "the loading dialog was not shown";
+    } else {
+      EXPECT_EQ(manager.WindowsShown(), 0) << "a window was shown after the signal";
+    }
     EXPECT_TRUE(UnitFree(unit));
     EXPECT_EQ(FilesBelow(tree.dir.Path()), before) << "left behind";
   }

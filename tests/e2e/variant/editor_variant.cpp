@@ -25,8 +25,9 @@
 // the start-up read's n-th request for a part of the bank, says "read
 // held" and answers once told to go. With KV_VARIANT_END_AT_START (a
 // signal number) the variant raises that signal as the editor begins,
-// before it loads its pictures, and says "signal raised". At its end it
-// says how often the unit was opened.
+// before it loads its pictures, and with KV_VARIANT_END_AT_OPEN as the
+// editor opens the unit, before its windows; either says "signal raised".
+// At its end it says how often the unit was opened.
 #include <signal.h>
 
 #include <atomic>
@@ -128,6 +129,10 @@ std::unique_ptr<hid::HidPort> Open(const std::string& path, hid::OpenFailure* wh
     return nullptr;
   }
   ++g_Opens;
+  if (const int sig = std::atoi(variant::Env("KV_VARIANT_END_AT_OPEN").c_str()); sig > 0) {
+    ::raise(sig);
+    variant::Say("signal raised");
+  }
   *why = hid::OpenFailure::None;
   return std::make_unique<Handle>();
 }
