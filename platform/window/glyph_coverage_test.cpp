@@ -31,6 +31,7 @@ const char* const kCodeFolders[] = {"catalogue", "ui",     "panel", "input",    
                                     "files",     "exp",    "launcher", "editor", "link",
                                     "platform",  "tools/artgen"};
 
+// path: relative to the source folder.
 bool IsProgramCode(const fs::path& path) {
   const std::string name = path.filename().string();
   const std::string ext = path.extension().string();
@@ -189,8 +190,9 @@ TEST(GlyphCoverage, EveryCharacterTheProgramsDrawHasAGlyphInLiberationSans) {
   size_t files = 0;
   for (const char* folder : kCodeFolders) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / folder)) {
-      if (!entry.is_regular_file() || !IsProgramCode(entry.path())) continue;
-      ScanLiterals(entry.path(), fs::relative(entry.path(), root).string(), &found);
+      const fs::path relative = fs::relative(entry.path(), root);
+      if (!entry.is_regular_file() || !IsProgramCode(relative)) continue;
+      ScanLiterals(entry.path(), relative.string(), &found);
       ++files;
     }
   }
