@@ -83,7 +83,7 @@ std::string ChainE2eTest::Scenario() {
   std::ostringstream fail;
   const std::string shown = WaitUntilShown();
   if (!shown.empty()) return shown;
-  const std::string exported = dir_.Path("held-export.mo");
+  const std::string exported = dir_.Path("01A-Held Export.mo");
   platform::ScriptChooserAnswers({{Utf8ToUtf16(exported)}});
   platform::TakeChooserTitles();
 
