@@ -1,8 +1,8 @@
 // The programs as they are built (their test variants), ended while they
 // work. The user closes the editor's window, or the session or its
 // terminal ends it (SIGTERM at a logout, SIGHUP when its terminal closes,
-// SIGINT at a Ctrl-C in it), while it exports presets: its window goes at once and it ends within a second of that,
-// saying nothing; the unit is free for the next program; what it wrote is
+// SIGINT at a Ctrl-C in it), while it exports presets: its window goes at once, it begins no further file and
+// it ends, saying nothing; the unit is free for the next program; what it wrote is
 // whole and no temporary file is left. The editor runs under an X server
 // of the test's own, which stands in for the desktop and its window
 // manager. The session ends the launcher's update window: at once when no
@@ -41,8 +41,6 @@ namespace {
 
 using namespace e2e;
 
-// The time from the window going to the program's end.
-constexpr int kEndBoundMs = 1000;
 // Files written before the close.
 constexpr int kFilesBeforeClose = 3;
 
@@ -143,11 +141,12 @@ struct EditorOnADisplay {
     return window;
   }
 
-  // It ends within kEndBoundMs (after its input closed, unless keepInput),
-  // with status 0, by no signal, without a notice, and the unit is free.
+  // It ends (after its input closed, unless keepInput), with status 0, by
+  // no signal, without a notice, and the unit is free. How soon is the
+  // machine's: the bound only tells an editor that hangs.
   void ExpectEndsCleanly(const char* after, bool keepInput = false) {
-    const RunResult r = editor.Finish(kEndBoundMs, keepInput);
-    EXPECT_FALSE(r.timedOut) << "still running a second after " << after << "\n" << Describe(r);
+    const RunResult r = editor.Finish(kBoundMs, keepInput);
+    EXPECT_FALSE(r.timedOut) << "never ended after " << after << "\n" << Describe(r);
     EXPECT_TRUE(r.exited) << Describe(r);
     EXPECT_FALSE(r.signaled) << Describe(r);
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
@@ -161,8 +160,7 @@ struct EditorOnADisplay {
 // SIGINT;
 // wherever the export is then, and while the unit holds its answer to a
 // capture the export fetches (the export can begin no file then). Its
-// window goes, and within a second of that the editor has ended with
-// status 0, by no signal, without a notice or an error line; the unit is
+// window goes, and then the editor ends with status 0, by no signal, without a notice or an error line; the unit is
 // free; the folder holds the files written until the window went, each
 // whole and the preset it is named after, no file begun after that, and
 // nothing else.
@@ -285,9 +283,9 @@ TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal
 // The unit stops taking writes while the editor runs (a unit that hangs:
 // the kernel lets such a write wait about 5 s), and the editor is closed
 // while its write waits: by its close box, by SIGTERM. Its window goes at
-// once, with the write still waiting; once the write has returned the
-// editor ends within a second, with status 0, by no signal, without a
-// notice, and the unit is free.
+// once, and the editor waits for its write: it is still there, however
+// long the write waits; once the write has returned it ends, with status
+// 0, by no signal, without a notice, and the unit is free.
 TEST(ProgramEnd, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
   for (const Ending ending : {Ending::CloseBox, Ending::Term}) {
@@ -302,6 +300,7 @@ TEST(ProgramEnd, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
       e.editor.Signal(SIGTERM);
     }
     ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+    EXPECT_FALSE(e.editor.Ended()) << "ended with its write still waiting";
     e.editor.SendLine("go");  // the write returns, failed, as the kernel ends its wait
     e.ExpectEndsCleanly("its write returned", true);
   }

@@ -142,6 +142,13 @@ class Program {
   // What it has written to standard output so far.
   const std::string& Out() const { return result_.out; }
 
+  // Whether it has ended (its status is left for Finish).
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+  }
+
   // Sends it a signal.
   void Signal(int sig) {
     if (pid_ > 0) ::kill(pid_, sig);
