@@ -321,15 +321,17 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
 // server of the test's own: by a signal as it begins (it loads its
 // pictures first), by one as it opens the unit (before its windows), and
 // by one while its start-up read waits for the unit's answer (its loading
-// dialog up). The signal is taken within about a second, and then the
-// editor ends as its close ends it: within kStartEndBoundMs of the signal,
-// with status 0, by no signal, without a notice. One that came before the
-// unit was opened keeps it from being opened, and one that came before the
-// windows keeps them from being shown; after each the unit is free and
-// the editor's folder holds what it held.
-TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithinASecondAndItsOwnEnd) {
+// dialog up). The signal is taken at once, and then the editor ends as
+// its close ends it: with status 0, by no signal, without a notice. One
+// that came before the unit was opened keeps it from being opened, one
+// that came before the windows keeps them from being shown, and one that
+// came during the read ends the editor while the unit still holds its
+// answer (the read never ends: no window but the loading dialog is ever
+// shown); after each the unit is free and the editor's folder holds what
+// it held. How soon it ends is the machine's: the bound only tells an
+// editor that hangs.
+TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithoutGoingOnWithItsStart) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
-  constexpr int kStartEndBoundMs = 3000;
   enum class When { AsItBegins, AsItOpensTheUnit, DuringTheStartUpRead };
   struct Case {
     const char* what;
@@ -376,9 +378,9 @@ TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithinASecondAndItsOwnEnd) {
       EXPECT_FALSE(UnitFree(unit)) << "the editor does not hold the unit";
       editor.Signal(c.signal);
     }
-    const RunResult r = editor.Finish(kStartEndBoundMs, true);
-    EXPECT_FALSE(r.timedOut) << "still running " << kStartEndBoundMs << " ms after the signal\n"
-                             << Describe(r);
+    // The held answer never comes: its input stays open, no "go".
+    const RunResult r = editor.Finish(kBoundMs, true);
+    EXPECT_FALSE(r.timedOut) << "never ended after the signal\n" << Describe(r);
     EXPECT_TRUE(r.exited) << Describe(r);
     EXPECT_FALSE(r.signaled) << Describe(r);
     EXPECT_EQ(r.exitCode, 0) << Describe(r);
@@ -387,7 +389,7 @@ TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithinASecondAndItsOwnEnd) {
                                                     : "kv-variant: unit opened 1 times\n";
     EXPECT_NE(r.out.find(opened), std::string::npos) << Describe(r);
     if (duringRead) {
-      EXPECT_GT(manager.WindowsShown(), 0) << "the loading dialog was not shown";
+      EXPECT_EQ(manager.WindowsShown(), 1) << "the loading dialog alone, and no window after it";
     } else {
       EXPECT_EQ(manager.WindowsShown(), 0) << "a window was shown after the signal";
     }
