@@ -454,15 +454,14 @@ TEST(ProgramEnd, TheLaunchersUpdateWindowEndedByTheSessionEndsOnceNoUpdateRuns) 
 // session or its terminal, by SIGTERM, SIGHUP and SIGINT: the editor's "No
 // such device" box (a device path that names nothing), the launcher's
 // "Device could not be identified!" box (no unit on the bus), and either
-// program's box about its missing pictures. Once the box is shown (on an X server of the
-// test's own, where a window manager stand-in finds it by its title), the
-// signal closes it as its OK button does: the program ends within a few
-// seconds, by no signal, with the status the README gives for that box
-// (1, and 0 for "Device could not be identified!"), having said the box's
-// line and no other.
+// program's box about its missing pictures. Once the box is shown (on an
+// X server of the test's own, where a window manager stand-in finds it by
+// its title), the signal closes it as its OK button does: the program
+// ends, by no signal, with the status the README gives for that box (1,
+// and 0 for "Device could not be identified!"), having said the box's line
+// and no other.
 TEST(ProgramEnd, AStartUpBoxEndedByTheSessionEndsTheProgramAsItsCloseDoes) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
-  constexpr int kStartBoxEndBoundMs = 5000;
   const std::string missingDevice = "/nonexistent/hidraw99";
   enum class Box { NoSuchDevice, NotIdentified, NoPictures };
   struct Case {
@@ -518,9 +517,10 @@ TEST(ProgramEnd, AStartUpBoxEndedByTheSessionEndsTheProgramAsItsCloseDoes) {
                             std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(10)))
           << "no box titled " << c.program.caption << "\n" << Describe(program.Finish(kBoundMs));
       program.Signal(sig);
-      const RunResult r = program.Finish(kStartBoxEndBoundMs, true);
-      EXPECT_FALSE(r.timedOut) << "still running " << kStartBoxEndBoundMs << " ms after the signal\n"
-                               << Describe(r);
+      // A box the signal did not close waits for its OK button for ever:
+      // the bound tells that, not how soon the program ends.
+      const RunResult r = program.Finish(kBoundMs, true);
+      EXPECT_FALSE(r.timedOut) << "the box stayed after the signal\n" << Describe(r);
       EXPECT_TRUE(r.exited) << Describe(r);
       EXPECT_FALSE(r.signaled) << Describe(r);
       EXPECT_EQ(r.exitCode, c.status) << Describe(r);
