@@ -453,7 +453,9 @@ bool DiffersFromSlot(int slot) {
   if (std::memcmp(stored.name, g_EditPreset.name, sizeof stored.name) != 0) return true;
   if (!SamePresetAsEditCopy(stored, g_EditPreset)) return true;
   if (!PedalInMergeMode(g_EditPreset)) return false;
-  if (!EditBufferKnown(kPictureMerge) || !SlotKnown(slot, kPictureMerge)) return false;
+  // MERGE data a read has not brought yet count as the editor holds them: a
+  // user's cell the unit took and the slot lacks keeps the mark, so that a
+  // load of another preset asks first; the read that comes settles it.
   g_StoreMergeRowFlagsHook();
   return std::memcmp(&g_MergeStore.current, &g_MergeStore.stored[slot], sizeof(MergeRecord)) != 0;
 }

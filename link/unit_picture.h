@@ -226,8 +226,9 @@ void NoteEditsDiscarded();
 bool DiffersFromSlot(int slot);
 // The modified mark after a complete picture: DiffersFromSlot(slot), left
 // as it is while the edit buffer's record or the slot's record is unknown
-// (the read that comes settles it); the MERGE data count once both sides'
-// are known.
+// (the read that comes settles it); the MERGE data count as the editor
+// holds them, known or not yet read (a difference it holds is never
+// dropped for data it has not seen).
 void SettleModifiedMark(int slot);
 // Whether a pedal of preset is in MERGE mode: only then do its MERGE data
 // travel with it (the start-up's bank read, a file) and count.
