@@ -1,0 +1,82 @@
+#include "sim/fault_explore_records.h"
+
+#include <cstring>
+#include <memory>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/module_ids.h"
+#include "catalogue/text_codec.h"
+#include "catalogue/tone_capture.h"
+#include "files/capture_import.h"
+#include "link/device_rules.h"
+
+namespace fault_explore {
+
+std::string Quoted(const std::u16string& text) {
+  std::string s = Utf16ToUtf8(text);
+  for (size_t i = 0; (i = s.find("\r\n", i)) != std::string::npos;) s.replace(i, 2, "\\n");
+  return "\"" + s + "\"";
+}
+
+std::string Quoted(const char* text) { return Quoted(Utf8ToUtf16(text)); }
+
+bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+PresetRecord EditFormOf(const PresetRecord& unitForm, const PresetRecord& edit) {
+  PresetRecord r = unitForm;
+  LowerModelPageBytes(&r);
+  ModuleRecord& tc = r.modules[ModuleToneCap - 1];
+  const ModuleRecord& etc = edit.modules[ModuleToneCap - 1];
+  tc.words[5] = etc.words[5];
+  tc.enabled = etc.enabled;
+  std::memcpy(r.chain.positionState, edit.chain.positionState, sizeof r.chain.positionState);
+  for (int p = 0; p < 2; ++p) {
+    if (r.expAssign.target[p] > kMaxAssignTarget) r.expAssign.target[p] = 0;
+  }
+  return r;
+}
+
+bool SamePart(const PresetRecord& a, const PresetRecord& b, int part) {
+  const uint8_t* x = reinterpret_cast<const uint8_t*>(&a) + part * kPresetPartSize;
+  const uint8_t* y = reinterpret_cast<const uint8_t*>(&b) + part * kPresetPartSize;
+  return std::memcmp(x, y, kPresetPartSize) == 0;
+}
+
+bool SameBesidesName(const PresetRecord& a, const PresetRecord& b) {
+  PresetRecord x = a;
+  PresetRecord y = b;
+  std::memset(x.name, 0, sizeof x.name);
+  std::memset(y.name, 0, sizeof y.name);
+  return Same(&x, &y, sizeof x);
+}
+
+bool SameStored(const PresetRecord& a, const PresetRecord& b) {
+  PresetRecord x = a;
+  PresetRecord y = b;
+  for (PresetRecord* r : {&x, &y}) {
+    std::memset(r->name, 0, sizeof r->name);
+    r->modules[ModuleToneCap - 1].words[5] = 0;
+    r->modules[ModuleToneCap - 1].enabled = 0;
+    std::memset(r->chain.positionState, 0, sizeof r->chain.positionState);
+  }
+  return Same(&x, &y, sizeof x);
+}
+
+bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* kinds) {
+  if (Same(&bank, &unit, sizeof bank)) return true;
+  const int c = CaptureSlotOf(unit);
+  if (c < 0 || kinds[c] < 0) return false;
+  PresetRecord x = unit;
+  x.modules[ModuleToneCap - 1].words[kToneCaptureKindWord] = static_cast<uint16_t>(kinds[c]);
+  return Same(&bank, &x, sizeof bank);
+}
+
+SimBytes StoredMergeForm(const SimBytes& flat) {
+  auto store = std::make_unique<MergeStore>();
+  std::memcpy(store->flat, flat.data(), kMergeFlatSize);
+  store->ApplyAllToStored(0);
+  const uint8_t* back = store->FlattenStored(nullptr, 0);
+  return SimBytes(back, back + kMergeFlatSize);
+}
+
+}  // namespace fault_explore
