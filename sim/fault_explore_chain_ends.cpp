@@ -91,15 +91,18 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
   const size_t k = static_cast<size_t>(std::find(exportSlots_.begin(), exportSlots_.end(), s) - exportSlots_.begin());
   // The unit's preset of the slot, with the capture kind the export takes
   // from the slot the preset's capture lies in; or a preset the unit stored
-  // in the slot during the export; or, of a slot a chain left unfinished,
-  // the bank's whole preset.
+  // in the slot during the export. A slot a chain left unfinished is no
+  // exception: the export reads what the editor does not know.
   std::vector<PresetRecord> accepted = {exportRead_.presets[k]};
+  std::string unfinished;
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     for (const auto& st : storedDuring_) {
       if (st.first == s) accepted.push_back(st.second);
     }
-    if (unsettled_.count(s) != 0) accepted.insert(accepted.end(), known_[s].begin(), known_[s].end());
+    if (unsettled_.count(s) != 0) {
+      unfinished = " (the slot as " + unsettledWhy_[s] + " left it, which the export wrote without reading it from the unit)";
+    }
   }
   const int c = exportRead_.presets[k].modules[ModuleToneCap - 1].model - 1;
   const bool hasCapture = c >= 0 && c < kSimToneCapSlots && exportRead_.kinds[k] < 3;
@@ -123,11 +126,10 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
       for (int p = 0; p < kPresetPartCount; ++p) {
         if (!SamePart(got, expect, p)) out << " " << p + 1;
       }
-      out << "); ";
+      out << ")" << unfinished << "; ";
     }
   }
-  // A stored preset brings its own MERGE data and capture, as does a preset
-  // the bank holds unlike the unit.
+  // A stored preset brings its own MERGE data and capture.
   if (accepted.size() > 1) return out.str();
   if (hasMerge != (merge >= 0)) {
     out << (hasMerge ? "no MERGE data in the exported file; " : "MERGE data in the exported file of a preset without; ");
@@ -137,7 +139,7 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
     std::vector<uint8_t> m(kMergeFlatSize);
     if (!file.CopyPayload(static_cast<uint32_t>(merge), m.data(), kMergeFlatSize) ||
         !Same(m.data(), exportRead_.merge[k].data(), kMergeDataSize)) {
-      out << "the exported MERGE data is not the unit's; ";
+      out << "the exported MERGE data is not the unit's" << unfinished << "; ";
     }
   }
   if (hasCapture != (capture >= 0)) {
@@ -248,11 +250,25 @@ Outcome ExploreRun::SaveOutcome(const Planned& p) {
   Outcome o;
   const bool failed = ChainFailedPosted(ChainSave);
   o.success = !failed;
-  // A save whose slot holds another preset says that a preset changed on
-  // the unit; one the unit stopped answering says that.
-  if (failed) o.notices = {StoppedAnswering(p) ? kSaveFailed : kSavePresetChanged};
+  if (failed) o.notices = {SaveFailureNotice(p)};
   CheckEndMessages(failed ? 1 : 0);
   return o;
+}
+
+Notice ExploreRun::SaveFailureNotice(const Planned& p) {
+  // What happened at a frame of the save itself (its parts) came before
+  // its verdict; what happened at the frames after it (the list's
+  // selection, the read of the unit's edit buffer) came after.
+  const bool atTheSave = p.target.code == 0xA5;
+  // The unit stopped answering the save: it never had its verdict.
+  if (atTheSave && StoppedAnswering(p)) return kSaveFailed;
+  // The verdict: the unit acted on what it holds during the save (a load,
+  // a store, an edit of its edit buffer) ...
+  if (atTheSave && faultHappened_.load() && IsUnitAct(p.fault)) return kSavePresetChanged;
+  // ... or it did nothing, and stored its edit buffer as it was, which was
+  // not the edit copy the user saved.
+  if (savedUnsettled_) return kSaveNotAsShown;
+  return kSavePresetChanged;
 }
 
 Outcome ExploreRun::CheckSave(const Planned& p) {
@@ -285,9 +301,10 @@ Outcome ExploreRun::CheckSave(const Planned& p) {
     }
   }
   NoteUnitSlot(slot_, "a save left it");
-  // A save the unit stopped answering leaves the bank slot as it was; any
-  // other end leaves it as the unit holds it.
+  // A save the unit stopped answering leaves the bank slot as it was until
+  // the link has read it; any other end leaves it as the unit holds it.
   (Posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) != 0 ? o.unsettled : o.settled).push_back(slot_);
+  o.unsettledWhy = "a save into it the unit did not answer to its end";
   return o;
 }
 
@@ -352,8 +369,7 @@ Outcome ExploreRun::CheckImportOne(const Planned&) {
   // An import that failed may leave the unit's edit buffer half written.
   if (!o.success) {
     NoteUnsettledCapture();
-    editUnsettled_ = true;
-    mergeUnsettled_ = true;
+    NoteEditUnsettled("a one-preset import the unit did not answer to its end");
   }
   return o;
 }
@@ -403,14 +419,14 @@ Outcome ExploreRun::CheckImportSeveral(const Planned& p) {
       (o.success ? o.settled : o.unsettled).push_back(s);
     }
   }
+  o.unsettledWhy = "an import of several presets the unit did not answer to its end";
   CheckImportedCapture(o.success);
   if (!o.success) NoteUnsettledCapture();
   for (int s : importSlots_) NoteUnitSlot(s, "an import left it");
   // An import that failed may leave the unit's current preset half written.
   const int current = UnitCurrent();
   if (!o.success && std::find(importSlots_.begin(), importSlots_.end(), current) != importSlots_.end()) {
-    editUnsettled_ = true;
-    mergeUnsettled_ = true;
+    NoteEditUnsettled("an import of several presets into the current slot the unit did not answer to its end");
   }
   return o;
 }
@@ -556,8 +572,7 @@ Outcome ExploreRun::CheckListSave(const Planned& p) {
   if (selected != 0 && p.target.code == 0x8E && StoppedAnswering(p)) {
     // The unit acted on the selection or not, and did not say: the editor
     // cannot know its edit buffer until it answers again, and then reads it.
-    editUnsettled_ = true;
-    mergeUnsettled_ = true;
+    NoteEditUnsettled("the selection of preset " + target + " the unit did not answer");
   }
   if (o.success && !unitLoaded && !StoppedAnswering(p)) {
     if (selected == 0) {
@@ -569,6 +584,7 @@ Outcome ExploreRun::CheckListSave(const Planned& p) {
   }
   NoteUnitSlot(slot_, "the list's save left it");
   (Posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) != 0 ? o.unsettled : o.settled).push_back(slot_);
+  o.unsettledWhy = "the list's save into it the unit did not answer to its end";
   return o;
 }
 
@@ -581,6 +597,44 @@ Outcome ExploreRun::CheckLooperDown(const Planned&) {
   if (o.success && (g_FakeFiles.written != looperAudio_ || g_FakeFiles.headerSize != looperAudio_.size() ||
                     g_FakeFiles.finishes != 1)) {
     Problem("looper down: success, the file differs");
+  }
+  return o;
+}
+
+Outcome ExploreRun::CheckEdit(const Planned&) {
+  // A write of the user's says nothing, however it ends; what it leaves is
+  // looked at as every chain's (the edit copy, the edit on the unit, the
+  // mark, the bank).
+  Outcome o;
+  o.success = true;
+  CheckEndMessages(0);
+  return o;
+}
+
+Outcome ExploreRun::CheckSelect(const Planned& p) {
+  // The selection says nothing either; it loads the preset picked on the
+  // unit, unless the unit loaded one of its own meanwhile, and the editor
+  // takes it once the unit has answered.
+  Outcome o;
+  o.success = true;
+  CheckEndMessages(0);
+  const std::string target = std::to_string(selectTarget_);
+  const bool sent = unit_->CountFrames(0x8E) > selectionsBefore_;
+  if (!sent) Problem("select: the selection of preset " + target + " never went out");
+  {
+    // What was edited in the unit's edit buffer before the load is gone
+    // with it (a knob the unit turned after it acted on the selection is
+    // not).
+    std::lock_guard<std::mutex> lock(knownMu_);
+    if (!(p.afterActing && p.target.code == 0x8E)) knob_ = Knob{};
+    userEdit_ = UserEdit{};
+    userCell_ = UserCell{};
+  }
+  const bool unitLoaded = faultHappened_.load() && LoadsAPreset(p.fault);
+  if (sent && p.target.code == 0x8E && StoppedAnswering(p)) {
+    NoteEditUnsettled("the selection of preset " + target + " the unit acted on without an answer");
+  } else if (sent && !unitLoaded && !StoppedAnswering(p) && UnitCurrent() != selectTarget_) {
+    Problem("select: the unit is on preset " + std::to_string(UnitCurrent()) + ", not " + target);
   }
   return o;
 }

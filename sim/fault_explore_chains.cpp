@@ -31,6 +31,7 @@
 #include "link/chain_starters.h"
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
+#include "link/record_writes.h"
 #include "link/transfer_state.h"
 #include "link/unit_picture.h"
 #include "platform/window/file_dialogs.h"
@@ -84,6 +85,11 @@ const ChainRules ExploreRun::kChains[kChainCount] = {
      &ExploreRun::NoActExplains, &ExploreRun::CheckRead},
     {"list save", {0xA5, 0x8E}, kSaveFlag, &ExploreRun::PrepareListSave, &ExploreRun::StartListSave,
      &ExploreRun::SaveActExplains, &ExploreRun::CheckListSave, true},
+    {"edit", {0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x99, 0x9A, 0x9B, 0x9C, 0xA9}, 0,
+     &ExploreRun::PrepareEdit, &ExploreRun::StartEdit, &ExploreRun::NoActExplains, &ExploreRun::CheckEdit, false,
+     &ExploreRun::EditWentOut},
+    {"select", {0x8E}, 0, &ExploreRun::PrepareSelect, &ExploreRun::StartSelect, &ExploreRun::NoActExplains,
+     &ExploreRun::CheckSelect, false, &ExploreRun::SelectionEnded},
 };
 
 // ---- the chains: their inputs and the frames a fault may happen at ------------------------
@@ -93,9 +99,12 @@ PresetRecord ExploreRun::NewPreset(const char* name) {
   ++tag_;
   std::memset(r.name, 0, sizeof r.name);
   std::snprintf(reinterpret_cast<char*>(r.name), sizeof r.name, "%s %d", name, tag_);
-  // Distinct bytes in every part: the spare byte of each module and the
-  // reserved tail.
+  // Distinct bytes in every part: the spare byte of each module, the VOL
+  // record's words beyond those its report carries, and the reserved tail.
   for (ModuleRecord& m : r.modules) m.spare = static_cast<uint8_t>(0x80 | (tag_ & 0x7F));
+  for (int w = 4; w < kVolWordsHeld; ++w) {
+    r.modules[ModuleVol - 1].words[w] = static_cast<uint16_t>(0x100 * (tag_ & 0x7F) + w);
+  }
   for (size_t i = 0; i < sizeof r.reserved; ++i) {
     r.reserved[i] = static_cast<uint8_t>(tag_ * 7 + i);
   }
@@ -143,6 +152,14 @@ void ExploreRun::PrepareExport() {
   ownSlot_ = current;
   exportSlots_ = {current};
   if (chain_ == kExportSeveral) {
+    // Often a slot a chain left unfinished, which the editor does not know.
+    std::vector<int> unsettled;
+    {
+      std::lock_guard<std::mutex> lock(knownMu_);
+      unsettled.assign(unsettled_.begin(), unsettled_.end());
+    }
+    unsettled.erase(std::remove(unsettled.begin(), unsettled.end(), current), unsettled.end());
+    if (!unsettled.empty() && Chance(70)) exportSlots_.push_back(unsettled[static_cast<size_t>(Pick(static_cast<int>(unsettled.size())))]);
     const int more = 1 + Pick(2);
     while (static_cast<int>(exportSlots_.size()) < 1 + more) {
       const int s = Pick(kSimPresetCount);
@@ -361,6 +378,44 @@ void ExploreRun::PrepareLooperUp() {
 }
 
 void ExploreRun::PrepareRead() {
+  // The link asks for the read where it does not know what the unit's edit
+  // buffer holds. Sometimes that is a preset the editor does not hold: the
+  // unit acted on a request whose answer was lost, and loaded another
+  // preset. Sometimes the user has edited a MERGE cell of a preset with a
+  // pedal in MERGE mode, which the unit took: the preset stays modified.
+  switch (Pick(4)) {
+    case 0: {
+      int index;
+      do {
+        index = Pick(kSimPresetCount);
+      } while (index == UnitCurrent());
+      UnitLoadsUnreported(index);
+      stepNote_ = ", the unit on preset " + std::to_string(index) + " unreported";
+      break;
+    }
+    case 1: {
+      if (!PedalInMergeMode(UnitEdit())) UnitSelects(PickMergeModePreset());
+      Planned edit;
+      PickKnob(&edit);
+      UserEditsMergeCell(edit);
+      UserCell cell;
+      {
+        std::lock_guard<std::mutex> lock(knownMu_);
+        cell = userCell_;
+      }
+      const int at = g_MergeRowOffsets[cell.row] + cell.column * kMergeCellSize;
+      const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+      while (Clock::now() < end && (!Same(UnitEditMerge().data() + at, &cell.cell, sizeof cell.cell) ||
+                                    g_AwaitingReply.load() != 0 || g_PresetModified.load() != 1)) {
+        WindowTurn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      stepNote_ = ", a MERGE cell (row " + std::to_string(cell.row) + " column " + std::to_string(cell.column) +
+                  ") of preset " + std::to_string(UnitCurrent()) + " edited first";
+      break;
+    }
+    default: break;
+  }
   ownSlot_ = UnitCurrent();
   for (int part = 1; part <= 8; ++part) {
     targets_.push_back({0x87, {{1, part}}, "the read of the unit's edit buffer part " + std::to_string(part)});
@@ -416,6 +471,45 @@ void ExploreRun::PrepareLooperDown() {
   targets_.push_back({0xFE, {}, "the looper download's request"});
   for (int k = 1; k <= 3; ++k) {
     targets_.push_back({kLooperDownloadDataCode, {{2, k}}, "the acknowledgement of looper chunk " + std::to_string(k)});
+  }
+}
+
+void ExploreRun::PrepareEdit() {
+  // The user's edit in the editor on a free link, as a panel makes it: a
+  // module's switch, or a MERGE cell; the fault happens at its write.
+  ownSlot_ = UnitCurrent();
+  editPlan_ = Planned{};
+  PickKnob(&editPlan_);
+  editMergeCell_ = Chance(35);
+  if (editMergeCell_) {
+    const int row = editPlan_.knobModule % kMergeRowCount;
+    const int column = editPlan_.knobWord % g_MergeRowCells[row];
+    targets_.push_back({0xA9, {{1, row}, {2, column}},
+                        "the write of MERGE cell row " + std::to_string(row) + " column " + std::to_string(column)});
+  } else {
+    targets_.push_back({0x90 + editPlan_.knobModule, {},
+                        "the write of module " + std::to_string(editPlan_.knobModule) + "'s switch"});
+  }
+}
+
+void ExploreRun::PrepareSelect() {
+  // Another preset picked in the list (often one with a pedal in MERGE
+  // mode), its selection the frame a fault happens at, and the read of the
+  // unit's edit buffer that may follow it.
+  ownSlot_ = UnitCurrent();
+  do {
+    selectTarget_ = Chance(30) ? PickMergeModePreset() : Pick(kSimPresetCount);
+  } while (selectTarget_ == UnitCurrent() || selectTarget_ == g_LoadedPresetIndex.load());
+  targets_.push_back({0x8E, {{1, selectTarget_}}, "the selection of preset " + std::to_string(selectTarget_)});
+  for (int part = 1; part <= 8; ++part) {
+    targets_.push_back({0x87, {{1, part}}, "the read of the unit's edit buffer part " + std::to_string(part)});
+  }
+}
+
+int ExploreRun::PickMergeModePreset() {
+  for (;;) {
+    const int s = Pick(kSimPresetCount);
+    if (PedalInMergeMode(UnitSlot(s))) return s;
   }
 }
 
@@ -524,6 +618,49 @@ bool ExploreRun::StartListSave() {
   Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (listTarget_ - top) + 10);
   ScriptBoxes({});
   return true;
+}
+
+bool ExploreRun::StartEdit() {
+  if (editMergeCell_) {
+    UserEditsMergeCell(editPlan_);
+  } else {
+    UserTurnsSwitch(editPlan_);
+  }
+  // The chain's own edit, apart from one the user makes at its write.
+  std::lock_guard<std::mutex> lock(knownMu_);
+  editSwitch_ = userEdit_;
+  editCell_ = userCell_;
+  userEdit_ = UserEdit{};
+  userCell_ = UserCell{};
+  return true;
+}
+
+bool ExploreRun::EditWentOut() {
+  // The unit has answered the write, or the sender gave it up, and no edit
+  // is left to write.
+  if (g_AwaitingReply.load() != 0) return false;
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  for (int code : kPresetWriteCodes) {
+    if (PresetWritePending(code)) return false;
+  }
+  return true;
+}
+
+bool ExploreRun::StartSelect() {
+  // The press of another preset's row; where the current one is modified,
+  // No to saving it first.
+  selectionsBefore_ = unit_->CountFrames(0x8E);
+  ScriptBoxes({platform::AnswerNo});
+  const int top = std::max(0, std::min(selectTarget_ - 3, kPresetSlotCount - kPresetListRows));
+  g_PresetListTop = top;
+  Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (selectTarget_ - top) + 10);
+  ScriptBoxes({});
+  return true;
+}
+
+bool ExploreRun::SelectionEnded() {
+  // The selection has gone out and had its answer, or the sender gave it up.
+  return GetPendingRequest(kSelectPresetFlag) == 0 && g_AwaitingReply.load() != 0x8E;
 }
 
 // ---- the chains: what the unit's acts explain ---------------------------------------------

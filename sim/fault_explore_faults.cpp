@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -58,6 +60,11 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
     p.fault = kStoreElsewhere;
     p.nestedLoop = true;
   }
+  // A switch turned in the editor during the chains that do not write the
+  // unit's edit buffer themselves (below).
+  const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral ||
+                           IsSave(chain_) || chain_ == kEdit;
+  if (p.fault == kUserEditThenStore && !userMayEdit) p.fault = kStoreElsewhere;
   p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[Pick(4)];
   p.reportSlot = p.fault == kReportOwn ? ownSlot : Pick(kSimPresetCount);
@@ -68,10 +75,9 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   p.editKind = Pick(kBufferEditKinds);
   if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
   // The unit's edits of its part-4 fields and MERGE data are made during
-  // saves, whose verdict they decide; a switch turned in the editor during
-  // the chains that do not write the unit's edit buffer themselves.
-  if (p.fault == kBufferEdit && !IsSave(chain_)) p.fault = kKnob;
-  const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral || IsSave(chain_);
+  // saves, whose verdict they decide, and while the user's own write is
+  // on its way.
+  if (p.fault == kBufferEdit && !IsSave(chain_) && chain_ != kEdit) p.fault = kKnob;
   if ((p.fault == kUserEdit || p.fault == kUserMergeEdit || p.fault == kUserEditUnsent) && !userMayEdit) {
     p.fault = kKnob;
   }
@@ -97,8 +103,71 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   // the unit's current preset: in the chains that read it (the footswitch
   // may come once such a chain has ended, which others' checks do not
   // model).
-  if (p.fault == kKnobThenReload && !userMayEdit) p.fault = kKnob;
+  if (p.fault == kKnobThenReload && (!userMayEdit || chain_ == kEdit)) p.fault = kKnob;
+  Steer(&p, targets, ownSlot);
   return p;
+}
+
+void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSlot) {
+  static const int onlyFault = EnvInt("KV_EXPLORE_ONLY_FAULT", -1);
+  if (onlyFault >= 0) return;
+  // Another of the targets that pred holds for, where there is one.
+  auto retarget = [&](const std::function<bool(const Target&)>& pred) {
+    std::vector<const Target*> found;
+    for (const Target& t : targets) {
+      if (pred(t)) found.push_back(&t);
+    }
+    if (found.empty()) return false;
+    p->target = *found[static_cast<size_t>(Pick(static_cast<int>(found.size())))];
+    return true;
+  };
+  auto becomes = [p](int fault) {
+    p->fault = fault;
+    p->afterActing = false;
+    p->nestedLoop = false;
+  };
+  switch (chain_) {
+    case kEdit:
+      // The unit acts while the user's write is on its way, before it acts
+      // on it: it stores its edit buffer (into another slot, or a new
+      // preset into its current slot, which the store report brings while
+      // the write is unanswered), it loads a preset (which the write then
+      // goes into), or the user turns another switch that the store report
+      // finds not yet sent.
+      if (Chance(50)) {
+        static const int acts[] = {kStoreElsewhere, kReportOwn, kPresetChange, kReload, kUserEditThenStore};
+        becomes(acts[Pick(static_cast<int>(std::size(acts)))]);
+        if (p->fault == kReportOwn) p->reportSlot = ownSlot;
+        while (p->fault == kStoreElsewhere && p->reportSlot == ownSlot) p->reportSlot = Pick(kSimPresetCount);
+      }
+      break;
+    case kSelect:
+      // The unit acts on the selection and stops answering before its
+      // answer goes out: the editor cannot know what it loaded.
+      if (Chance(40) && retarget([](const Target& t) { return t.code == 0x8E; })) becomes(kSilent);
+      break;
+    case kSave:
+    case kSaveFromList:
+      // The unit stores at part 1, then stops answering before the last
+      // part: the slot holds what the editor cannot know.
+      if (Chance(15) && retarget([](const Target& t) {
+            return t.code == 0xA5 && t.match.size() > 1 && t.match[1].second > 1;
+          })) {
+        becomes(kSilent);
+      }
+      break;
+    case kReadBuffer:
+      // A read of a preset the editor does not hold takes in the unit's
+      // VOL report, or a knob, made while it reads the record.
+      if (editUnsettled_ && Chance(50) && retarget([](const Target& t) {
+            return t.code == 0x87 && t.match.size() == 1 && t.match[0].second <= kPresetPartCount;
+          })) {
+        becomes(Chance(70) ? kVolume : kKnob);
+        p->afterActing = Chance(30);
+      }
+      break;
+    default: break;
+  }
 }
 
 std::string ExploreRun::Label(const Planned& p) const {
@@ -112,7 +181,10 @@ std::string ExploreRun::Label(const Planned& p) const {
       s << " " << p.delayMs << "ms";
     }
   }
-  if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere) s << " into slot " << p.reportSlot;
+  if (p.fault == kUserEditThenStore) s << " (module " << p.knobModule << ")";
+  if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kUserEditThenStore) {
+    s << " into slot " << p.reportSlot;
+  }
   if (p.fault == kPresetChange || p.fault == kLateThenChange || p.fault == kChangeThenKnob) s << " to " << p.newPreset;
   if (p.fault == kKnob || p.fault == kKnobThenReload) {
     s << " (module " << p.knobModule << " word " << p.knobWord << ")";
@@ -177,6 +249,17 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
   activeAtFault_ = g_ActiveChain.load();
   endedInHold_ = false;
   faultHappened_ = true;
+  // The edit chain's write is on its way: the unit acts before it acts on
+  // that write, which it then takes into whatever its act left (a load
+  // drops what was edited before it, but not this write).
+  const bool beforeTheWrite = chain == kEdit && !p.afterActing;
+  UserEdit writtenSwitch;
+  UserCell writtenCell;
+  if (beforeTheWrite) {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    writtenSwitch = editSwitch_;
+    writtenCell = editCell_;
+  }
   switch (p.fault) {
     case kReportOwn:
     case kReportOther: StoreInto(u, p.reportSlot, true); break;
@@ -193,6 +276,7 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
     case kUserEdit:
     case kUserEditUnsent: UserTurnsSwitch(p); break;
     case kUserMergeEdit: UserEditsMergeCell(p); break;
+    case kUserEditThenStore: UserEditThenStore(u, p); break;
     case kKnobThenReload:
       // Both within one read of the unit's current preset, when one runs:
       // the footswitch loads the slot again, dropping the knob.
@@ -247,6 +331,12 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
       break;
     }
     default: break;
+  }
+  if (beforeTheWrite && IsUnitAct(p.fault)) {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    editSwitch_ = writtenSwitch;
+    editCell_ = writtenCell;
+    onItsWay_ = Label(p);
   }
   acting_.fetch_sub(1);
 }

@@ -69,22 +69,31 @@ std::string ExploreRun::EditCopyMismatch() {
   if (saveTyped_ && SameStored(unitEdit, userPreset_) && Same(edit.name, typedName_, sizeof edit.name)) {
     std::memcpy(expect.name, typedName_, sizeof expect.name);
   }
+  // What the editor cannot know yet excuses the edit copy, but only until
+  // the unit has answered a chain of the link's to its end.
+  const bool excused = editUnsettled_ && !strict_;
+  std::string why;
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    why = editUnsettledWhy_;
+  }
   std::ostringstream m;
-  if (index != cur) m << "the editor's current preset is " << index << ", the unit's " << cur << "; ";
+  if (index != cur && !excused) m << "the editor's current preset is " << index << ", the unit's " << cur << "; ";
   if (Same(&edit, &expect, sizeof edit)) {
     if (editUnsettled_) Settle();
     // The current MERGE rows: the unit's edit buffer's, but where a
     // transfer the unit stopped answering left its MERGE data half written
-    // (then until the two are alike again).
+    // (then until the two are alike again, or the unit has answered).
     const std::string merge = MergeMismatch();
-    if (!mergeUnsettled_) {
+    if (!mergeUnsettled_ || strict_) {
       m << merge;
+      if (!merge.empty() && mergeUnsettled_) m << StillUnsettled(why);
     } else if (merge.empty()) {
       mergeUnsettled_ = false;
     }
     return m.str();
   }
-  if (editUnsettled_) {
+  if (excused) {
     // The whole preset the edit copy was when the unit stopped answering,
     // with the module records the unit reported since.
     std::lock_guard<std::mutex> lock(knownMu_);
@@ -123,7 +132,7 @@ std::string ExploreRun::EditCopyMismatch() {
   for (size_t k = 0; k < sources.size(); ++k) {
     m << (k == 0 ? "" : ", ") << "part " << sources[k].first << " from " << sources[k].second;
   }
-  m << ")";
+  m << ": " << DifferingFields(edit, expect) << ")";
   if (!Same(edit.name, expect.name, sizeof edit.name)) {
     m << ", named \"" << Utf16ToUtf8(ReadFixedName(edit.name, kPresetNameSize)) << "\", not \""
       << Utf16ToUtf8(ReadFixedName(expect.name, kPresetNameSize)) << "\"";
@@ -137,6 +146,20 @@ std::string ExploreRun::EditCopyMismatch() {
         << ", the unit holds " << held;
     }
   }
+  // The unit's VOL report carries its switch and words 0 .. 3.
+  const int vol = ModuleVol - 1;
+  if (volumeMoved_ && !Same(&edit.modules[vol].words[4], &expect.modules[vol].words[4],
+                            sizeof edit.modules[vol].words - 4 * sizeof edit.modules[vol].words[0])) {
+    m << "; the unit's VOL report in this step carried its switch and words 0 .. 3, and the edit copy's VOL words "
+         "beyond them are not the unit's";
+  }
+  // The edit chain's write, taken by the unit after its act at that write.
+  if (!onItsWay_.empty() && editSwitch_.made &&
+      !Same(&edit.modules[editSwitch_.module], &expect.modules[editSwitch_.module], sizeof(ModuleRecord))) {
+    m << "; the user's write of module " << editSwitch_.module << " was on its way at the unit's " << onItsWay_
+      << ", and the unit took it after, but the edit copy's module " << editSwitch_.module << " is not what it wrote";
+  }
+  if (editUnsettled_) m << StillUnsettled(why);
   return m.str();
 }
 
@@ -160,7 +183,19 @@ std::string ExploreRun::MergeMismatch() {
       }
     }
   }
-  return "the current MERGE rows are not the unit's edit buffer's (they are " + whose + ")";
+  std::string m = "the current MERGE rows are not the unit's edit buffer's (they are " + whose + ")";
+  // The edit chain's MERGE cell write, taken by the unit after its act at
+  // that write.
+  std::lock_guard<std::mutex> lock(knownMu_);
+  if (!onItsWay_.empty() && editCell_.made) {
+    const int at = g_MergeRowOffsets[editCell_.row] + editCell_.column * kMergeCellSize;
+    if (!Same(current.Bytes() + at, unit.data() + at, kMergeCellSize)) {
+      m += "; the user's write of MERGE cell row " + std::to_string(editCell_.row) + " column " +
+           std::to_string(editCell_.column) + " was on its way at the unit's " + onItsWay_ +
+           ", and the unit took it after, but the editor's cell is not what it wrote";
+    }
+  }
+  return m;
 }
 
 void ExploreRun::CheckEditCopy(const char* when) {
@@ -276,11 +311,13 @@ void ExploreRun::CheckCopies(const char* when) {
   };
   for (int s = 0; s < kSimPresetCount; ++s) {
     bool unsettled;
+    std::string why;
     {
       std::lock_guard<std::mutex> lock(knownMu_);
       unsettled = unsettled_.count(s) != 0;
+      if (unsettled) why = unsettledWhy_[s];
     }
-    if (unsettled) {
+    if (unsettled && !strict_) {
       // A chain left this slot unfinished: the bank holds one whole preset.
       std::lock_guard<std::mutex> lock(knownMu_);
       bool whole = false;
@@ -294,7 +331,8 @@ void ExploreRun::CheckCopies(const char* when) {
       for (int p = 0; p < kPresetPartCount; ++p) {
         if (!SamePart(unit[s], bank[s], p)) m << " " << p + 1;
       }
-      m << ")";
+      m << ": " << DifferingFields(bank[s], unit[s]) << ")";
+      if (unsettled) m << StillUnsettled(why);
       Problem(m.str());
     }
   }
@@ -303,7 +341,7 @@ void ExploreRun::CheckCopies(const char* when) {
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     for (int s : touched_) {
-      if (unsettled_.count(s) == 0) touched.insert(s);
+      if (unsettled_.count(s) == 0 || strict_) touched.insert(s);
     }
   }
   for (int s : touched) {
@@ -321,31 +359,50 @@ void ExploreRun::CheckCopies(const char* when) {
 void ExploreRun::CheckUserEdit(const char* when) {
   UserEdit e;
   UserCell c;
+  UserEdit written;
+  UserCell writtenCell;
+  std::string onItsWay;
   {
     std::lock_guard<std::mutex> lock(knownMu_);
     e = userEdit_;
     c = userCell_;
+    written = editSwitch_;
+    writtenCell = editCell_;
+    onItsWay = onItsWay_;
   }
-  const uint8_t held = UnitEdit().modules[e.module].enabled;
-  if (e.made && held != e.enabled) {
-    std::ostringstream m;
-    m << when << ": the switch the user turned in the editor (module " << e.module << " to " << int(e.enabled)
-      << ") never reached the unit's edit buffer, which holds " << int(held);
-    Problem(m.str());
-  }
+  // The edit chain's own edit, unless the user edited the same again.
+  if (e.made && written.made && e.module == written.module) written.made = false;
+  if (c.made && writtenCell.made && c.row == writtenCell.row && c.column == writtenCell.column) writtenCell.made = false;
+  const PresetRecord unitEdit = UnitEdit();
   const SimBytes merge = UnitEditMerge();
-  if (c.made && !Same(merge.data() + g_MergeRowOffsets[c.row] + c.column * kMergeCellSize, &c.cell, sizeof c.cell)) {
+  auto checkSwitch = [&](const UserEdit& s, const std::string& context) {
+    const uint8_t held = unitEdit.modules[s.module].enabled;
+    if (!s.made || held == s.enabled) return;
     std::ostringstream m;
-    m << when << ": the MERGE cell the user edited in the editor (row " << c.row << " column " << c.column
-      << ") never reached the unit's edit buffer";
+    m << when << ": the switch the user turned in the editor (module " << s.module << " to " << int(s.enabled)
+      << ") never reached the unit's edit buffer, which holds " << int(held) << context;
     Problem(m.str());
-  }
+  };
+  auto checkCell = [&](const UserCell& s, const std::string& context) {
+    if (!s.made || Same(merge.data() + g_MergeRowOffsets[s.row] + s.column * kMergeCellSize, &s.cell, sizeof s.cell)) {
+      return;
+    }
+    std::ostringstream m;
+    m << when << ": the MERGE cell the user edited in the editor (row " << s.row << " column " << s.column
+      << ") never reached the unit's edit buffer" << context;
+    Problem(m.str());
+  };
+  checkSwitch(e, e.whileUnsent.empty() ? "" : " (" + e.whileUnsent + ")");
+  checkCell(c, "");
+  const std::string way = onItsWay.empty() ? "" : " (its write was on its way at the unit's " + onItsWay + ")";
+  checkSwitch(written, way);
+  checkCell(writtenCell, way);
 }
 
 void ExploreRun::CheckModifiedMark(const char* when) {
   // Where a transfer the unit stopped answering left its edit buffer, the
-  // editor cannot know it.
-  if (editUnsettled_ || mergeUnsettled_) return;
+  // editor cannot know it, until the unit has answered again.
+  if ((editUnsettled_ || mergeUnsettled_) && !strict_) return;
   PresetRecord edit;
   PresetRecord slot;
   int current;
@@ -408,6 +465,37 @@ void ExploreRun::CheckCaptureKinds(const char* when, const int* editorKinds, con
       << unitKinds[c];
     Problem(m.str());
   }
+}
+
+void ExploreRun::NoteUnsettledSlots(const std::vector<int>& slots, const std::string& why) {
+  std::lock_guard<std::mutex> lock(knownMu_);
+  for (int s : slots) {
+    unsettled_.insert(s);
+    unsettledWhy_[s] = why;
+  }
+}
+
+void ExploreRun::NoteEditUnsettled(const std::string& why) {
+  std::lock_guard<std::mutex> lock(knownMu_);
+  editUnsettled_ = true;
+  mergeUnsettled_ = true;
+  editUnsettledWhy_ = why;
+}
+
+std::string ExploreRun::StillUnsettled(const std::string& why) const {
+  return "; " + why + " left it so, and the unit has since answered a job of the link's to its end, but the link "
+         "did not read it again";
+}
+
+void ExploreRun::ForgetUnsettled() {
+  std::lock_guard<std::mutex> lock(knownMu_);
+  unsettled_.clear();
+  unsettledWhy_.clear();
+  editUnsettled_ = false;
+  mergeUnsettled_ = false;
+  editUnsettledWhy_.clear();
+  unsettledCopy_.reset();
+  changedSince_.clear();
 }
 
 }  // namespace fault_explore

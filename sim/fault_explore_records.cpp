@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "catalogue/merge_store.h"
 #include "catalogue/module_ids.h"
@@ -77,6 +79,43 @@ SimBytes StoredMergeForm(const SimBytes& flat) {
   store->ApplyAllToStored(0);
   const uint8_t* back = store->FlattenStored(nullptr, 0);
   return SimBytes(back, back + kMergeFlatSize);
+}
+
+std::string DifferingFields(const PresetRecord& a, const PresetRecord& b) {
+  std::vector<std::string> fields;
+  auto differ = [](const auto& x, const auto& y) { return !Same(&x, &y, sizeof x); };
+  if (differ(a.name, b.name)) fields.push_back("the name");
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    const ModuleRecord& x = a.modules[m];
+    const ModuleRecord& y = b.modules[m];
+    if (!differ(x, y)) continue;
+    std::string f = "module " + std::to_string(m);
+    std::vector<std::string> what;
+    if (x.enabled != y.enabled) what.push_back("switch");
+    if (x.model != y.model) what.push_back("model");
+    if (x.page != y.page) what.push_back("page");
+    if (x.spare != y.spare) what.push_back("spare byte");
+    // The words that differ, in runs.
+    for (int w = 0; w < kModuleWordCount; ++w) {
+      if (x.words[w] == y.words[w]) continue;
+      int last = w;
+      while (last + 1 < kModuleWordCount && x.words[last + 1] != y.words[last + 1]) ++last;
+      what.push_back(last == w ? "word " + std::to_string(w)
+                               : "words " + std::to_string(w) + " .. " + std::to_string(last));
+      w = last;
+    }
+    for (size_t k = 0; k < what.size(); ++k) f += (k == 0 ? " (" : ", ") + what[k];
+    fields.push_back(f + ")");
+  }
+  if (differ(a.fxLoop, b.fxLoop)) fields.push_back("FX LOOP");
+  if (differ(a.chain, b.chain)) fields.push_back("the chain");
+  if (differ(a.ctrl, b.ctrl)) fields.push_back("the CTRL block");
+  if (differ(a.expAssign, b.expAssign)) fields.push_back("the pedal assignment");
+  if (a.tempo != b.tempo) fields.push_back("the tempo");
+  if (differ(a.reserved, b.reserved)) fields.push_back("the reserved tail");
+  std::string out;
+  for (size_t k = 0; k < fields.size(); ++k) out += (k == 0 ? "" : ", ") + fields[k];
+  return out;
 }
 
 }  // namespace fault_explore

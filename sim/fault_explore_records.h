@@ -40,6 +40,10 @@ bool SameStored(const PresetRecord& a, const PresetRecord& b);
 // its kind, -1 none).
 bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* kinds);
 
+// The fields in which a and b differ, as a problem names them: "the name,
+// module 13 (words 4 .. 15), the tempo".
+std::string DifferingFields(const PresetRecord& a, const PresetRecord& b);
+
 // The MERGE flat form as the editor's store gives it back after taking it
 // (the form an import sends).
 SimBytes StoredMergeForm(const SimBytes& flat);

@@ -100,6 +100,11 @@ struct ChainRules {
   // waits for (so that its frames are the chain's, where a fault may
   // happen).
   bool selects = false;
+  // Its end where neither a flag nor a message to the window marks it (a
+  // write or a selection the sender sends on its own, no chain of the
+  // link's): once this holds. Such a step frees no chain of the link's as
+  // answered.
+  bool (ExploreRun::*ended)() = nullptr;
 };
 
 class ExploreRun {
@@ -183,6 +188,11 @@ class ExploreRun {
 
   // The fault: planned, labelled, armed at its frame and made there.
   Planned Plan(const std::vector<Target>& targets, int ownSlot);
+  // Makes the planned fault, more often than chance would, one of the cases
+  // the running chain is there for (a store or a load while the user's
+  // write is on its way, a selection or a save the unit stops answering, a
+  // VOL report while a read takes a preset the editor does not hold).
+  void Steer(Planned* p, const std::vector<Target>& targets, int ownSlot);
   void PickKnob(Planned* p);
   std::string Label(const Planned& p) const;
   void Arm(const Planned& p, int chain);
@@ -216,6 +226,14 @@ class ExploreRun {
   // value of a cell of the current MERGE rows, changed under the state
   // lock, which the sender writes (0xA9); on the unit's thread.
   void UserEditsMergeCell(const Planned& p);
+  // The user turns a switch in the editor while the sender waits for the
+  // frame's answer (not yet sent), then the unit stores its edit buffer
+  // into p's slot: its report comes while the edit is unsent.
+  void UserEditThenStore(SimUnit& u, const Planned& p);
+  // The unit's edit buffer becomes slot index (its current preset) without
+  // a report the editor takes, as where the unit acted on a request whose
+  // answer was lost: the editor does not hold that preset as its edit copy.
+  void UnitLoadsUnreported(int index);
 
   // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
@@ -242,6 +260,8 @@ class ExploreRun {
   void CheckNotices(const Outcome& outcome);
 
   PresetRecord NewPreset(const char* name);
+  // A preset of the unit's with a pedal in MERGE mode.
+  int PickMergeModePreset();
   // Selects the current preset only in the preset list, then with Ctrl the
   // others of slots.
   void SelectPresets(const std::vector<int>& slots);
@@ -260,6 +280,8 @@ class ExploreRun {
   void PrepareLooperDown();
   void PrepareRead();
   void PrepareListSave();
+  void PrepareEdit();
+  void PrepareSelect();
   bool StartExport();
   bool StartSave();
   bool StartImport();
@@ -271,6 +293,10 @@ class ExploreRun {
   bool StartLooperDown();
   bool StartRead();
   bool StartListSave();
+  bool StartEdit();
+  bool StartSelect();
+  bool EditWentOut();
+  bool SelectionEnded();
   bool NoActExplains(const Planned&) { return false; }
   bool ExportActExplains(const Planned& p);
   bool SaveActExplains(const Planned& p);
@@ -286,6 +312,11 @@ class ExploreRun {
   Outcome CheckExport(const Planned& p);
   // A save's end messages and notices (the dialog's and the list's).
   Outcome SaveOutcome(const Planned& p);
+  // The notice of a save that failed, by what ended it: the unit stopped
+  // answering the save's own frames before its verdict; else the verdict:
+  // a preset changed on the unit during the save, or nothing did and the
+  // unit's edit buffer was not the edit copy the user saved.
+  Notice SaveFailureNotice(const Planned& p);
   Outcome CheckSave(const Planned& p);
   Outcome CheckImportOne(const Planned& p);
   Outcome CheckImportSeveral(const Planned& p);
@@ -296,6 +327,8 @@ class ExploreRun {
   Outcome CheckLooperDown(const Planned& p);
   Outcome CheckRead(const Planned& p);
   Outcome CheckListSave(const Planned& p);
+  Outcome CheckEdit(const Planned& p);
+  Outcome CheckSelect(const Planned& p);
   // An import's capture, on a success, is in the unit's capture slot.
   void CheckImportedCapture(bool success);
   // A failed import's capture: where the unit took some of its chunks, the
@@ -356,6 +389,17 @@ class ExploreRun {
   // loaded a whole preset).
   void Settle();
 
+  // The step's checks are over and the unit answered it whole: what was
+  // unsettled is forgotten.
+  void ForgetUnsettled();
+  // Notes that what chain left of slots is unsettled, for why.
+  void NoteUnsettledSlots(const std::vector<int>& slots, const std::string& why);
+  // The edit buffer is unsettled for why.
+  void NoteEditUnsettled(const std::string& why);
+  // What a problem adds where a check finds the edit buffer (slot s) still
+  // unlike the unit's in a strict step.
+  std::string StillUnsettled(const std::string& why) const;
+
   // The unit's edit buffer, a slot, its current preset now.
   PresetRecord UnitEdit() const {
     std::unique_lock<std::mutex> lock = writes_->Lock();
@@ -392,17 +436,27 @@ class ExploreRun {
   // The frames the link had read from the unit when the step began.
   size_t tapMark_ = 0;
   // Slots a failed save or several-preset import left unlike the unit's
-  // (by design: the bank keeps the preset as before, or as imported).
+  // (the bank keeps the preset as before, or as imported, until the link
+  // has read the slot), and what left each so (under knownMu_).
   std::set<int> unsettled_;
+  std::map<int, std::string> unsettledWhy_;
 
-  // Set while the unit's edit buffer holds what a transfer the unit stopped
-  // answering left in it: the edit copy is then the whole preset it was
+  // Set while the unit's edit buffer holds what the editor cannot know yet
+  // (a transfer the unit stopped answering left it so, or a load the unit
+  // did not report): the edit copy is then the whole preset it was
   // (unsettledCopy_, once seen whole), with the module records the unit
-  // reported since, until the two are alike again.
+  // reported since, until the two are alike again; and what left it so
+  // (under knownMu_).
   std::atomic<bool> editUnsettled_{false};
   // The same for the edit buffer's MERGE data, which a store leaves as it is.
   std::atomic<bool> mergeUnsettled_{false};
   std::optional<PresetRecord> unsettledCopy_;  // under knownMu_
+  std::string editUnsettledWhy_;
+  // Set for the checks of a step in which the unit answered a chain of the
+  // link's to its end, and every request of the step: the link has been
+  // free to read whatever it did not know, so nothing is unsettled any
+  // more (the excuses above are void, and forgotten after the checks).
+  bool strict_ = false;
 
   // The knob turned on the unit during the step (under knownMu_): its
   // module record and word, the value it turned it to, and the unit's
@@ -443,6 +497,8 @@ class ExploreRun {
     bool made = false;
     int module = 0;
     uint8_t enabled = 0;
+    // What the unit did while the edit was not yet sent (empty: nothing).
+    std::string whileUnsent;
   } userEdit_;
   // The MERGE cell the user edited in the editor during the step (under
   // knownMu_): its row, column and what it became.
@@ -452,6 +508,15 @@ class ExploreRun {
     int column = 0;
     MergeCell cell{};
   } userCell_;
+  // The edit chain's own edit, its switch or its MERGE cell, whose write
+  // the step's fault happens at (under knownMu_), and what the unit did
+  // while that write was on its way, before it acted on it (empty:
+  // nothing): the unit takes the write after that act.
+  UserEdit editSwitch_;
+  UserCell editCell_;
+  std::string onItsWay_;
+  // The unit's VOL pedal moved during the step.
+  std::atomic<bool> volumeMoved_{false};
   // The nested loop: asked for by the unit's act, running on the window's
   // thread; the reads of the link's own the window began, and after the
   // loop whether a read was wanted as it ended and the reads begun then.
@@ -534,6 +599,10 @@ class ExploreRun {
   PresetRecord userPreset_;  // the unit's edit buffer when the user saved
   SimBytes userMerge_;       // ... and its MERGE data
   int listTarget_ = -1;      // the preset the list's road picks after its save
+  int selectTarget_ = -1;    // the preset the select chain picks
+  Planned editPlan_;         // the edit chain's edit: its module, or its MERGE cell
+  bool editMergeCell_ = false;
+  std::string stepNote_;     // the step's inputs, for its line
   int selectionsBefore_ = 0; // the selections the unit had received then
   size_t payloadMark_ = 0;   // the unit's received frames then
   bool savedUnsettled_ = false;  // the edit copy was not that buffer then

@@ -290,7 +290,21 @@ void ExploreRun::SetUpLink() {
   g_DeviceLink.Attach(tap_);
   // One unit with its own edit buffer, loaded from its current preset: its
   // read side answers the start-up and the reads of that buffer, its write
-  // side every write, store and transfer.
+  // side every write, store and transfer. Its presets hold VOL words beyond
+  // the four its report carries, each preset its own; half the runs start
+  // on a preset with a pedal in MERGE mode, whose MERGE data count in the
+  // modified mark.
+  SimDeviceData& data = device_->Data();
+  for (int s = 0; s < kSimPresetCount; ++s) {
+    for (int w = 4; w < kVolWordsHeld; ++w) {
+      data.presets[s].modules[ModuleVol - 1].words[w] = static_cast<uint16_t>(1 + (s * 31 + w * 7) % 997);
+    }
+  }
+  if (Chance(50)) {
+    do {
+      data.currentPreset = Pick(kSimPresetCount);
+    } while (!PedalInMergeMode(data.presets[data.currentPreset]));
+  }
   device_->InstallStartupReplies();
   writes_->Install();
   writes_->Join(*device_);
@@ -362,11 +376,16 @@ bool ExploreRun::StartChain(int chain) {
       for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
       Problem(what + ", not " + Quoted(kSaveItQuestion.text));
     }
+  } else if (chain == kSelect && shown.size() == 1 && Utf16ToUtf8(shown[0].text) == kSaveItQuestion.text &&
+             Utf16ToUtf8(shown[0].caption) == kSaveItQuestion.caption) {
+    // The preset left was modified: "save it?", answered No.
   } else if (!shown.empty() && !IsImport(chain)) {
     std::string what = std::string(kChains[chain].name) + ": the user's road showed";
     for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
     Problem(what);
   }
+  // A write or a selection the sender sends on its own goes out at its turn.
+  if (rules.ended != nullptr) return true;
   // The chain runs, or has already ended: then its request reached the unit,
   // or it ended before it sent one (an upload whose first file cannot be
   // read) and its end message waits for the window.
@@ -393,6 +412,11 @@ void ExploreRun::BeginStep() {
   userEdit_ = UserEdit{};
   userCell_ = UserCell{};
   savedSlotBefore_ = SlotBefore{};
+  editSwitch_ = UserEdit{};
+  editCell_ = UserCell{};
+  onItsWay_.clear();
+  volumeMoved_ = false;
+  stepNote_.clear();
   nestedReadNamed_ = false;
   loopLeftAReadWanted_ = false;
   storedDuring_.clear();
@@ -407,10 +431,13 @@ bool ExploreRun::Startup() {
   Planned p;
   const std::pair<int, int> codes[] = {{0x80, 1}, {0x81, 1}, {0x86, 1}, {0x87, 4}, {0x88, 1200}, {0x89, 5}};
   if (!Chance(30)) {
-    const int faults[] = {kReportOwn, kReportOther, kPresetChange, kPageChange,     kDuplicate, kDelay,
-                          kCorrupt,   kVanish,      kKnob,         kChangeThenKnob, kReload,    kStoreElsewhere};
-    p.fault = faults[Pick(12)];
-    const auto& c = codes[Pick(6)];
+    const int faults[] = {kReportOwn, kReportOther,    kPresetChange, kPageChange,     kDuplicate,
+                          kDelay,     kCorrupt,        kVanish,       kKnob,           kChangeThenKnob,
+                          kReload,    kStoreElsewhere, kVolume};
+    p.fault = faults[Pick(static_cast<int>(std::size(faults)))];
+    // The VOL pedal moved while the start-up reads the unit's current
+    // preset, which the editor does not hold yet.
+    const auto& c = p.fault == kVolume ? codes[3] : codes[Pick(6)];
     p.target.code = c.first;
     std::ostringstream label;
     label << "0x" << std::hex << c.first;
@@ -463,7 +490,11 @@ bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
     WindowTurn();
     const bool linkIdle = g_ActiveChain.load() == ChainNone && !LooperUploadRunning() && !LooperDownloadRunning();
     const bool busy = platform::IsBusy();
-    ended = linkIdle && !busy && (rules.endFlag != 0 ? GetPendingRequest(rules.endFlag) == 0 : !handled_.empty());
+    if (rules.ended != nullptr) {
+      ended = linkIdle && !busy && (this->*rules.ended)() && !OwnReadWanted();
+    } else {
+      ended = linkIdle && !busy && (rules.endFlag != 0 ? GetPendingRequest(rules.endFlag) == 0 : !handled_.empty());
+    }
     // The selection has gone out and had its answer, and the read after
     // it has begun and ended.
     if (rules.selects) {
@@ -511,7 +542,7 @@ void ExploreRun::RunChain(int chain) {
   steps << " " << rules.name << "(" << Label(p);
   if (unreadableFile_ >= 0) steps << ", file " << unreadableFile_ + 1 << " unreadable";
   if (resetDeclined_) steps << ", declined";
-  steps << ")";
+  steps << stepNote_ << ")";
   Progress();
   Arm(p, chain);
   WindowTurn();
@@ -551,13 +582,22 @@ void ExploreRun::RunChain(int chain) {
   CheckNotices(outcome);
   {
     std::lock_guard<std::mutex> lock(knownMu_);
-    for (int s : outcome.settled) unsettled_.erase(s);
-    for (int s : outcome.unsettled) unsettled_.insert(s);
+    for (int s : outcome.settled) {
+      unsettled_.erase(s);
+      unsettledWhy_.erase(s);
+    }
   }
+  NoteUnsettledSlots(outcome.unsettled, outcome.unsettledWhy);
+  // A chain of the link's the unit answered to its end, with every request
+  // of the step: the link has been free since to read what it did not know,
+  // and has read it once it rests.
+  strict_ = rules.ended == nullptr && outcome.success && !(faultHappened_ && IsAnswerFault(p.fault));
   CheckEditCopy(rules.name);
   CheckKnob(rules.name, chain);
   CheckUserEdit(rules.name);
   CheckCopies(rules.name);
+  if (strict_) ForgetUnsettled();
+  strict_ = false;
 }
 
 void ExploreRun::Probe() {
@@ -586,7 +626,12 @@ void ExploreRun::Probe() {
     if (m.message == LinkMsgChainFailed) Problem("probe: the factory reset failed");
   }
   if (!platform::TakeShownMessages().empty()) Problem("probe: the factory reset showed a notice");
+  // The unit has answered the reset to its end: nothing is unsettled any
+  // more.
+  strict_ = ended;
   CheckEditCopy("probe");
+  CheckCopies("probe");
+  strict_ = false;
 }
 
 void ExploreRun::Go(int chains) {
@@ -594,7 +639,16 @@ void ExploreRun::Go(int chains) {
   if (Startup()) {
     static const int onlyChain = EnvInt("KV_EXPLORE_ONLY_CHAIN", -1);
     for (int i = 0; i < chains && !vanished_; ++i) {
-      RunChain(onlyChain >= 0 && onlyChain < kChainCount ? onlyChain : Pick(kChainCount));
+      // Often an export of several presets where a chain left slots
+      // unfinished: it must read them from the unit.
+      bool unsettled;
+      {
+        std::lock_guard<std::mutex> lock(knownMu_);
+        unsettled = !unsettled_.empty();
+      }
+      int chain = Pick(kChainCount);
+      if (unsettled && Chance(30)) chain = kExportSeveral;
+      RunChain(onlyChain >= 0 && onlyChain < kChainCount ? onlyChain : chain);
     }
     if (vanished_) {
       if (!WaitFor([] { return g_Window.gone.load() > 0; }, 10000)) Problem("vanished unit: no disconnect notice");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +44,8 @@ enum Chain {
   kLooperDown,
   kReadBuffer,
   kSaveFromList,
+  kEdit,
+  kSelect,
   kChainCount,
 };
 
@@ -75,6 +78,7 @@ enum Fault {
   kUserEditUnsent,
   kVolume,
   kUserMergeEdit,
+  kUserEditThenStore,
   kAfterActing,
   kNestedLoop,
   kFaultCount,
@@ -90,13 +94,16 @@ inline constexpr const char* kFaultNames[] = {"none",        "report own slot", 
                                    "an edit on the unit", "a knob, then a footswitch of the current preset",
                                    "a switch turned in the editor", "a switch turned in the editor",
                                    "the VOL pedal moved on the unit", "a MERGE cell edited in the editor",
+                                   "a switch turned in the editor, then a store of the edit buffer",
                                    "an act of the unit after it acted on the frame", "the window in a nested loop"};
+static_assert(std::size(kFaultNames) == kFaultCount);
 
 // The unit loads a preset into its edit buffer: a footswitch (also of the
 // preset already current), or a preset it stores, which becomes current.
 inline bool LoadsAPreset(int fault) {
   return fault == kPresetChange || fault == kReportOwn || fault == kReportOther || fault == kLateThenChange ||
-         fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere || fault == kKnobThenReload;
+         fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere || fault == kKnobThenReload ||
+         fault == kUserEditThenStore;
 }
 
 // The unit's own acts on what it holds: those, and a knob turned, the VOL
@@ -105,6 +112,14 @@ inline bool LoadsAPreset(int fault) {
 // alone.
 inline bool IsUnitAct(int fault) {
   return LoadsAPreset(fault) || fault == kKnob || fault == kVolume || fault == kBufferEdit;
+}
+
+// The unit's faults in answering: a reply lost, repeated, late or corrupt,
+// a stale one in its place, the unit silent or gone. In a step with none of
+// them the unit answered every request.
+inline bool IsAnswerFault(int fault) {
+  return fault == kDrop || fault == kDuplicate || fault == kDelay || fault == kCorrupt || fault == kSilent ||
+         fault == kVanish || fault == kStaleReply || fault == kLateThenChange;
 }
 
 // The acts of kAfterActing: the unit makes them after it acted on the
@@ -158,6 +173,11 @@ constexpr int kResetButtonY = 725;
 constexpr int kOverlaySendX = 450;
 constexpr int kOverlaySendY = 330;
 
+// The VOL record's words a preset of the run's unit holds: the four its
+// report carries (the switch aside), and beyond them words 4 .. 15, which
+// differ from preset to preset.
+constexpr int kVolWordsHeld = 16;
+
 // The delays of a reply: within the resend wait, past one resend, past
 // every resend but within the chain's limit; kHoldPastLimit holds the reply
 // until the chain has ended.
@@ -181,6 +201,11 @@ constexpr Notice kExportPresetChanged = {
 constexpr Notice kSaveFailed = {"Preset save failed!\r\nThe unit did not answer. Please try again.", "Warning"};
 constexpr Notice kSavePresetChanged = {
     "Preset save failed!\r\nA preset changed on the unit during the save. Please try again.", "Warning"};
+// A save the unit answered to its end whose slot holds other than what the
+// window showed, the unit having done nothing meanwhile: the unit's edit
+// buffer was not the edit copy (a transfer before it ended unfinished).
+constexpr Notice kSaveNotAsShown = {
+    "Preset save failed!\r\nThe preset on the unit differed from the one shown. Please try again.", "Warning"};
 constexpr Notice kImportDone = {"Preset import successful!", "Info"};
 constexpr Notice kImportFailed = {"Preset import failed!\r\nThe unit did not answer. Please try again.", "Warning"};
 constexpr Notice kUploadFailed = {"Upload failed!\r\nThe unit did not answer. Please try again.", "Warning"};
@@ -271,6 +296,8 @@ struct Outcome {
   // unfinished by design (a failed save or several-preset import).
   std::vector<int> settled;
   std::vector<int> unsettled;
+  // What left those unfinished, as a problem names it.
+  std::string unsettledWhy;
 };
 
 }  // namespace fault_explore

@@ -41,11 +41,14 @@ void ExploreRun::Footswitch(SimUnit& u, int index) {
   std::lock_guard<std::mutex> lock(knownMu_);
   editUnsettled_ = unsettled_.count(index) != 0;
   mergeUnsettled_ = editUnsettled_.load();
+  if (editUnsettled_) editUnsettledWhy_ = "a footswitch onto slot " + std::to_string(index) + ", " + unsettledWhy_[index];
   unsettledCopy_.reset();
   changedSince_.clear();
   knob_ = Knob{};
   userEdit_ = UserEdit{};
   userCell_ = UserCell{};
+  editSwitch_ = UserEdit{};
+  editCell_ = UserCell{};
 }
 
 void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
@@ -85,6 +88,7 @@ void ExploreRun::MoveVolume(SimUnit& u, const Planned& p) {
     std::unique_lock<std::mutex> lock = writes_->Lock();
     current = writes_->Memory().current;
   }
+  volumeMoved_ = true;
   std::lock_guard<std::mutex> lock(knownMu_);
   // Looked at as a knob: its position stays in the unit's edit buffer.
   knob_ = Knob{true, vol, 0, record.words[0], current};
@@ -135,7 +139,7 @@ void ExploreRun::UserTurnsSwitch(const Planned& p) {
     enabled = r.enabled;
   }
   std::lock_guard<std::mutex> lock(knownMu_);
-  userEdit_ = UserEdit{true, p.knobModule, enabled};
+  userEdit_ = UserEdit{true, p.knobModule, enabled, ""};
   // Where a transfer the unit stopped answering left the edit copy unlike
   // the unit's edit buffer, the edit copy is what it was, with this switch.
   if (unsettledCopy_) unsettledCopy_->modules[p.knobModule].enabled = enabled;
@@ -184,6 +188,36 @@ void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
   // Its report makes the stored preset the edit copy, as it is the unit's
   // edit buffer.
   Settle();
+}
+
+void ExploreRun::UserEditThenStore(SimUnit& u, const Planned& p) {
+  UserTurnsSwitch(p);
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    userEdit_.whileUnsent = "the unit reported its store into slot " + std::to_string(p.reportSlot) + " while it was unsent";
+  }
+  StoreInto(u, p.reportSlot, false);
+}
+
+void ExploreRun::UnitLoadsUnreported(int index) {
+  {
+    std::unique_lock<std::mutex> lock = writes_->Lock();
+    SimWriteMemory& mem = writes_->Memory();
+    mem.current = index;
+    mem.edit = mem.presets[index];
+    std::memcpy(mem.editMerge, mem.merge[index], kSimMergeBytes);
+    device_->Data().currentPreset = index;
+  }
+  std::lock_guard<std::mutex> lock(knownMu_);
+  // The editor still holds the preset the unit left, whole.
+  editUnsettled_ = true;
+  mergeUnsettled_ = true;
+  editUnsettledWhy_ = "the unit's load of preset " + std::to_string(index) + ", which it did not report";
+  unsettledCopy_.reset();
+  changedSince_.clear();
+  knob_ = Knob{};
+  userEdit_ = UserEdit{};
+  userCell_ = UserCell{};
 }
 
 void ExploreRun::UnitSelects(int index) {
