@@ -135,7 +135,8 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
       // goes into), or the user turns another switch that the store report
       // finds not yet sent.
       if (Chance(50)) {
-        static const int acts[] = {kStoreElsewhere, kReportOwn, kPresetChange, kReload, kUserEditThenStore};
+        static const int acts[] = {kStoreElsewhere, kReportOwn, kPresetChange, kReload, kUserEditThenStore,
+                                   kUserEditThenStore};
         becomes(acts[Pick(static_cast<int>(std::size(acts)))]);
         if (p->fault == kReportOwn) p->reportSlot = ownSlot;
         while (p->fault == kStoreElsewhere && p->reportSlot == ownSlot) p->reportSlot = Pick(kSimPresetCount);
@@ -156,16 +157,62 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
         becomes(kSilent);
       }
       break;
-    case kReadBuffer:
-      // A read of a preset the editor does not hold takes in the unit's
-      // VOL report, or a knob, made while it reads the record.
-      if (editUnsettled_ && Chance(50) && retarget([](const Target& t) {
-            return t.code == 0x87 && t.match.size() == 1 && t.match[0].second <= kPresetPartCount;
-          })) {
-        becomes(Chance(70) ? kVolume : kKnob);
-        p->afterActing = Chance(30);
+    case kReadBuffer: {
+      auto readPart = [](int part) {
+        return [part](const Target& t) { return t.code == 0x87 && t.match.size() == 1 && t.match[0].second == part; };
+      };
+      if (editUnsettled_) {
+        // A read of a preset the editor does not hold takes in the unit's
+        // VOL report, or a knob, made while it reads the record.
+        if (Chance(50) && retarget(readPart(1 + Pick(kPresetPartCount)))) {
+          becomes(Chance(70) ? kVolume : kKnob);
+          p->afterActing = Chance(30);
+        }
+        break;
+      }
+      if (!Chance(60)) break;
+      switch (Pick(3)) {
+        case 0: {
+          // The user turns a switch whose byte the unit has already sent
+          // in an answered part of the record; its write goes out before
+          // the read takes the record (part 4).
+          int module;
+          do {
+            module = Pick(ModuleReverb);
+          } while (module == ModuleToneCap - 1);
+          const int first = (16 + module * static_cast<int>(sizeof(ModuleRecord))) / kPresetPartSize + 1;
+          if (retarget(readPart(first + Pick(kPresetPartCount - first)))) {
+            becomes(kUserEdit);
+            p->knobModule = module;
+          }
+          break;
+        }
+        case 1: {
+          // The same with a MERGE cell in an answered segment of the MERGE
+          // data, its write out before the read takes them (part 8).
+          int row;
+          int column;
+          int segment;
+          do {
+            row = Pick(kMergeRowCount);
+            column = Pick(g_MergeRowCells[row]);
+            segment = (g_MergeRowOffsets[row] + column * kMergeCellSize) / kMergeSegmentSize;
+          } while (segment >= kMergeSegmentCount - 1);
+          if (retarget(readPart(kPresetPartCount + 1 + segment + Pick(kMergeSegmentCount - 1 - segment)))) {
+            becomes(kUserMergeEdit);
+            p->knobModule = row;
+            p->knobWord = column;
+          }
+          break;
+        }
+        default:
+          // A switch turned, then the unit's store report while it is not
+          // yet sent.
+          becomes(kUserEditThenStore);
+          break;
       }
       break;
+    }
     default: break;
   }
 }
