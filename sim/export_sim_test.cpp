@@ -386,7 +386,10 @@ TEST_F(ExportFixture, WritesWhatTheUnitHoldsInASlotAnUnansweredSaveLeft) {
     ADD_FAILURE() << "notice: " << Utf16ToUtf8(m.text);
   }
   const std::string path = folder + "/" + Utf16ToUtf8(PresetFileName(kSaved, held));
-  ASSERT_TRUE(std::filesystem::exists(path)) << "no file of slot " << kSaved << " named after the preset the unit holds";
+  std::string written;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) written += " " + e.path().filename().string();
+  ASSERT_TRUE(std::filesystem::exists(path)) << "no file of slot " << kSaved << " named after the preset the unit "
+                                             << "holds there; the files written:" << written;
   EXPECT_EQ(FileMismatch(path, held, heldMerge.data()), "");
   EXPECT_TRUE(WaitForLinkAtRest());
 }

@@ -113,8 +113,11 @@ std::string DifferingFields(const PresetRecord& a, const PresetRecord& b) {
   if (differ(a.expAssign, b.expAssign)) fields.push_back("the pedal assignment");
   if (a.tempo != b.tempo) fields.push_back("the tempo");
   if (differ(a.reserved, b.reserved)) fields.push_back("the reserved tail");
+  // A whole other preset is named by its first fields.
+  constexpr size_t kNamed = 5;
   std::string out;
-  for (size_t k = 0; k < fields.size(); ++k) out += (k == 0 ? "" : ", ") + fields[k];
+  for (size_t k = 0; k < fields.size() && k < kNamed; ++k) out += (k == 0 ? "" : ", ") + fields[k];
+  if (fields.size() > kNamed) out += " and " + std::to_string(fields.size() - kNamed) + " more fields";
   return out;
 }
 

@@ -7,8 +7,11 @@
 // own reply waits and chain limits, and walks the start-up and a few chains
 // chosen by its seed. The unit plays its own edit buffer beside its slots,
 // as the device does: its reads of the current preset answer from that
-// buffer, a knob turned on it changes that buffer alone. The test's thread is the editor's UI thread: the
-// link's messages go to the main window's own procedure, whose handlers
+// buffer, a knob turned on it changes that buffer alone. Its presets hold
+// VOL words beyond the four its VOL report carries, each preset its own;
+// half the runs start on a preset with a pedal in MERGE mode. The test's
+// thread is the editor's UI thread: the link's messages go to the main
+// window's own procedure, whose handlers
 // show their notices (scripted message boxes, read back), write the
 // exported files and give the busy lock back; the wait cursor is that busy
 // lock, as the link's wait-cursor hook sets it in the editor. The chains
@@ -31,11 +34,18 @@
 //     answered Yes, sometimes No);
 //   - a looper upload or download (the link's starters);
 //   - a read of the unit's edit buffer, which the link asks for and the
-//     window begins (the link's own read);
+//     window begins (the link's own read), sometimes of a preset the unit
+//     loaded without a report the editor took, sometimes after a MERGE cell
+//     the user edited on a preset with a pedal in MERGE mode;
 //   - the preset list's road: a switch turned, another preset pressed,
 //     "save it?" answered Yes; the save, then the selection and the read
 //     of the unit's edit buffer that may follow it, which are the chain's
-//     frames too.
+//     frames too;
+//   - another preset pressed in the list ("save it?" answered No where it
+//     asks): its selection and the read that may follow it;
+//   - the user's edit in the editor on a free link, a module's switch or a
+//     MERGE cell, whose write is the chain's frame: the unit's act there
+//     comes while that write is on its way.
 // Each kind of chain has its rules in one place (ExploreRun::kChains): its
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
@@ -49,7 +59,7 @@
 // of the preset already current, both within one read when a read runs),
 // moves its VOL pedal (its VOL report: the switch and words 0 .. 3), edits
 // its preset tempo, a pedal's assignment, a CTRL switch or a MERGE cell
-// (during saves), changes its page, drops, repeats, delays or corrupts its
+// (during saves and the user's edit), changes its page, drops, repeats, delays or corrupts its
 // answer or sends a late answer to another request in its place, holds its
 // answer until the chain has ended, stops answering, vanishes, aborts a
 // looper import (0x72), answers a request late past the sender's resend
@@ -62,7 +72,9 @@
 // the toolbar's Import, Export or Save button or the upload or clear icon
 // of a CAB user slot; or the user, during reads, exports and saves (a drag
 // going on under the busy lock), turns a switch or edits a MERGE cell in
-// the editor, as the MERGE panel does; or turns a switch while the sender
+// the editor, as the MERGE panel does, or turns a switch and the unit
+// reports a store of its edit buffer while that switch is not yet sent;
+// or turns a switch while the sender
 // waits for the answer to a read's part 4, held in its write of the
 // request until the link has taken that answer, so that the read takes its
 // record with the switch not yet sent. Or the unit stores its edit buffer
@@ -71,11 +83,15 @@
 // slot's MERGE data read back then. After every chain the run checks what
 // the user and the unit see:
 //   - the chain ended once: one end message, the notices its outcome shows
-//     with their words, the busy lock back, no chain left claimed;
+//     with their words (a failed save's by what ended it: the unit stopped
+//     answering the save, a preset changed on the unit during it, or
+//     neither and the unit's edit buffer was not what the window showed),
+//     the busy lock back, no chain left claimed;
 //   - a success only where the unit holds it: a save's slot holds the
 //     preset the unit held when the user saved, under the typed name; each
 //     exported file, read back, holds the unit's preset of its slot, its
-//     MERGE data and the capture the unit holds, and no preset was loaded
+//     MERGE data and the capture the unit holds (also of a slot a chain
+//     left unfinished, which the export reads), and no preset was loaded
 //     on the unit while the export read its current preset; the imported
 //     presets, their MERGE data and capture are in the unit (a one-preset
 //     import in its edit buffer, on whatever chunk the unit acted, with a
@@ -109,7 +125,11 @@
 //     is marked with the kind of the capture the unit holds there (or the
 //     kind before a failed import the unit took part of), and the MERGE
 //     rows of every slot a chain or the unit changed are the unit's (the
-//     same after the start-up and the last factory reset);
+//     same after the start-up and the last factory reset); what a chain
+//     the unit stopped answering left unfinished (the edit buffer, a slot)
+//     excuses the edit copy or the bank slot only until the unit has
+//     answered a job of the link's to its end, with every request of that
+//     step: then the link has read it again, and it is the unit's;
 //   - a save succeeds only where the slot holds the record and the MERGE
 //     data the user saved (as the save left the slot: a store of the unit's
 //     into it after the save's last part is no part of the save); the
