@@ -151,7 +151,7 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
     case kSaveFromList:
       // The unit stores at part 1, then stops answering before the last
       // part: the slot holds what the editor cannot know.
-      if (Chance(15) && retarget([](const Target& t) {
+      if (Chance(25) && retarget([](const Target& t) {
             return t.code == 0xA5 && t.match.size() > 1 && t.match[1].second > 1;
           })) {
         becomes(kSilent);

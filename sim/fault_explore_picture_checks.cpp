@@ -483,8 +483,8 @@ void ExploreRun::NoteEditUnsettled(const std::string& why) {
 }
 
 std::string ExploreRun::StillUnsettled(const std::string& why) const {
-  return "; " + why + " left it so, and the unit has since answered a job of the link's to its end, but the link "
-         "did not read it again";
+  return "; " + why + " left it unknown to the editor, and the unit has since answered a job of the link's to its "
+         "end";
 }
 
 void ExploreRun::ForgetUnsettled() {

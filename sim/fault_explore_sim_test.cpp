@@ -667,7 +667,7 @@ void ExploreRun::Go(int chains) {
         unsettled = !unsettled_.empty();
       }
       int chain = Pick(kChainCount);
-      if (unsettled && Chance(30)) chain = kExportSeveral;
+      if (unsettled && Chance(60)) chain = kExportSeveral;
       RunChain(onlyChain >= 0 && onlyChain < kChainCount ? onlyChain : chain);
     }
     if (vanished_) {
