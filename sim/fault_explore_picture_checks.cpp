@@ -153,11 +153,17 @@ std::string ExploreRun::EditCopyMismatch() {
     m << "; the unit's VOL report in this step carried its switch and words 0 .. 3, and the edit copy's VOL words "
          "beyond them are not the unit's";
   }
-  // The edit chain's write, taken by the unit after its act at that write.
-  if (!onItsWay_.empty() && editSwitch_.made &&
-      !Same(&edit.modules[editSwitch_.module], &expect.modules[editSwitch_.module], sizeof(ModuleRecord))) {
-    m << "; the user's write of module " << editSwitch_.module << " was on its way at the unit's " << onItsWay_
-      << ", and the unit took it after, but the edit copy's module " << editSwitch_.module << " is not what it wrote";
+  // A switch the user turned that reached the unit, and is gone from the
+  // edit copy (the edit chain's own: its write on its way as the unit
+  // acted).
+  for (const UserEdit* e : {&userEdit_, &editSwitch_}) {
+    if (!e->made) continue;
+    const uint8_t held = unitEdit.modules[e->module].enabled;
+    if (held != e->enabled || edit.modules[e->module].enabled == held) continue;
+    m << "; the switch the user turned in the editor (module " << e->module << " to " << int(e->enabled)
+      << ") reached the unit";
+    if (e == &editSwitch_ && !onItsWay_.empty()) m << ", its write on its way at the unit's " << onItsWay_;
+    m << ", but is gone from the edit copy";
   }
   if (editUnsettled_) m << StillUnsettled(why);
   return m.str();
@@ -184,16 +190,20 @@ std::string ExploreRun::MergeMismatch() {
     }
   }
   std::string m = "the current MERGE rows are not the unit's edit buffer's (they are " + whose + ")";
-  // The edit chain's MERGE cell write, taken by the unit after its act at
-  // that write.
+  // A MERGE cell the user edited that reached the unit, and is gone from
+  // the editor's rows (the edit chain's own: its write on its way as the
+  // unit acted).
   std::lock_guard<std::mutex> lock(knownMu_);
-  if (!onItsWay_.empty() && editCell_.made) {
-    const int at = g_MergeRowOffsets[editCell_.row] + editCell_.column * kMergeCellSize;
-    if (!Same(current.Bytes() + at, unit.data() + at, kMergeCellSize)) {
-      m += "; the user's write of MERGE cell row " + std::to_string(editCell_.row) + " column " +
-           std::to_string(editCell_.column) + " was on its way at the unit's " + onItsWay_ +
-           ", and the unit took it after, but the editor's cell is not what it wrote";
+  for (const UserCell* c : {&userCell_, &editCell_}) {
+    if (!c->made) continue;
+    const int at = g_MergeRowOffsets[c->row] + c->column * kMergeCellSize;
+    if (!Same(unit.data() + at, &c->cell, kMergeCellSize) || Same(current.Bytes() + at, unit.data() + at, kMergeCellSize)) {
+      continue;
     }
+    m += "; the MERGE cell the user edited in the editor (row " + std::to_string(c->row) + " column " +
+         std::to_string(c->column) + ") reached the unit";
+    if (c == &editCell_ && !onItsWay_.empty()) m += ", its write on its way at the unit's " + onItsWay_;
+    m += ", but is gone from the editor's rows";
   }
   return m;
 }
