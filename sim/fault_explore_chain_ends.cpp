@@ -101,7 +101,8 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
       if (st.first == s) accepted.push_back(st.second);
     }
     if (unsettled_.count(s) != 0) {
-      unfinished = " (the slot as " + unsettledWhy_[s] + " left it, which the export wrote without reading it from the unit)";
+      unfinished =
+          " (the slot as " + unsettledWhy_[s] + " left it, which the export wrote without reading it from the unit)";
     }
   }
   const int c = exportRead_.presets[k].modules[ModuleToneCap - 1].model - 1;

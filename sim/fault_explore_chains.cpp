@@ -159,7 +159,9 @@ void ExploreRun::PrepareExport() {
       unsettled.assign(unsettled_.begin(), unsettled_.end());
     }
     unsettled.erase(std::remove(unsettled.begin(), unsettled.end(), current), unsettled.end());
-    if (!unsettled.empty() && Chance(90)) exportSlots_.push_back(unsettled[static_cast<size_t>(Pick(static_cast<int>(unsettled.size())))]);
+    if (!unsettled.empty() && Chance(90)) {
+      exportSlots_.push_back(unsettled[static_cast<size_t>(Pick(static_cast<int>(unsettled.size())))]);
+    }
     const int more = 1 + Pick(2);
     while (static_cast<int>(exportSlots_.size()) < 1 + more) {
       const int s = Pick(kSimPresetCount);

@@ -98,7 +98,13 @@ std::string ExploreRun::EditCopyMismatch() {
     // with the module records the unit reported since.
     std::lock_guard<std::mutex> lock(knownMu_);
     if (unsettledCopy_) {
-      if (!SameBesidesName(edit, *unsettledCopy_)) m << "the edit copy is not the preset it was when the unit stopped answering";
+      // The bytes the editor derives may follow what it learnt since (a
+      // capture slot's kind).
+      const PresetRecord was = WithDerivedBytesOf(*unsettledCopy_, edit);
+      if (!SameBesidesName(edit, was)) {
+        m << "the edit copy is not the preset it was when the unit stopped answering (" << DifferingFields(edit, was)
+          << ")";
+      }
       return m.str();
     }
     // A whole preset, with the module records the unit reported since the
@@ -107,7 +113,7 @@ std::string ExploreRun::EditCopyMismatch() {
     bool whole = false;
     for (const PresetRecord& k : all_) {
       PresetRecord candidate = EditFormOf(k, edit);
-      for (const ModuleChange& c : changedSince_) ApplyChange(c, &candidate.modules[c.module]);
+      for (const Change& c : changedSince_) c(candidate);
       whole = whole || SameBesidesName(candidate, edit);
     }
     if (whole) {
@@ -197,9 +203,8 @@ std::string ExploreRun::MergeMismatch() {
   for (const UserCell* c : {&userCell_, &editCell_}) {
     if (!c->made) continue;
     const int at = g_MergeRowOffsets[c->row] + c->column * kMergeCellSize;
-    if (!Same(unit.data() + at, &c->cell, kMergeCellSize) || Same(current.Bytes() + at, unit.data() + at, kMergeCellSize)) {
-      continue;
-    }
+    const bool reached = Same(unit.data() + at, &c->cell, kMergeCellSize);
+    if (!reached || Same(current.Bytes() + at, unit.data() + at, kMergeCellSize)) continue;
     m += "; the MERGE cell the user edited in the editor (row " + std::to_string(c->row) + " column " +
          std::to_string(c->column) + ") reached the unit";
     if (c == &editCell_ && !onItsWay_.empty()) m += ", its write on its way at the unit's " + onItsWay_;
@@ -382,7 +387,9 @@ void ExploreRun::CheckUserEdit(const char* when) {
   }
   // The edit chain's own edit, unless the user edited the same again.
   if (e.made && written.made && e.module == written.module) written.made = false;
-  if (c.made && writtenCell.made && c.row == writtenCell.row && c.column == writtenCell.column) writtenCell.made = false;
+  if (c.made && writtenCell.made && c.row == writtenCell.row && c.column == writtenCell.column) {
+    writtenCell.made = false;
+  }
   const PresetRecord unitEdit = UnitEdit();
   const SimBytes merge = UnitEditMerge();
   auto checkSwitch = [&](const UserEdit& s, const std::string& context) {

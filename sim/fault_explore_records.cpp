@@ -24,14 +24,20 @@ std::string Quoted(const char* text) { return Quoted(Utf8ToUtf16(text)); }
 
 bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
-PresetRecord EditFormOf(const PresetRecord& unitForm, const PresetRecord& edit) {
-  PresetRecord r = unitForm;
-  LowerModelPageBytes(&r);
+PresetRecord WithDerivedBytesOf(const PresetRecord& editForm, const PresetRecord& edit) {
+  PresetRecord r = editForm;
   ModuleRecord& tc = r.modules[ModuleToneCap - 1];
   const ModuleRecord& etc = edit.modules[ModuleToneCap - 1];
   tc.words[5] = etc.words[5];
   tc.enabled = etc.enabled;
   std::memcpy(r.chain.positionState, edit.chain.positionState, sizeof r.chain.positionState);
+  return r;
+}
+
+PresetRecord EditFormOf(const PresetRecord& unitForm, const PresetRecord& edit) {
+  PresetRecord lowered = unitForm;
+  LowerModelPageBytes(&lowered);
+  PresetRecord r = WithDerivedBytesOf(lowered, edit);
   for (int p = 0; p < 2; ++p) {
     if (r.expAssign.target[p] > kMaxAssignTarget) r.expAssign.target[p] = 0;
   }

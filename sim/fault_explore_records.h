@@ -22,6 +22,9 @@ bool Same(const void* a, const void* b, size_t n);
 // counted from 0; the bytes the editor derives (TONE CAP kind word and
 // switch, chain position states) taken from the edit copy itself.
 PresetRecord EditFormOf(const PresetRecord& unitForm, const PresetRecord& edit);
+// A preset in edit form with the bytes the editor derives taken from the
+// edit copy edit.
+PresetRecord WithDerivedBytesOf(const PresetRecord& editForm, const PresetRecord& edit);
 
 // Part part (0 .. 3) of a and b alike.
 bool SamePart(const PresetRecord& a, const PresetRecord& b, int part);

@@ -470,27 +470,15 @@ class ExploreRun {
   } knob_;
   // What changed in the edit copy since a footswitch onto a slot a chain
   // left unlike the unit's, which the edit copy takes over that slot's
-  // whole preset (under knownMu_): a module record the unit reported (edit
-  // form), or the switch of a module the user turned in the editor (its
-  // switch only).
-  enum ChangeKind { kWholeRecord, kSwitchOnly, kVolumeReport };
-  struct ModuleChange {
-    int module = 0;
-    ChangeKind kind = kWholeRecord;
-    ModuleRecord record{};
-  };
-  std::vector<ModuleChange> changedSince_;
-  // Applies to a module record of the edit copy what changed in it.
-  static void ApplyChange(const ModuleChange& c, ModuleRecord* m) {
-    switch (c.kind) {
-      case kSwitchOnly: m->enabled = c.record.enabled; break;
-      case kVolumeReport:
-        m->enabled = c.record.enabled;
-        std::copy(c.record.words, c.record.words + 4, m->words);
-        break;
-      default: *m = c.record; break;
-    }
-  }
+  // whole preset (under knownMu_), each as it writes the edit copy: what
+  // the unit reported (a module record, the VOL switch and words, the
+  // tempo, the pedal assignment, the CTRL switches), or the switch of a
+  // module the user turned in the editor.
+  using Change = std::function<void(PresetRecord&)>;
+  std::vector<Change> changedSince_;
+  // The edit copy takes change: the model of an unsettled edit copy with it.
+  // Caller holds knownMu_.
+  void NoteEditCopyChange(const Change& change);
   // The switch the user turned in the editor during the step (under
   // knownMu_): its module record and the value it turned it to.
   struct UserEdit {

@@ -84,18 +84,36 @@ enum Fault {
   kFaultCount,
 };
 
-inline constexpr const char* kFaultNames[] = {"none",        "report own slot", "report other slot", "preset change",
-                                   "page change", "drop",            "duplicate",         "delay",
-                                   "corrupt",     "silent",          "vanish",            "second click",
-                                   "looper abort", "lost, a stale reply instead",
-                                   "late past the resend, then a preset change",
-                                   "a knob turned on the unit", "preset change",
-                                   "footswitch of the current preset", "store of the edit buffer",
-                                   "an edit on the unit", "a knob, then a footswitch of the current preset",
-                                   "a switch turned in the editor", "a switch turned in the editor",
-                                   "the VOL pedal moved on the unit", "a MERGE cell edited in the editor",
-                                   "a switch turned in the editor, then a store of the edit buffer",
-                                   "an act of the unit after it acted on the frame", "the window in a nested loop"};
+inline constexpr const char* kFaultNames[] = {
+    "none",
+    "report own slot",
+    "report other slot",
+    "preset change",
+    "page change",
+    "drop",
+    "duplicate",
+    "delay",
+    "corrupt",
+    "silent",
+    "vanish",
+    "second click",
+    "looper abort",
+    "lost, a stale reply instead",
+    "late past the resend, then a preset change",
+    "a knob turned on the unit",
+    "preset change",
+    "footswitch of the current preset",
+    "store of the edit buffer",
+    "an edit on the unit",
+    "a knob, then a footswitch of the current preset",
+    "a switch turned in the editor",
+    "a switch turned in the editor",
+    "the VOL pedal moved on the unit",
+    "a MERGE cell edited in the editor",
+    "a switch turned in the editor, then a store of the edit buffer",
+    "an act of the unit after it acted on the frame",
+    "the window in a nested loop",
+};
 static_assert(std::size(kFaultNames) == kFaultCount);
 
 // The unit loads a preset into its edit buffer: a footswitch (also of the
@@ -128,7 +146,8 @@ inline constexpr int kActsAfterActing[] = {kKnob, kVolume, kPresetChange, kReloa
 
 // The edits on the unit of kBufferEdit.
 enum BufferEditKind { kEditTempo, kEditAssignment, kEditCtrl, kEditMergeCell, kBufferEditKinds };
-inline constexpr const char* kBufferEditNames[] = {"the preset tempo", "a pedal's assignment", "a CTRL switch", "a MERGE cell"};
+inline constexpr const char* kBufferEditNames[] = {"the preset tempo", "a pedal's assignment", "a CTRL switch",
+                                                   "a MERGE cell"};
 
 // The link's chains, as the problems name them.
 inline const char* LinkChainName(int kind) {

@@ -4,6 +4,7 @@
 // knob or edit to look for, the edit copy a transfer the unit stopped
 // answering left unlike the unit's edit buffer.
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -41,7 +42,9 @@ void ExploreRun::Footswitch(SimUnit& u, int index) {
   std::lock_guard<std::mutex> lock(knownMu_);
   editUnsettled_ = unsettled_.count(index) != 0;
   mergeUnsettled_ = editUnsettled_.load();
-  if (editUnsettled_) editUnsettledWhy_ = "a footswitch onto slot " + std::to_string(index) + ", " + unsettledWhy_[index];
+  if (editUnsettled_) {
+    editUnsettledWhy_ = "a footswitch onto slot " + std::to_string(index) + ", " + unsettledWhy_[index];
+  }
   unsettledCopy_.reset();
   changedSince_.clear();
   knob_ = Knob{};
@@ -71,8 +74,8 @@ void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
   // counted from 0.
   if (record.model != 0) --record.model;
   if (record.page != 0) --record.page;
-  if (unsettledCopy_) unsettledCopy_->modules[p.knobModule] = record;
-  if (editUnsettled_) changedSince_.push_back({p.knobModule, kWholeRecord, record});
+  const int module = p.knobModule;
+  NoteEditCopyChange([module, record](PresetRecord& r) { r.modules[module] = record; });
 }
 
 void ExploreRun::MoveVolume(SimUnit& u, const Planned& p) {
@@ -92,9 +95,10 @@ void ExploreRun::MoveVolume(SimUnit& u, const Planned& p) {
   std::lock_guard<std::mutex> lock(knownMu_);
   // Looked at as a knob: its position stays in the unit's edit buffer.
   knob_ = Knob{true, vol, 0, record.words[0], current};
-  const ModuleChange change{vol, kVolumeReport, record};
-  if (unsettledCopy_) ApplyChange(change, &unsettledCopy_->modules[vol]);
-  if (editUnsettled_) changedSince_.push_back(change);
+  NoteEditCopyChange([vol, record](PresetRecord& r) {
+    r.modules[vol].enabled = record.enabled;
+    std::copy(record.words, record.words + 4, r.modules[vol].words);
+  });
 }
 
 void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
@@ -125,8 +129,39 @@ void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
       std::memcpy(&cell, merge.data() + g_MergeRowOffsets[row] + column * kMergeCellSize, sizeof cell);
       cell.value[0] = static_cast<uint16_t>(cell.value[0] + p.knobStep);
       writes_->EditMergeCell(u, row, column, cell);
-      break;
+      return;
     }
+  }
+  // The editor takes the fields the unit reported as its handlers write
+  // them into the edit copy: the tempo; both pedals' assignments (a target
+  // beyond VOL none); every CTRL switch's preset part (its colour and
+  // function bounded).
+  const PresetRecord now = UnitEdit();
+  std::lock_guard<std::mutex> lock(knownMu_);
+  switch (p.editKind) {
+    case kEditTempo:
+      NoteEditCopyChange([now](PresetRecord& r) { r.tempo = now.tempo; });
+      break;
+    case kEditAssignment:
+      NoteEditCopyChange([now](PresetRecord& r) {
+        for (int pedal = 0; pedal < 2; ++pedal) {
+          const uint8_t target = now.expAssign.target[pedal];
+          r.expAssign.target[pedal] = target > kMaxAssignTarget ? 0 : target;
+          r.expAssign.param[pedal] = now.expAssign.param[pedal];
+          r.expAssign.mode[pedal] = now.expAssign.mode[pedal];
+          r.expAssign.listRow[pedal] = now.expAssign.listRow[pedal];
+        }
+      });
+      break;
+    default:
+      NoteEditCopyChange([now](PresetRecord& r) {
+        for (int i = 0; i < kCtrlSwitchCount; ++i) {
+          r.ctrl.switchOption[i] = now.ctrl.switchOption[i];
+          r.ctrl.switchColour[i] = std::min<uint8_t>(now.ctrl.switchColour[i], 7);
+          r.ctrl.switchFunction[i] = std::min<uint8_t>(now.ctrl.switchFunction[i], kMaxSwitchFunction);
+        }
+      });
+      break;
   }
 }
 
@@ -142,12 +177,13 @@ void ExploreRun::UserTurnsSwitch(const Planned& p) {
   userEdit_ = UserEdit{true, p.knobModule, enabled, ""};
   // Where a transfer the unit stopped answering left the edit copy unlike
   // the unit's edit buffer, the edit copy is what it was, with this switch.
-  if (unsettledCopy_) unsettledCopy_->modules[p.knobModule].enabled = enabled;
-  if (editUnsettled_) {
-    ModuleChange change{p.knobModule, kSwitchOnly, {}};
-    change.record.enabled = enabled;
-    changedSince_.push_back(change);
-  }
+  const int module = p.knobModule;
+  NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
+}
+
+void ExploreRun::NoteEditCopyChange(const Change& change) {
+  if (unsettledCopy_) change(*unsettledCopy_);
+  if (editUnsettled_) changedSince_.push_back(change);
 }
 
 void ExploreRun::UserEditsMergeCell(const Planned& p) {
@@ -194,7 +230,8 @@ void ExploreRun::UserEditThenStore(SimUnit& u, const Planned& p) {
   UserTurnsSwitch(p);
   {
     std::lock_guard<std::mutex> lock(knownMu_);
-    userEdit_.whileUnsent = "the unit reported its store into slot " + std::to_string(p.reportSlot) + " while it was unsent";
+    userEdit_.whileUnsent =
+        "the unit reported its store into slot " + std::to_string(p.reportSlot) + " while it was unsent";
   }
   StoreInto(u, p.reportSlot, false);
 }
