@@ -200,13 +200,20 @@ Outcome ExploreRun::CheckExport(const Planned& p) {
   bool gap = false;
   for (size_t k = 0; k < exportSlots_.size(); ++k) {
     if (chain_ == kExportSeveral && !std::filesystem::exists(exportPaths_[k])) {
-      // A preset the unit stored in the slot meanwhile names its file.
+      // A preset the unit stored in the slot meanwhile names its file; so
+      // does one the slot held before, where the export wrote the editor's
+      // copy of a slot it did not know (which the file's check then names).
+      const int s = exportSlots_[k];
+      const std::string folder = std::filesystem::path(exportPaths_[k]).parent_path().string() + "/";
       std::lock_guard<std::mutex> lock(knownMu_);
+      std::vector<PresetRecord> named;
       for (const auto& st : storedDuring_) {
-        if (st.first != exportSlots_[k]) continue;
-        const std::string other = std::filesystem::path(exportPaths_[k]).parent_path().string() + "/" +
-                                  Utf16ToUtf8(PresetFileName(st.first, st.second));
-        if (std::filesystem::exists(other)) exportPaths_[k] = other;
+        if (st.first == s) named.push_back(st.second);
+      }
+      named.insert(named.end(), known_[s].begin(), known_[s].end());
+      for (const PresetRecord& r : named) {
+        const std::string other = folder + Utf16ToUtf8(PresetFileName(s, r));
+        if (!std::filesystem::exists(exportPaths_[k]) && std::filesystem::exists(other)) exportPaths_[k] = other;
       }
     }
     const bool written = std::filesystem::exists(exportPaths_[k]);
