@@ -8,6 +8,7 @@
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
 #include "editor/tap_tempo.h"
+#include "files/capture_import.h"
 #include "link/own_reads.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
@@ -66,9 +67,12 @@ void TimerRepaintTick() {
 
 void BeginOwnReadWhenIdle() {
   // Inside a job of the user's (its busy lock up, as an export writing its
-  // files holds it) or a nested loop (a message box, a dialog, a chooser, a
-  // pump) the read waits: the user's job would find the link taken.
-  if (g_StopSequenceDone || platform::IsBusy() || platform::NestedLoopDepth() != 0) return;
+  // files holds it), a nested loop (a message box, a dialog, a chooser, a
+  // pump) or a question the window shows (an imported capture's) the read
+  // waits: the user's job, or the answer's, would find the link taken.
+  if (g_StopSequenceDone || platform::IsBusy() || platform::NestedLoopDepth() != 0 || CaptureQuestionOpen()) {
+    return;
+  }
   if (!OwnReadWanted()) return;  // a tick that begins nothing changes nothing
   UiEventScope scope;
   BeginWantedOwnRead();

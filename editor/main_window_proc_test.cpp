@@ -6,6 +6,7 @@
 
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
+#include "editor/notices.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/unit_picture.h"
@@ -224,6 +225,7 @@ TEST_F(EditorFixture, LooperNoticeTable) {
       EXPECT_TRUE(shown.empty()) << k.w << "/" << k.l;
     }
     EXPECT_EQ(platform::IsBusy(), k.busyAfter) << k.l;
+    EXPECT_EQ(EndsAJob(MsgLooperNotice, k.w, k.l), !k.busyAfter) << k.w << "/" << k.l;
     EXPECT_EQ(GetPendingRequest(20), k.uploadAgain ? 1 : 0) << k.l;
     EXPECT_EQ(g_looperResets, k.resets) << k.l;
   }
@@ -267,6 +269,11 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
       // before it stored the save, or stored another preset in the slot.
       {MsgChainFailed, ChainSave, kChainPresetChanged,
        u"Preset save failed!\r\nA preset changed on the unit during the save. Please try again.", u"Warning"},
+      // A save that stored other data than shown, the unit doing nothing of
+      // its own: the editor did not know what the unit's edit buffer held.
+      {MsgChainFailed, ChainSave, kChainNotAsShown,
+       u"Preset save failed!\r\nThe unit held other preset data than the editor showed. Please try again.",
+       u"Warning"},
       {MsgChainFailed, ChainClearSlot, 1,
        u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
       {MsgChainFailed, ChainFactoryReset, 1,
@@ -284,6 +291,7 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
       EXPECT_TRUE(shown.empty()) << k.w << "/" << k.l;
     }
     EXPECT_FALSE(platform::IsBusy());  // always released
+    EXPECT_TRUE(EndsAJob(k.msg, k.w, k.l)) << k.msg << ": " << k.w << "/" << k.l;
   }
 }
 
@@ -318,6 +326,7 @@ TEST_F(EditorFixture, ExportReadGoesOnOrShowsTheFailure) {
     EXPECT_EQ(exports, k.exports) << k.l;
     EXPECT_EQ(busyDuringExport, k.exports == 1) << k.l;
     EXPECT_FALSE(platform::IsBusy()) << k.l;
+    EXPECT_TRUE(EndsAJob(MsgExportPresets, 0, k.l)) << k.l;
     auto shown = platform::TakeShownMessages();
     if (k.text) {
       ASSERT_EQ(shown.size(), 1u);
@@ -483,6 +492,7 @@ TEST_F(EditorFixture, TheLinksOwnReadWaitsForTheWindowToRunNoJob) {
     EXPECT_EQ(g_ActiveChain.load(), ChainNone) << "a read began on a tick inside a nested loop";
   }
   platform::SetBusy(true);  // a job of the user's holds the busy lock
+  EXPECT_FALSE(EndsAJob(MsgOwnReadWanted, 0, 0));
   OnMainMessage(MsgOwnReadWanted, 0, 0);
   OnMainTimer(TimerRepaint);
   EXPECT_EQ(g_ActiveChain.load(), ChainNone) << "a read began inside a job of the user's";

@@ -6,6 +6,7 @@
 #include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
 #include "editor/editor_hooks.h"
+#include "editor/main_window_state.h"
 #include "files/capture_import.h"
 #include "link/chain_starters.h"
 #include "link/link_state.h"
@@ -49,6 +50,14 @@ const LooperNotice kLooperNotices[] = {
     {kAnyW, 0x7FFE, kMsgLooperExportDone, kCaptionNotice, platform::MessageOk, LooperAction::ReleaseBusy},
 };
 
+// The notice of a looper message; null when it says nothing.
+const LooperNotice* FindLooperNotice(uintptr_t w, intptr_t l) {
+  for (const LooperNotice& n : kLooperNotices) {
+    if (n.l == l && (n.w == kAnyW || static_cast<uintptr_t>(n.w) == w)) return &n;
+  }
+  return nullptr;
+}
+
 int Show(const char16_t* text, const char16_t* caption, uint32_t kind) {
   return platform::ShowMessage(text, caption, kind, MessageOwner::MainWindow);
 }
@@ -60,19 +69,33 @@ void ReleaseBusyLock() {
   AskForWantedOwnReads();
 }
 
-void OnLooperNotice(uintptr_t w, intptr_t l) {
-  for (const LooperNotice& n : kLooperNotices) {
-    if (n.l != l || (n.w != kAnyW && static_cast<uintptr_t>(n.w) != w)) continue;
-    if (n.action == LooperAction::ReleaseBusy) ReleaseBusyLock();
-    int answer = Show(n.text, n.caption, n.kind);
-    if (n.action == LooperAction::AskImportAgain) {
-      if (answer == platform::AnswerYes) {
-        BeginLooperUpload();
-      } else {
-        g_EditorHooks.resetLooperUpload();
-      }
+bool EndsAJob(uint32_t msg, uintptr_t w, intptr_t l) {
+  switch (msg) {
+    case MsgExportPresets:
+    case MsgUserFileResult:
+    case MsgBulkDone:
+    case MsgChainFailed:
+      return true;
+    case MsgLooperNotice: {
+      const LooperNotice* n = FindLooperNotice(w, l);
+      return n != nullptr && n->action == LooperAction::ReleaseBusy;
     }
-    return;
+    default:
+      return false;
+  }
+}
+
+void OnLooperNotice(uintptr_t w, intptr_t l) {
+  const LooperNotice* n = FindLooperNotice(w, l);
+  if (n == nullptr) return;
+  if (EndsAJob(MsgLooperNotice, w, l)) ReleaseBusyLock();
+  int answer = Show(n->text, n->caption, n->kind);
+  if (n->action == LooperAction::AskImportAgain) {
+    if (answer == platform::AnswerYes) {
+      BeginLooperUpload();
+    } else {
+      g_EditorHooks.resetLooperUpload();
+    }
   }
 }
 
@@ -137,6 +160,7 @@ void OnChainFailed(uintptr_t w, intptr_t l) {
   static constexpr ChainNotice kNotices[] = {
       {ChainSave, kUnitStoppedAnswering, kMsgSaveNoAnswer},
       {ChainSave, kChainPresetChanged, kMsgSavePresetChanged},
+      {ChainSave, kChainNotAsShown, kMsgSaveNotAsShown},
       {ChainClearSlot, kUnitStoppedAnswering, kMsgClearSlotNoAnswer},
       {ChainFactoryReset, kUnitStoppedAnswering, kMsgResetNoAnswer},
   };

@@ -7,6 +7,13 @@
 // chain had freed it), which keeps it until it ends; a read of the link's
 // own that waited for the job may begin now (the link asks for it).
 void ReleaseBusyLock();
+// Whether the main window's handling of the link's message msg (wParam w,
+// lParam l) ends a job of the user's, giving the busy lock back: every
+// message of the link's but its ask for a read of its own and the looper
+// notices that say how the unit stands before a transfer (the transfer, or
+// the question whether to import again, goes on). The handlers below give
+// the lock back for exactly these.
+bool EndsAJob(uint32_t msg, uintptr_t w, intptr_t l);
 // MsgLooperNotice: wParam 0 download, 1 upload; lParam a status.
 void OnLooperNotice(uintptr_t w, intptr_t l);
 // MsgUserFileResult: wParam 0 IR, 1 NR, 2 DS; lParam 0 all sent, 1 the unit
@@ -25,5 +32,7 @@ void OnExportPresets(uintptr_t w, intptr_t l);
 // clearing of a user slot, the factory reset), lParam why it failed:
 // kChainTimedOut, the unit stopped answering it; kChainPresetChanged, the
 // unit changed its preset or stored another preset in the slot during a
-// save. Says so and gives the busy lock back.
+// save; kChainNotAsShown, a save stored other data than the editor showed
+// while the unit did nothing of its own. Says so and gives the busy lock
+// back.
 void OnChainFailed(uintptr_t w, intptr_t l);

@@ -236,6 +236,11 @@ void EndCaptureQuestion(int sentTo) {
   g_ToneCaptureRecords[c] = g_CaptureInQuestion.before;
 }
 
+bool CaptureQuestionOpen() {
+  const int view = g_OpenView;
+  return g_CaptureInQuestion.slot >= 0 && view >= kToneCapOverlayView && view <= kToneCapOverlayView + 2;
+}
+
 int ReplaceSkipMessageBox(const char16_t* text, const char16_t* caption, uint32_t type) {
   return platform::ShowMessageLabelled(text, caption, type, platform::MessageOwner::MainWindow,
                                        u"Replace", u"Skip");

@@ -98,6 +98,10 @@ int PlaceCaptureOne(const MoFile& file, int entry, PresetRecord* record, bool* o
 // be sent, the capture would go into the unit's slot with a later transfer
 // of a preset on that slot. Nothing happens when no question is open.
 void EndCaptureQuestion(int sentTo);
+// Whether the window shows the question about an imported capture (its
+// overlay, or the slot choice it leads to): the user's answer starts a
+// transfer, so no read of the link's own may take the link meanwhile.
+bool CaptureQuestionOpen();
 
 // The prompt: Yes reads "Replace", No "Skip". Returns the answer id.
 int ReplaceSkipMessageBox(const char16_t* text, const char16_t* caption, uint32_t type);

@@ -10,6 +10,7 @@
 #include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
+#include "link/unit_picture.h"
 #include "files/file_choosers.h"
 #include "files/mo_file.h"
 #include "files/preset_file.h"
@@ -213,13 +214,16 @@ int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&na
   for (int l = 0; l < n; ++l) {
     const int s = slots[l];
     captures.bankWritten[s] = true;
-    bank[s] = records[l];
     if (mergeFlags[l]) {
       std::memcpy(store->flat, temp->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
     } else {
       std::memset(store->flat, 0, kMergeFlatSize);
     }
-    store->ApplyAllToStored(static_cast<uint16_t>(s));
+    // The bank shows the imported preset; the unit holds it only once the
+    // transfer has written it (a transfer refused or cut short has the slot
+    // read: EndCaptureImport).
+    AssumeSlotRecord(s, records[l]);
+    AssumeSlotMerge(s, MergeStore::FromFlat(store->flat), false);
   }
   KindFixUpWholeBank(bank);
   // What the transfer sends, taken in the same hold of the lock: a preset

@@ -19,6 +19,7 @@
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
 #include "link/transfer_state.h"
+#include "link/unit_picture.h"
 #include "link/save_preset.h"
 #include "link/chain_starters.h"
 #include "platform/window/message_box.h"
@@ -125,7 +126,14 @@ void PressPresetRow(int i, int k) {
     SelectOnly(i);
     return;
   }
-  if (g_PresetModified == 1) {
+  // The question covers every edit made on the loaded preset, also one the
+  // sender has not written yet (which the load would drop unasked).
+  bool modified = g_PresetModified == 1;
+  if (!modified) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    modified = UserEditsUnsent();
+  }
+  if (modified) {
     int answer = 0;
     ShowWarning(kMsgAskSaveModified, platform::MessageOwner::MainWindow, platform::MessageYesNo, &answer);
     if (answer == platform::AnswerYes) {
@@ -146,7 +154,7 @@ void PressPresetRow(int i, int k) {
     } else {
       {
         std::lock_guard<StateMutex> lock(g_StateMutex);
-        g_PresetModified = 0;
+        NoteEditsDiscarded();
         g_LoadedPresetIndex = i;
         SelectOnly(i);
       }

@@ -49,26 +49,34 @@ int StagingSlot() {
   return *StagingSlotByte() - 1;
 }
 
-// Copies the imported capture into user slot s (0 .. 49). The slot the
-// import put it in keeps it only when it is s; otherwise it gets back what
-// it held, and the unit keeps its own capture there.
-void CopyImportedCapture(int slot) {
+// The user's answer: the imported preset goes to the unit with its capture
+// in user slot s (0 .. 49). The slot the import put the capture in keeps it
+// only when it is s; otherwise it gets back what it held, and the unit
+// keeps its own capture there. A transfer the link refuses sends nothing:
+// slot s gets back what it held too, so that no capture waits to go out
+// with a later transfer.
+void SendImportedCapture(int slot) {
   ToneCaptureRecord* source = g_InputHooks.importCaptureSource();
-  if (source == nullptr || slot < 0 || slot >= kToneCaptureSlots) return;
-  {
+  const bool copy = source != nullptr && slot >= 0 && slot < kToneCaptureSlots;
+  ToneCaptureRecord before{};
+  if (copy) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    before = g_ToneCaptureRecords[slot];
     if (source != &g_ToneCaptureRecords[slot]) {
       std::memcpy(&g_ToneCaptureRecords[slot], source, sizeof(ToneCaptureRecord));
     }
   }
-  EndCaptureQuestion(slot);
-}
-
-void SendImported() {
   g_TransferSlotCount = 1;
-  if (!BeginBulkTransfer()) {
-    platform::ShowMessage(kMsgImportLinkTaken, kCaptionWarning, platform::MessageOk, platform::MessageOwner::None);
+  if (BeginBulkTransfer()) {
+    if (copy) EndCaptureQuestion(slot);
+    return;
   }
+  if (copy) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_ToneCaptureRecords[slot] = before;
+  }
+  EndCaptureQuestion(-1);
+  platform::ShowMessage(kMsgImportLinkTaken, kCaptionWarning, platform::MessageOk, platform::MessageOwner::None);
 }
 
 void PressSlotList(uint16_t x, uint16_t y) {
@@ -124,9 +132,8 @@ void ConfirmSlot() {
     g_ClickedControlId = 2037;
     return;
   }
-  CopyImportedCapture(slot);
-  SendImported();
   LeaveOverlays();
+  SendImportedCapture(slot);
 }
 
 }  // namespace
@@ -224,8 +231,7 @@ void PressImportOverlay(int view, uint16_t x, uint16_t y) {
       if (HitRect(x, y, 407, 319, 500, 344)) {
         LeaveOverlays();
         // The capture goes into the slot the import put it in.
-        EndCaptureQuestion(StagingSlot());
-        SendImported();
+        SendImportedCapture(StagingSlot());
       } else if (HitRect(x, y, 582, 319, 675, 344)) {
         GoToSlotChoice();
       }
@@ -243,8 +249,7 @@ void PressImportOverlay(int view, uint16_t x, uint16_t y) {
     case 2037:
       if (HitRect(x, y, 407, 319, 500, 344)) {
         LeaveOverlays();
-        CopyImportedCapture(StagingSlot());
-        SendImported();
+        SendImportedCapture(StagingSlot());
       } else if (HitRect(x, y, 582, 319, 675, 344)) {
         GoToSlotChoice();
       }

@@ -70,10 +70,10 @@ std::atomic<int> g_RewriteEntry{-1};
 // A one-preset transfer: the edit copy's load (g_EditPresetLoads) that made
 // it the imported preset, at its fourth chunk. Receiver thread.
 uint32_t g_ImportedEditLoad = 0;
-// Where the picture of the unit's edit buffer that the transfer writes
-// begins (a one-preset transfer, or the current slot's in a transfer of
+// The moment of the picture of the unit's edit buffer that the transfer
+// writes (a one-preset transfer, or the current slot's in a transfer of
 // several): its first chunk going out. Under g_StateMutex.
-PictureStart g_WrittenBufferStart;
+PictureMoment g_WrittenBufferMoment;
 
 // A one-preset transfer writes the unit's edit buffer: the unit's own
 // preset changes (preset_changes.h) counted when its first chunk was built.
@@ -121,13 +121,29 @@ void FinishBulkTransfer() {
 // the unit has acknowledged its last chunk (unit_picture.h), so that a
 // transfer that ends unfinished leaves it unknown: the unit's edit buffer
 // for one preset, else the slot, and the edit buffer too where the slot is
-// the current one (the unit takes it again). Caller holds g_StateMutex.
+// the current one (the unit takes it again). A transfer that writes the
+// edit buffer is a load: the user's preset writes wait until it has
+// written the MERGE data, and what the user edited before each part's
+// picture is dropped with the preset it replaces. Caller holds
+// g_StateMutex.
 void WritingBegins(int count, int slot) {
   if (count != 1) MarkSlotUnknown(slot, kPictureWhole);
   if (count == 1 || slot == g_CurrentPresetIndex.load()) {
     MarkEditBufferUnknown(kPictureWhole);
-    g_WrittenBufferStart = BeginPicture();
+    g_WrittenBufferMoment = MomentOfRequest();
+    BeginEditBufferWrite();
   }
+}
+
+// The transfer ends unfinished (cause as its message says): the user's
+// writes held for it go out again, those made on a part it did not write
+// dropped.
+void EndTransferFailed(intptr_t cause = kChainTimedOut) {
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EndEditBufferWrite();
+  }
+  EndChainFailed(ChainBulk, cause);
 }
 
 void NextChunk(int c) {
@@ -183,7 +199,7 @@ void OnFactoryResetReply(const uint8_t* frame, int) {
 
 void WriteBulkChunk(int) {
   if (!TakePendingRequest(kBulkFlag)) {
-    ChainCheckTimeout(ChainBulk);
+    if (ChainOverdue(ChainBulk)) EndTransferFailed();
     return;
   }
   // Only a transfer its starter began goes out.
@@ -194,12 +210,12 @@ void WriteBulkChunk(int) {
   // A chunk that cannot be built ends the chain as a time-out does: the
   // flag is taken, so nothing else would end it.
   if (count < 1 || count > kTransferSlotListSize || idx >= count || c < 1 || c > kCaptureNameChunk) {
-    EndChainFailed(ChainBulk);
+    EndTransferFailed();
     return;
   }
   const int s = g_TransferSlotList[idx] & 0xFF;
   if (s >= kPresetSlotCount) {
-    EndChainFailed(ChainBulk);
+    EndTransferFailed();
     return;
   }
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
@@ -236,6 +252,88 @@ void WriteBulkChunk(int) {
   SetSendPayloadLength(kChunkLength);
 }
 
+namespace {
+
+// The unit acknowledged the fourth chunk of list entry idx (slot s): it
+// holds the preset's record. A one-preset transfer loaded it into the edit
+// buffer; a transfer of several wrote the slot, which the unit takes again
+// into its edit buffer where it is the current one.
+void PresetRecordWritten(int count, int idx, int s) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  const PresetRecord& sent = SourcePreset(count, idx);
+  if (count == 1) {
+    // A preset from a file, no slot's: modified from here on, also when the
+    // transfer goes no further.
+    TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
+    g_ImportedEditLoad = g_EditPresetLoads.load();
+    NoteImportedIntoEditBuffer();
+    return;
+  }
+  // Whatever the unit reported for the slot meanwhile.
+  TakeSlotRecord(s, sent);
+  if (s == g_CurrentPresetIndex.load()) {
+    TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
+    SettleModifiedMark(s);
+  }
+}
+
+// The eighth: it holds the preset's MERGE data, where the record went. The
+// transfer has written the edit buffer: the user's writes go out again.
+// Returns whether a capture follows.
+bool PresetMergeWritten(int count, int idx, int s) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  const PresetRecord& sent = SourcePreset(count, idx);
+  const MergeRecord merge = MergeStore::FromFlat(SourceMerge(count, idx));
+  if (count == 1) {
+    // The imported MERGE data go with the imported preset: when the edit
+    // copy took another whole preset after the fourth chunk, the edit
+    // buffer's MERGE data stay unknown, and are read. (A preset the unit
+    // made current meanwhile has the transfer written again from chunk 1.)
+    if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
+      TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
+      NoteImportedIntoEditBuffer();
+    }
+  } else {
+    // The current slot's go into the edit buffer too, whether or not a
+    // capture follows.
+    TakeSlotMerge(s, merge);
+    if (s == g_CurrentPresetIndex.load()) {
+      TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
+      SettleModifiedMark(s);
+    }
+  }
+  EndEditBufferWrite();
+  return CaptureToSend(CaptureSlotOf(sent));
+}
+
+// The seventeenth: the unit holds the capture in the preset's capture slot,
+// of the kind it was sent with: the slot's kind marks and checksum say so,
+// and the TONE CAP of the edit copy takes that kind when it uses the slot.
+void CaptureWritten(int count, int idx) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  const PresetRecord& sent = SourcePreset(count, idx);
+  const int n = CaptureSlotOf(sent);
+  if (n < 1 || n > kToneCaptureSlots) return;
+  ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];
+  const uint8_t kind = SentCaptureKind(sent, n);
+  SetToneCapSlotKind(n - 1, kind <= 2 ? kind : -1);
+  g_ToneCaptureCrcs[n - 1] = Crc16(record.data, kToneCaptureCrcBytes);
+  RefreshToneCapStates(0);
+  SetUserSlotLabel(ModuleToneCap, n - 1, ToneCaptureName(record));
+  record.state = ToneCaptureEmpty;
+}
+
+// After a preset's last chunk: the transfer's end, or the next slot.
+void PresetDone(int idx, int count) {
+  if (count == 1) {
+    FinishBulkTransfer();
+  } else {
+    NextSlot(idx, count);
+  }
+}
+
+}  // namespace
+
 void OnBulkChunkAck(const uint8_t* frame, int) {
   const uint8_t* p = frame + kFrameHeaderSize;
   const int idx = g_TransferCursor[0].load();
@@ -248,99 +346,25 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   }
   const int s = g_TransferSlotList[idx] & 0xFF;
   if (s >= kPresetSlotCount) return;
-  const bool onePreset = count == 1;
   const bool rewrite = g_RewriteEntry.exchange(-1) == idx;
-  if (rewrite || (onePreset && UnitPresetChanges() != g_EditBufferChanges.load())) {
+  if (rewrite || (count == 1 && UnitPresetChanges() != g_EditBufferChanges.load())) {
     // The unit stored another preset in this slot meanwhile, or made
     // another preset current in the edit buffer a one-preset transfer
     // writes: what was written of it before is gone, so it is written again
     // whole.
     NextChunk(1);
-    EndReplyWait();
-    return;
-  }
-
-  if (c == kLastPresetChunk) {
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      const PresetRecord& sent = SourcePreset(count, idx);
-      if (onePreset) {
-        // The unit's edit buffer holds the sent preset now, with the user's
-        // edits it has not acknowledged: unlike its slot, the preset is
-        // modified from here on, also when the transfer goes no further.
-        TakeEditBufferRecord(sent, g_WrittenBufferStart, 0);
-        g_ImportedEditLoad = g_EditPresetLoads.load();
-        g_PresetModified = 1;
-      } else {
-        // The unit's slot holds the sent preset now, whatever the unit
-        // reported for it meanwhile.
-        g_PresetBank[s] = sent;
-        NoteSlotKnown(s, kPictureRecord);
-      }
-    }
+  } else if (c == kLastPresetChunk) {
+    PresetRecordWritten(count, idx, s);
     NextChunk(c + 1);
   } else if (c == kLastMergeChunk) {
-    bool capture;
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      const PresetRecord& sent = SourcePreset(count, idx);
-      capture = CaptureToSend(CaptureSlotOf(sent));
-      const MergeRecord merge = MergeStore::FromFlat(SourceMerge(count, idx));
-      if (onePreset) {
-        // The imported MERGE data goes with the imported preset: when the
-        // edit copy took another whole preset after the fourth chunk, the
-        // edit buffer's MERGE data stay unknown, and are read. (A preset the
-        // unit made current meanwhile has the transfer written again from
-        // chunk 1.)
-        if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
-          g_PresetModified = 1;
-          TakeEditBufferMerge(merge, g_WrittenBufferStart);
-        }
-      } else {
-        // The unit's slot holds the MERGE data sent.
-        g_MergeStore.stored[s] = merge;
-        NoteSlotKnown(s, kPictureMerge);
-        if (s == g_CurrentPresetIndex) {
-          // The unit takes its current slot again once the preset and its
-          // MERGE data have come, whether or not a capture follows: so does
-          // the edit copy.
-          TakeEditBufferRecord(sent, g_WrittenBufferStart, 0);
-          TakeEditBufferMerge(merge, g_WrittenBufferStart);
-          g_PresetModified = 0;
-          SettleModifiedMark(s);
-        }
-      }
-    }
-    if (capture) {
+    if (PresetMergeWritten(count, idx, s)) {
       NextChunk(c + 1);
-    } else if (onePreset) {
-      FinishBulkTransfer();
     } else {
-      NextSlot(idx, count);
+      PresetDone(idx, count);
     }
   } else if (c == kCaptureNameChunk) {
-    {
-      std::lock_guard<StateMutex> lock(g_StateMutex);
-      const PresetRecord& sent = SourcePreset(count, idx);
-      const int n = CaptureSlotOf(sent);
-      if (n >= 1 && n <= kToneCaptureSlots) {
-        ToneCaptureRecord& record = g_ToneCaptureRecords[n - 1];
-        // The unit holds this capture in the slot now, of the kind it was
-        // sent with: the slot's kind marks and checksum say so, and the TONE
-        // CAP of the edit copy takes that kind when it uses the slot.
-        const uint8_t kind = SentCaptureKind(sent, n);
-        SetToneCapSlotKind(n - 1, kind <= 2 ? kind : -1);
-        g_ToneCaptureCrcs[n - 1] = Crc16(record.data, kToneCaptureCrcBytes);
-        RefreshToneCapStates(0);
-        SetUserSlotLabel(ModuleToneCap, n - 1, ToneCaptureName(record));
-        record.state = ToneCaptureEmpty;
-      }
-    }
-    if (onePreset) {
-      FinishBulkTransfer();
-    } else {
-      NextSlot(idx, count);
-    }
+    CaptureWritten(count, idx);
+    PresetDone(idx, count);
   } else {
     NextChunk(c + 1);
   }

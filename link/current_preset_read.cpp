@@ -24,10 +24,10 @@ constexpr int kLastPart = 8;
 constexpr int kPartData = 5;  // payload offset of a part's 512 bytes
 constexpr uint8_t kAllSegments = (1u << kMergeSegmentCount) - 1;
 
-// The read's picture (receiver thread, under g_StateMutex): where it began
-// (its part 1 going out), its MERGE data as the segments came, and which
-// have come. The record is assembled in g_CurrentPresetParts.
-PictureStart g_ReadStart;
+// The read's picture (receiver thread, under g_StateMutex): its moment (its
+// part 1 going out), its MERGE data as the segments came, and which have
+// come. The record is assembled in g_CurrentPresetParts.
+PictureMoment g_ReadMoment;
 MergeRecord g_ReadMerge;
 uint8_t g_ReadSegments = 0;
 // The unit's edits reported since the read's part 1 went out (under
@@ -112,14 +112,14 @@ bool TakePart(int idx, int part, const uint8_t* data) {
   g_PresetSelectionAnchor = idx;
   g_TransferCursor[0].store(static_cast<uint16_t>(idx));
   if (part == kPresetPartCount) {
-    TakeEditBufferRecord(g_CurrentPresetParts.record, g_ReadStart, 0);
+    TakeEditBufferRecord(g_CurrentPresetParts.record, g_ReadMoment, 0, PictureLoad::Same);
     SettleModifiedMark(idx);
   } else if (part > kPresetPartCount) {
     MergeStore::ApplySegment(&g_ReadMerge, data, static_cast<uint8_t>(part - kPresetPartCount - 1));
     TakeUnitMergeEdits();
     g_ReadSegments |= static_cast<uint8_t>(1u << (part - kPresetPartCount - 1));
     if (part == kLastPart && g_ReadSegments == kAllSegments) {
-      TakeEditBufferMerge(g_ReadMerge, g_ReadStart);
+      TakeEditBufferMerge(g_ReadMerge, g_ReadMoment, PictureLoad::Same);
       SettleModifiedMark(idx);
     }
   }
@@ -214,13 +214,13 @@ void NoteUnitMergeEdit(int row, int column, const MergeCell& cell) {
 void NoteCurrentPresetPartAsked(int part) {
   if (part != 1) return;
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  g_ReadStart = BeginPicture();
+  g_ReadMoment = MomentOfRequest();
   // The unit's answers from now on carry its edits made before them.
   ForgetUnitEdits();
 }
 
 void ResetCurrentPresetRead() {
-  g_ReadStart = PictureStart();
+  g_ReadMoment = PictureMoment();
   g_ReadMerge = MergeRecord();
   g_ReadSegments = 0;
   ForgetUnitEdits();

@@ -19,11 +19,11 @@
 // that the next part is not taken; the export then ends as failed
 // (kChainPresetChanged), the other two read again from part 1.
 //
-// The picture the read takes (unit_picture.h) begins when its part 1 goes
-// out: at part 4 the edit copy and the device copy become the record read,
-// at part 8 the current MERGE data the segments read, each keeping the
-// user's edits the unit has not acknowledged by then, and the modified mark
-// is settled. An edit the unit reports while the read runs goes into the
+// The picture the read takes (unit_picture.h) has its moment when its part
+// 1 goes out: at part 4 the edit copy and the device copy become the record
+// read, at part 8 the current MERGE data the segments read, each keeping
+// what the user's writes from that moment on carried and the user's edits
+// not yet sent, and the modified mark is settled. An edit the unit reports while the read runs goes into the
 // parts already read (NoteUnitEdit, NoteUnitMergeEdit).
 
 #include <cstring>

@@ -5,6 +5,7 @@
 #include "link/preset_parts.h"
 #include "link/preset_selection.h"
 #include "link/save_preset.h"
+#include "link/sender.h"
 #include "link/slot_read.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
@@ -18,4 +19,5 @@ void ResetLinkState() {
   ResetPresetSave();
   ResetUnitPicture();
   ResetSlotRead();
+  ResetFrameCounts();
 }

@@ -35,9 +35,9 @@ namespace {
 constexpr int kLastSlot = kPresetSlotCount - 1;
 constexpr int kToneCapNameBytes = 20;
 
-// Where the picture of the unit's edit buffer a store report brings begins
-// (receiver thread, under g_StateMutex).
-PictureStart g_StoredReportStart;
+// The moment of the picture of the unit's edit buffer a store report
+// brings: its first part arriving (receiver thread, under g_StateMutex).
+PictureMoment g_StoredReportMoment;
 
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 
@@ -124,7 +124,7 @@ void OnPresetChanged(const uint8_t* frame, int) {
   g_PresetListTop = PresetListTopFor(index);
   EndReadOfCurrentPreset();
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  LoadPresetFromBank(index, BeginPicture(), true);
+  LoadPresetFromBank(index, MomentOfReport());
   // A save, a one-preset transfer or a selection running now took the
   // unit's edit buffer for another preset.
   NoteUnitPresetChange();
@@ -137,6 +137,8 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
   if (moduleIndex < 0 || moduleIndex >= kModuleRecordCount) return;
   const uint8_t* p = Payload(frame);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   ModuleRecord& edit = g_EditPreset.modules[moduleIndex];
   ModuleRecord& device = g_DevicePreset.modules[moduleIndex];
   // The record as the unit sends it, model and page from 1.
@@ -149,7 +151,7 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
   // (a page byte of 0 is page 0).
   const bool changed = reported.enabled != edit.enabled || reported.model != edit.model ||
                        std::memcmp(reported.words, edit.words, sizeof edit.words) != 0;
-  if (changed || p[3] == edit.page + 1) g_PresetModified = 1;
+  if (changed || p[3] == edit.page + 1) NoteUnitEditReported();
   edit = reported;
   if (device.model != edit.model) {
     LoadMergeRows();
@@ -164,6 +166,7 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
     g_SelectedModule = moduleIndex + 1;
     DropUiFocusOnDeviceChange();
   }
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
@@ -174,6 +177,8 @@ void OnToneCapRecord(const uint8_t* frame, int) {
   int slotNumber = p[25];
   if (slotNumber < 1 || slotNumber > kToneCapSlotCount) return;  // no answer
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   SetUserSlotLabel(ModuleToneCap, slotNumber - 1, ReadFixedName(p + 1, kToneCapNameBytes));
   ModuleRecord& edit = g_EditPreset.modules[ModuleToneCap - 1];
   ModuleRecord& device = g_DevicePreset.modules[ModuleToneCap - 1];
@@ -181,7 +186,7 @@ void OnToneCapRecord(const uint8_t* frame, int) {
   for (int w = 0; w < 16; ++w) words[w] = Word(p + 26 + 2 * w);
   bool changed = edit.enabled != p[24] || edit.model != slotNumber - 1;
   for (int w = 0; w < 5; ++w) changed = changed || edit.words[w] != words[w];
-  if (changed) g_PresetModified = 1;
+  if (changed) NoteUnitEditReported();
   edit.enabled = p[24];
   edit.model = static_cast<uint8_t>(slotNumber - 1);
   for (int w = 0; w < 16; ++w) edit.words[w] = words[w];
@@ -202,6 +207,7 @@ void OnToneCapRecord(const uint8_t* frame, int) {
     g_SelectedModule = ModuleToneCap;
     DropUiFocusOnDeviceChange();
   }
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
@@ -210,6 +216,8 @@ void OnVolumeValues(const uint8_t* frame, int) {
   if (!NotificationLengthOk(frame)) return;
   const uint8_t* p = Payload(frame);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
     ModuleRecord& vol = preset->modules[ModuleVol - 1];
     vol.enabled = p[1];
@@ -217,7 +225,7 @@ void OnVolumeValues(const uint8_t* frame, int) {
   }
   g_CtrlSettings.volPosition = p[2];
   g_DeviceCtrlSettings.volPosition = p[2];
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   // The report carries the switch and words 0 .. 3: those, and no other.
   NoteUnitEdit([p](PresetRecord& r) {
     ModuleRecord& vol = r.modules[ModuleVol - 1];
@@ -226,15 +234,19 @@ void OnVolumeValues(const uint8_t* frame, int) {
   });
   if (LooperPageOpen()) g_SelectedModule = ModuleVol;
   DropUiFocusOnDeviceChange();
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
 void OnFxLoopRecord(const uint8_t* frame, int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   std::memcpy(&g_EditPreset.fxLoop, Payload(frame) + 1, sizeof(FxLoopRecord));
   g_DevicePreset.fxLoop = g_EditPreset.fxLoop;
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   NoteUnitEdit([](PresetRecord& r) { r.fxLoop = g_EditPreset.fxLoop; });
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
@@ -242,13 +254,16 @@ void OnChainOrder(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   SetPageRegister(1, 1);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   ChainOrder& chain = g_EditPreset.chain;
   std::memcpy(chain.positionState, p + 1, kChainPositions);
   std::memcpy(chain.moduleAt, p + 1 + kChainPositions, kChainPositions);
   std::memcpy(chain.marker, p + 1 + 2 * kChainPositions, kChainMarkers);
   g_DevicePreset.chain = chain;
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   NoteUnitEdit([](PresetRecord& r) { r.chain = g_EditPreset.chain; });
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
@@ -269,7 +284,7 @@ void OnPresetPart(const uint8_t* frame, int) {
   // another slot, or out of order, drops what was assembled. The unit
   // stored before its first part left: the picture of its edit buffer
   // begins there.
-  if (part == 1) g_StoredReportStart = BeginPicture();
+  if (part == 1) g_StoredReportMoment = MomentOfReport();
   TakePresetPart(&g_StoredPresetParts, slot, part, p + 4);
   if (part == kPresetPartCount && PresetPartsComplete(g_StoredPresetParts)) {
     const PresetRecord& stored = g_StoredPresetParts.record;
@@ -279,14 +294,12 @@ void OnPresetPart(const uint8_t* frame, int) {
     // takes it with the user's edits the unit has not acknowledged (the
     // store did not change the edit buffer: they still apply there).
     g_LoadedPresetIndex = slot;
-    g_PresetBank[slot] = stored;
-    NoteSlotKnown(slot, kPictureRecord);
-    TakeEditBufferRecord(stored, g_StoredReportStart, 1);
+    TakeSlotRecord(slot, stored);
+    TakeEditBufferRecord(stored, g_StoredReportMoment, 1, PictureLoad::Same);
     // The report carries no MERGE data: the slot keeps the edit buffer's as
     // the editor holds them as a first guess, and what the unit stored is
     // read from it (a read of that slot under way starts again).
-    g_MergeStore.stored[slot] = g_MergeStore.shadow;
-    MarkSlotUnknown(slot, kPictureMerge);
+    AssumeSlotMerge(slot, g_MergeStore.shadow, true);
     if (SlotReadSlot() == slot) RestartSlotRead();
     SettleModifiedMark(slot);
     // A job under way on this slot has read parts of the preset the slot
@@ -309,6 +322,8 @@ void OnPresetPart(const uint8_t* frame, int) {
 void OnAssignTargets(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   for (int pedal = 0; pedal < 2; ++pedal) {
     const uint8_t* v = p + 1 + 3 * pedal;  // target, param, list row
     // A target beyond VOL means none.
@@ -326,7 +341,7 @@ void OnAssignTargets(const uint8_t* frame, int) {
       g_AssignViewState.listPage[pedal][target] = static_cast<uint8_t>(v[2] / 10);
     }
   }
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   // As the unit holds it: its own target bytes.
   NoteUnitEdit([p](PresetRecord& r) {
     for (int pedal = 0; pedal < 2; ++pedal) {
@@ -337,12 +352,15 @@ void OnAssignTargets(const uint8_t* frame, int) {
       r.expAssign.mode[pedal] = p[7 + pedal];
     }
   });
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
 void OnPresetTable(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
     for (int i = 0; i < kCtrlSwitchCount; ++i) {
       uint8_t* list = preset->ctrl.moduleList[i];
@@ -354,10 +372,11 @@ void OnPresetTable(const uint8_t* frame, int) {
       list[6] = p[4 + 4 * i] & 0x0F;
     }
   }
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   NoteUnitEdit([](PresetRecord& r) {
     std::memcpy(r.ctrl.moduleList, g_EditPreset.ctrl.moduleList, sizeof r.ctrl.moduleList);
   });
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
@@ -366,9 +385,12 @@ void OnMergeCell(const uint8_t* frame, int) {
   MergeCell cell;
   std::memcpy(&cell, p + 3, sizeof cell);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   g_MergeStore.SetCell(p[1], p[2], cell);
   LoadMergeRows();
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   NoteUnitMergeEdit(p[1], p[2], cell);
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }

@@ -17,6 +17,7 @@
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_ui_state.h"
+#include "link/unit_picture.h"
 #include "link/looper_transfer.h"
 #include "link/current_preset_read.h"
 
@@ -45,22 +46,27 @@ void OnToneCapSlotKinds(const uint8_t* frame, int) {
 void OnTempoChanged(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   SetTempo(Word(p + 1), 1, 1);
   SetTempo(Word(p + 3), 0, 1);
   NoteUnitEdit([](PresetRecord& r) { r.tempo = g_EditPreset.tempo; });
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
 void OnOutputEqBlock(const uint8_t* frame, int) {
   StoreOutputEqBlock(Payload(frame) + 1);
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   SendAck(frame);
 }
 
 void OnCtrlSwitchBlock(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  CopiesBeforeReport before;
+  NoteCopiesBeforeReport(&before);
   for (int i = 0; i < kCtrlSwitchCount; ++i) {
     uint8_t flags = p[1 + i];
     uint8_t globalColour = std::min<uint8_t>(p[9 + i], 7);
@@ -79,7 +85,7 @@ void OnCtrlSwitchBlock(const uint8_t* frame, int) {
       preset->ctrl.switchFunction[i] = presetFunction;
     }
   }
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   NoteUnitEdit([p](PresetRecord& r) {
     for (int i = 0; i < kCtrlSwitchCount; ++i) {
       r.ctrl.switchOption[i] = (p[1 + i] >> 2) & 1;
@@ -87,6 +93,7 @@ void OnCtrlSwitchBlock(const uint8_t* frame, int) {
       r.ctrl.switchFunction[i] = p[33 + i];
     }
   });
+  KeepUserEditsOverReport(before);
   SendAck(frame);
 }
 
@@ -100,7 +107,7 @@ void OnSystemSettings(const uint8_t* frame, int) {
 void OnSettingsTables(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  g_PresetModified = 1;
+  NoteUnitEditReported();
   int table = p[1];
   int index = p[2];
   if (table != 0 && table != 1) return;  // no answer

@@ -21,6 +21,9 @@ namespace {
 constexpr int kPartsWithMerge = 8;
 constexpr int kLastSlot = kPresetSlotCount - 1;
 
+// The MERGE segments of the slot being read (receiver thread).
+uint8_t g_Segments[kMergeFlatSize];
+
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
 bool StatusOk(const uint8_t* frame) { return Payload(frame)[1] == StatusAck; }
 
@@ -67,11 +70,12 @@ void OnBankPartReply(const uint8_t* frame, int) {
       whole = g_BankPresetParts.index == s && PresetPartsComplete(g_BankPresetParts);
     }
     if (whole && part == kPresetPartCount) {
-      g_PresetBank[s] = g_BankPresetParts.record;
+      TakeSlotRecord(s, g_BankPresetParts.record);
       withMerge = PedalInMergeMode(g_PresetBank[s]);
     } else if (whole && part > kPresetPartCount) {
-      g_MergeStore.ApplySegmentToStored(data, static_cast<uint8_t>(part - 5),
-                                        static_cast<uint16_t>(s));
+      const int segment = part - kPresetPartCount - 1;
+      std::memcpy(g_Segments + segment * kMergeSegmentSize, data, kMergeSegmentSize);
+      if (part == kPartsWithMerge) TakeSlotMerge(s, MergeStore::FromFlat(g_Segments));
     }
   }
   if (!whole) {

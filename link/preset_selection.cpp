@@ -15,14 +15,16 @@
 
 namespace {
 
+constexpr uint8_t kSelectionCode = 0x8E;
+
 // The preset the selection's last request asked for (-1 none), and the
 // unit's preset changes and edits counted when it was built.
 std::atomic<int> g_SelectionPreset{-1};
 std::atomic<uint32_t> g_SelectionChanges{0};
 std::atomic<uint32_t> g_SelectionEdits{0};
-// Where the picture of the edit buffer the selection loads begins: its
+// The moment of the picture of the edit buffer the selection loads: its
 // request going out (under g_StateMutex).
-PictureStart g_SelectionStart;
+PictureMoment g_SelectionMoment;
 
 }  // namespace
 
@@ -34,7 +36,7 @@ void RequestPresetSelection(int index) {
 void NoteSelectionSent(int index) {
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    g_SelectionStart = BeginPicture();
+    g_SelectionMoment = MomentOfRequest();
   }
   g_SelectionChanges.store(UnitPresetChanges());
   g_SelectionEdits.store(UnitBufferEdits());
@@ -42,7 +44,7 @@ void NoteSelectionSent(int index) {
 }
 
 void ResetPresetSelection() {
-  g_SelectionStart = PictureStart();
+  g_SelectionMoment = PictureMoment();
   g_SelectionPreset.store(-1);
   g_SelectionChanges.store(UnitPresetChanges());
   g_SelectionEdits.store(UnitBufferEdits());
@@ -52,6 +54,15 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
   if (frame[kFrameHeaderSize + 1] != StatusAck) return;
   const bool loaded = UnitPresetChanges() != g_SelectionChanges.load();
   const bool edited = UnitBufferEdits() != g_SelectionEdits.load();
+  // Only the answer the sender waits for loads the preset. A later one
+  // answers a repeat of the request (or one the sender gave up, which left
+  // the edit buffer unknown): the unit loaded the preset again when it got
+  // it, before any later frame; over a preset or an edit of its own made
+  // since the selection went out, so its edit buffer is then not known.
+  if (g_AwaitingReply.load() != kSelectionCode) {
+    if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
+    return;
+  }
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     int idx = g_SelectionPreset.load();
@@ -60,7 +71,7 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
     if (!loaded && idx >= 0 && idx < kPresetSlotCount) {
       g_CurrentPresetIndex = idx;
       g_LoadedPresetIndex = idx;
-      LoadPresetFromBank(idx, g_SelectionStart, false);
+      LoadPresetFromBank(idx, g_SelectionMoment);
     }
   }
   NoteEditBufferLoaded();

@@ -10,8 +10,10 @@
 //   the preset): the edit copy becomes the bank preset, and the edit buffer
 //   is not known and is read, so that the edit is kept on both sides;
 // - nothing: the edit copy becomes the bank preset, as the unit loaded it.
-// The load keeps the user's edits the unit has not acknowledged when the
-// request went out (unit_picture.h).
+// The load ends the user's edits made before it (unit_picture.h): none is
+// sent after the selection went out (the sender waits for its answer), and
+// those not yet sent are dropped with the preset left; a selection the unit
+// never answered drops them too.
 
 // Asks the unit to load preset index into its edit buffer: g_LoadedPresetIndex
 // = index, flag 13.

@@ -6,6 +6,7 @@
 #include "link/frame.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/sender.h"
 
 uint8_t g_ReceiveBuffer[63];
 std::vector<uint8_t> g_ReceiveQueue;
@@ -46,6 +47,8 @@ void DispatchFrame(const uint8_t* frame) {
   int n = FramePayloadLength(frame);
   const DispatchEntry& entry = g_DispatchTable[code];
   bool notification = code < 0x80;
+  // An answer to a frame of a request, whatever the handler makes of it.
+  if (!notification) NoteAnswerOfCode(code);
   if (entry.handler == nullptr) {
     SendNakUnknown(frame);
   } else if ((entry.flags & DispatchChecksOwnLength) != 0 || DispatchLengthAccepted(entry, n)) {

@@ -113,7 +113,7 @@ void WriteModuleRecord(int index) {
     return;
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  if (!ModuleWritePending(index)) return;
+  if (PresetWritesHeld() || !ModuleWritePending(index)) return;
   const ModuleRecord& e = g_EditPreset.modules[index];
   ModuleRecord& d = g_DevicePreset.modules[index];
   const bool pageChanged = e.page != d.page;
@@ -122,21 +122,22 @@ void WriteModuleRecord(int index) {
   std::memcpy(p + 1, &d, sizeof d);
   p[2] = static_cast<uint8_t>(d.model + 1);
   p[3] = static_cast<uint8_t>(d.page + 1);
-  if (!pageChanged) g_PresetModified = 1;
+  if (!pageChanged) NoteUserEditWritten();
   SetPageRegister(g_SelectedModule + 1, 0);
   SendPresetWrite(0x90 + index, 1 + static_cast<int>(sizeof d), {{&d, sizeof d}});
 }
 
 void WriteToneCapRecord(int) {
-  const bool asked = TakePendingRequest(kToneCapWriteFlag);
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  if (PresetWritesHeld()) return;
+  const bool asked = TakePendingRequest(kToneCapWriteFlag);
   if (!asked && !ModuleWritePending(kToneCapIndex)) return;
   const ModuleRecord& e = g_EditPreset.modules[kToneCapIndex];
   ModuleRecord& d = g_DevicePreset.modules[kToneCapIndex];
   d.model = e.model;
   d.enabled = e.enabled;
   std::memcpy(d.words, e.words, sizeof d.words);
-  g_PresetModified = 1;
+  NoteUserEditWritten();
   SetPageRegister(kToneCapPage, 0);
   uint8_t* p = Payload();
   std::string name = WideToAnsi(ToneCapSlotName(d.model));
@@ -150,14 +151,15 @@ void WriteToneCapRecord(int) {
 
 void WriteVolumeValues(int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  if (!ModuleWritePending(kVolIndex)) return;
+  if (PresetWritesHeld() || !ModuleWritePending(kVolIndex)) return;
   ModuleRecord& e = g_EditPreset.modules[kVolIndex];
   ModuleRecord& d = g_DevicePreset.modules[kVolIndex];
   d.enabled = e.enabled;
-  if (CopyByte(g_CtrlSettings.volPosition, g_DeviceCtrlSettings.volPosition)) {
-    e.words[0] = g_DeviceCtrlSettings.volPosition;
-    d.words[0] = g_DeviceCtrlSettings.volPosition;
-  }
+  CopyByte(g_CtrlSettings.volPosition, g_DeviceCtrlSettings.volPosition);
+  // The write carries the position as word 0: the unit's VOL record holds
+  // it there from now on, whatever the preset held.
+  e.words[0] = g_DeviceCtrlSettings.volPosition;
+  d.words[0] = g_DeviceCtrlSettings.volPosition;
   // One word a write.
   for (int w = 1; w <= 3; ++w) {
     if (e.words[w] != d.words[w]) {
@@ -169,14 +171,14 @@ void WriteVolumeValues(int) {
   p[1] = d.enabled;
   p[2] = g_DeviceCtrlSettings.volPosition;
   for (int w = 1; w <= 3; ++w) p[2 + w] = static_cast<uint8_t>(d.words[w] & 0xFF);
-  g_PresetModified = 1;
+  NoteUserEditWritten();
   SetPageRegister(kVolPage, 0);
   SendPresetWrite(0x9D, 6, {{&d.enabled, 1}, {d.words, 4 * sizeof d.words[0]}});
 }
 
 void WriteFxLoopRecord(int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
-  if (!FxLoopWritePending()) return;
+  if (PresetWritesHeld() || !FxLoopWritePending()) return;
   const FxLoopRecord& e = g_EditPreset.fxLoop;
   FxLoopRecord& d = g_DevicePreset.fxLoop;
   d.enabled = e.enabled;
@@ -184,15 +186,18 @@ void WriteFxLoopRecord(int) {
               sizeof e - kFxLoopWordsAt);
   std::memcpy(Payload() + 1, &d, sizeof d);
   SetPageRegister(kFxLoopPage, 0);
-  g_PresetModified = 1;
+  NoteUserEditWritten();
   SendPresetWrite(0x9E, 1 + static_cast<int>(sizeof d), {{&d, sizeof d}});
 }
 
 void WriteTempo(int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  if (PresetWritesHeld()) return;
   bool changed = false;
   if (g_EditPreset.tempo != g_DevicePreset.tempo) {
     g_DevicePreset.tempo = g_EditPreset.tempo;
+    // The preset's own tempo (the global one is no preset's).
+    NoteUserEditWritten();
     changed = true;
   }
   if (g_CtrlSettings.globalTempo != g_DeviceCtrlSettings.globalTempo) {
@@ -207,6 +212,7 @@ void WriteTempo(int) {
 
 void WriteChainOrder(int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  if (PresetWritesHeld()) return;
   ChainOrder& e = g_EditPreset.chain;
   ChainOrder& d = g_DevicePreset.chain;
   bool changed = CopyBlock(e.positionState, d.positionState, sizeof e.positionState);
@@ -217,7 +223,7 @@ void WriteChainOrder(int) {
     changed = true;
   }
   if (!changed) return;
-  g_PresetModified = 1;
+  NoteUserEditWritten();
   uint8_t* p = Payload();
   std::memcpy(p + 1, d.positionState, kChainPositions);
   std::memcpy(p + 15, d.moduleAt, kChainPositions);
@@ -245,15 +251,25 @@ void WriteCtrlSwitchBlock(int) {
   CtrlSettings& gd = g_DeviceCtrlSettings;
   PresetCtrlBlock& pe = g_EditPreset.ctrl;
   PresetCtrlBlock& pd = g_DevicePreset.ctrl;
+  if (PresetWritesHeld()) return;
+  // One byte a write, in this order; whether it is the preset's or the
+  // global settings'.
+  const struct {
+    const uint8_t* edit;
+    uint8_t* device;
+    bool preset;
+  } bytes[] = {{ge.switchSource, gd.switchSource, false},     {ge.switchOption, gd.switchOption, false},
+               {pe.switchOption, pd.switchOption, true},      {ge.switchColour, gd.switchColour, false},
+               {pe.switchColour, pd.switchColour, true},      {ge.switchFunction, gd.switchFunction, false},
+               {pe.switchFunction, pd.switchFunction, true}};
   bool changed = false;
   for (int i = 0; i < kCtrlSwitchCount && !changed; ++i) {
-    changed = CopyByte(ge.switchSource[i], gd.switchSource[i]) ||
-              CopyByte(ge.switchOption[i], gd.switchOption[i]) ||
-              CopyByte(pe.switchOption[i], pd.switchOption[i]) ||
-              CopyByte(ge.switchColour[i], gd.switchColour[i]) ||
-              CopyByte(pe.switchColour[i], pd.switchColour[i]) ||
-              CopyByte(ge.switchFunction[i], gd.switchFunction[i]) ||
-              CopyByte(pe.switchFunction[i], pd.switchFunction[i]);
+    for (const auto& b : bytes) {
+      if (!CopyByte(b.edit[i], b.device[i])) continue;
+      if (b.preset) NoteUserEditWritten();
+      changed = true;
+      break;
+    }
   }
   if (!changed) return;
   uint8_t* p = Payload();
@@ -282,6 +298,7 @@ void WriteSystemSettings(int) {
 
 void WriteAssignTargets(int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  if (PresetWritesHeld()) return;
   ExpAssignment& e = g_EditPreset.expAssign;
   ExpAssignment& d = g_DevicePreset.expAssign;
   bool changed = CopyBlock(&e, &d, sizeof e);
@@ -301,7 +318,7 @@ void WriteAssignTargets(int) {
   p[8] = d.mode[1];
   p[9] = g_DeviceCtrlSettings.pedalSetting[0];
   p[10] = g_DeviceCtrlSettings.pedalSetting[1];
-  g_PresetModified = 1;
+  NoteUserEditWritten();
   SendPresetWrite(0xA6, 11, {{&d, sizeof d}});
 }
 
@@ -309,7 +326,8 @@ void WritePresetTable(int) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   PresetCtrlBlock& e = g_EditPreset.ctrl;
   PresetCtrlBlock& d = g_DevicePreset.ctrl;
-  if (!CopyBlock(e.moduleList, d.moduleList, sizeof e.moduleList)) return;
+  if (PresetWritesHeld() || !CopyBlock(e.moduleList, d.moduleList, sizeof e.moduleList)) return;
+  NoteUserEditWritten();
   uint8_t* p = Payload();
   for (int i = 0; i < kCtrlSwitchCount; ++i) {
     const uint8_t* list = d.moduleList[i];
@@ -336,7 +354,7 @@ void WriteSettingsTables(int) {
       value = d.midiProgramTable[i];
     }
     if (table < 0) continue;
-    g_PresetModified = 1;
+    NoteUserEditWritten();
     uint8_t* p = Payload();
     p[1] = static_cast<uint8_t>(table);
     p[2] = static_cast<uint8_t>(i);
@@ -349,6 +367,7 @@ void WriteSettingsTables(int) {
 void WriteMergeCell(int) {
   if (g_SyncComplete.load() != 1) return;
   std::lock_guard<StateMutex> lock(g_StateMutex);
+  if (PresetWritesHeld()) return;
   g_StoreMergeRowFlagsHook();
   int row = 0;
   int column = 0;
@@ -358,7 +377,7 @@ void WriteMergeCell(int) {
   p[1] = static_cast<uint8_t>(row);
   p[2] = static_cast<uint8_t>(column);
   std::memcpy(p + 3, &cell, sizeof cell);
-  g_PresetModified = 1;
+  NoteUserEditWritten();
   NoteWriteCarriesCell(NoteUserWrite(0xA9), g_MergeStore.shadow.Cell(row, column));
   SetSendPayloadLength(13);
 }
@@ -385,6 +404,23 @@ bool PresetWritePending(int code) {
     default:
       return code >= 0x90 && code < 0x90 + kModuleRecordCount && ModuleWritePending(code - 0x90);
   }
+}
+
+bool SettingsWritePending() {
+  const CtrlSettings& c = g_CtrlSettings;
+  const CtrlSettings& dc = g_DeviceCtrlSettings;
+  const int pedal = g_AssignViewState.editedPedal & 1;
+  const SystemSettings& y = g_SystemSettings;
+  const SystemSettings& dy = g_DeviceSystemSettings;
+  return c.globalTempo != dc.globalTempo || c.pedalSetting[pedal] != dc.pedalSetting[pedal] ||
+         Differ(c.switchFunction, dc.switchFunction, sizeof c.switchFunction) ||
+         Differ(c.switchSource, dc.switchSource, sizeof c.switchSource) ||
+         Differ(c.switchOption, dc.switchOption, sizeof c.switchOption) ||
+         Differ(c.switchColour, dc.switchColour, sizeof c.switchColour) ||
+         Differ(y.general, dy.general, sizeof y.general) ||
+         Differ(y.midiProgramTable, dy.midiProgramTable, sizeof y.midiProgramTable) ||
+         Differ(y.midiProgramMap, dy.midiProgramMap, sizeof y.midiProgramMap) ||
+         Differ(g_OutputSettings.eqGroups, g_DeviceOutputSettings.eqGroups, sizeof g_OutputSettings.eqGroups);
 }
 
 namespace {
@@ -472,19 +508,28 @@ void WritePageChange(int) {
   if (PageChangeBytes(v, Payload())) SetSendPayloadLength(6);
 }
 
-// The reply to a record write or a command: payload code and status. A
-// write of the current preset's record that the unit acted on after it
-// loaded another preset (its report came first) went into that preset in
-// its edit buffer, which the edit copy then does not hold: the edit buffer
-// is not known. (A picture of the edit buffer taken while the write was on
-// its way keeps what it carried: unit_picture.h.)
+// The reply to a record write or a command: payload code and status. Only
+// the answer the sender waits for confirms its write (the sender sends no
+// new request of a code while an answer to an earlier frame of it may still
+// come: sender.h), so a late answer to an earlier write never confirms a
+// newer one. A write of the current preset's record whose frame the unit
+// acted on after it loaded another preset (its report came first) went
+// into that preset in its edit buffer, which the edit copy then does not
+// hold: the edit buffer is not known. So it is for a repeat of the write the
+// unit answers after the sender stopped waiting, acted on after the unit
+// edited its edit buffer: it wrote the user's record over that edit. (A
+// picture of the edit buffer taken while the write was on its way keeps
+// what it carried: unit_picture.h.)
 void OnWriteReply(const uint8_t* frame, int) {
   if (FramePayloadLength(frame) != 2 || frame[5] != StatusAck) return;
   const int code = FrameCode(frame);
-  NoteWriteAnswered(code);
-  if (code == g_AwaitingReply.load() && WritesThePresetRecord(code) &&
-      UnitPresetChanges() != g_AwaitedRequestChanges.load()) {
-    MarkEditBufferUnknown(kPictureWhole);
+  const bool awaited = code == g_AwaitingReply.load();
+  if (WritesThePresetRecord(code)) {
+    const bool loaded = UnitPresetChanges() != PresetChangesBeforeRequest(code);
+    const bool edited = !awaited && UnitBufferEdits() != BufferEditsBeforeRequest(code);
+    if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
   }
+  if (!awaited) return;
+  NoteWriteAnswered(code);
   EndReplyWait();
 }

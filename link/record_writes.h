@@ -11,3 +11,9 @@ constexpr int kPresetWriteCodes[] = {0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0
 // its builder compares (false for a code that is no such write). Caller
 // holds g_StateMutex.
 bool PresetWritePending(int code);
+
+// Whether a write of the settings has something to send: the global tempo,
+// the edited pedal's setting, the CTRL switches' global bytes, the system
+// block, the MIDI tables or the output equaliser. (The VOL position goes
+// with the VOL write: PresetWritePending(0x9D).) Caller holds g_StateMutex.
+bool SettingsWritePending();

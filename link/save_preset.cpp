@@ -38,12 +38,14 @@
 
 #include "link/save_preset.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "link/chain_flags.h"
 #include "link/edit_buffer_read.h"
@@ -68,6 +70,8 @@ constexpr int kSaveDoneRegister = 22;
 constexpr int kSaveRequestLength = 19;
 constexpr int kSaveReplyLength = 520;
 constexpr int kSaveReplyData = 8;  // payload offset of the 512 data bytes
+constexpr int kVolumeWriteCode = 0x9D;
+constexpr int kCtrlSwitchWriteCode = 0xA3;
 
 enum class SaveStage { None, Storing, Stored, ReadBack, Judged };
 
@@ -80,13 +84,19 @@ struct SaveState {
   PresetRecord saved;
   MergeRecord savedMerge;
   // The writes that had an edit to send when the save started (by their
-  // place in kPresetWriteCodes), and the MERGE shadow then.
+  // place in kPresetWriteCodes), the device copy and the MERGE shadow then.
   bool pendingWrites[std::size(kPresetWriteCodes)] = {};
+  PresetRecord deviceAtStart;
   MergeRecord shadowAtStart;
-  PictureStart start;
-  // Where the stored preset's picture of the edit buffer begins (part 1
-  // going out), and whether the edit buffer was known then.
-  PictureStart store;
+  // The VOL position then (the VOL write carries it as word 0), as shown
+  // and as last sent.
+  uint8_t positionAtStart = 0;
+  uint8_t devicePositionAtStart = 0;
+  // The moment the user saved (the writes built since went out after it),
+  // and the moment the unit stored: part 1 going out, where the picture of
+  // the stored preset begins; whether the edit buffer was known then.
+  PictureMoment userSaved;
+  PictureMoment unitStored;
   bool editBufferKnown = true;
   // The unit's own acts counted at the start (preset_changes.h).
   uint32_t changes = 0;
@@ -103,23 +113,63 @@ bool UnitActedDuringSave() {
   return UnitPresetChanges() != g_Save.changes || UnitBufferEdits() != g_Save.edits;
 }
 
+// A field of the record (offset, size) that differed between the edit copy
+// and the device copy when the save started has gone out: the device copy
+// took a new value of it since (the write that copied it has gone), or
+// nothing of it is left to send. Caller holds g_StateMutex.
+bool FieldGoneOut(size_t offset, size_t size) {
+  const auto at = [offset](const PresetRecord& r) { return reinterpret_cast<const uint8_t*>(&r) + offset; };
+  if (std::memcmp(at(g_Save.saved), at(g_Save.deviceAtStart), size) == 0) return true;
+  return std::memcmp(at(g_DevicePreset), at(g_Save.deviceAtStart), size) != 0 ||
+         std::memcmp(at(g_EditPreset), at(g_DevicePreset), size) == 0;
+}
+
+// The writes that send one field a write (the VOL write one word, the CTRL
+// switch write one byte): every field of the start has gone out.
+bool VolumeFieldsGoneOut() {
+  if (g_Save.positionAtStart != g_Save.devicePositionAtStart &&
+      g_DeviceCtrlSettings.volPosition == g_Save.devicePositionAtStart &&
+      g_CtrlSettings.volPosition != g_DeviceCtrlSettings.volPosition) {
+    return false;
+  }
+  const size_t vol = offsetof(PresetRecord, modules) + (ModuleVol - 1) * sizeof(ModuleRecord);
+  if (!FieldGoneOut(vol + offsetof(ModuleRecord, enabled), 1)) return false;
+  for (size_t w = 1; w <= 3; ++w) {
+    if (!FieldGoneOut(vol + offsetof(ModuleRecord, words) + 2 * w, 2)) return false;
+  }
+  return true;
+}
+bool CtrlFieldsGoneOut() {
+  const size_t ctrl = offsetof(PresetRecord, ctrl);
+  for (size_t field : {offsetof(PresetCtrlBlock, switchOption), offsetof(PresetCtrlBlock, switchColour),
+                       offsetof(PresetCtrlBlock, switchFunction)}) {
+    for (size_t i = 0; i < kCtrlSwitchCount; ++i) {
+      if (!FieldGoneOut(ctrl + field + i, 1)) return false;
+    }
+  }
+  return true;
+}
+
 // Every edit still to be written when the save started has gone out: each
-// write that had one then has gone out since, or has nothing to send now;
-// each MERGE cell then unlike its shadow went out since or is no longer to
-// be sent. Edits made since may go before or after part 1. Caller holds
+// write that had one then has gone out since (for the writes of one field
+// a time, each field of the start), or has nothing to send now; each MERGE
+// cell then unlike its shadow went out since or is no longer to be sent.
+// Edits made since may go before or after part 1. Caller holds
 // g_StateMutex.
 bool EditsOfTheStartGoneOut() {
   for (size_t k = 0; k < std::size(kPresetWriteCodes); ++k) {
     const int code = kPresetWriteCodes[k];
-    if (g_Save.pendingWrites[k] && PresetWritePending(code) && !WriteSentSince(code, g_Save.start)) {
-      return false;
-    }
+    if (!g_Save.pendingWrites[k] || !PresetWritePending(code)) continue;
+    const bool gone = code == kVolumeWriteCode ? VolumeFieldsGoneOut()
+                      : code == kCtrlSwitchWriteCode ? CtrlFieldsGoneOut()
+                                                     : WriteSentSince(code, g_Save.userSaved);
+    if (!gone) return false;
   }
   for (int c = 0; c < kMergeCellCount; ++c) {
     const MergeCell& then = g_Save.shadowAtStart.cells[c];
     if (std::memcmp(&g_Save.savedMerge.cells[c], &then, sizeof then) != 0 &&
         std::memcmp(&g_MergeStore.current.cells[c], &g_MergeStore.shadow.cells[c], sizeof then) != 0 &&
-        !MergeCellWrittenSince(c, g_Save.start)) {
+        !MergeCellWrittenSince(c, g_Save.userSaved)) {
       return false;
     }
   }
@@ -134,12 +184,12 @@ void StoreBegins() {
   uint8_t* saved = reinterpret_cast<uint8_t*>(&g_Save.saved);
   const uint8_t* device = reinterpret_cast<const uint8_t*>(&g_DevicePreset);
   for (size_t i = 0; i < sizeof(PresetRecord); ++i) {
-    if (RecordByteWrittenSince(i, g_Save.start)) saved[i] = device[i];
+    if (RecordByteWrittenSince(i, g_Save.userSaved)) saved[i] = device[i];
   }
   for (int c = 0; c < kMergeCellCount; ++c) {
-    if (MergeCellWrittenSince(c, g_Save.start)) g_Save.savedMerge.cells[c] = g_MergeStore.shadow.cells[c];
+    if (MergeCellWrittenSince(c, g_Save.userSaved)) g_Save.savedMerge.cells[c] = g_MergeStore.shadow.cells[c];
   }
-  g_Save.store = BeginPicture();
+  g_Save.unitStored = MomentOfRequest();
   g_Save.editBufferKnown = EditBufferKnown(kPictureWhole);
   g_Save.stage = SaveStage::Storing;
   MarkSlotUnknown(g_Save.slot, kPictureWhole);
@@ -157,7 +207,7 @@ void SaveSucceeded(int chain) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     g_Save.stage = SaveStage::Judged;
     plain = !UnitActedDuringSave() && g_Save.editBufferKnown;
-    if (plain) TakeEditBufferRecord(g_PresetBank[g_Save.slot], g_Save.store, 1);
+    if (plain) TakeEditBufferRecord(g_PresetBank[g_Save.slot], g_Save.unitStored, 1, PictureLoad::Same);
     SettleModifiedMark(g_Save.slot);
     // On to the preset the list picked, unless the unit made a preset of
     // its own current meanwhile, which is then the current one.
@@ -188,18 +238,22 @@ void SaveFailed(int chain, intptr_t cause) {
   }
 }
 
-// The slot's MERGE data have been read back: the verdict.
+// The slot's MERGE data have been read back: the verdict. A failure says
+// its cause: the unit's own act during the save, or else an edit buffer the
+// editor did not know.
 void SavedMergeReadBack(int slot) {
   bool saved;
+  bool acted;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     saved = g_Save.recordHeld &&
             std::memcmp(&g_MergeStore.stored[slot], &g_Save.savedMerge, sizeof(MergeRecord)) == 0;
+    acted = UnitActedDuringSave();
   }
   if (saved) {
     SaveSucceeded(ChainSlotRead);
   } else {
-    SaveFailed(ChainSlotRead, kChainPresetChanged);
+    SaveFailed(ChainSlotRead, acted ? kChainPresetChanged : kChainNotAsShown);
   }
 }
 
@@ -207,19 +261,17 @@ void SavedMergeReadBack(int slot) {
 // the record the unit stored. Returns whether its MERGE data must be read
 // back; where not, they are what the user saved. Caller holds g_StateMutex.
 bool TakeStoredPreset(int slot) {
-  PresetRecord& stored = g_PresetBank[slot];
-  stored = g_SavePresetParts.record;
+  PresetRecord stored = g_SavePresetParts.record;
   ClearPresetParts(&g_SavePresetParts);
   stored.name[15] = 0;
-  NoteSlotKnown(slot, kPictureRecord);
+  TakeSlotRecord(slot, stored);
   g_Save.recordHeld = SamePresetAsEditCopy(stored, g_Save.saved);
   g_Save.stage = SaveStage::Stored;
   if (!g_Save.recordHeld || UnitActedDuringSave() || !g_Save.editBufferKnown) {
     g_Save.stage = SaveStage::ReadBack;
     return true;
   }
-  g_MergeStore.stored[slot] = g_Save.savedMerge;
-  NoteSlotKnown(slot, kPictureMerge);
+  TakeSlotMerge(slot, g_Save.savedMerge);
   return false;
 }
 
@@ -272,8 +324,11 @@ bool BeginPresetSave(int slot) {
     // With the EXP page's MERGE flags, as the MERGE cell write sends them.
     g_StoreMergeRowFlagsHook();
     g_Save.savedMerge = g_MergeStore.current;
+    g_Save.deviceAtStart = g_DevicePreset;
+    g_Save.positionAtStart = g_CtrlSettings.volPosition;
+    g_Save.devicePositionAtStart = g_DeviceCtrlSettings.volPosition;
     g_Save.shadowAtStart = g_MergeStore.shadow;
-    g_Save.start = BeginPicture();
+    g_Save.userSaved = MomentOfRequest();
     g_Save.changes = UnitPresetChanges();
     g_Save.edits = UnitBufferEdits();
     const int listed = g_CurrentPresetIndex.load();

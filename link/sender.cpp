@@ -16,10 +16,10 @@
 
 std::atomic<int> g_ReplyWaitMs{kReplyWaitMs};
 std::atomic<int> g_IdleWaitMs{kIdleWaitMs};
+std::atomic<int> g_LateAnswerMs{kLateAnswerMs};
 std::atomic<bool> g_SenderWaitsForWork{true};
 std::atomic<uint32_t> g_IdleWaits{0};
 std::atomic<uint32_t> g_SenderTurns{0};
-std::atomic<uint32_t> g_AwaitedRequestChanges{0};
 
 namespace {
 
@@ -27,6 +27,34 @@ namespace {
 // given before it began and whether it has sent a frame.
 uint32_t g_CycleWorkSeen = 0;
 bool g_CycleSent = true;
+
+// Per request code, the unit's own acts counted before its last request
+// was built.
+std::atomic<uint32_t> g_RequestChanges[256];
+std::atomic<uint32_t> g_RequestEdits[256];
+
+// Per awaited request code, the frames sent whose answer has not come
+// (receiver and sender), and when the last of them went out (sender).
+constexpr int kSaveCode = 0xA5;
+std::atomic<uint16_t> g_FramesUnanswered[256];
+uint32_t g_LastFrameTick[256];
+
+void NoteAwaitedFrameSent(int code) {
+  g_FramesUnanswered[code & 0xFF].fetch_add(1);
+  g_LastFrameTick[code & 0xFF] = TickCountMs();
+}
+
+// Whether an answer to an earlier frame of code may still come, so that a
+// new request of code must wait.
+bool AnswerMayStillCome(int code) {
+  if (code == kSaveCode) return false;
+  std::atomic<uint16_t>& unanswered = g_FramesUnanswered[code & 0xFF];
+  if (unanswered.load() == 0) return false;
+  const uint32_t bound = static_cast<uint32_t>(g_LateAnswerMs.load());
+  if (MsFrom(g_LastFrameTick[code & 0xFF], TickCountMs()) <= bound) return true;
+  unanswered.store(0);  // lost
+  return false;
+}
 
 bool LinkStopped() { return g_LinkRunning.load() == 0; }
 bool ReplyWaitOver() {
@@ -59,11 +87,18 @@ void SleepAtTheWrap() {
 
 void ResendAwaitedRequest() {
   g_CycleSent = true;
+  const int code = g_AwaitingReply.load();
+  if (code == 0) return;  // its answer came as the wait ran out
+  NoteAwaitedFrameSent(code);
   SendFrame(g_SendFrame);
   ++g_SendRetries;
   if (g_SendRetries >= kSendsPerRequest) {
     g_SendRetries = 1;
-    NoteRequestDropped(g_AwaitingReply.load());
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      NoteRequestDropped(code);
+    }
+    NoteShownChange();  // the sender's releases give no signal
     g_AwaitingReply.store(0);  // dropped without notice
     return;
   }
@@ -81,7 +116,15 @@ void RunNextBuilder() {
     g_NextRequestCode = NextRequestCode(code);
     return;
   }
+  if (entry->awaited != 0 && AnswerMayStillCome(code)) {
+    // Its request goes out on a later turn, once that answer came or is
+    // lost; what it would send waits in the copies and flags.
+    g_NextRequestCode = NextRequestCode(code);
+    if (g_NextRequestCode == g_RequestTable[0].code) SleepAtTheWrap();
+    return;
+  }
   const uint32_t changes = UnitPresetChanges();
+  const uint32_t edits = UnitBufferEdits();
   entry->builder(entry->arg);
   g_SendFrame[4] = static_cast<uint8_t>(code);
   g_NextRequestCode = NextRequestCode(code);
@@ -90,8 +133,10 @@ void RunNextBuilder() {
     g_CycleSent = true;
     NoteShownChange();
     g_SendRetries = 1;
-    g_AwaitedRequestChanges.store(changes);
+    g_RequestChanges[code & 0xFF].store(changes);
+    g_RequestEdits[code & 0xFF].store(edits);
     g_AwaitingReply.store(static_cast<uint8_t>(code));  // before the frame leaves: a fast reply ends the wait
+    if (entry->awaited != 0) NoteAwaitedFrameSent(code);
     SendFrame(g_SendFrame);
     g_SendLength = 0;
     if (entry->awaited == 0) {
@@ -117,6 +162,22 @@ int SenderThreadProc() {
   while (g_LinkRunning.load() != 0) SenderTurn();
   QuietStateReleases(false);
   return 0;
+}
+
+void NoteAnswerOfCode(int code) {
+  if (!RequestAwaitsReply(code)) return;
+  std::atomic<uint16_t>& unanswered = g_FramesUnanswered[code & 0xFF];
+  uint16_t n = unanswered.load();
+  while (n != 0 && !unanswered.compare_exchange_weak(n, static_cast<uint16_t>(n - 1))) {
+  }
+}
+
+uint32_t PresetChangesBeforeRequest(int code) { return g_RequestChanges[code & 0xFF].load(); }
+
+uint32_t BufferEditsBeforeRequest(int code) { return g_RequestEdits[code & 0xFF].load(); }
+
+void ResetFrameCounts() {
+  for (auto& n : g_FramesUnanswered) n.store(0);
 }
 
 void SenderTurn() {

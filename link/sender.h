@@ -26,10 +26,29 @@ extern std::atomic<bool> g_SenderWaitsForWork;
 extern std::atomic<uint32_t> g_IdleWaits;
 // Turns the sender has ended, paused or not (tests wait for its next one).
 extern std::atomic<uint32_t> g_SenderTurns;
-// The unit's own preset changes (preset_changes.h) counted before the
-// request now awaited was built: a change counted when its reply comes
-// happened before the unit acted on it.
-extern std::atomic<uint32_t> g_AwaitedRequestChanges;
+// The unit's own preset changes and edits of its edit buffer
+// (preset_changes.h) counted before the last request of code was built: one
+// counted when an answer of code comes may have happened before the unit
+// acted on a frame of that request.
+uint32_t PresetChangesBeforeRequest(int code);
+uint32_t BufferEditsBeforeRequest(int code);
+
+// The answer to a request carries no more than its code, and the unit
+// answers every frame it gets, a repeat included: an answer to an earlier
+// frame of a code (one the sender gave up waiting for, or repeated) can
+// come after a newer request of that code went out, and would be taken for
+// its answer. So the sender counts the frames of each awaited code it sent
+// and the frames of that code the unit sent back, and sends no new request
+// of a code while an answer to an earlier frame of it may still come (for
+// at most g_LateAnswerMs after that frame; an answer later than that counts
+// as lost). A repeat within one request's sends is that request's own. The
+// save's parts (0xA5) name their slot and part and are not held back.
+constexpr int kLateAnswerMs = kReplyWaitMs * kSendsPerRequest;
+extern std::atomic<int> g_LateAnswerMs;
+// Receiver thread: a frame of code came from the unit.
+void NoteAnswerOfCode(int code);
+// No frame counted as unanswered (a reset of the link's state).
+void ResetFrameCounts();
 
 // Thread entry: after 100 ms raises the identification request, then runs
 // the cycle until g_LinkRunning is cleared. Its releases of g_StateMutex

@@ -50,14 +50,9 @@ void Arm(int slot, SlotReadEnd then) {
 // Every part has come: the slot is what the unit sent. Caller holds
 // g_StateMutex.
 void TakeSlot(int slot) {
-  int parts = kPictureMerge;
-  if (g_ReadsRecord.load()) {
-    g_PresetBank[slot] = g_RecordParts.record;
-    parts |= kPictureRecord;
-  }
-  g_MergeStore.stored[slot] = MergeStore::FromFlat(g_Segments);
+  if (g_ReadsRecord.load()) TakeSlotRecord(slot, g_RecordParts.record);
+  TakeSlotMerge(slot, MergeStore::FromFlat(g_Segments));
   ClearPresetParts(&g_RecordParts);
-  NoteSlotKnown(slot, parts);
   if (slot == g_LoadedPresetIndex.load()) SettleModifiedMark(slot);
 }
 

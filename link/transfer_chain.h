@@ -61,6 +61,10 @@ constexpr intptr_t kChainTimedOut = 1;
 // that it is none of the values the messages carry otherwise (0, 1, and
 // from 2 the number of an upload's file that cannot be read).
 constexpr intptr_t kChainPresetChanged = -1;
+// A save that stored other data than the user saw, while the unit did
+// nothing of its own: the editor did not know what the unit's edit buffer
+// held (a job that wrote it ended unfinished), and reads it.
+constexpr intptr_t kChainNotAsShown = -2;
 
 // (The chain that runs, g_ActiveChain, is among the link's shared flags:
 // link_state.h.)

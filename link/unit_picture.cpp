@@ -1,6 +1,7 @@
 #include "link/unit_picture.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 
 #include "catalogue/carry_over.h"
@@ -30,71 +31,135 @@ uint32_t g_RecordByteWrite[kPresetRecordSize];
 uint32_t g_MergeCellWrite[kMergeCellCount];
 // Per request code, its last write.
 std::atomic<uint32_t> g_CodeWrite[256];
-// The write that has gone out and is not answered: its code (0 none) and
-// its number.
-std::atomic<uint8_t> g_AwaitedCode{0};
-std::atomic<uint32_t> g_AwaitedWrite{0};
+// The write that has gone out and is not answered: its number above its
+// code in one word (0: none), so that a reader never pairs one write's
+// code with another's number.
+std::atomic<uint64_t> g_Awaited{0};
+
+uint64_t AwaitedWord(uint32_t write, int code) {
+  return static_cast<uint64_t>(write) << 8 | static_cast<uint8_t>(code);
+}
+int AwaitedCode(uint64_t word) { return static_cast<int>(word & 0xFF); }
+uint32_t AwaitedNumber(uint64_t word) { return static_cast<uint32_t>(word >> 8); }
+
+// Clears the awaited write when it is of code; true when it was.
+bool ClearAwaited(int code) {
+  uint64_t word = g_Awaited.load();
+  while (code != 0 && AwaitedCode(word) == (code & 0xFF)) {
+    if (g_Awaited.compare_exchange_weak(word, 0)) return true;
+  }
+  return false;
+}
 
 // ---- what is known ----
 
-// Bits kPictureRecord and kPictureMerge of what is not known, of the edit
-// buffer and of each slot; how often the edit buffer was marked unknown.
-std::atomic<uint8_t> g_EditBufferUnknown{0};
-std::atomic<uint32_t> g_EditBufferUnknownMarks{0};
-std::atomic<uint8_t> g_SlotUnknown[kPresetSlotCount];
-
-// ---- the reads that are wanted ----
-
-std::atomic<bool> g_EditBufferWanted{false};
-std::atomic<bool> g_SlotWanted[kPresetSlotCount];
+// The edit buffer's state in one word: the parts not known (bits 0, 1), a
+// read wanted (bit 2), and how often it was marked unknown (from bit 8).
+constexpr uint32_t kWantedBit = 4;
+constexpr uint32_t kMarkShift = 8;
+std::atomic<uint32_t> g_EditBuffer{0};
+// Each slot's: the parts not known (bits 0, 1) and a read wanted (bit 2).
+std::atomic<uint8_t> g_Slot[kPresetSlotCount];
 // The window has been asked and has not taken the ask yet.
 std::atomic<bool> g_WindowAsked{false};
 // A read of the link's own ended unfinished, and no chain has been
 // answered to its end since.
 std::atomic<bool> g_ReadUnanswered{false};
 
+uint32_t MarksOf(uint32_t state) { return state >> kMarkShift; }
+uint32_t MarksMask() { return ~0u >> kMarkShift; }
+
+// Applies change to word in one compare-and-swap; returns the new value.
+template <typename Word, typename Change>
+Word Update(std::atomic<Word>& word, Change change) {
+  Word old = word.load();
+  Word now = change(old);
+  while (!word.compare_exchange_weak(old, now)) now = change(old);
+  return now;
+}
+
+// The state with parts known; a read no longer wanted once all are.
+template <typename Word>
+Word WithKnown(Word state, int parts) {
+  state = static_cast<Word>(state & ~static_cast<Word>(parts & kPictureWhole));
+  if ((state & kPictureWhole) == 0) state = static_cast<Word>(state & ~static_cast<Word>(kWantedBit));
+  return state;
+}
+
+// The parts taken at moment are known, unless the edit buffer was marked
+// unknown after moment (that mark stays).
+void NoteEditBufferKnownSince(int parts, const PictureMoment& moment) {
+  Update(g_EditBuffer, [&](uint32_t s) {
+    return MarksOf(s) == (moment.unknownMarks & MarksMask()) ? WithKnown(s, parts) : s;
+  });
+}
+
 bool ValidSlot(int slot) { return slot >= 0 && slot < kPresetSlotCount; }
+
+// ---- a transfer writing the edit buffer (g_StateMutex) ----
+
+struct EditBufferWrite {
+  bool running = false;
+  int taken = 0;  // the parts whose picture has been taken since it began
+};
+EditBufferWrite g_EditBufferWrite;
+
+void NoteTaken(int part, PictureLoad load) {
+  if (g_EditBufferWrite.running && load == PictureLoad::New) g_EditBufferWrite.taken |= part;
+}
+
+// ---- the record's fields ----
 
 uint8_t* BytesOf(PresetRecord* r) { return reinterpret_cast<uint8_t*>(r); }
 const uint8_t* BytesOf(const PresetRecord* r) { return reinterpret_cast<const uint8_t*>(r); }
 
-bool SameCell(const MergeCell& a, const MergeCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// What was taken after the last marking is known.
-void NoteEditBufferKnownSince(int parts, const PictureStart& start) {
-  if (g_EditBufferUnknownMarks.load() != start.unknown) return;
-  if ((g_EditBufferUnknown.fetch_and(static_cast<uint8_t>(~parts)) & ~parts & kPictureWhole) == 0) {
-    g_EditBufferWanted.store(false);
+// The size of the record's field that starts at offset: 2 for a word (a
+// module's parameter words, FX LOOP's words, the tempo), else 1. A word is
+// kept or dropped whole, never one byte of it.
+size_t FieldSizeAt(size_t offset) {
+  constexpr size_t kModules = offsetof(PresetRecord, modules);
+  constexpr size_t kFxLoop = offsetof(PresetRecord, fxLoop);
+  if (offset >= kModules && offset < kFxLoop) {
+    return (offset - kModules) % sizeof(ModuleRecord) >= offsetof(ModuleRecord, words) ? 2 : 1;
   }
+  if (offset >= kFxLoop + offsetof(FxLoopRecord, sendLevel) && offset < offsetof(PresetRecord, chain)) return 2;
+  return offset == offsetof(PresetRecord, tempo) ? 2 : 1;
 }
 
+bool SameCell(const MergeCell& a, const MergeCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // The edit copy and the device copy have just become a picture; edit and
-// device were the copies before it. A byte a write carried since start
-// goes back into both (the unit has it, or will once it acts on the write);
-// a byte of the edit copy unlike the device copy back into the edit copy
-// (the sender sends it next).
-// Without unsent, the edits not yet sent are not kept (the unit's own load:
-// below).
-void KeepRecordEdits(const PresetRecord& edit, const PresetRecord& device, const PictureStart& start,
-                     bool unsent = true) {
+// device were the copies before it. A field a write carried from moment on
+// goes back into both (the unit has it, or will once it acts on the
+// write); for a picture of the same load, a field of the edit copy unlike
+// the device copy back into the edit copy (the sender sends it next).
+void KeepRecordEdits(const PresetRecord& edit, const PresetRecord& device, const PictureMoment& moment,
+                     PictureLoad load) {
   const uint8_t* e = BytesOf(&edit);
   const uint8_t* d = BytesOf(&device);
   uint8_t* nowEdit = BytesOf(&g_EditPreset);
   uint8_t* nowDevice = BytesOf(&g_DevicePreset);
-  for (size_t i = 0; i < sizeof edit; ++i) {
-    if (RecordByteWrittenSince(i, start)) nowEdit[i] = nowDevice[i] = d[i];
-    if (unsent && e[i] != d[i]) nowEdit[i] = e[i];
+  size_t size = 1;
+  for (size_t i = 0; i < sizeof edit; i += size) {
+    size = FieldSizeAt(i);
+    if (RecordByteWrittenSince(i, moment)) {
+      std::memcpy(nowEdit + i, d + i, size);
+      std::memcpy(nowDevice + i, d + i, size);
+    }
+    if (load == PictureLoad::Same && std::memcmp(e + i, d + i, size) != 0) std::memcpy(nowEdit + i, e + i, size);
   }
 }
 
-// The same for the current MERGE data and its shadow.
-void KeepMergeEdits(const MergeRecord& current, const MergeRecord& shadow, const PictureStart& start,
-                    bool unsent = true) {
+// The same for the current MERGE data and its shadow, cell by cell.
+void KeepMergeEdits(const MergeRecord& current, const MergeRecord& shadow, const PictureMoment& moment,
+                    PictureLoad load) {
   for (int c = 0; c < kMergeCellCount; ++c) {
-    if (MergeCellWrittenSince(c, start)) {
+    if (MergeCellWrittenSince(c, moment)) {
       g_MergeStore.current.cells[c] = g_MergeStore.shadow.cells[c] = shadow.cells[c];
     }
-    if (unsent && !SameCell(current.cells[c], shadow.cells[c])) g_MergeStore.current.cells[c] = current.cells[c];
+    if (load == PictureLoad::Same && !SameCell(current.cells[c], shadow.cells[c])) {
+      g_MergeStore.current.cells[c] = current.cells[c];
+    }
   }
 }
 
@@ -128,13 +193,28 @@ PresetRecord ComparedForm(const PresetRecord& preset, bool unitForm) {
 
 void (*g_StoreMergeRowFlagsHook)() = NoStoreMergeRowFlags;
 
+// ---- moments ----
+
+PictureMoment MomentOfRequest() {
+  PictureMoment moment;
+  moment.firstLaterWrite = g_NextWrite.load();
+  moment.unknownMarks = MarksOf(g_EditBuffer.load());
+  return moment;
+}
+
+PictureMoment MomentOfReport() {
+  PictureMoment moment = MomentOfRequest();
+  const uint64_t awaited = g_Awaited.load();
+  if (AwaitedCode(awaited) != 0) moment.firstLaterWrite = AwaitedNumber(awaited);
+  return moment;
+}
+
 // ---- the user's writes ----
 
 uint32_t NoteUserWrite(int code) {
   const uint32_t write = g_NextWrite.fetch_add(1);
   g_CodeWrite[code & 0xFF].store(write);
-  g_AwaitedWrite.store(write);
-  g_AwaitedCode.store(static_cast<uint8_t>(code));
+  g_Awaited.store(AwaitedWord(write, code));
   return write;
 }
 
@@ -152,63 +232,60 @@ void NoteWriteCarriesCell(uint32_t write, const MergeCell* shadowCell) {
   g_MergeCellWrite[shadowCell - first] = write;
 }
 
-void NoteWriteAnswered(int code) {
-  uint8_t expected = static_cast<uint8_t>(code);
-  g_AwaitedCode.compare_exchange_strong(expected, 0);
-}
+void NoteWriteAnswered(int code) { ClearAwaited(code); }
 
 void NoteRequestDropped(int code) {
-  uint8_t expected = static_cast<uint8_t>(code);
-  const bool write = code != 0 && g_AwaitedCode.compare_exchange_strong(expected, 0);
-  if (write || code == kSelectionCode) MarkEditBufferUnknown(kPictureWhole);
+  if (ClearAwaited(code)) {
+    MarkEditBufferUnknown(kPictureWhole);
+  } else if (code == kSelectionCode) {
+    // The unit may have loaded the preset asked for: what the user edited on
+    // the preset shown does not go out to it.
+    DropUnsentEdits(kPictureWhole);
+    MarkEditBufferUnknown(kPictureWhole);
+  }
 }
 
-bool RecordByteWrittenSince(size_t offset, const PictureStart& start) {
+bool RecordByteWrittenSince(size_t offset, const PictureMoment& moment) {
   return offset < kPresetRecordSize && g_RecordByteWrite[offset] != 0 &&
-         g_RecordByteWrite[offset] >= start.write;
+         g_RecordByteWrite[offset] >= moment.firstLaterWrite;
 }
 
-bool WriteSentSince(int code, const PictureStart& start) {
-  const uint32_t write = g_CodeWrite[code & 0xFF].load();
-  return write != 0 && write >= start.write;
-}
-
-bool MergeCellWrittenSince(int cell, const PictureStart& start) {
+bool MergeCellWrittenSince(int cell, const PictureMoment& moment) {
   return cell >= 0 && cell < kMergeCellCount && g_MergeCellWrite[cell] != 0 &&
-         g_MergeCellWrite[cell] >= start.write;
+         g_MergeCellWrite[cell] >= moment.firstLaterWrite;
+}
+
+bool WriteSentSince(int code, const PictureMoment& moment) {
+  const uint32_t write = g_CodeWrite[code & 0xFF].load();
+  return write != 0 && write >= moment.firstLaterWrite;
 }
 
 // ---- pictures of the edit buffer ----
 
-PictureStart BeginPicture() {
-  PictureStart start;
-  const bool awaited = g_AwaitedCode.load() != 0;
-  start.write = awaited ? g_AwaitedWrite.load() : g_NextWrite.load();
-  start.unknown = g_EditBufferUnknownMarks.load();
-  return start;
-}
-
-void TakeEditBufferRecord(const PresetRecord& record, const PictureStart& start, int skipToneCapStates) {
+void TakeEditBufferRecord(const PresetRecord& record, const PictureMoment& moment, int skipToneCapStates,
+                          PictureLoad load) {
   const PresetRecord edit = g_EditPreset;
   const PresetRecord device = g_DevicePreset;
   g_EditPreset = record;
   g_DevicePreset = record;
   RefreshDerivedState(skipToneCapStates);
-  KeepRecordEdits(edit, device, start);
-  NoteEditBufferKnownSince(kPictureRecord, start);
+  KeepRecordEdits(edit, device, moment, load);
+  NoteTaken(kPictureRecord, load);
+  NoteEditBufferKnownSince(kPictureRecord, moment);
 }
 
-void TakeEditBufferMerge(const MergeRecord& merge, const PictureStart& start) {
+void TakeEditBufferMerge(const MergeRecord& merge, const PictureMoment& moment, PictureLoad load) {
   const MergeRecord current = g_MergeStore.current;
   const MergeRecord shadow = g_MergeStore.shadow;
   g_MergeStore.current = merge;
   g_MergeStore.shadow = merge;
-  KeepMergeEdits(current, shadow, start);
+  KeepMergeEdits(current, shadow, moment, load);
   LoadMergeRows();
-  NoteEditBufferKnownSince(kPictureMerge, start);
+  NoteTaken(kPictureMerge, load);
+  NoteEditBufferKnownSince(kPictureMerge, moment);
 }
 
-void LoadPresetFromBank(int index, const PictureStart& start, bool unitsOwnLoad) {
+void LoadPresetFromBank(int index, const PictureMoment& moment) {
   if (!ValidSlot(index)) return;
   const PresetRecord edit = g_EditPreset;
   const PresetRecord device = g_DevicePreset;
@@ -217,47 +294,148 @@ void LoadPresetFromBank(int index, const PictureStart& start, bool unitsOwnLoad)
   g_EditPreset = g_PresetBank[index];
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(0);
-  KeepRecordEdits(edit, device, start, !unitsOwnLoad);
+  KeepRecordEdits(edit, device, moment, PictureLoad::New);
   g_MergeStore.LoadStored(static_cast<uint16_t>(index));
-  KeepMergeEdits(current, shadow, start, !unitsOwnLoad);
+  KeepMergeEdits(current, shadow, moment, PictureLoad::New);
   LoadMergeRows();
-  // The unit's edit buffer is that slot now: known as far as the slot is.
+  // The unit's edit buffer is that slot now: known as far as the slot is,
+  // unless it was marked unknown after the load's moment.
   const int unknown = SlotPartsUnknown(index);
-  g_EditBufferUnknown.store(static_cast<uint8_t>(unknown));
-  if (unknown != 0) MarkEditBufferUnknown(unknown);
-  // A load clears the mark; an edit of the user's it kept sets it again.
+  // What the slot leaves unknown counts as a mark: no picture begun before
+  // the load makes it known.
+  const uint32_t state = Update(g_EditBuffer, [&](uint32_t s) {
+    if (MarksOf(s) != (moment.unknownMarks & MarksMask())) return s;
+    if (unknown == 0) return s & ~(kPictureWhole | kWantedBit);
+    const uint32_t marks = (MarksOf(s) + 1) & MarksMask();
+    return (marks << kMarkShift) | static_cast<uint32_t>(unknown) | kWantedBit;
+  });
+  if ((state & kWantedBit) != 0) AskForWantedOwnReads();
+  // A load clears the mark; a write the unit applies after it sets it again.
   g_PresetModified = 0;
   SettleModifiedMark(index);
 }
 
+void DropUnsentEdits(int parts) {
+  if ((parts & kPictureRecord) != 0) {
+    uint8_t* e = BytesOf(&g_EditPreset);
+    const uint8_t* d = BytesOf(&g_DevicePreset);
+    // The name is the save's: no write sends it.
+    constexpr size_t kFirstField = sizeof g_EditPreset.name;
+    std::memcpy(e + kFirstField, d + kFirstField, sizeof g_EditPreset - kFirstField);
+  }
+  if ((parts & kPictureMerge) != 0) {
+    g_MergeStore.current = g_MergeStore.shadow;
+    LoadMergeRows();
+  }
+}
+
+void NoteCopiesBeforeReport(CopiesBeforeReport* before) {
+  before->edit = g_EditPreset;
+  before->device = g_DevicePreset;
+  before->current = g_MergeStore.current;
+  before->shadow = g_MergeStore.shadow;
+  before->moment = MomentOfReport();
+}
+
+void KeepUserEditsOverReport(const CopiesBeforeReport& before) {
+  const PresetRecord reported = g_EditPreset;
+  const MergeRecord reportedMerge = g_MergeStore.current;
+  KeepRecordEdits(before.edit, before.device, before.moment, PictureLoad::Same);
+  KeepMergeEdits(before.current, before.shadow, before.moment, PictureLoad::Same);
+  // The MERGE rows follow the cells and the modules' models kept.
+  bool rows = std::memcmp(&reportedMerge, &g_MergeStore.current, sizeof reportedMerge) != 0;
+  for (int m = 0; m < kModuleRecordCount && !rows; ++m) {
+    rows = reported.modules[m].model != g_EditPreset.modules[m].model;
+  }
+  if (rows) LoadMergeRows();
+}
+
+void BeginEditBufferWrite() { g_EditBufferWrite = EditBufferWrite{true, 0}; }
+
+void EndEditBufferWrite() {
+  if (!g_EditBufferWrite.running) return;
+  // The edits made on a part the transfer did not take were made on the
+  // preset it was replacing.
+  DropUnsentEdits(kPictureWhole & ~g_EditBufferWrite.taken);
+  g_EditBufferWrite = EditBufferWrite{};
+}
+
+bool PresetWritesHeld() { return g_EditBufferWrite.running; }
+
+bool UserEditsUnsent() {
+  g_StoreMergeRowFlagsHook();
+  const uint8_t* e = BytesOf(&g_EditPreset);
+  const uint8_t* d = BytesOf(&g_DevicePreset);
+  constexpr size_t kFirstField = sizeof g_EditPreset.name;
+  return std::memcmp(e + kFirstField, d + kFirstField, sizeof g_EditPreset - kFirstField) != 0 ||
+         std::memcmp(&g_MergeStore.current, &g_MergeStore.shadow, sizeof(MergeRecord)) != 0;
+}
+
+// ---- slots ----
+
+void TakeSlotRecord(int slot, const PresetRecord& record) {
+  if (!ValidSlot(slot)) return;
+  g_PresetBank[slot] = record;
+  NoteSlotKnown(slot, kPictureRecord);
+}
+
+void TakeSlotMerge(int slot, const MergeRecord& merge) {
+  if (!ValidSlot(slot)) return;
+  g_MergeStore.stored[slot] = merge;
+  NoteSlotKnown(slot, kPictureMerge);
+}
+
+void AssumeSlotRecord(int slot, const PresetRecord& record) {
+  if (!ValidSlot(slot)) return;
+  g_PresetBank[slot] = record;
+  g_Slot[slot].fetch_or(static_cast<uint8_t>(kPictureRecord));
+}
+
+void AssumeSlotMerge(int slot, const MergeRecord& merge, bool readWanted) {
+  if (!ValidSlot(slot)) return;
+  g_MergeStore.stored[slot] = merge;
+  if (readWanted) {
+    MarkSlotUnknown(slot, kPictureMerge);
+  } else {
+    g_Slot[slot].fetch_or(static_cast<uint8_t>(kPictureMerge));
+  }
+}
+
 // ---- what is known ----
 
-bool EditBufferKnown(int parts) { return (g_EditBufferUnknown.load() & parts) == 0; }
+bool EditBufferKnown(int parts) { return (g_EditBuffer.load() & static_cast<uint32_t>(parts)) == 0; }
 
-bool SlotKnown(int slot, int parts) { return !ValidSlot(slot) || (g_SlotUnknown[slot].load() & parts) == 0; }
+bool SlotKnown(int slot, int parts) { return !ValidSlot(slot) || (g_Slot[slot].load() & parts) == 0; }
 
 void MarkEditBufferUnknown(int parts) {
-  g_EditBufferUnknownMarks.fetch_add(1);
-  g_EditBufferUnknown.fetch_or(static_cast<uint8_t>(parts & kPictureWhole));
-  g_EditBufferWanted.store(true);
+  Update(g_EditBuffer, [&](uint32_t s) {
+    const uint32_t marks = (MarksOf(s) + 1) & MarksMask();
+    return (marks << kMarkShift) | (s & (kPictureWhole | kWantedBit)) |
+           static_cast<uint32_t>(parts & kPictureWhole) | kWantedBit;
+  });
   AskForWantedOwnReads();
 }
 
 void MarkSlotUnknown(int slot, int parts) {
   if (!ValidSlot(slot)) return;
-  g_SlotUnknown[slot].fetch_or(static_cast<uint8_t>(parts & kPictureWhole));
-  g_SlotWanted[slot].store(true);
+  g_Slot[slot].fetch_or(static_cast<uint8_t>((parts & kPictureWhole) | kWantedBit));
   AskForWantedOwnReads();
 }
 
 void NoteSlotKnown(int slot, int parts) {
   if (!ValidSlot(slot)) return;
-  if ((g_SlotUnknown[slot].fetch_and(static_cast<uint8_t>(~parts)) & ~parts & kPictureWhole) == 0) {
-    g_SlotWanted[slot].store(false);
-  }
+  Update(g_Slot[slot], [&](uint8_t s) { return WithKnown(s, parts); });
 }
 
 // ---- the modified mark ----
+
+void NoteUserEditWritten() { g_PresetModified = 1; }
+
+void NoteUnitEditReported() { g_PresetModified = 1; }
+
+void NoteImportedIntoEditBuffer() { g_PresetModified = 1; }
+
+void NoteEditsDiscarded() { g_PresetModified = 0; }
 
 bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& editForm) {
   const PresetRecord a = ComparedForm(unitForm, true);
@@ -287,32 +465,32 @@ void SettleModifiedMark(int slot) {
 
 // ---- the reads that are wanted ----
 
-bool EditBufferReadWanted() { return g_EditBufferWanted.load(); }
+bool EditBufferReadWanted() { return (g_EditBuffer.load() & kWantedBit) != 0; }
 
 int FirstWantedSlotRead() {
   for (int s = 0; s < kPresetSlotCount; ++s) {
-    if (g_SlotWanted[s].load()) return s;
+    if ((g_Slot[s].load() & kWantedBit) != 0) return s;
   }
   return -1;
 }
 
 bool OwnReadWanted() { return EditBufferReadWanted() || FirstWantedSlotRead() >= 0; }
 
-int SlotPartsUnknown(int slot) { return ValidSlot(slot) ? g_SlotUnknown[slot].load() & kPictureWhole : 0; }
+int SlotPartsUnknown(int slot) { return ValidSlot(slot) ? g_Slot[slot].load() & kPictureWhole : 0; }
 
-void NoteEditBufferReadBegun() { g_EditBufferWanted.store(false); }
+void NoteEditBufferReadBegun() { g_EditBuffer.fetch_and(~kWantedBit); }
 
 void NoteSlotReadBegun(int slot) {
-  if (ValidSlot(slot)) g_SlotWanted[slot].store(false);
+  if (ValidSlot(slot)) g_Slot[slot].fetch_and(static_cast<uint8_t>(~kWantedBit));
 }
 
 void NoteOwnReadUnfinished() { g_ReadUnanswered.store(true); }
 
 void NoteChainAnswered() {
   if (!g_ReadUnanswered.exchange(false)) return;
-  if (!EditBufferKnown(kPictureWhole)) g_EditBufferWanted.store(true);
-  for (int s = 0; s < kPresetSlotCount; ++s) {
-    if (!SlotKnown(s, kPictureWhole)) g_SlotWanted[s].store(true);
+  Update(g_EditBuffer, [](uint32_t s) { return (s & kPictureWhole) != 0 ? s | kWantedBit : s; });
+  for (auto& slot : g_Slot) {
+    Update(slot, [](uint8_t s) { return (s & kPictureWhole) != 0 ? static_cast<uint8_t>(s | kWantedBit) : s; });
   }
 }
 
@@ -329,13 +507,10 @@ void ResetUnitPicture() {
   std::memset(g_RecordByteWrite, 0, sizeof g_RecordByteWrite);
   std::memset(g_MergeCellWrite, 0, sizeof g_MergeCellWrite);
   for (auto& write : g_CodeWrite) write.store(0);
-  g_AwaitedCode.store(0);
-  g_AwaitedWrite.store(0);
-  g_EditBufferUnknown.store(0);
-  g_EditBufferUnknownMarks.store(0);
-  for (auto& unknown : g_SlotUnknown) unknown.store(0);
-  g_EditBufferWanted.store(false);
-  for (auto& wanted : g_SlotWanted) wanted.store(false);
+  g_Awaited.store(0);
+  g_EditBuffer.store(0);
+  for (auto& slot : g_Slot) slot.store(0);
   g_WindowAsked.store(false);
   g_ReadUnanswered.store(false);
+  g_EditBufferWrite = EditBufferWrite{};
 }

@@ -3,24 +3,31 @@
 //
 // The editor's picture of the unit: its edit buffer (the device copy
 // g_DevicePreset and the MERGE shadow, beside the user's edit copy and
-// current MERGE data), and its slots (g_PresetBank and the stored MERGE
-// data). Every road that learns or assumes something of the unit changes
-// the picture here: the reads of the edit buffer and of a slot, the unit's
-// reports of a load or a store, the transfers that write the edit buffer or
-// a slot, the selection's load and the save. Whatever the road, the rules
-// are these:
+// current MERGE data), its slots (g_PresetBank and the stored MERGE data)
+// and the modified mark. Every road that learns or assumes something of the
+// unit changes the picture here: the reads of the edit buffer and of a slot,
+// the unit's reports of a load or a store, the transfers that write the edit
+// buffer or a slot, the selection's load, the save and the import. The rules:
 //
-// - A new picture of the edit buffer keeps the user's edits the unit has
-//   not acknowledged. Each picture has its moment (PictureStart: where the
-//   unit's answer may first have been taken); at that moment the user's
-//   writes still unanswered, and every write sent after it, may reach the
-//   unit after the picture was taken, and an edit not yet sent goes out
-//   next. So the bytes those writes carried stay in both copies (the unit
-//   holds them once it has acted), and every byte of the edit copy unlike
-//   the device copy (a MERGE cell unlike its shadow) stays in the edit copy
-//   and is sent (but where the unit loaded a preset on its own: those were
-//   made on the preset it left; LoadPresetFromBank). A read therefore never
-//   starts again for a write of the user's, however many a drag sends.
+// - An edit belongs to the preset shown when it was made: its write goes to
+//   that preset on the unit, or nowhere. A load into the edit buffer (the
+//   editor's selection, the unit's footswitch, a transfer that writes the
+//   edit buffer) ends every edit made before its picture is taken: what
+//   went out before the load is the unit's to apply, what was not yet sent
+//   is dropped (the preset list's "save it?" question decides beforehand
+//   what the user keeps). While a transfer writes the edit buffer the
+//   user's writes wait (PresetWritesHeld), so that none goes out carrying
+//   an edit of the preset the transfer replaces.
+// - The picture is the wire in the unit's order. The unit acts on the
+//   frames in the order they went out, so a picture of its edit buffer has
+//   a moment on the wire (PictureMoment): a request of the editor's going
+//   out (the unit's answer holds every write sent before it), or a report
+//   of the unit's arriving (the write it has not yet answered may come
+//   after its act). The user's writes from that moment on reach the unit
+//   after the picture was taken: the fields they carried stay in both
+//   copies. A picture of the same load (a read, a store report, a save)
+//   also keeps the user's edits not yet sent (whole fields: a word is never
+//   half the user's); they go out next.
 // - What the editor cannot be sure the unit holds is unknown: the edit
 //   buffer's record or MERGE data, a slot's record or MERGE data. A job
 //   marks what it is about to write unknown before it writes, and the
@@ -29,16 +36,23 @@
 //   does a request the unit never answered (a write, a selection). Marking
 //   something unknown wants a read of it (own_reads.h begins it); whatever
 //   relies on it meanwhile asks the unit first; a read the unit does not
-//   answer is wanted again once the unit has answered a job to its end.
-// - The modified mark, wherever a picture of the edit buffer or of its slot
-//   is complete (a read, a store report, a load, a save), says whether the
-//   edit copy's record and the current MERGE data differ from that slot's
-//   record and MERGE data (the MERGE data where a pedal of the preset is in
-//   MERGE mode). A user's edit sets it between (the record writes), a load
-//   or a save then clears it unless an edit of the user's was kept.
+//   answer is wanted again once the unit has answered a job to its end. A
+//   slot's record and MERGE data become known or unknown in the call that
+//   writes them (TakeSlotRecord, AssumeSlotMerge and their kind).
+// - The modified mark changes through one function per reason: the user's
+//   edit written (NoteUserEditWritten), the unit's edit reported
+//   (NoteUnitEditReported), a file's preset imported into the edit buffer
+//   (NoteImportedIntoEditBuffer), the user's edits discarded for the
+//   list's pick (NoteEditsDiscarded), and, wherever a picture of the edit buffer or of
+//   its slot is complete, the comparison of the edit copy's record and the
+//   current MERGE data with that slot's (SettleModifiedMark; the MERGE data
+//   where a pedal of the preset is in MERGE mode).
 //
-// The functions taking or changing the copies are called with g_StateMutex
-// held; the questions (Known, Wanted) may be asked from any thread.
+// Locking. The copies, the bank, the MERGE store and the notes of the
+// user's writes change with g_StateMutex held. What is known and what is
+// wanted are atomic words of their own, each changed by one compare-and-
+// swap, so they may be marked and asked about from any thread; a moment's
+// count of the marks makes "known since" lose no mark made meanwhile.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,15 +65,32 @@ constexpr int kPictureRecord = 1;
 constexpr int kPictureMerge = 2;
 constexpr int kPictureWhole = kPictureRecord | kPictureMerge;
 
-// Where a picture of the edit buffer begins: the user's oldest write not
-// yet acknowledged (or the next one), and how often the edit buffer had
-// been marked unknown by then.
-// A picture whose moment was never noted keeps no write's bytes (only the
-// edits not yet sent).
-struct PictureStart {
-  uint32_t write = UINT32_MAX;
-  uint32_t unknown = 0;
+// A picture's moment on the wire: the first of the user's writes that may
+// reach the unit after the picture (its fields are kept), and how often the
+// edit buffer had been marked unknown by then. A moment never taken keeps
+// no write.
+struct PictureMoment {
+  uint32_t firstLaterWrite = UINT32_MAX;
+  uint32_t unknownMarks = 0;
 };
+
+// Whether a picture of the edit buffer is of the load the user's edits were
+// made on, or a new load that ends them.
+enum class PictureLoad {
+  Same,  // a read, a store report, a save: unsent edits stay and go out
+  New,   // a selection, a footswitch, a transfer into the edit buffer
+};
+
+// ---- moments (caller holds g_StateMutex) ----
+
+// A request of the editor's goes out now (built by the sender): the unit
+// answers it after every write sent before; the writes built from now on
+// come after it. Also the moment a save begins: the writes sent since are
+// those built after it.
+PictureMoment MomentOfRequest();
+// The unit reports an act of its own now: the writes it has answered came
+// before it; the one still unanswered, and every later one, may come after.
+PictureMoment MomentOfReport();
 
 // ---- the user's writes (record_writes.cpp) ----
 
@@ -76,45 +107,94 @@ extern void (*g_StoreMergeRowFlagsHook)();
 uint32_t NoteUserWrite(int code);
 void NoteWriteCarries(uint32_t write, const void* field, size_t size);
 void NoteWriteCarriesCell(uint32_t write, const MergeCell* shadowCell);
-// The write of code was acknowledged.
+// The awaited write of code was acknowledged (its reply ended the sender's
+// wait for it).
 void NoteWriteAnswered(int code);
 // The sender gave up the request of code, which the unit never answered:
-// the unit may have acted on it or not. A write of the current preset, or
-// the selection, leaves the edit buffer unknown.
+// the unit may have acted on it or not. A write of the current preset
+// leaves the edit buffer unknown; so does the selection, which also ends
+// the user's edits not yet sent (the unit may have loaded the preset
+// asked for). Caller holds g_StateMutex.
 void NoteRequestDropped(int code);
-// Whether a write that went out at or after start carried byte offset of
-// the record (cell of the MERGE data).
-bool RecordByteWrittenSince(size_t offset, const PictureStart& start);
-bool MergeCellWrittenSince(int cell, const PictureStart& start);
-// Whether a write of code went out at or after start.
-bool WriteSentSince(int code, const PictureStart& start);
+// Whether a write that went out at or after moment carried byte offset of
+// the record (cell of the MERGE data); whether a write of code did.
+bool RecordByteWrittenSince(size_t offset, const PictureMoment& moment);
+bool MergeCellWrittenSince(int cell, const PictureMoment& moment);
+bool WriteSentSince(int code, const PictureMoment& moment);
+// The user's edits of the current preset still to be sent: a field of the
+// edit copy unlike the device copy (a write would send it), or a MERGE
+// cell unlike its shadow. Caller holds g_StateMutex.
+bool UserEditsUnsent();
 
-// ---- pictures of the edit buffer ----
+// ---- pictures of the edit buffer (caller holds g_StateMutex) ----
 
-// The moment a picture taken now begins. Caller holds g_StateMutex.
-PictureStart BeginPicture();
 // The edit copy and the device copy become record (as the unit sends it:
 // model and page from 1), with the derived state refreshed (the tone-
-// capture states only without skipToneCapStates), keeping the user's
-// unacknowledged edits. The edit buffer's record is known unless it was
-// marked unknown after start. Caller holds g_StateMutex.
-void TakeEditBufferRecord(const PresetRecord& record, const PictureStart& start, int skipToneCapStates);
-// The current MERGE data and its shadow become merge, keeping the user's
-// unacknowledged cells; the MERGE rows follow. Known unless marked unknown
-// after start. Caller holds g_StateMutex.
-void TakeEditBufferMerge(const MergeRecord& merge, const PictureStart& start);
-// The unit loaded slot index (0 .. 254) into its edit buffer: the edit copy
-// and the device copy become the bank preset, the current MERGE data the
-// slot's, keeping the user's unacknowledged edits (start: the moment the
-// load may have come). A load of the unit's own (a footswitch), unlike the
-// selection the editor asked for, keeps only the writes on their way, which
-// the unit may act on after it loaded: the edits not yet sent were made on
-// the preset it left, and go with it, as the unit's own edits did. The edit
-// buffer is known as far as the slot is; the mark is cleared, then settled.
-// Caller holds g_StateMutex.
-void LoadPresetFromBank(int index, const PictureStart& start, bool unitsOwnLoad);
+// capture states only without skipToneCapStates), keeping the fields the
+// user's writes from moment on carried, and for a picture of the same load
+// the edits not yet sent. The edit buffer's record is known unless it was
+// marked unknown after moment.
+void TakeEditBufferRecord(const PresetRecord& record, const PictureMoment& moment, int skipToneCapStates,
+                          PictureLoad load);
+// The current MERGE data and its shadow become merge the same way; the
+// MERGE rows follow.
+void TakeEditBufferMerge(const MergeRecord& merge, const PictureMoment& moment, PictureLoad load);
+// The unit loaded slot index (0 .. 254) into its edit buffer, at moment:
+// the edit copy and the device copy become the bank preset, the current
+// MERGE data the slot's, keeping only the writes from moment on (the unit
+// applies them after it loaded). The edit buffer is known as far as the
+// slot is; the mark is settled.
+void LoadPresetFromBank(int index, const PictureMoment& moment);
+// The user's edits not yet sent of parts (kPicture*) are dropped: the edit
+// copy's fields (the name aside, which only a save carries) become the
+// device copy's, the current MERGE data their shadow.
+void DropUnsentEdits(int parts);
 
-// ---- what is known ----
+// A transfer writes the unit's edit buffer from its first chunk (a one-
+// preset import, or the current slot in a transfer of several): the user's
+// preset writes wait until its MERGE data have been taken
+// (EndEditBufferWrite); edits made before a part's picture are dropped by
+// that picture (PictureLoad::New). A transfer that ends before that (the
+// bulk chain no longer runs) drops the edits made on the parts it did not
+// take, and the writes go out again. Caller holds g_StateMutex.
+void BeginEditBufferWrite();
+void EndEditBufferWrite();
+// The sender's preset-write builders: true while a transfer writes the
+// edit buffer. Caller holds g_StateMutex.
+bool PresetWritesHeld();
+
+// The unit reported an edit of its own to its edit buffer (a knob, a
+// switch, the chain, a MERGE cell), which the handler writes into both
+// copies: the report is a picture too, of the moment it arrived. Taken
+// before the handler writes (NoteCopiesBeforeReport) and after
+// (KeepUserEditsOverReport), it keeps the fields the user's writes from
+// that moment on carried (the unit takes them after its edit) and the
+// user's edits not yet sent (they go out next). Caller holds g_StateMutex.
+struct CopiesBeforeReport {
+  PresetRecord edit;
+  PresetRecord device;
+  MergeRecord current;
+  MergeRecord shadow;
+  PictureMoment moment;
+};
+void NoteCopiesBeforeReport(CopiesBeforeReport* before);
+void KeepUserEditsOverReport(const CopiesBeforeReport& before);
+
+// ---- slots (caller holds g_StateMutex) ----
+
+// The unit holds record (as the unit sends it) in slot: the bank slot
+// becomes it and is known.
+void TakeSlotRecord(int slot, const PresetRecord& record);
+// The unit holds merge in slot: known.
+void TakeSlotMerge(int slot, const MergeRecord& merge);
+// The bank slot becomes record / merge as a guess the unit has not
+// confirmed: unknown. An import's preset is the transfer's to write, which
+// makes it known, or wants it read where it did not (no read wanted here);
+// the MERGE data a store report does not carry are read (readWanted).
+void AssumeSlotRecord(int slot, const PresetRecord& record);
+void AssumeSlotMerge(int slot, const MergeRecord& merge, bool readWanted);
+
+// ---- what is known (any thread) ----
 
 bool EditBufferKnown(int parts);
 bool SlotKnown(int slot, int parts);
@@ -122,19 +202,32 @@ bool SlotKnown(int slot, int parts);
 // a read of them is wanted, and the window is asked for it.
 void MarkEditBufferUnknown(int parts);
 void MarkSlotUnknown(int slot, int parts);
-// A slot's parts became what the unit holds (read from it, or written and
-// acknowledged): known, and no read of them is wanted.
+// A slot's parts became what the unit holds: known, and no read of them is
+// wanted.
 void NoteSlotKnown(int slot, int parts);
 
-// ---- the modified mark ----
+// ---- the modified mark (caller holds g_StateMutex) ----
 
+// A write of the user's edit of the preset went out (the writes that change
+// what the slot would store: a module's switch, model or word, the chain,
+// the pedal assignment, the tempo, the CTRL blocks, a MERGE cell, and the
+// MIDI tables).
+void NoteUserEditWritten();
+// The unit reported an edit of its edit buffer.
+void NoteUnitEditReported();
+// A preset imported from a file went into the unit's edit buffer: it is
+// no slot's, modified until it is saved.
+void NoteImportedIntoEditBuffer();
+// The user chose to leave the preset without saving it (the list's "save
+// it?" answered No): the selection that follows settles the mark.
+void NoteEditsDiscarded();
 // The edit copy and the current MERGE data against slot's record and MERGE
-// data (slot 0 .. 254). Caller holds g_StateMutex.
+// data (slot 0 .. 254).
 bool DiffersFromSlot(int slot);
 // The modified mark after a complete picture: DiffersFromSlot(slot), left
 // as it is while the edit buffer's record or the slot's record is unknown
 // (the read that comes settles it); the MERGE data count once both sides'
-// are known. Caller holds g_StateMutex.
+// are known.
 void SettleModifiedMark(int slot);
 // Whether a pedal of preset is in MERGE mode: only then do its MERGE data
 // travel with it (the start-up's bank read, a file) and count.
@@ -143,7 +236,7 @@ bool PedalInMergeMode(const PresetRecord& preset);
 // preset (the name and the bytes the editor derives aside).
 bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& editForm);
 
-// ---- the reads that are wanted ----
+// ---- the reads that are wanted (any thread) ----
 
 // Whether a read of the edit buffer, or of a slot (its first such slot, -1
 // none), is wanted and not yet begun.

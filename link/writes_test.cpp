@@ -31,6 +31,7 @@
 #include "link/link_reset.h"
 #include "link/save_preset.h"
 #include "link/chain_starters.h"
+#include "link/unit_picture.h"
 #include "catalogue/records_reset.h"
 
 namespace {
@@ -158,6 +159,71 @@ TEST_F(WritesTest, VolumePositionAloneAndThreeWordsOverThreeTurns) {
   EXPECT_EQ(Build(0x9D), (Bytes{0x9D, 0, 77, 11, 22, 0}));
   EXPECT_EQ(Build(0x9D), (Bytes{0x9D, 0, 77, 11, 22, 0x33}));
   EXPECT_TRUE(Build(0x9D).empty());
+}
+
+TEST_F(WritesTest, EveryVolumeWriteCarriesThePositionAsWordZero) {
+  // The preset's VOL word 0 and the global position apart, as a preset
+  // stored with another position leaves them.
+  g_CtrlSettings.volPosition = g_DeviceCtrlSettings.volPosition = 55;
+  g_EditPreset.modules[ModuleVol - 1].words[1] = 9;
+  EXPECT_EQ(Build(0x9D), (Bytes{0x9D, 0, 55, 9, 0, 0}));
+  // The unit's VOL record holds the position as word 0 now: so do both
+  // copies.
+  EXPECT_EQ(g_EditPreset.modules[ModuleVol - 1].words[0], 55);
+  EXPECT_EQ(g_DevicePreset.modules[ModuleVol - 1].words[0], 55);
+}
+
+// Which writes mark the preset modified: those that change what its slot
+// would store, not those of the global settings alone.
+TEST_F(WritesTest, AWriteMarksThePresetModifiedWhereItChangesThePreset) {
+  struct Case {
+    const char* what;
+    int code;
+    void (*edit)();
+    int marked;
+  };
+  const Case cases[] = {
+      {"the preset tempo", 0xA0, [] { g_EditPreset.tempo = 1234; }, 1},
+      {"the global tempo", 0xA0, [] { g_CtrlSettings.globalTempo = 1234; }, 0},
+      {"a preset CTRL colour", 0xA3, [] { g_EditPreset.ctrl.switchColour[2] = 4; }, 1},
+      {"a global CTRL option", 0xA3, [] { g_CtrlSettings.switchOption[2] = 1; }, 0},
+      {"a CTRL module list", 0xA7, [] { g_EditPreset.ctrl.moduleList[1][0] = ModuleAmp; }, 1},
+      {"the output equaliser", 0xA2, [] { g_OutputSettings.eqGroups[0][1] = 7; }, 0},
+      {"the system settings", 0xA4, [] { g_SystemSettings.general[3] = 1; }, 0},
+      {"the chain", 0xA1, [] { g_EditPreset.chain.positionState[2] = 1; }, 1},
+  };
+  for (const Case& c : cases) {
+    ResetRecords();
+    g_PresetModified = 0;
+    c.edit();
+    EXPECT_FALSE(Build(c.code).empty()) << c.what;
+    EXPECT_EQ(g_PresetModified, c.marked) << c.what;
+  }
+}
+
+// A picture of the edit buffer keeps an edit of the user's not yet sent as
+// the user made it: a whole word, never its low byte over the picture's high
+// byte. A load keeps none.
+TEST_F(WritesTest, APictureKeepsAnUnsentWordWholeAndALoadNone) {
+  constexpr int kWord = 3;
+  struct Case {
+    PictureLoad load;
+    uint16_t kept;
+  };
+  for (const Case& c : {Case{PictureLoad::Same, 0x0105}, Case{PictureLoad::New, 0x0200}}) {
+    ResetRecords();
+    g_DevicePreset.modules[ModuleComp - 1].words[kWord] = 0x0100;
+    g_EditPreset.modules[ModuleComp - 1].words[kWord] = 0x0105;
+    PresetRecord unit = g_DevicePreset;
+    RaiseModelPageBytes(&unit);
+    unit.modules[ModuleComp - 1].words[kWord] = 0x0200;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      TakeEditBufferRecord(unit, MomentOfRequest(), 1, c.load);
+    }
+    EXPECT_EQ(g_EditPreset.modules[ModuleComp - 1].words[kWord], c.kept);
+    EXPECT_EQ(g_DevicePreset.modules[ModuleComp - 1].words[kWord], 0x0200);
+  }
 }
 
 TEST_F(WritesTest, TwoCtrlBytesGoOutOnTwoTurns) {

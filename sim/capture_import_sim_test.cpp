@@ -2,7 +2,9 @@
 // one the unit holds in the same slot, against the simulated unit: the user
 // replaces the unit's capture, or declines and chooses another slot (also
 // after turning the unit to another preset), or the unit closes the
-// question before the user answers. The capture must go only where the user
+// question before the user answers, or stores a preset meanwhile (the read
+// of its MERGE data that the editor then wants waits for the answer, which
+// the link does not refuse). The capture must go only where the user
 // sent it, through that transfer and through a later import that carries
 // the unit's own capture for the slot.
 
@@ -63,6 +65,7 @@ struct Case {
   Answer answer;
   int slot;  // the slot the capture is sent to; -1 none
   bool unitChangesPreset = false;  // while the question is open
+  bool unitStoresAPreset = false;  // into another slot, while the question is open
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -72,6 +75,7 @@ const Case kCases[] = {
     {"NoThenOccupiedSlot", Answer::NoThenSlot, kOccupiedSlot},
     {"NoThenTheSameSlot", Answer::NoThenSlot, kImportSlot},
     {"UnitChangesPresetThenNoThenFreeSlot", Answer::NoThenSlot, kFreeSlot, true},
+    {"UnitStoresAPresetThenYes", Answer::Yes, kImportSlot, false, true},
     {"UnitClosesTheQuestion", Answer::UnitClosesTheQuestion, -1},
 };
 
@@ -140,7 +144,9 @@ class CaptureImportSimTest : public WritesFixture,
     ASSERT_TRUE(mo.Save(dir_.Path(leaf)));
   }
 
+  // A press (the test's thread as the window's).
   static void Press(int x, int y) {
+    WindowHeld window;
     OnMainLButtonDown(x, y);
     OnMainLButtonUp(x, y);
   }
@@ -204,6 +210,18 @@ TEST_P(CaptureImportSimTest, TheUnitKeepsTheCaptureTheUserDidNotReplace) {
     ASSERT_EQ(g_OpenView, 2035);
   }
 
+  if (k.unitStoresAPreset) {
+    // The unit stores its edit buffer into another slot: the editor wants
+    // that slot's MERGE data, which the report does not carry, read. The
+    // window has had its ticks meanwhile; the question stays, and the read
+    // waits for the answer.
+    constexpr int kStoredSlot = 130;
+    const int reads = unit_.CountFrames(0x88);
+    writes_.StoreEditBuffer(unit_, kStoredSlot);
+    LetReceiverCatchUp();
+    (void)unit_.WaitForFrames(0x88, reads + 1, 2000);
+    ASSERT_EQ(g_OpenView, 2035);
+  }
   int dones = 0;
   switch (k.answer) {
     case Answer::Yes:
@@ -232,7 +250,14 @@ TEST_P(CaptureImportSimTest, TheUnitKeepsTheCaptureTheUserDidNotReplace) {
   if (k.slot >= 0) {
     ASSERT_EQ(g_OpenView, 0);
     ASSERT_TRUE(WaitFor([&] { return BulkDones() == 1; }));
+    int succeeded = 0;
+    for (const PostedMessage& m : Posts()) succeeded += m == PostedMessage{LinkMsgBulkDone, 1, 0} ? 1 : 0;
+    EXPECT_EQ(succeeded, 1) << "the transfer the answer started";
     dones = 1;
+    // The read the store wanted follows the import.
+    if (k.unitStoresAPreset) {
+      ASSERT_TRUE(WaitForLinkAtRest());
+    }
   }
   const std::string importSlotAfterwards = k.slot == kImportSlot ? "the imported capture" : "its own capture";
   EXPECT_EQ(Held(kImportSlot), importSlotAfterwards) << "after the question";
@@ -302,7 +327,10 @@ class CaptureKindSimTest : public CaptureImportSimTest {
     ASSERT_TRUE(WaitFor([&] { return BulkDones() == doneBefore + 1; }));
     const PostedMessage failed{LinkMsgBulkDone, 0, kChainTimedOut};
     ASSERT_EQ(Posts().back(), failed);
-    OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
+    {
+      WindowHeld window;
+      OnBulkDone(failed.w, failed.l);  // the main window's handling of the message
+    }
     platform::TakeShownMessages();
     writes_.SetUnanswered(0xB0, false);
     GenerousWaits();
@@ -362,7 +390,10 @@ TEST_F(CaptureKindSimTest, AnExportAfterwardsWritesTheKindTheUnitHolds) {
     const int reads = ExportsRead();
     Press(kExportX, kToolbarY);
     ASSERT_TRUE(WaitFor([&] { return ExportsRead() == reads + 1; }));
-    OnExportPresets(0, 0);  // the main window's handling of the message
+    {
+      WindowHeld window;
+      OnExportPresets(0, 0);  // the main window's handling of the message
+    }
     EXPECT_TRUE(platform::TakeShownMessages().empty());
 
     MoFile file;
@@ -433,7 +464,10 @@ TEST_F(CaptureKindSimTest, AFailedSeveralPresetImportLeavesTheKindTheUnitHolds) 
   const int reads = ExportsRead();
   Press(kExportX, kToolbarY);
   ASSERT_TRUE(WaitFor([&] { return ExportsRead() == reads + 1; }));
-  OnExportPresets(0, 0);
+  {
+    WindowHeld window;
+    OnExportPresets(0, 0);  // the main window's handling of the message
+  }
   EXPECT_TRUE(platform::TakeShownMessages().empty());
 
   MoFile file;

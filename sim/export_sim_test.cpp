@@ -137,7 +137,9 @@ class ExportFixture : public WritesFixture {
     ResetLinkUiState();
   }
 
+  // A press (the test's thread as the window's).
   static void Press(int x, int y) {
+    WindowHeld window;
     OnMainLButtonDown(x, y);
     OnMainLButtonUp(x, y);
   }
@@ -281,7 +283,10 @@ TEST_P(ExportSimTest, WritesThePresetsChosenWhenItStarted) {
     UnitActs(unit_, k.act, k.preset);
     ASSERT_TRUE(WaitFor([&] { return g_CurrentPresetIndex.load() == k.preset; }));
   }
-  OnExportPresets(0, 0);  // the main window's handling of the message
+  {
+    WindowHeld window;
+    OnExportPresets(0, 0);  // the main window's handling of the message
+  }
   EXPECT_TRUE(acted_.load()) << "the unit did not act on the frame the case names";
 
   // No notice, the one chooser of its road.

@@ -91,8 +91,10 @@ class OwnReadsSimTest : public PresetChangeChainSimTest {
         << what << ": the MERGE rows of slot " << s;
   }
 
-  // The press of preset s's row in the list, the list scrolled to show it.
+  // The press of preset s's row in the list, the list scrolled to show it
+  // (the test's thread as the window's).
   static void PressRow(int s) {
+    WindowHeld window;
     const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
     g_PresetListTop = top;
     const int y = kPresetRowTop + kPresetRowPitch * (s - top) + 10;

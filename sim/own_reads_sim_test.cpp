@@ -103,7 +103,10 @@ TEST_F(OwnReadsSimTest, AUsersEditDuringTheExportsReadIsKeptOnBothSides) {
     const int readsBefore = Posted(read);
     ASSERT_TRUE(BeginPresetExport());
     ASSERT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; }));
-    OnExportPresets(0, 0);  // the window's part: nothing selected to write
+    {
+      WindowHeld window;
+      OnExportPresets(0, 0);  // the window's part: nothing selected to write
+    }
     platform::TakeShownMessages();
     LetTheLinkSettle();
     PresetRecord expected = before.edit;
@@ -266,7 +269,12 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
         });
         break;
     }
-    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    // A failure names its cause: the unit's own act during the save, or,
+    // where the unit did nothing, its edit buffer unlike what the editor
+    // showed.
+    const intptr_t cause =
+        c.act == SaveAct::UnlikeBufferThenUserSwitchAfterStore ? kChainNotAsShown : kChainPresetChanged;
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave, cause};
     const int failedBefore = Posted(failed);
     const int bankReads = unit_.CountFrames(0x88);
     const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
@@ -433,21 +441,27 @@ TEST_F(OwnReadsSimTest, TheListsSelectionGoesOnOnlyAfterTheSaveItAskedFor) {
     }
     unit_.ClearRecords();
     platform::ScriptMessageAnswers({platform::AnswerYes});
-    PressRow(kSelected);
-    const std::vector<platform::ShownMessage> asked = platform::TakeShownMessages();
-    ASSERT_GE(asked.size(), 1u);
-    EXPECT_EQ(asked[0].text, u"The current preset data has been modified, would you like to save it?");
-    if (c.how == ListSave::CannotStart) {
-      ASSERT_EQ(asked.size(), 2u);
-      EXPECT_EQ(asked[1].text, kMsgSaveLinkTaken);
-      EndChainDone(ChainSlotRead);
-    } else if (c.how == ListSave::UnitStopsAnswering) {
-      ASSERT_TRUE(WaitFor([&] { return Posted(timedOut) + Posted(changed) == failuresBefore + 1; }));
-      OnChainFailed(ChainSave, kChainTimedOut);  // the main window's handling of the message
-      writes_.StopSaveAtPart(0);
-      GenerousWaits();
-    } else {
-      ASSERT_TRUE(unit_.WaitForFrames(0xA5, 4));
+    {
+      // The window takes the save's end once the test has seen it: the read
+      // back of the slot after a save the unit stopped answering begins on
+      // its thread, with generous waits again.
+      WindowHeld window;
+      PressRow(kSelected);
+      const std::vector<platform::ShownMessage> asked = platform::TakeShownMessages();
+      ASSERT_GE(asked.size(), 1u);
+      EXPECT_EQ(asked[0].text, u"The current preset data has been modified, would you like to save it?");
+      if (c.how == ListSave::CannotStart) {
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_EQ(asked[1].text, kMsgSaveLinkTaken);
+        EndChainDone(ChainSlotRead);
+      } else if (c.how == ListSave::UnitStopsAnswering) {
+        ASSERT_TRUE(WaitFor([&] { return Posted(timedOut) + Posted(changed) == failuresBefore + 1; }));
+        OnChainFailed(ChainSave, kChainTimedOut);  // the main window's handling of the message
+        writes_.StopSaveAtPart(0);
+        GenerousWaits();
+      } else {
+        ASSERT_TRUE(unit_.WaitForFrames(0xA5, 4));
+      }
     }
     LetTheUnitsActsArrive();
     LetTheLinkSettle();

@@ -189,6 +189,8 @@ TEST_F(PointerInputSimTest, HandlersOnTheUiThreadMeetTheUnitsReportsUnderTheLock
   int handled = 0;
   for (const SweepScene& s : scenes) {
     for (const auto& [x, y] : points) {
+      // The test's thread as the window's, between the window's messages.
+      WindowHeld window;
       SweepPoint(s, x, y, handled);
       // Ctrl+A over the preset list selects every preset, Escape none.
       g_HoverControlId = 11;

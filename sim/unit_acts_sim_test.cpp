@@ -410,7 +410,8 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
     const int failedBefore = CountPosts(Posts(), failed);
     const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();
     // The busy lock when the unit has part 1 and has not answered it; the
-    // waits cut short when the unit takes the part it stops answering at.
+    // waits cut short when the unit takes the part it stops answering at,
+    // and only for that stall: generous again once the save has ended.
     auto busyAtFirstPart = std::make_shared<std::atomic<int>>(-1);
     const int stopAt = c.stopAtPart;
     unit_.BeforeReply(0xA5, ByteIs(3, 1), [busyAtFirstPart, stopAt](SimUnit&) {
@@ -418,11 +419,18 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
       if (stopAt == 1) ShortenWaits();
     });
     if (stopAt > 1) unit_.BeforeReply(0xA5, ByteIs(3, stopAt), [](SimUnit&) { ShortenWaits(); });
-    ASSERT_TRUE(BeginPresetSave(kSlot));
-    if (!c.completes) {
-      ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), failed) == failedBefore + 1; }));
+    {
+      // The read back of the slot that follows a save the unit stopped
+      // answering begins on the window's thread, held until the waits are
+      // generous again.
+      WindowHeld window;
+      ASSERT_TRUE(BeginPresetSave(kSlot));
+      if (!c.completes) {
+        ASSERT_TRUE(WaitFor([&] { return CountPosts(Posts(), failed) == failedBefore + 1; }));
+      }
+      ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downsBefore; }));
+      GenerousWaits();
     }
-    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downsBefore; }));
     // A slot the unit stored into is read back before the link rests.
     ASSERT_TRUE(WaitForLinkAtRest());
     EXPECT_EQ(busyAtFirstPart->load(), 1);

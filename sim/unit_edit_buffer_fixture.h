@@ -207,7 +207,8 @@ class PresetChangeChainSimTest : public WritesFixture {
 
   // The editor shows the unit's current preset: its index, the edit copy
   // (model and page bytes from 0; the TONE CAP learning mode is the
-  // editor's own), the device copy, the MERGE data.
+  // editor's own, and so is TONE CAP switched off while its capture is not
+  // active), the device copy, the MERGE data.
   void ExpectEditCopyIsTheUnitsPreset() {
     const UnitPicture u = Unit();
     std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -216,6 +217,7 @@ class PresetChangeChainSimTest : public WritesFixture {
     PresetRecord expected = u.edit;
     LowerModelPageBytes(&expected);
     expected.modules[ModuleToneCap - 1].words[5] = g_EditPreset.modules[ModuleToneCap - 1].words[5];
+    SwitchOffInactiveToneCap(&expected);
     EXPECT_TRUE(SameRecord(g_EditPreset, expected))
         << "edit copy \"" << NameOf(g_EditPreset) << "\", unit's preset " << u.current << " \""
         << NameOf(u.edit) << "\": " << Differences(g_EditPreset, expected);

@@ -15,7 +15,11 @@
 //   that is not marked modified;
 // - a drag in the editor does not hold a read of the edit buffer, nor a
 //   save, for its length: each ends while the drag goes on, and every value
-//   ends on both sides.
+//   ends on both sides;
+// - TONE CAP switched on without an active capture is switched off in the
+//   editor alone, the same on every road: the edit copy is the unit's edit
+//   buffer but for that, which the unit is not told and which marks
+//   nothing modified.
 
 #include <chrono>
 #include <filesystem>
@@ -92,10 +96,16 @@ class UnitPictureSimTest : public OwnReadsSimTest {
     PressRow(s);
     const PostedMessage read{LinkMsgExportPresets, 0, 0};
     const int readsBefore = Posted(read);
-    OnMainLButtonDown(kExportX, kToolbarY);
-    OnMainLButtonUp(kExportX, kToolbarY);
+    {
+      WindowHeld window;
+      OnMainLButtonDown(kExportX, kToolbarY);
+      OnMainLButtonUp(kExportX, kToolbarY);
+    }
     EXPECT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; })) << "the export's read";
-    OnExportPresets(0, 0);
+    {
+      WindowHeld window;
+      OnExportPresets(0, 0);
+    }
     for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
       ADD_FAILURE() << "notice: " << Utf16ToUtf8(m.text);
     }
@@ -240,7 +250,10 @@ TEST_F(UnitPictureSimTest, AnEditTheUnitMakesAfterBuildingAReadsAnswerStays) {
       const int readsBefore = Posted(read);
       ASSERT_TRUE(BeginPresetExport());
       ASSERT_TRUE(WaitFor([&] { return Posted(read) == readsBefore + 1; }));
-      OnExportPresets(0, 0);  // the window's part: nothing selected to write
+      {
+        WindowHeld window;
+        OnExportPresets(0, 0);  // the window's part: nothing selected to write
+      }
       platform::TakeShownMessages();
     } else {
       MarkEditBufferUnknown(kPictureWhole);
@@ -381,7 +394,9 @@ TEST_F(UnitPictureSimTest, AnImportCutAtAMergeChunkLeavesNothingASaveAssumes) {
       ShortenWaits();
     });
     const PostedMessage cut{LinkMsgBulkDone, 0, kChainTimedOut};
-    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    // The unit does nothing of its own: a save that fails says the unit
+    // held other data than the editor showed.
+    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainNotAsShown};
     const int cutsBefore = Posted(cut);
     const int failuresBefore = Posted(saveFailed);
     MergeRecord shown;
@@ -466,7 +481,9 @@ TEST_F(UnitPictureSimTest, ADragHoldsNeitherAReadNorASaveForItsLength) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StartFromTheStartPreset();
-    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    // The unit does nothing of its own: a save that fails says the unit
+    // held other data than the editor showed.
+    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainNotAsShown};
     const int failuresBefore = Posted(saveFailed);
     const int readsBefore = ReadsBegun();
     const int downs = g_SyncHookCounts.waitCursorDowns.load();
@@ -500,6 +517,94 @@ TEST_F(UnitPictureSimTest, ADragHoldsNeitherAReadNorASaveForItsLength) {
       EXPECT_EQ(Posted(saveFailed), failuresBefore) << "the save failed";
       ExpectTheSlotsMergeRowsAreTheUnits(170, "the saved slot");
     }
+  }
+}
+
+// ---- TONE CAP without an active capture ------------------------------------------------
+
+// The editor switches TONE CAP and its block in the chain off while its
+// capture is not active (its word 6 not 1), in the edit copy and the device
+// copy alike, whenever a preset enters them and whenever the page shown
+// changes; it tells the unit nothing of it. On a preset whose TONE CAP is on
+// without an active capture (and a pedal in MERGE mode), every road ends
+// alike: the edit copy is the unit's edit buffer but for those two bytes,
+// the preset is marked modified only by an edit of the user's, a save into
+// its slot succeeds, and the unit keeps TONE CAP on in its edit buffer and
+// its slot.
+TEST_F(UnitPictureSimTest, ToneCapWithoutAnActiveCaptureIsSwitchedOffInTheEditorAloneOnEveryRoad) {
+  constexpr int kInactive = 40;
+  enum class Road { Selection, Footswitch, EditBufferRead, SlotRead, SaveIntoItsSlot, SwitchTurned };
+  struct Case {
+    const char* what;
+    Road road;
+  };
+  const Case cases[] = {
+      {"the preset selected in the list", Road::Selection},
+      {"the preset loaded on the unit", Road::Footswitch},
+      {"then a read of the edit buffer", Road::EditBufferRead},
+      {"then a read of the loaded slot", Road::SlotRead},
+      {"then a save into the current slot", Road::SaveIntoItsSlot},
+      {"then a switch turned in the editor", Road::SwitchTurned},
+  };
+  RunStartup();
+  auto toneCapOn = [](const PresetRecord& p) {
+    for (int i = 0; i < kChainPositions; ++i) {
+      if (p.chain.moduleAt[i] == ModuleToneCap) return p.modules[ModuleToneCap - 1].enabled == 1 && p.chain.positionState[i] == 1;
+    }
+    return false;
+  };
+  const PresetRecord slotAtStart = Unit().slots[kInactive];
+  ASSERT_TRUE(toneCapOn(slotAtStart));
+  ASSERT_NE(slotAtStart.modules[ModuleToneCap - 1].words[6], 1) << "a capture not active";
+  ASSERT_TRUE(PedalInMergeMode(slotAtStart));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    if (c.road == Road::Footswitch) {
+      unit_.Later(1, [this](SimUnit& u) { writes_.ChangePreset(u, kInactive); });
+      LetTheUnitsActsArrive();
+    } else {
+      const int selections = unit_.CountFrames(0x8E);
+      Select(kInactive);
+      ASSERT_TRUE(unit_.WaitForFrames(0x8E, selections + 1));
+    }
+    LetTheLinkSettle();
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    const PostedMessage saveFailed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    const PostedMessage saveTimedOut{LinkMsgChainFailed, ChainSave, kChainTimedOut};
+    const int failures = Posted(saveFailed) + Posted(saveTimedOut);
+    switch (c.road) {
+      case Road::Selection:
+      case Road::Footswitch:
+        break;
+      case Road::EditBufferRead:
+        MarkEditBufferUnknown(kPictureWhole);
+        ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+        break;
+      case Road::SlotRead:
+        MarkSlotUnknown(kInactive, kPictureWhole);
+        ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+        break;
+      case Road::SaveIntoItsSlot:
+        ASSERT_TRUE(BeginPresetSave(kInactive));
+        ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+        break;
+      case Road::SwitchTurned: {
+        const int module = SwitchModule();
+        ASSERT_NE(module, 0);
+        TurnSwitchInTheEditor(module);
+        break;
+      }
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, kInactive);
+    EXPECT_TRUE(toneCapOn(u.edit)) << "the unit was told to switch TONE CAP off";
+    EXPECT_TRUE(SameRecord(u.slots[kInactive], slotAtStart)) << "the unit's slot";
+    ExpectEditCopyIsTheUnitsPreset();
+    ExpectTheSlotsMergeRowsAreTheUnits(kInactive, "the loaded slot");
+    EXPECT_EQ(Posted(saveFailed) + Posted(saveTimedOut), failures) << "the save failed";
+    EXPECT_EQ(g_PresetModified.load(), c.road == Road::SwitchTurned ? 1 : 0) << "the modified mark";
   }
 }
 

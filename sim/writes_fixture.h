@@ -66,6 +66,35 @@ inline void StageOnePresetImport(const PresetRecord& preset, const SimBytes& mer
   g_TransferSlotCount.store(1);
 }
 
+// While it lasts, the test's thread stands in for the main window's thread
+// (a press, the window's handling of a message): the fixture's window takes
+// no message and makes no timer look meanwhile, as the program's one window
+// thread does nothing else while it handles an event. Made once the window
+// has ended what it had in hand.
+class WindowHeld {
+ public:
+  WindowHeld();
+  ~WindowHeld();
+  WindowHeld(const WindowHeld&) = delete;
+  WindowHeld& operator=(const WindowHeld&) = delete;
+};
+
+// What the editor derives on its own as a preset enters its copies, and
+// keeps in the device copy too without telling the unit: TONE CAP, while
+// its capture is not active (word 6 not 1), is switched off, and its block
+// in the chain (the first position that holds it) with it. Applied to a
+// preset the unit holds, in the edit copy's form.
+inline void SwitchOffInactiveToneCap(PresetRecord* preset) {
+  ModuleRecord& toneCap = preset->modules[ModuleToneCap - 1];
+  if (toneCap.words[6] == 1) return;
+  for (int i = 0; i < kChainPositions; ++i) {
+    if (preset->chain.moduleAt[i] != ModuleToneCap) continue;
+    preset->chain.positionState[i] = 0;
+    toneCap.enabled = 0;
+    return;
+  }
+}
+
 class WritesFixture : public SyncFixture {
  protected:
   void SetUp() override;
@@ -87,12 +116,19 @@ class WritesFixture : public SyncFixture {
   std::vector<PostedMessage> Posts() const;
   // Waits until a message equal to m has been posted.
   bool WaitForPost(const PostedMessage& m, int timeoutMs = 30000) const;
-  // Waits until the link is at rest: no chain runs, the link's own reads
+  // Whether the link is at rest: no chain runs, the link's own reads
   // (own_reads.h) included, none of them is wanted, the sender awaits no
-  // reply and has no request raised, the unit has answered every report
-  // and the editor has handled every report the unit sent (a report's
-  // later parts included), and the window has no message of the link's in
-  // hand; false when it is not within timeoutMs.
+  // reply, has no request raised and no edit to send (no write of the
+  // current preset or of the settings finds the edit copy unlike the device
+  // copy, nor the MERGE data unlike their shadow, and the unit has been
+  // told the page), the unit has answered every report and the editor has
+  // handled every report the unit sent (a report's later parts included),
+  // and the window has no message of the link's in hand. Every party is
+  // looked at twice, and the answer is rest only where nothing moved
+  // between the looks: all of it held at one moment.
+  bool LinkAtRest();
+  // Waits until the link is at rest; false when it is not within
+  // timeoutMs.
   bool WaitForLinkAtRest(int timeoutMs = 30000);
   // Lets the sender's cycle pass twice over every code: raises the factory
   // reset (0xAF, which the unit acknowledges) twice and waits for both.
@@ -105,7 +141,8 @@ class WritesFixture : public SyncFixture {
   // Payloads the unit received with codes other than the factory reset.
   std::vector<SimBytes> WritePayloads() const;
   // The edit copy the editor makes of the unit's preset index: model and
-  // page bytes lowered, the TONE CAP learning mode as the editor derived it.
+  // page bytes lowered, the TONE CAP learning mode as the editor derived it,
+  // TONE CAP switched off while its capture is not active.
   PresetRecord EditCopyOf(int index);
 
   SimWrites writes_{unit_};

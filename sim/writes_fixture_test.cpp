@@ -9,14 +9,20 @@
 #include <deque>
 #include <thread>
 
+#include "catalogue/change_signals.h"
+#include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
+#include "link/link_state.h"
 #include "link/looper_transfer.h"
+#include "link/record_writes.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
+#include "panel/paint_tone_cap.h"
 #include "platform/window/main_window.h"
 #include "platform/window/nested_loop.h"
 
@@ -30,63 +36,77 @@ std::vector<PostedMessage> g_Posts;
 // The main window's thread, as far as the link's messages reach it: it
 // takes them in the order the link posted them, on its own thread and under
 // no lock of the link's, and handles them with the window's own functions:
-// the link's ask for a read of its own (OnMainMessage), the end of a job the
-// link ended (ReleaseBusyLock); and, as its repaint timer does every
-// kRepaintMs, looks for a wanted read it could not begin before
-// (BeginOwnReadWhenIdle). The export's files and a looper transfer's data
-// phase are the tests' own: their messages end no job here.
+// the link's ask for a read of its own (OnMainMessage), the end of a job
+// (ReleaseBusyLock, for the messages the window's own EndsAJob names); and,
+// as its repaint timer does every kRepaintMs, looks for a wanted read it
+// could not begin before (BeginOwnReadWhenIdle). The export's files are the
+// tests' own (they call OnExportPresets): the read's success ends no job
+// here. While the test's thread holds the window (WindowHeld) it takes
+// nothing, as the program's one window thread takes nothing while it
+// handles a press.
 struct FixtureWindow {
   std::mutex mu;
   std::condition_variable wake;
   std::deque<PostedMessage> queue;
   bool handling = false;  // a message or the timer's look is in hand
+  int held = 0;           // WindowHeld scopes that last
+  uint64_t moves = 0;     // messages posted and handled so far
   bool stop = false;
   std::thread thread;
 };
 FixtureWindow g_Window;
 
-bool EndsAJob(const PostedMessage& m) {
-  const bool exportGoesOn = m.message == LinkMsgExportPresets && m.l == 0;
-  const bool looperGoesOn = m.message == LinkMsgLooperNotice && (m.l == 0x91 || m.l == 0x92 || m.l == 0x93);
-  return m.message != LinkMsgOwnReadWanted && !exportGoesOn && !looperGoesOn;
+// The export's read succeeded: the test writes the files.
+bool TheTestsOwn(const PostedMessage& m) { return m.message == LinkMsgExportPresets && m.l == 0; }
+
+// Runs in the window's thread with g_Window.mu released around it.
+template <typename Work>
+void Handle(std::unique_lock<std::mutex>& lock, Work work) {
+  g_Window.handling = true;
+  lock.unlock();
+  work();
+  lock.lock();
+  g_Window.handling = false;
+  g_Window.wake.notify_all();
 }
 
 void WindowThread() {
   std::unique_lock<std::mutex> lock(g_Window.mu);
   while (!g_Window.stop) {
+    if (g_Window.held != 0) {
+      g_Window.wake.wait(lock);
+      continue;
+    }
     if (g_Window.queue.empty()) {
       g_Window.wake.wait_for(lock, std::chrono::milliseconds(kRepaintMs));
-      if (g_Window.queue.empty() && !g_Window.stop) {
-        g_Window.handling = true;
-        lock.unlock();
-        BeginOwnReadWhenIdle();
-        lock.lock();
-        g_Window.handling = false;
-      }
+      if (g_Window.queue.empty() && !g_Window.stop && g_Window.held == 0) Handle(lock, BeginOwnReadWhenIdle);
       continue;
     }
     const PostedMessage m = g_Window.queue.front();
     g_Window.queue.pop_front();
-    g_Window.handling = true;
-    lock.unlock();
-    if (m.message == LinkMsgOwnReadWanted) {
-      OnMainMessage(MsgOwnReadWanted, m.w, m.l);
-    } else if (EndsAJob(m)) {
-      ReleaseBusyLock();
-    }
-    lock.lock();
-    g_Window.handling = false;
+    Handle(lock, [&m] {
+      if (m.message == LinkMsgOwnReadWanted) {
+        OnMainMessage(MsgOwnReadWanted, m.w, m.l);
+      } else if (EndsAJob(m.message, m.w, m.l) && !TheTestsOwn(m)) {
+        ReleaseBusyLock();
+      }
+    });
+    ++g_Window.moves;
   }
 }
 
-bool WindowIdle() {
+// Whether the window has nothing in hand or waiting; moves: how many
+// messages it has been posted and has handled so far.
+bool WindowIdle(uint64_t* moves) {
   std::lock_guard<std::mutex> lock(g_Window.mu);
+  *moves = g_Window.moves;
   return g_Window.queue.empty() && !g_Window.handling;
 }
 
 void StartWindow() {
   std::lock_guard<std::mutex> lock(g_Window.mu);
   g_Window.queue.clear();
+  g_Window.held = 0;
   g_Window.stop = false;
   g_Window.thread = std::thread(WindowThread);
 }
@@ -98,6 +118,17 @@ void StopWindow() {
   }
   g_Window.wake.notify_all();
   if (g_Window.thread.joinable()) g_Window.thread.join();
+}
+
+// Whether an edit waits to go out: a write of the current preset or of the
+// settings that has something to send (its edit copy unlike the device
+// copy, the current MERGE data unlike their shadow), or a page the unit has
+// not been told. Caller holds g_StateMutex.
+bool AnEditWaits() {
+  for (int code : kPresetWriteCodes) {
+    if (PresetWritePending(code)) return true;
+  }
+  return SettingsWritePending() || PageRegisterChanged();
 }
 
 std::u16string FileName(const std::u16string& path) {
@@ -205,6 +236,10 @@ void WritesFixture::SetUp() {
     std::lock_guard<std::mutex> lock(g_PostsMutex);
     g_Posts.clear();
   }
+  // The TONE CAP slot state as the editor wires it: the link's derivation
+  // of a preset that enters the edit copy switches TONE CAP off while its
+  // capture is not active.
+  g_LinkHooks.syncToneCapState = SyncToneCapState;
   // The busy lock as the editor wires it: the link's wait cursor is the
   // window's busy lock.
   g_LinkHooks.setWaitCursor = [](int on) {
@@ -221,6 +256,7 @@ void WritesFixture::SetUp() {
     {
       std::lock_guard<std::mutex> lock(g_Window.mu);
       g_Window.queue.push_back({message, w, l});
+      ++g_Window.moves;
     }
     g_Window.wake.notify_all();
   };
@@ -269,16 +305,64 @@ bool WritesFixture::WaitForPost(const PostedMessage& m, int timeoutMs) const {
       timeoutMs);
 }
 
+WindowHeld::WindowHeld() {
+  std::unique_lock<std::mutex> lock(g_Window.mu);
+  ++g_Window.held;
+  g_Window.wake.wait(lock, [] { return !g_Window.handling; });
+}
+
+WindowHeld::~WindowHeld() {
+  {
+    std::lock_guard<std::mutex> lock(g_Window.mu);
+    --g_Window.held;
+  }
+  g_Window.wake.notify_all();
+}
+
+namespace {
+
+// One look at every party, and the counts that move with each of them.
+struct RestLook {
+  bool rest = false;
+  uint32_t shown = 0;  // the shown generation and the work signals, read
+  uint32_t work = 0;   // under g_StateMutex before the look releases it
+  uint64_t window = 0;
+  int hostWrites = 0;
+  uint64_t unitTook = 0;
+};
+
+}  // namespace
+
+bool WritesFixture::LinkAtRest() {
+  auto look = [this](RestLook* l) {
+    const bool window = WindowIdle(&l->window);
+    bool link = g_ActiveChain.load() == ChainNone && !OwnReadWanted() && g_AwaitingReply.load() == 0;
+    for (const auto& flag : g_PendingRequests) link = link && flag.load() == 0;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      l->shown = ShownGeneration();
+      l->work = WorkSignalCount();
+      link = link && !AnEditWaits();
+    }
+    const bool unit = unit_.CaughtUp() && port_->HostWaitsOnEmpty();
+    l->hostWrites = port_->WriteAttempts();
+    l->unitTook = port_->OutputReportsTaken();
+    l->rest = window && link && unit;
+  };
+  RestLook first;
+  RestLook second;
+  look(&first);
+  if (!first.rest) return false;
+  look(&second);
+  // Nothing moved between the looks but the first look's own release of
+  // the lock: every party was at rest at one moment.
+  return second.rest && second.shown == first.shown + 1 && second.work == first.work + 1 &&
+         second.window == first.window && second.hostWrites == first.hostWrites &&
+         second.unitTook == first.unitTook;
+}
+
 bool WritesFixture::WaitForLinkAtRest(int timeoutMs) {
-  return WaitFor(
-      [this] {
-        if (g_ActiveChain.load() != ChainNone || OwnReadWanted() || g_AwaitingReply.load() != 0) return false;
-        for (const auto& flag : g_PendingRequests) {
-          if (flag.load() != 0) return false;
-        }
-        return unit_.CaughtUp() && port_->HostWaitsOnEmpty() && WindowIdle();
-      },
-      timeoutMs);
+  return WaitFor([this] { return LinkAtRest(); }, timeoutMs);
 }
 
 void WritesFixture::LetCyclesPass() {
@@ -317,5 +401,6 @@ PresetRecord WritesFixture::EditCopyOf(int index) {
   if (toneCap.model < kSimToneCapSlots && device_.Data().toneCapKinds[toneCap.model] < 3) {
     toneCap.words[5] = device_.Data().toneCapKinds[toneCap.model];
   }
+  SwitchOffInactiveToneCap(&expected);
   return expected;
 }

@@ -1,0 +1,404 @@
+// Every edit reaches the preset it was made on, and only that one, against
+// the simulated unit with its own edit buffer:
+// - an edit not yet sent when the user picks another preset in the list is
+//   never written into that preset: the "save it?" question comes, and its
+//   answer decides (Yes stores it in the preset left, No drops it);
+// - a save started while a write waits for its answer stores the user's
+//   later edit too, and two VOL words changed at once both reach the slot;
+// - an edit made while a one-preset import writes the edit buffer (a MERGE
+//   cell, a switch, a tap of the tempo) belongs to the preset the import
+//   replaces: it goes nowhere, and the editor shows what the unit holds, so
+//   that a save of the loaded slot stores what the editor shows;
+// - a knob turned on the unit keeps the user's edit of the same record that
+//   waits to be sent, or to be answered;
+// - an answer the unit sends late, to a write the sender repeated, never
+//   counts as the answer to a newer write of the same code.
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalogue/notice_texts.h"
+#include "catalogue/settings_records.h"
+#include "link/device_rules.h"
+#include "link/sender.h"
+#include "sim/own_reads_fixture.h"
+
+namespace {
+
+constexpr char16_t kSaveItQuestion[] = u"The current preset data has been modified, would you like to save it?";
+// The COMP word the user sets, and the value.
+constexpr int kComp = ModuleComp - 1;
+constexpr int kWord = 3;
+// How long the unit waits before it answers a repeat (less than the
+// sender's bound for a late answer).
+constexpr int kRepeatAnsweredWithinMs = 700;
+
+bool AnyPayload(const SimBytes&) { return true; }
+
+class WireOrderSimTest : public OwnReadsSimTest {
+ protected:
+  // The unit's next answer to a tempo write (of the global tempo, no
+  // preset's) is held until the test lets it go: the sender waits for it
+  // meanwhile, and every edit the user makes then waits to be sent. Returns
+  // once the sender waits.
+  void HoldTheSenderOnATempoWrite() {
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    unit_.BeforeReply(0xA0, AnyPayload, [held](SimUnit& u) {
+      u.HoldReply();
+      held->store(true);
+    });
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      g_CtrlSettings.globalTempo = static_cast<uint16_t>(g_CtrlSettings.globalTempo == 1200 ? 1300 : 1200);
+    }
+    ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+  }
+
+  // What the unit holds in slot s: COMP's word.
+  uint16_t SlotWord(int s) { return Unit().slots[s].modules[kComp].words[kWord]; }
+
+  int Count(const PostedMessage& m) { return Posted(m); }
+
+  // The switch of a module whose page byte the unit holds from 1, other
+  // than COMP.
+  int OtherSwitchModule() {
+    const UnitPicture u = Unit();
+    for (int m : {ModuleWah, ModuleFxA, ModuleDsOd, ModuleAmp, ModuleCab, ModuleNs, ModuleEq}) {
+      if (u.edit.modules[m - 1].page != 0) return m;
+    }
+    return 0;
+  }
+};
+
+// ---- the list's pick -------------------------------------------------------------------
+
+TEST_F(WireOrderSimTest, AnEditNotYetSentWhenTheUserPicksAnotherPresetGoesOnlyWhereTheAnswerSays) {
+  struct Case {
+    const char* what;
+    int answer;
+  };
+  const Case cases[] = {
+      {"save it? No: the edit goes nowhere", platform::AnswerNo},
+      {"save it? Yes: the edit is stored in the preset left", platform::AnswerYes},
+  };
+  RunStartup();
+  uint16_t value = 0x10E1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    ASSERT_NE(SlotWord(kSelected), value);
+    const uint16_t leftBefore = SlotWord(kStartPreset);
+    ASSERT_NE(leftBefore, value);
+    HoldTheSenderOnATempoWrite();
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      g_EditPreset.modules[kComp].words[kWord] = value;
+    }
+    platform::ScriptMessageAnswers({c.answer});
+    PressRow(kSelected);
+    const std::vector<platform::ShownMessage> asked = platform::TakeShownMessages();
+    EXPECT_EQ(asked.size(), 1u) << "the question, for the edit the sender had not written yet";
+    if (!asked.empty()) {
+      EXPECT_EQ(asked[0].text, kSaveItQuestion);
+    }
+    unit_.SendHeldReplies();
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, kSelected);
+    EXPECT_TRUE(SameRecord(u.edit, u.slots[kSelected]))
+        << "the unit's edit buffer on the preset picked is its slot: " << Differences(u.edit, u.slots[kSelected]);
+    EXPECT_EQ(u.slots[kStartPreset].modules[kComp].words[kWord], c.answer == platform::AnswerYes ? value : leftBefore)
+        << "the preset left";
+    ExpectEditCopyIsTheUnitsPreset();
+    EXPECT_EQ(g_PresetModified.load(), 0);
+    for (const SimBytes& p : unit_.Payloads()) {
+      if (p[0] != 0x91) continue;
+      uint16_t word = 0;
+      std::memcpy(&word, p.data() + 1 + 4 + 2 * kWord, sizeof word);
+      if (c.answer == platform::AnswerNo) {
+        EXPECT_NE(word, value) << "the edit was written after the pick";
+      }
+    }
+    ++value;
+  }
+}
+
+// ---- the save waits for the edits the user saw ------------------------------------------
+
+TEST_F(WireOrderSimTest, ASaveStartedWhileAWriteWaitsForItsAnswerStoresTheLaterEdit) {
+  constexpr int kSlot = 160;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  // The unit holds its answer to the first COMP write until the save has
+  // begun.
+  auto held = std::make_shared<std::atomic<bool>>(false);
+  unit_.BeforeReply(0x91, AnyPayload, [held](SimUnit& u) {
+    u.HoldReply();
+    held->store(true);
+  });
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.modules[kComp].words[kWord] = 0x0505;
+  }
+  ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.modules[kComp].words[kWord] = 0x0A0A;
+  }
+  const int downs = g_SyncHookCounts.waitCursorDowns.load();
+  ASSERT_TRUE(BeginPresetSave(kSlot));
+  unit_.SendHeldReplies();
+  ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+  LetTheLinkSettle();
+  EXPECT_EQ(SlotWord(kSlot), 0x0A0A) << "the slot holds the edit the user saw when saving";
+  for (const PostedMessage& m : Posts()) EXPECT_NE(m.message, static_cast<uint32_t>(LinkMsgChainFailed));
+  ExpectTheSlotsMergeRowsAreTheUnits(kSlot, "the saved slot");
+  ExpectEditCopyIsTheUnitsPreset();
+}
+
+TEST_F(WireOrderSimTest, ASaveRightAfterTwoVolWordsChangedAtOnceStoresBoth) {
+  constexpr int kSlot = 161;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  const UnitPicture before = Unit();
+  const ModuleRecord& vol = before.edit.modules[ModuleVol - 1];
+  const uint16_t w1 = static_cast<uint16_t>((vol.words[1] + 17) & 0xFF);
+  const uint16_t w2 = static_cast<uint16_t>((vol.words[2] + 29) & 0xFF);
+  // The two words change while the sender waits, and the save begins then.
+  HoldTheSenderOnATempoWrite();
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.modules[ModuleVol - 1].words[1] = w1;
+    g_EditPreset.modules[ModuleVol - 1].words[2] = w2;
+  }
+  const int downs = g_SyncHookCounts.waitCursorDowns.load();
+  ASSERT_TRUE(BeginPresetSave(kSlot));
+  unit_.SendHeldReplies();
+  ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+  LetTheLinkSettle();
+  const UnitPicture u = Unit();
+  EXPECT_EQ(u.slots[kSlot].modules[ModuleVol - 1].words[1], w1);
+  EXPECT_EQ(u.slots[kSlot].modules[ModuleVol - 1].words[2], w2);
+  for (const PostedMessage& m : Posts()) {
+    EXPECT_NE(m.message, static_cast<uint32_t>(LinkMsgChainFailed)) << m.w << " " << m.l;
+  }
+  ExpectEditCopyIsTheUnitsPreset();
+}
+
+// ---- an edit during a one-preset import ----------------------------------------------
+
+enum class ImportEdit { MergeCellAsChunk1Comes, MergeCellAfterChunk1, SwitchBeforeChunk3, TempoTapBeforeChunk2 };
+
+TEST_F(WireOrderSimTest, AnEditMadeWhileAnImportWritesTheEditBufferGoesNowhere) {
+  struct Case {
+    const char* what;
+    ImportEdit edit;
+  };
+  const Case cases[] = {
+      {"a MERGE cell edited as the unit gets chunk 1", ImportEdit::MergeCellAsChunk1Comes},
+      {"a MERGE cell edited after the unit acted on chunk 1", ImportEdit::MergeCellAfterChunk1},
+      {"a switch turned before the unit gets chunk 3", ImportEdit::SwitchBeforeChunk3},
+      {"the tempo tapped before the unit gets chunk 2", ImportEdit::TempoTapBeforeChunk2},
+  };
+  RunStartup();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++round;
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const SimBytes merge = Pattern(kMergeFlatSize, 70 + round);
+    PresetRecord imported;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      imported = g_PresetBank[kImportedFrom];
+      SetPresetName(&imported, u"Imported");
+      imported.modules[ModuleToneCap - 1].model = 0;
+      imported.expAssign.mode[0] = 1;
+      StageOnePresetImport(imported, merge);
+    }
+    const int module = OtherSwitchModule();
+    ASSERT_NE(module, 0);
+    auto editCell = [](SimUnit&) {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      MergeCell& cell = g_MergeStore.current.cells[kMergeCell];
+      cell.value[0] = static_cast<uint16_t>(cell.value[0] + 0x111);
+    };
+    switch (c.edit) {
+      case ImportEdit::MergeCellAsChunk1Comes: unit_.BeforeReply(0xB0, ByteIs(3, 1), editCell); break;
+      case ImportEdit::MergeCellAfterChunk1: unit_.AfterActing(0xB0, ByteIs(3, 1), editCell); break;
+      case ImportEdit::SwitchBeforeChunk3:
+        unit_.BeforeReply(0xB0, ByteIs(3, 3), [module](SimUnit&) { TurnSwitchInTheEditor(module); });
+        break;
+      case ImportEdit::TempoTapBeforeChunk2:
+        unit_.BeforeReply(0xB0, ByteIs(3, 2), [](SimUnit&) {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          SetTempo(static_cast<uint16_t>(g_EditPreset.tempo == 900 ? 950 : 900), 0, 0);
+        });
+        break;
+    }
+    const int dones = Count({LinkMsgBulkDone, 1, 0});
+    ASSERT_TRUE(BeginBulkTransfer());
+    ASSERT_TRUE(WaitFor([&] { return Count({LinkMsgBulkDone, 1, 0}) == dones + 1; }));
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    EXPECT_TRUE(SameRecord(u.edit, imported)) << "the unit's edit buffer is the imported preset: "
+                                               << Differences(u.edit, imported);
+    EXPECT_EQ(u.editMerge, merge) << "the unit's MERGE data are the imported ones";
+    ExpectEditCopyIsTheUnitsPreset();
+    EXPECT_EQ(g_PresetModified.load(), 1) << "the imported preset is no slot's";
+
+    // A save into the loaded slot stores what the editor shows.
+    PresetRecord shown;
+    MergeRecord shownMerge;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      shown = g_EditPreset;
+      shownMerge = g_MergeStore.current;
+    }
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    ASSERT_TRUE(BeginPresetSave(kStartPreset));
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    LetTheLinkSettle();
+    const UnitPicture saved = Unit();
+    PresetRecord slot = saved.slots[kStartPreset];
+    LowerModelPageBytes(&slot);
+    EXPECT_TRUE(SamePresetAsEditCopy(saved.slots[kStartPreset], shown)) << Differences(slot, shown);
+    EXPECT_EQ(std::memcmp(saved.merges[kStartPreset].data(), shownMerge.Bytes(), kMergeDataSize), 0)
+        << "the slot's MERGE data are those the editor showed";
+    for (const PostedMessage& m : Posts()) EXPECT_NE(m.message, static_cast<uint32_t>(LinkMsgChainFailed));
+    ExpectTheSlotsMergeRowsAreTheUnits(kStartPreset, "the saved slot");
+    unit_.ClearBeforeReply();
+  }
+}
+
+// ---- a knob on the unit beside the user's edit of the same record ----------------------
+
+// The unit reports a knob of COMP turned while the user's edit of another
+// COMP word waits: still unsent (the sender busy elsewhere), or written and
+// not yet answered (the unit turned the knob just before it acted on the
+// write, which carries the whole record and so the knob's old value). The
+// unit takes the user's write after its knob: the editor shows what it
+// holds then, and the user's edit is on the unit.
+TEST_F(WireOrderSimTest, AKnobOnTheUnitKeepsTheUsersEditOfTheSameRecord) {
+  constexpr int kKnob = 5;
+  RunStartup();
+  for (bool written : {false, true}) {
+    SCOPED_TRACE(written ? "the user's write on its way" : "the user's edit not yet sent");
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const UnitPicture before = Unit();
+    const uint16_t edited = static_cast<uint16_t>(before.edit.modules[kComp].words[kWord] + 3);
+    const uint16_t knob = static_cast<uint16_t>(before.edit.modules[kComp].words[kKnob] + 5);
+    if (written) {
+      unit_.BeforeReply(0x91, AnyPayload, [this, knob](SimUnit& u) { writes_.TurnKnob(u, kComp, kKnob, knob); });
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_EditPreset.modules[kComp].words[kWord] = edited;
+      }
+    } else {
+      HoldTheSenderOnATempoWrite();
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_EditPreset.modules[kComp].words[kWord] = edited;
+      }
+      writes_.TurnKnob(unit_, kComp, kKnob, knob);
+      LetReceiverCatchUp();
+      unit_.SendHeldReplies();
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    EXPECT_EQ(u.edit.modules[kComp].words[kWord], edited) << "the user's edit on the unit";
+    EXPECT_EQ(u.edit.modules[kComp].words[kKnob], written ? before.edit.modules[kComp].words[kKnob] : knob)
+        << "the knob on the unit";
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
+}
+
+// ---- a late answer and a newer write of the same code --------------------------------
+
+// The unit holds its answer to a COMP write until the editor repeats it,
+// then answers both frames, the second answer late: by then the user has
+// made a newer COMP edit, and the unit holds its answer to that write too.
+// The sender waits for that answer (it repeats the write) and sends nothing
+// else meanwhile: the late answer to the first write did not end its wait.
+TEST_F(WireOrderSimTest, ALateAnswerToARepeatedWriteNeverConfirmsANewerOne) {
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  const int other = OtherSwitchModule();
+  ASSERT_NE(other, 0);
+  auto word = [](uint16_t v) {
+    return [v](const SimBytes& p) {
+      uint16_t w = 0;
+      if (p.size() >= 1 + 4 + 2 * kWord + 2) std::memcpy(&w, p.data() + 1 + 4 + 2 * kWord, sizeof w);
+      return w == v;
+    };
+  };
+  constexpr uint16_t kFirst = 0x0123;
+  constexpr uint16_t kNewer = 0x0456;
+  auto holdingNewer = std::make_shared<std::atomic<bool>>(false);
+  auto otherWhileHeld = std::make_shared<std::atomic<int>>(-1);
+  // The first write: acted on, its answer held; the repeat comes soon.
+  unit_.BeforeReply(0x91, word(kFirst), [](SimUnit& u) {
+    u.HoldReply();
+    g_ReplyWaitMs.store(200);
+  });
+  // Its repeat: the held answer goes out, then the unit waits a while (the
+  // newer edit may be written meanwhile) before it acts on the repeat and
+  // answers it.
+  unit_.BeforeReply(0x91, word(kFirst), [](SimUnit& u) {
+    u.SendHeldReplies();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRepeatAnsweredWithinMs);
+    while (std::chrono::steady_clock::now() < until) {
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        if (g_DevicePreset.modules[kComp].words[kWord] == kNewer) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  // The newer write: its answer held until the editor repeats it.
+  unit_.BeforeReply(0x91, word(kNewer), [holdingNewer](SimUnit& u) {
+    u.HoldReply();
+    holdingNewer->store(true);
+  });
+  unit_.BeforeReply(0x91, word(kNewer), [holdingNewer](SimUnit& u) {
+    holdingNewer->store(false);
+    u.SendHeldReplies();
+    g_ReplyWaitMs.store(kTestReplyWaitMs);
+  });
+  unit_.BeforeReply(0x90 + other - 1, AnyPayload,
+                    [holdingNewer, otherWhileHeld](SimUnit&) { otherWhileHeld->store(holdingNewer->load() ? 1 : 0); });
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.modules[kComp].words[kWord] = kFirst;
+  }
+  // Once the newer value is the device copy's (its write is built), the
+  // user turns another module's switch, whose write comes later in the
+  // sender's cycle.
+  ASSERT_TRUE(WaitFor([] {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (g_DevicePreset.modules[kComp].words[kWord] == kFirst) g_EditPreset.modules[kComp].words[kWord] = kNewer;
+    return g_DevicePreset.modules[kComp].words[kWord] == kNewer;
+  }));
+  TurnSwitchInTheEditor(other);
+  ASSERT_TRUE(WaitFor([otherWhileHeld] { return otherWhileHeld->load() >= 0; }));
+  EXPECT_EQ(otherWhileHeld->load(), 0) << "the switch's write went out while the unit held its answer to the "
+                                          "newer COMP write: the sender had taken the late answer for it";
+  GenerousWaits();
+  LetTheLinkSettle();
+  EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], kNewer);
+  ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
+}
+
+}  // namespace
