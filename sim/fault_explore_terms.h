@@ -224,7 +224,7 @@ constexpr Notice kSavePresetChanged = {
 // window showed, the unit having done nothing meanwhile: the unit's edit
 // buffer was not the edit copy (a transfer before it ended unfinished).
 constexpr Notice kSaveNotAsShown = {
-    "Preset save failed!\r\nThe preset on the unit differed from the one shown. Please try again.", "Warning"};
+    "Preset save failed!\r\nThe unit held other preset data than the editor showed. Please try again.", "Warning"};
 constexpr Notice kImportDone = {"Preset import successful!", "Info"};
 constexpr Notice kImportFailed = {"Preset import failed!\r\nThe unit did not answer. Please try again.", "Warning"};
 constexpr Notice kUploadFailed = {"Upload failed!\r\nThe unit did not answer. Please try again.", "Warning"};
