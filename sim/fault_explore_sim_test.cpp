@@ -567,6 +567,7 @@ void ExploreRun::RunChain(int chain) {
   Arm(p, chain);
   WindowTurn();
   handled_.clear();
+  framesAtFirstEnd_ = -1;
   if (!StartChain(chain)) {
     unit_->ClearBeforeReply();
     if (resetDeclined_) {
@@ -582,7 +583,7 @@ void ExploreRun::RunChain(int chain) {
   const bool ended = WaitForChainEnd(rules);
   EndUnitActs();
   if (vanished_) return;
-  framesAtEnd_ = ChainFrames(chain);
+  framesAtEnd_ = framesAtFirstEnd_ >= 0 ? framesAtFirstEnd_ : ChainFrames(chain);
   WindowTurn();
   KeepShown();
   if (!ended) {

@@ -253,9 +253,14 @@ void ExploreRun::WindowTurn() {
     // The link's request for its read of the unit's edit buffer is no end
     // of a chain: the window begins the read, and the read's end is looked
     // at as the link's idle state.
+    const bool chainsEnd = m.message != LinkMsgOwnReadWanted && handled_.empty();
     if (m.message != LinkMsgOwnReadWanted) handled_.push_back(m);
     if (m.message == LinkMsgExportPresets && m.l == 0) NoteExportRead();
     AsTheWindow([&m] { OnMainMessage(m.message, m.w, m.l); });
+    // The chain's frames as the window has handled its end (an export's
+    // capture fetches among them): a read of the link's own that the
+    // window begins after it may send frames of the same codes.
+    if (chainsEnd && chain_ >= 0) framesAtFirstEnd_ = ChainFrames(chain_);
   }
 }
 
