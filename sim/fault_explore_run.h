@@ -576,9 +576,9 @@ class ExploreRun {
   std::atomic<bool> endedInHold_{false};
   std::atomic<int> acting_{0};
   int framesAtEnd_ = 0;
-  // The chain frames the unit had received when the window had handled
-  // the chain's first end message (-1: none handled yet).
-  int framesAtFirstEnd_ = -1;
+  // An export's frames the unit had received when the window began a read
+  // of the link's own after it (-1: no such read began).
+  int exportFrames_ = -1;
 
   // Chain inputs: the chain that runs, the frames a fault may happen at and
   // the slot the unit's "own slot" stores go to.

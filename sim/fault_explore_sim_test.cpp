@@ -567,7 +567,7 @@ void ExploreRun::RunChain(int chain) {
   Arm(p, chain);
   WindowTurn();
   handled_.clear();
-  framesAtFirstEnd_ = -1;
+  exportFrames_ = -1;
   if (!StartChain(chain)) {
     unit_->ClearBeforeReply();
     if (resetDeclined_) {
@@ -583,7 +583,7 @@ void ExploreRun::RunChain(int chain) {
   const bool ended = WaitForChainEnd(rules);
   EndUnitActs();
   if (vanished_) return;
-  framesAtEnd_ = framesAtFirstEnd_ >= 0 ? framesAtFirstEnd_ : ChainFrames(chain);
+  framesAtEnd_ = exportFrames_ >= 0 ? exportFrames_ : ChainFrames(chain);
   WindowTurn();
   KeepShown();
   if (!ended) {

@@ -253,14 +253,9 @@ void ExploreRun::WindowTurn() {
     // The link's request for its read of the unit's edit buffer is no end
     // of a chain: the window begins the read, and the read's end is looked
     // at as the link's idle state.
-    const bool chainsEnd = m.message != LinkMsgOwnReadWanted && handled_.empty();
     if (m.message != LinkMsgOwnReadWanted) handled_.push_back(m);
     if (m.message == LinkMsgExportPresets && m.l == 0) NoteExportRead();
     AsTheWindow([&m] { OnMainMessage(m.message, m.w, m.l); });
-    // The chain's frames as the window has handled its end (an export's
-    // capture fetches among them): a read of the link's own that the
-    // window begins after it may send frames of the same codes.
-    if (chainsEnd && chain_ >= 0) framesAtFirstEnd_ = ChainFrames(chain_);
   }
 }
 
@@ -268,9 +263,15 @@ void ExploreRun::AsTheWindow(const std::function<void()>& call) {
   // Only the window begins a read of the link's own on a free link: one
   // that runs after a call that found no chain running began in it.
   const int before = g_ActiveChain.load();
+  // An export's frames (its read, its capture fetches) are those the unit
+  // had received before the window began a read of the link's own after
+  // it: that read sends the same codes.
+  const bool exporting = chain_ == kExportOne || chain_ == kExportSeveral;
+  const int framesBefore = before == ChainNone && exporting && exportFrames_ < 0 ? ChainFrames(chain_) : -1;
   call();
   const int after = g_ActiveChain.load();
   if (before != ChainNone || (after != ChainEditRead && after != ChainSlotRead)) return;
+  if (framesBefore >= 0) exportFrames_ = framesBefore;
   ++readsBegunByWindow_;
   if (inNestedLoop_ && !nestedReadNamed_) {
     nestedReadNamed_ = true;
