@@ -84,16 +84,24 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
   StartLinkThreads();
 
   InstallMainWindowHandlers();
-  platform::CreateLoadingDialog(u"Waiting", kLoadingSteps);
-  platform::ShowLoadingDialog();
+  // A logout, a closed terminal or Ctrl-C as the editor starts ends it as
+  // a close would, without building the windows still to come: each takes
+  // a while on a busy machine, and no loop takes the signal meanwhile.
+  bool ending = platform::DrainEndSignals();
+  if (!ending) {
+    platform::CreateLoadingDialog(u"Waiting", kLoadingSteps);
+    platform::ShowLoadingDialog();
+    ending = platform::DrainEndSignals();
+  }
+  if (!ending) {
+    platform::CreateMainWindow(u"KV710 LITE");
+    OnMainCreate();
+    platform::MoveMainWindow(400, 100);
+    platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight);
+    platform::ShowMainWindow(false);
 
-  platform::CreateMainWindow(u"KV710 LITE");
-  OnMainCreate();
-  platform::MoveMainWindow(400, 100);
-  platform::SetClientSize(platform::kDesignWidth, platform::kDesignHeight);
-  platform::ShowMainWindow(false);
-
-  platform::RunMessageLoop();
+    platform::RunMessageLoop();
+  }
 
   // Whatever ended the loop, the link stops and both threads are joined;
   // blocking calls from the link already return at once.
@@ -108,9 +116,9 @@ int RunEditor(const std::string& devicePath, std::shared_ptr<hid::HidPort> port)
 }
 
 int EditorMain(int argc, char** argv) {
-  // A logout or a closed terminal ends the editor as its user does, from
-  // its first moment: the window as its close box, a box it shows as it
-  // starts (before the window) as that box's OK button.
+  // A logout, a closed terminal or Ctrl-C in it ends the editor as its
+  // user does, from its first moment: the window as its close box, a box
+  // it shows as it starts (before the window) as that box's OK button.
   platform::EndOnSignals();
   // --help, and what the editor does not take, are answered before
   // anything is loaded or opened.
@@ -127,13 +135,16 @@ int EditorMain(int argc, char** argv) {
     return 1;
   }
   // The pictures next, whatever the display: an editor without them would
-  // show a black window.
-  const int missing = LoadImageTable();
+  // show a black window. A signal meanwhile ends the editor as a close
+  // does: it stops loading them, and opens neither a display nor the unit.
+  const int missing = LoadImageTable(platform::DrainEndSignals);
+  if (missing == kImageLoadStopped) return 0;
   if (missing >= 0) {
     platform::ReportStartFailure(MissingPicturesText(PictureFolder(), ImagePath("", missing)),
                                  kCaptionError);
     return 1;
   }
+  if (platform::DrainEndSignals()) return 0;
   bool ownApp = !platform::ApplicationExists();
   if (ownApp) platform::CreateApplication(argc, argv);
   int code = RunEditor(path, nullptr);

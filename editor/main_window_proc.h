@@ -28,9 +28,9 @@ void MainWndLButtonUp(int x, int y);
 void MainWndMouseMove(int x, int y);
 void MainWndMouseWheel(int x, int y, int delta);
 void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l);
-// The user closes the main window (or the session does, by SIGTERM or
-// SIGHUP): the stop sequence without a notice, and whatever job runs ends
-// without one (platform::CloseProgram).
+// The user closes the main window (or the session or the terminal does,
+// by SIGTERM, SIGHUP or SIGINT): the stop sequence without a notice, and
+// whatever job runs ends without one (platform::CloseProgram).
 void OnMainClose();
 // The loading dialog is closed: code 1 (unit not recognised) shows why.
 void OnSplashClose(intptr_t code);

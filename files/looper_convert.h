@@ -59,7 +59,8 @@ bool ConverterSaysDiskFull(const std::string& output);
 // messages go on meanwhile (not the user's input); once the program is
 // ending (its window closed, the unit gone) the converter is stopped and
 // the verdict is ConverterStopped. So is the verdict on a converter that
-// the session's SIGTERM or SIGHUP ended as it ends the program.
+// the session's SIGTERM or SIGHUP, or the terminal's SIGINT, ended as it
+// ends the program.
 int RunConverter(const std::u16string& program, const std::vector<std::u16string>& args);
 // How long the converter may stay silent (30 s); tests shorten it.
 extern int g_ConverterSilenceMs;

@@ -495,8 +495,8 @@ TEST_F(LooperImport, ConverterReportingProgressRunsOn) {
 }
 
 // The session ends while the converter runs (SIGTERM at a logout, SIGHUP
-// when the terminal closes): the converter shares the session and ends by
-// the same signal, with a failure, having begun its output. The program is
+// when the terminal closes, SIGINT at a Ctrl-C in it): the converter
+// shares the session and ends by the same signal, with a failure, having begun its output. The program is
 // ending: the import says nothing (no box, no line on standard error),
 // announces nothing and leaves no converted file.
 TEST_F(LooperImport, AConversionTheSessionsEndStoppedSaysNothing) {
@@ -506,7 +506,7 @@ TEST_F(LooperImport, AConversionTheSessionsEndStoppedSaysNothing) {
       "kill -\"$(cat \"$0.signal\")\" $PPID\nexit 255\n"));
   WavShape shape;
   ASSERT_TRUE(WriteBytes(dir_.Path("in.wav"), MakeWav(shape, std::vector<uint8_t>(60, 1))));
-  for (const char* sig : {"TERM", "HUP"}) {
+  for (const char* sig : {"TERM", "HUP", "INT"}) {
     SCOPED_TRACE(sig);
     ASSERT_TRUE(WriteBytes(dir_.Path("ffmpeg.signal"), std::vector<uint8_t>(sig, sig + std::strlen(sig))));
     std::filesystem::remove(dir_.Path("ffmpeg.wrote"));

@@ -14,6 +14,7 @@
 #include "files/file_choosers.h"
 #include "files/mo_file.h"
 #include "files/preset_file_name.h"
+#include "files/preset_import.h"
 #include "link/link_state.h"
 #include "link/sync_state.h"
 #include "link/chain_starters.h"
@@ -182,7 +183,12 @@ bool ExportPresets(PresetRecord* bank, MergeStore* store, const uint8_t* selecti
     }
     const int answer = ChoosePresetSaveFile(&path);
     if (answer == 0) return false;
-    if (answer != 1) {
+    // The import takes a preset's slot and name from its file's name, and
+    // refuses a file whose name is not of that form: such a name is
+    // refused here, before any file is written.
+    int namedSlot = 0;
+    std::string namedName;
+    if (answer != 1 || !ParsePresetFileName(PathLeaf(path), &namedSlot, &namedName)) {
       ExportError(kMsgWrongFileName);
       return false;
     }

@@ -2,7 +2,9 @@
 // Preset export: the presets selected in the preset list go to preset
 // containers, one file per preset, each holding its bank slot's record, the
 // slot's MERGE data and its capture. One selected preset: a save dialog,
-// whatever preset is current. None or several: a folder, and each selected
+// whatever preset is current; a chosen file name the import would refuse
+// (not "<bank><letter>-<name>.mo", ParsePresetFileName) gets the wrong
+// file name notice and no file. None or several: a folder, and each selected
 // slot goes into "<folder>/<bank><letter>-<name>.mo". A preset whose
 // capture slot holds a capture on the unit gets its data fetched from the
 // unit first. UI thread; failures are reported here. While a capture is

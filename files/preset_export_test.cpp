@@ -202,12 +202,12 @@ TEST_F(Export, OneSelectedCarriesItsSlotWhateverIsCurrent) {
   g_EditPreset.expAssign.mode[1] = 1;
   g_MergeStore.current.cells[100].value[2] = 0x1111;
   selection_[7] = 1;
-  platform::ScriptChooserAnswers({{dir_.WidePath("out.mo")}});
+  platform::ScriptChooserAnswers({{dir_.WidePath("03B-Out.mo")}});
   ASSERT_TRUE(Run());
   EXPECT_TRUE(platform::TakeShownMessages().empty());
   MoFile mo;
   std::vector<std::string> expected = {"KV710_BASEDATA", "KV710_MERGE", "KV710_TONECAP"};
-  EXPECT_EQ(Entries(dir_.Path("out.mo"), &mo), expected);
+  EXPECT_EQ(Entries(dir_.Path("03B-Out.mo"), &mo), expected);
   EXPECT_EQ(g_PresetBank[7].modules[kToneCap].words[5], 1);  // kind fix-up in the bank record
   PresetRecord back;
   ASSERT_TRUE(mo.CopyPayload(0, reinterpret_cast<uint8_t*>(&back), 2048));
@@ -298,11 +298,11 @@ TEST_F(Export, PresetStoredIntoTheSlotDuringTheFetchIsLeftAsStored) {
   g_StoredDuringFetch.modules[kToneCap].words[5] = 1;
   g_StoredDuringFetchSlot = 4;
   selection_[4] = 1;
-  platform::ScriptChooserAnswers({{dir_.WidePath("out.mo")}});
+  platform::ScriptChooserAnswers({{dir_.WidePath("02B-Out.mo")}});
   ASSERT_TRUE(Run());
   EXPECT_EQ(std::memcmp(&g_PresetBank[4], &g_StoredDuringFetch, sizeof g_StoredDuringFetch), 0);
   MoFile mo;
-  ASSERT_EQ(Entries(dir_.Path("out.mo"), &mo), (std::vector<std::string>{"KV710_BASEDATA", "KV710_TONECAP"}));
+  ASSERT_EQ(Entries(dir_.Path("02B-Out.mo"), &mo), (std::vector<std::string>{"KV710_BASEDATA", "KV710_TONECAP"}));
   PresetRecord back;
   ASSERT_TRUE(mo.CopyPayload(0, reinterpret_cast<uint8_t*>(&back), 2048));
   EXPECT_STREQ(reinterpret_cast<const char*>(back.name), "Taken");
@@ -346,13 +346,13 @@ TEST_F(Export, FetchTheLinkEndsStopsTheExportAtOnce) {
   selection_[0] = 1;
   g_PumpDelivers = false;
   g_PumpEndsFetch = true;
-  platform::ScriptChooserAnswers({{dir_.WidePath("out.mo")}});
+  platform::ScriptChooserAnswers({{dir_.WidePath("01A-Out.mo")}});
   EXPECT_FALSE(Run());
   EXPECT_EQ(g_PumpCalls, 1);
   auto shown = platform::TakeShownMessages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, u"Preset export failed..");
-  EXPECT_FALSE(std::filesystem::exists(dir_.Path("out.mo")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("01A-Out.mo")));
   EXPECT_EQ(g_CaptureFetchBusy.load(), 0);
   EXPECT_EQ(g_ActiveChain.load(), ChainNone);
 }
@@ -440,6 +440,45 @@ TEST_F(Export, SingleRoadDialogErrorAndCancel) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, u"Wrong file name format!\r\nPlease check compatibility of file name.");
   EXPECT_EQ(shown[0].caption, u"Error");
+}
+
+// One preset exported under a name of the chooser's: a name the import
+// refuses (the import takes the slot and the name from the file's name,
+// "<bank><letter>-<name>.mo") gets the wrong file name notice, and no file
+// is written; a name of that form, also another slot's or another name
+// than the preset's, is written, and the import takes the file back.
+TEST_F(Export, OneExportedUnderANameTheImportRefusesWritesNoFile) {
+  SetName(g_PresetBank[7], "Lead");
+  g_PresetBank[7].tempo = 1234;
+  selection_[7] = 1;
+  const char* const refused[] = {"first.mo",    "Lead.mo",      "03B.mo",
+                                 "03BLead.mo",  "03D-Lead.mo",  "86A-Lead.mo",
+                                 "00A-Lead.mo", "03B-.mo",      "-Lead.mo",
+                                 "03B-Lo_Fi.mo", "03B-Caf\xc3\xa9.mo"};
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    platform::ScriptChooserAnswers({{dir_.WidePath(name)}});
+    EXPECT_FALSE(Run());
+    const auto shown = platform::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"Wrong file name format!\r\nPlease check compatibility of file name.");
+    EXPECT_EQ(shown[0].caption, u"Error");
+    EXPECT_EQ(FolderNames(dir_.Folder()), std::vector<std::string>{});
+  }
+  const char* const accepted[] = {"03B-Lead.mo", "85C-My Tone 2.mo", "01A-Other.mo"};
+  for (const char* name : accepted) {
+    SCOPED_TRACE(name);
+    platform::ScriptChooserAnswers({{dir_.WidePath(name)}});
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(platform::TakeShownMessages().empty());
+    platform::ScriptChooserAnswers({{dir_.WidePath(name)}});
+    EXPECT_EQ(ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore, g_TransferSlotList,
+                                g_ImportedPresets),
+              1);
+    EXPECT_TRUE(platform::TakeShownMessages().empty());
+    EXPECT_EQ(g_StagingPreset.tempo, 1234);
+    std::filesystem::remove(dir_.Path(name));
+  }
 }
 
 TEST_F(Export, ExportedPresetImportsBack) {

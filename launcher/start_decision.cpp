@@ -67,9 +67,9 @@ LauncherRoad DecideStart() {
     return RoadUpdateWindow;
   }
   g_HidDevice.ReleaseUnit();
-  // A logout or a closed terminal while the unit was asked who it is ends
-  // the launcher as a close does: no editor is started for a session that
-  // is ending.
+  // A logout, a closed terminal or Ctrl-C while the unit was asked who it
+  // is ends the launcher as a close does: no editor is started for a
+  // session that is ending.
   if (platform::DrainEndSignals()) return RoadEnded;
   if (FieldEqualsIgnoreCase(g_IdentityVersions.versionB, kIdentityVersionSize,
                             RequiredFirmwareVersion)) {
@@ -109,8 +109,8 @@ int UpdaterWinMain() {
 }
 
 int LauncherMain(int argc, char** argv) {
-  // A logout or a closed terminal closes the program as its user does,
-  // from its first moment: a notice box as its OK button (the one about
+  // A logout, a closed terminal or Ctrl-C in it closes the program as its
+  // user does, from its first moment: a notice box as its OK button (the one about
   // missing pictures too, shown before anything else), the update window
   // as its close button (during an update: once the update has ended).
   platform::EndOnSignals();

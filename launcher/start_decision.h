@@ -45,8 +45,8 @@ void LaunchEditor();
 // The program's entry: the decision, and on the update-window road the
 // device opened and the window run until it is closed. Returns 0.
 int UpdaterWinMain();
-// The launcher program: SIGTERM and SIGHUP taken (platform::EndOnSignals)
-// first; "--help" answered, and any argument refused
+// The launcher program: SIGTERM, SIGHUP and SIGINT taken
+// (platform::EndOnSignals) first; "--help" answered, and any argument refused
 // (platform::AnswerCommandLine: status 0 or 2), before anything else; its
 // pictures checked, the application made (a program without a display
 // ends there), then UpdaterWinMain. Returns the exit status: 1 when the

@@ -335,8 +335,8 @@ TEST(UpdaterWinMain, UnitThatCannotBeOpenedForTheUpdateIsReported) {
   EXPECT_FALSE(platform::MainWindowExists());
 }
 
-// A logout (SIGTERM) or a closed terminal (SIGHUP) that comes while the
-// launcher asks the unit who it is, before any loop runs to take it: the
+// A logout (SIGTERM), a closed terminal (SIGHUP) or Ctrl-C in it (SIGINT)
+// that comes while the launcher asks the unit who it is, before any loop runs to take it: the
 // launcher starts no editor for the ending session and ends. Each runs in a
 // process of its own, whose signal handling it changes for good; the
 // process's status says what happened, once the unit has been put away.
@@ -356,8 +356,8 @@ int StatusAfterASignal(int sig) {
 
 TEST(StartDecisionDeathTest, ASignalBeforeTheEditorStartsStartsNone) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
     EXPECT_EXIT(std::exit(StatusAfterASignal(sig)), ::testing::ExitedWithCode(0), "road 6, 0 started");
   }
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "catalogue/carry_over.h"
+#include "catalogue/change_signals.h"
 #include "catalogue/merge_store.h"
 #include "catalogue/model_catalogue.h"
 #include "catalogue/preset_record.h"
@@ -143,6 +144,7 @@ void EndTransferFailed(intptr_t cause = kChainTimedOut) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     EndEditBufferWrite();
   }
+  NoteShownChange();  // the sender's releases give no signal
   EndChainFailed(ChainBulk, cause);
 }
 

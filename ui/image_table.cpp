@@ -81,26 +81,29 @@ void ClearImageTable() {
   g_LoadedFolder.clear();
 }
 
-int LoadImageTableFrom(const std::string& root) {
+int LoadImageTableFrom(const std::string& root, bool (*stop)()) {
   int firstMissing = -1;
+  g_LoadedFolder.clear();
   for (int id = 0; id < kImageSlotCount; ++id) {
     std::string path = ImagePath(root, id);
     if (path.empty()) continue;
+    if (stop && stop()) return kImageLoadStopped;
     g_Images[id] = platform::LoadImage(path);
     if (g_Images[id].Empty() && firstMissing < 0) firstMissing = id;
     if (id != 0) ::PremultiplyAlpha(g_Images[id]);
   }
-  g_LoadedFolder.clear();
   return firstMissing;
 }
 
 std::string PictureFolder() { return platform::BesideProgram("img/"); }
 
-int LoadImageTable() {
+int LoadImageTable(bool (*stop)()) {
   static int s_firstMissing = -1;
   const std::string folder = PictureFolder();
   if (folder == g_LoadedFolder) return s_firstMissing;
-  s_firstMissing = LoadImageTableFrom(folder);
+  const int loaded = LoadImageTableFrom(folder, stop);
+  if (loaded == kImageLoadStopped) return loaded;
+  s_firstMissing = loaded;
   g_LoadedFolder = folder;
   return s_firstMissing;
 }

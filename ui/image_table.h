@@ -30,14 +30,19 @@ std::string ImagePath(const std::string& root, int id);
 // img/ beside the program: where either program's pictures lie (the
 // table's, the launcher's window's).
 std::string PictureFolder();
+// What a load of the table stopped by its caller returns.
+constexpr int kImageLoadStopped = -2;
 // Loads every image of the table from PictureFolder(), unless the table
 // holds that folder's images already (the editor loads them at its start,
 // before the window, to know they are all there). A file that is missing or
 // unreadable leaves its slot empty. Returns the id of the first image that
-// could not be read, -1 when every one was.
-int LoadImageTable();
+// could not be read, -1 when every one was. Before each image stop, when
+// given, is asked whether the program still wants them (a signal ends the
+// editor as it starts): once it says no more, the load ends there with
+// kImageLoadStopped, and the table counts as not loaded.
+int LoadImageTable(bool (*stop)() = nullptr);
 // Loads every image from another root, for tests and tools; same result.
-int LoadImageTableFrom(const std::string& root);
+int LoadImageTableFrom(const std::string& root, bool (*stop)() = nullptr);
 // Empties every slot.
 void ClearImageTable();
 

@@ -158,6 +158,38 @@ TEST_F(ImageFolderFixture, TheProgramsTableComesFromBesideTheProgramOnce) {
   EXPECT_NE(text.find(u"ChainEffect/Comp/70.png"), std::u16string::npos);
 }
 
+// How many more pictures the caller wants; asked before each.
+int g_PicturesWanted = 0;
+bool NoMorePictures() { return g_PicturesWanted-- <= 0; }
+
+int LoadedSlots() {
+  int loaded = 0;
+  for (const auto& slot : g_Images) loaded += slot.Empty() ? 0 : 1;
+  return loaded;
+}
+
+// A load its caller stops (a signal as the editor starts) reads no further
+// picture, says it stopped, and leaves the table not loaded: the next load
+// reads the folder in full.
+TEST_F(ImageFolderFixture, ALoadItsCallerStopsReadsNoFurtherPicture) {
+  int pictures = 0;
+  for (int id = 0; id < kImageSlotCount; ++id) {
+    const std::string path = ImagePath("", id);
+    if (path.empty()) continue;
+    Write(path, 0xFF336699u, id != 0, 2, 2);
+    ++pictures;
+  }
+  platform::SetProgramFolder(dir_);
+  ClearImageTable();
+  g_PicturesWanted = 3;
+  EXPECT_EQ(LoadImageTable(NoMorePictures), kImageLoadStopped);
+  EXPECT_EQ(LoadedSlots(), 3);
+  EXPECT_EQ(LoadImageTable(), -1);
+  EXPECT_EQ(LoadedSlots(), pictures);
+  platform::SetProgramFolder("");
+  ClearImageTable();
+}
+
 TEST_F(ImageFolderFixture, MissingFolderLeavesEverySlotEmptyAndDrawingWorks) {
   LoadImageTableFrom(dir_ + "/nothing/");
   for (const auto& slot : g_Images) EXPECT_TRUE(slot.Empty());

@@ -64,8 +64,8 @@ class HidapiPort final : public HidPort {
       }
       errno = 0;
       int n = hid_read_timeout(dev_, dest, static_cast<size_t>(size), slice);
-      // A signal that landed in the wait (SIGTERM, SIGHUP: the program
-      // ends through its window) is no device gone.
+      // A signal that landed in the wait (SIGTERM, SIGHUP, SIGINT: the
+      // program ends through its window) is no device gone.
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         gone_.store(true);

@@ -62,8 +62,8 @@ void CloseProgram();
 bool Closing();
 // Handles the messages that are waiting, then returns (UI thread): also
 // those that come while it handles them, until it finds none waiting (a
-// close of the window, SIGTERM or SIGHUP that came before then is taken
-// when it returns), or at most a few dozen rounds of them.
+// close of the window, SIGTERM, SIGHUP or SIGINT that came before then is
+// taken when it returns), or at most a few dozen rounds of them.
 void PumpMessages();
 
 // True on the thread that created the application.

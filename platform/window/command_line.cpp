@@ -1,5 +1,6 @@
 #include "platform/window/command_line.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,9 +69,8 @@ bool IsHelp(const char* argument) {
   return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
 }
 
-}  // namespace
-
-int AnswerCommandLine(int argc, char** argv, const CommandLineForm& form) {
+// The answer itself (AnswerCommandLine).
+int Answer(int argc, char** argv, const CommandLineForm& form) {
   // Help first, wherever it stands.
   for (int i = 1; i < argc && argv[i]; ++i) {
     if (IsHelp(argv[i])) return PrintHelp(form);
@@ -92,6 +92,22 @@ int AnswerCommandLine(int argc, char** argv, const CommandLineForm& form) {
     }
   }
   return -1;
+}
+
+}  // namespace
+
+int AnswerCommandLine(int argc, char** argv, const CommandLineForm& form) {
+  // While the answer is written a write into a pipe whose reader has gone
+  // (the help piped into a program that has ended) fails as any failed
+  // write does, instead of ending the program by SIGPIPE.
+  struct sigaction ignore {};
+  struct sigaction before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  const bool ignoring = ::sigaction(SIGPIPE, &ignore, &before) == 0;
+  const int answer = Answer(argc, argv, form);
+  if (ignoring) ::sigaction(SIGPIPE, &before, nullptr);
+  return answer;
 }
 
 }  // namespace platform

@@ -17,7 +17,8 @@ struct CommandLineForm {
 // program runs with them, else the exit status it ends with at once:
 // - "--help" or "-h" anywhere: "Usage: <program> [operand]", the form's
 //   about text and the options, on standard output; 0 (1 when standard
-//   output cannot be written, with a line on standard error that says so);
+//   output cannot be written, as on a full disk or into a pipe whose
+//   reader has gone, with a line on standard error that says so);
 // - an option it does not take (any other argument beginning '-'), or
 //   more arguments than the form takes: one line "<program>: ..." on
 //   standard error naming it; 2.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,13 +39,16 @@ int MadeFile(std::string* path, const char* name) {
   return ::mkstemp(path->data());
 }
 
+// outFd, when given, is standard output meanwhile instead.
 Answer AnswerOf(std::vector<std::string> args, const platform::CommandLineForm& form,
-                const char* outPath = nullptr) {
+                const char* outPath = nullptr, int outFd = -1) {
   std::string outFile, errFile;
   std::fflush(stdout);
   std::fflush(stderr);
   const int savedOut = ::dup(STDOUT_FILENO), savedErr = ::dup(STDERR_FILENO);
-  const int out = outPath ? ::open(outPath, O_WRONLY) : MadeFile(&outFile, "kv_command_line_out");
+  const int out = outFd >= 0 ? ::dup(outFd)
+                  : outPath  ? ::open(outPath, O_WRONLY)
+                             : MadeFile(&outFile, "kv_command_line_out");
   const int err = MadeFile(&errFile, "kv_command_line_err");
   Answer answer;
   if (savedOut < 0 || savedErr < 0 || out < 0 || err < 0) {
@@ -62,7 +66,7 @@ Answer AnswerOf(std::vector<std::string> args, const platform::CommandLineForm& 
   ::dup2(savedOut, STDOUT_FILENO);
   ::dup2(savedErr, STDERR_FILENO);
   for (int fd : {savedOut, savedErr, out, err}) ::close(fd);
-  answer.out = outPath ? std::string() : ReadAll(outFile);
+  answer.out = outPath || outFd >= 0 ? std::string() : ReadAll(outFile);
   answer.err = ReadAll(errFile);
   for (const std::string& made : {outFile, errFile}) {
     if (!made.empty()) std::filesystem::remove(made);
@@ -128,6 +132,27 @@ TEST(CommandLine, HelpThatCannotBeWrittenSaysSo) {
   EXPECT_EQ(a.status, 1);
   EXPECT_EQ(a.err, platform::ProgramName() +
                        ": the help text could not be written: No space left on device\n");
+}
+
+// Help written into a pipe whose reader has gone (piped into a program
+// that has ended) is no success either, and no end by SIGPIPE, whatever
+// the program's SIGPIPE handling was: one line says so, status 1. In a
+// process of its own, where SIGPIPE ends the process, as in a program
+// that has just started.
+TEST(CommandLineDeathTest, HelpIntoAPipeWhoseReaderHasGoneSaysSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::signal(SIGPIPE, SIG_DFL);
+        int ends[2];
+        if (::pipe(ends) != 0) std::_Exit(3);
+        ::close(ends[0]);
+        const Answer a = AnswerOf({"--help"}, kTakesOne, nullptr, ends[1]);
+        std::fprintf(stderr, "status %d: %s", a.status, a.err.c_str());
+        std::_Exit(a.status == 1 ? 0 : 4);
+      },
+      ::testing::ExitedWithCode(0),
+      "status 1: " + platform::ProgramName() + ": the help text could not be written: Broken pipe\n");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace platform {
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP};
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 // The pipe from the signal handler to the UI thread: [0] read by the
 // loop's notifier, [1] written by the handler. Made once, with the
@@ -91,7 +91,11 @@ void WatchEndSignals() {
 bool EndSignalTaken() { return g_signalled.load(); }
 
 bool DrainEndSignals() {
-  if (g_installed && IsUiThread() && DrainPipe()) g_signalled.store(true);
+  // Before the application no loop watches the pipe: the caller is the
+  // thread that will make it.
+  if (g_installed && (!ApplicationExists() || IsUiThread()) && DrainPipe()) {
+    g_signalled.store(true);
+  }
   return g_signalled.load();
 }
 

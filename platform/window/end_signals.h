@@ -1,12 +1,13 @@
 #pragma once
-// SIGTERM and SIGHUP: the session ending (a logout, a shutdown) and the
-// terminal the program was started from closing. Each ends the program as
-// its user ends it, by closing its window, or the box it shows.
+// SIGTERM, SIGHUP and SIGINT: the session ending (a logout, a shutdown),
+// the terminal the program was started from closing, and Ctrl-C typed in
+// that terminal. Each ends the program as its user ends it, by closing its
+// window, or the box it shows.
 
 namespace platform {
 
-// From this call on, for the rest of the process, SIGTERM and SIGHUP are
-// the program's: a program calls it first, before it makes the
+// From this call on, for the rest of the process, SIGTERM, SIGHUP and
+// SIGINT are the program's: a program calls it first, before it makes the
 // application (on the thread that will make it) or on the UI thread once
 // it has, so that no moment of it, and no box it shows as it starts, is
 // left to the signals' default end. While an application exists, they
@@ -15,9 +16,10 @@ namespace platform {
 // system gives it (its close handler runs), or, without a main window,
 // the message loop and every modal loop end (PostQuit(0)): a box shown
 // then is closed as by its cancel answer. A signal that came before the
-// application was made is taken by its first loop. The signal's handler
-// itself only writes to a pipe that the loop watches: what the program
-// does when the signal comes (a file it writes) goes on to its end.
+// application was made is taken by its first loop, or by DrainEndSignals
+// before that. The signal's handler itself only writes to a pipe that the
+// loop watches: what the program does when the signal comes (a file it
+// writes) goes on to its end.
 // DestroyApplication forgets a signal no loop took; the handling stays,
 // so that a signal as the program ends leaves it to end as it was.
 void EndOnSignals();
@@ -26,10 +28,12 @@ void EndOnSignals();
 // close, as the launcher during an update.
 bool EndSignalTaken();
 // Takes a signal that came while no loop ran to take it, by emptying the
-// pipe the handler writes to (UI thread), and then says whether such a
-// signal has come, now or before (EndSignalTaken). A step the program
-// takes outside its loop (the launcher's start of the editor) looks here
-// first. It closes no window: the step decides what follows.
+// pipe the handler writes to (UI thread; before the application, the
+// thread that will make it), and then says whether such a signal has come,
+// now or before (EndSignalTaken). A step the program takes outside its
+// loop (the launcher's start of the editor, the editor's loading of its
+// pictures and its opening of the unit) looks here first. It closes no
+// window: the step decides what follows.
 bool DrainEndSignals();
 
 }  // namespace platform

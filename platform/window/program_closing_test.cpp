@@ -1,5 +1,5 @@
-// The program ended by its user or by the session: SIGTERM and SIGHUP
-// close the main window as its close box does (or, without one, end the
+// The program ended by its user, by the session or by its terminal:
+// SIGTERM, SIGHUP and SIGINT close the main window as its close box does (or, without one, end the
 // message loop); once the user has closed the program no message box is
 // shown or written; a pump of the waiting messages takes a signal that
 // came while it ran; a program run on the UI thread stops when the loop
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -57,19 +58,19 @@ class LoopBound {
 
 int g_Closes = 0;
 
-// SIGTERM (a logout) and SIGHUP (the terminal closed): with a main window
-// its close handler runs, once per signal, from the message loop; without
+// SIGTERM (a logout), SIGHUP (the terminal closed) and SIGINT (Ctrl-C in
+// the terminal): with a main window its close handler runs, once per signal, from the message loop; without
 // one the message loop ends.
 TEST(EndSignals, EachClosesTheMainWindowOrEndsTheLoop) {
   platform::EndOnSignals();
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     // Taken by the program: the test process goes on.
     struct sigaction now {};
     ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
     ASSERT_NE(now.sa_handler, SIG_DFL) << sig;
   }
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
     ASSERT_TRUE(platform::CreateMainWindow(u"Ended"));
     platform::WindowHandlers handlers;
     handlers.onClose = [] {
@@ -125,8 +126,8 @@ TEST(Closing, NoBoxIsShownOrWrittenOnceTheUserClosedTheProgram) {
 // files) begins no further step.
 TEST(Closing, APumpTakesASignalThatCameWhileItHandledTheMessages) {
   platform::EndOnSignals();
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGHUP");
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
     static int s_Signal = 0;
     s_Signal = sig;
     ASSERT_TRUE(platform::CreateMainWindow(u"Pumped"));
@@ -182,15 +183,15 @@ TEST(Closing, AProgramRunOnTheUiThreadStopsWhenTheLoopEnds) {
 }
 
 // A program run on the UI thread shares the session: the SIGTERM of a
-// logout or the SIGHUP of a closed terminal ends it as it ends this
-// program. Here the program sends the signal itself and then ends with a
+// logout, the SIGHUP of a closed terminal or the SIGINT of Ctrl-C ends it
+// as it ends this program. Here the program sends the signal itself and then ends with a
 // failure, as the converter does when a signal stops it. Its end is the
 // program's end, not a failure of its own: the result says stopped.
 TEST(Closing, AProgramEndedByTheSessionsSignalIsStopped) {
   ASSERT_TRUE(platform::IsUiThread());
   platform::EndOnSignals();
-  for (const char16_t* sig : {u"TERM", u"HUP"}) {
-    SCOPED_TRACE(std::string(sig[0] == u'T' ? "SIGTERM" : "SIGHUP"));
+  for (const char16_t* sig : {u"TERM", u"HUP", u"INT"}) {
+    SCOPED_TRACE(std::string(sig, sig + std::char_traits<char16_t>::length(sig)));
     const platform::ProcessResult r = platform::RunProcess(
         u"/bin/sh", {u"-c", u"echo converting; kill -" + std::u16string(sig) + u" $PPID; exit 255"});
     EXPECT_TRUE(r.started);

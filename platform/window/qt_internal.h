@@ -34,8 +34,8 @@ QWidget* MainWindowWidget();     // null when there is none
 // close handler runs, or without one the window is destroyed. True when a
 // close handler took it; false without a handler or a window.
 bool CloseMainWindowAsAsked();
-// The application's loops watch for SIGTERM and SIGHUP from now on, when
-// EndOnSignals has taken them (the application has just been made).
+// The application's loops watch for SIGTERM, SIGHUP and SIGINT from now
+// on, when EndOnSignals has taken them (the application has just been made).
 void WatchEndSignals();
 // They stop watching, and a signal no loop took is forgotten (the
 // application is being destroyed); the handling stays (EndOnSignals).

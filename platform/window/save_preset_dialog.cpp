@@ -72,12 +72,14 @@ int RunSavePresetDialog(const std::u16string& name, const std::vector<std::u16st
   dialog.setWindowTitle(QStringLiteral("Save"));
   dialog.setModal(true);
   auto* group = new QGroupBox(QStringLiteral("Preset"), &dialog);
-  auto* number = new QLabel(QString::fromUtf16(u"Number\uFF1A"), group);
+  // The labels end in a plain colon: the fonts the set-up installs have
+  // no glyph for a full-width one.
+  auto* number = new QLabel(QStringLiteral("Number:"), group);
   auto* list = new QComboBox(group);
   list->setMaxVisibleItems(10);
   for (const auto& s : slotLabels) list->addItem(QString::fromStdU16String(s));
   if (selected >= 0 && selected < list->count()) list->setCurrentIndex(selected);
-  auto* nameLabel = new QLabel(QString::fromUtf16(u"Name\uFF1A"), group);
+  auto* nameLabel = new QLabel(QStringLiteral("Name:"), group);
   auto* field = new QLineEdit(QString::fromStdU16String(name), group);
   auto* row = new QHBoxLayout(group);
   row->addWidget(number);

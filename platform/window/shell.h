@@ -23,8 +23,8 @@ struct ProcessResult {
 // closed; once the message loop is ending (LoopEnding) the program is
 // killed the same way and the result says stopped. The messages are also
 // handled once the program has ended: when the loop is ending then (the
-// session's SIGTERM or SIGHUP, which reached the program too, has closed
-// the window), the result says stopped as well.
+// session's SIGTERM or SIGHUP, or the terminal's SIGINT, which reached
+// the program too, has closed the window), the result says stopped as well.
 ProcessResult RunProcess(const std::u16string& program, const std::vector<std::u16string>& args,
                          int timeoutMs = 0, int idleMs = 0);
 

@@ -83,7 +83,7 @@ std::string ChainE2eTest::Scenario() {
   std::ostringstream fail;
   const std::string shown = WaitUntilShown();
   if (!shown.empty()) return shown;
-  const std::string exported = dir_.Path("held-export.mo");
+  const std::string exported = dir_.Path("01A-Held Export.mo");
   platform::ScriptChooserAnswers({{Utf8ToUtf16(exported)}});
   platform::TakeChooserTitles();
 
@@ -202,12 +202,22 @@ TEST_F(ChainE2eTest, AReadTheLinkWantsDuringAnExportWaitsForItsEnd) {
     }
     if (withCapture.size() < 2) return "not two presets of the unit use a capture";
     writes_.ChangePreset(unit_, withCapture[0]);
-    if (!WaitFor([&] { return g_CurrentPresetIndex.load() == withCapture[0]; })) return "the footswitch never arrived";
-    if (!OnUi([&] {
-          std::lock_guard<StateMutex> lock(g_StateMutex);
-          for (int s : withCapture) g_PresetSelectionFlags[s] = 1;
+    // The list selects the preset the unit loaded alone once the editor has
+    // taken the change (under the state lock): the user's selection is made
+    // after that, as a user's click would be.
+    bool selected = false;
+    if (!WaitFor([&] {
+          return OnUi([&] {
+                   std::lock_guard<StateMutex> lock(g_StateMutex);
+                   if (g_LoadedPresetIndex.load() != withCapture[0] || g_PresetSelectionFlags[withCapture[0]] != 1 ||
+                       g_ActiveChain.load() != ChainNone || OwnReadWanted()) {
+                     return;
+                   }
+                   for (int s : withCapture) g_PresetSelectionFlags[s] = 1;
+                   selected = true;
+                 }) && selected;
         })) {
-      return "the UI stalled at the selection";
+      return "the footswitch never reached the list";
     }
     platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
     platform::TakeShownMessages();

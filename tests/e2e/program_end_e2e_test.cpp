@@ -1,7 +1,7 @@
 // The programs as they are built (their test variants), ended while they
-// work. The user closes the editor's window, or the session ends it
-// (SIGTERM at a logout, SIGHUP when its terminal closes), while it exports
-// presets: its window goes at once and it ends within a second of that,
+// work. The user closes the editor's window, or the session or its
+// terminal ends it (SIGTERM at a logout, SIGHUP when its terminal closes,
+// SIGINT at a Ctrl-C in it), while it exports presets: its window goes at once and it ends within a second of that,
 // saying nothing; the unit is free for the next program; what it wrote is
 // whole and no temporary file is left. The editor runs under an X server
 // of the test's own, which stands in for the desktop and its window
@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -102,7 +103,7 @@ std::string SanitizerAtEndOptions() {
          "detect_leaks=0:poison_heap=0";
 }
 
-enum class Ending { CloseBox, Term, Hangup };
+enum class Ending { CloseBox, Term, Hangup, Interrupt };
 
 // The editor variant started on a virtual display of its own, which a
 // stand-in window manager watches, on a unit file of its tree, with the
@@ -156,7 +157,8 @@ struct EditorOnADisplay {
 };
 
 // An editor closed while it exports every preset into a folder, a few files
-// into the export: by its window's close box, by SIGTERM and by SIGHUP;
+// into the export: by its window's close box, by SIGTERM, SIGHUP and
+// SIGINT;
 // wherever the export is then, and while the unit holds its answer to a
 // capture the export fetches (the export can begin no file then). Its
 // window goes, and within a second of that the editor has ended with
@@ -174,6 +176,7 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
   const Case cases[] = {{"its window's close box", Ending::CloseBox, false},
                         {"SIGTERM", Ending::Term, false},
                         {"SIGHUP", Ending::Hangup, false},
+                        {"SIGINT", Ending::Interrupt, false},
                         {"its window's close box, a capture held", Ending::CloseBox, true},
                         {"SIGTERM, a capture held", Ending::Term, true},
                         {"SIGHUP, a capture held", Ending::Hangup, true}};
@@ -200,6 +203,7 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
       case Ending::CloseBox: ASSERT_TRUE(e.manager.AskToClose(window)); break;
       case Ending::Term: editor.Signal(SIGTERM); break;
       case Ending::Hangup: editor.Signal(SIGHUP); break;
+      case Ending::Interrupt: editor.Signal(SIGINT); break;
     }
     // The bound runs from the moment the editor took the close in: its
     // window goes then. The export takes a close only between two files or
@@ -229,7 +233,8 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
 // save-preset dialog, the import's file chooser). The desktop's close of
 // the main window is ignored then, as for any window a dialog blocks: once
 // the dialog is closed the window is still there, and a close of it then
-// ends the editor. SIGTERM and SIGHUP end it at once, dialog and all.
+// ends the editor. SIGTERM, SIGHUP and SIGINT end it at once, dialog and
+// all.
 // Either way it ends with status 0, by no signal, without a notice, and
 // the unit is free.
 TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal) {
@@ -240,10 +245,12 @@ TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal
   };
   const Dialog dialogs[] = {{"save", "Save"}, {"import", "Open"}};
   for (const Dialog& d : dialogs) {
-    for (const Ending ending : {Ending::CloseBox, Ending::Term, Ending::Hangup}) {
-      SCOPED_TRACE(std::string(d.title) + (ending == Ending::CloseBox ? ", the close box"
-                                           : ending == Ending::Term   ? ", SIGTERM"
-                                                                      : ", SIGHUP"));
+    for (const Ending ending :
+         {Ending::CloseBox, Ending::Term, Ending::Hangup, Ending::Interrupt}) {
+      SCOPED_TRACE(std::string(d.title) + (ending == Ending::CloseBox    ? ", the close box"
+                                           : ending == Ending::Term      ? ", SIGTERM"
+                                           : ending == Ending::Hangup    ? ", SIGHUP"
+                                                                         : ", SIGINT"));
       EditorOnADisplay e;
       ASSERT_EQ(e.Start({{"KV_VARIANT_PRESS", d.press}}, "kv-variant: pressed\n"), "");
       WindowManagerStandIn& manager = e.manager;
@@ -265,7 +272,9 @@ TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal
         EXPECT_EQ(manager.Find("KV710 LITE"), window) << "the window went with the dialog open";
         ASSERT_TRUE(manager.AskToClose(window));
       } else {
-        e.editor.Signal(ending == Ending::Term ? SIGTERM : SIGHUP);
+        e.editor.Signal(ending == Ending::Term     ? SIGTERM
+                        : ending == Ending::Hangup ? SIGHUP
+                                                   : SIGINT);
       }
       ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
       e.ExpectEndsCleanly("its window went");
@@ -298,10 +307,101 @@ TEST(ProgramEnd, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
   }
 }
 
-// The launcher's update window ended by the session, by SIGTERM and by
-// SIGHUP: ready to update, it ends as its close button ends it; while an
-// update runs, the update goes on to its end (the unit gets the update
-// whole) and then the program ends by itself, without the close button.
+// The files below folder, as paths relative to it.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, ec)) {
+    files.push_back(fs::relative(entry.path(), folder).string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The editor ended by the session or its terminal as it starts, on an X
+// server of the test's own: by a signal as it begins (it loads its
+// pictures first), by one as it opens the unit (before its windows), and
+// by one while its start-up read waits for the unit's answer (its loading
+// dialog up). The signal is taken within about a second, and then the
+// editor ends as its close ends it: within kStartEndBoundMs of the signal,
+// with status 0, by no signal, without a notice. One that came before the
+// unit was opened keeps it from being opened, and one that came before the
+// windows keeps them from being shown; after each the unit is free and
+// the editor's folder holds what it held.
+TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithinASecondAndItsOwnEnd) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  constexpr int kStartEndBoundMs = 3000;
+  enum class When { AsItBegins, AsItOpensTheUnit, DuringTheStartUpRead };
+  struct Case {
+    const char* what;
+    int signal;
+    When when;
+  };
+  const Case cases[] = {
+      {"SIGINT as it begins", SIGINT, When::AsItBegins},
+      {"SIGTERM as it begins", SIGTERM, When::AsItBegins},
+      {"SIGINT as it opens the unit", SIGINT, When::AsItOpensTheUnit},
+      {"SIGHUP as it opens the unit", SIGHUP, When::AsItOpensTheUnit},
+      {"SIGINT during the start-up read", SIGINT, When::DuringTheStartUpRead},
+      {"SIGTERM during the start-up read", SIGTERM, When::DuringTheStartUpRead},
+      {"SIGHUP during the start-up read", SIGHUP, When::DuringTheStartUpRead},
+  };
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Start());
+  TempDir runtime("kv_runtime");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramTree tree;
+    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+    const fs::path unit = MakeUnitFile(tree.dir);
+    auto env = VariantEnv(unit);
+    env.erase("QT_QPA_PLATFORM");
+    env["DISPLAY"] = display.Name();
+    env["XDG_RUNTIME_DIR"] = runtime.Str();
+    env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
+    switch (c.when) {
+      case When::AsItBegins: env["KV_VARIANT_END_AT_START"] = std::to_string(c.signal); break;
+      case When::AsItOpensTheUnit: env["KV_VARIANT_END_AT_OPEN"] = std::to_string(c.signal); break;
+      case When::DuringTheStartUpRead: env["KV_VARIANT_HOLD_STARTUP_READ"] = "40"; break;
+    }
+    const bool duringRead = c.when == When::DuringTheStartUpRead;
+    const std::vector<std::string> before = FilesBelow(tree.dir.Path());
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.Connect(display.Name()));
+    manager.WatchNewWindows();
+    Program editor;
+    ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
+    const std::string said = duringRead ? "kv-variant: read held\n" : "kv-variant: signal raised\n";
+    ASSERT_TRUE(editor.WaitForOut(said, kBoundMs)) << Describe(editor.Finish(kBoundMs));
+    if (duringRead) {
+      EXPECT_FALSE(UnitFree(unit)) << "the editor does not hold the unit";
+      editor.Signal(c.signal);
+    }
+    const RunResult r = editor.Finish(kStartEndBoundMs, true);
+    EXPECT_FALSE(r.timedOut) << "still running " << kStartEndBoundMs << " ms after the signal\n"
+                             << Describe(r);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    const char* opened = c.when == When::AsItBegins ? "kv-variant: unit opened 0 times\n"
+                                                    : "kv-variant: unit opened 1 times\n";
+    EXPECT_NE(r.out.find(opened), std::string::npos) << Describe(r);
+    if (duringRead) {
+      EXPECT_GT(manager.WindowsShown(), 0) << "the loading dialog was not shown";
+    } else {
+      EXPECT_EQ(manager.WindowsShown(), 0) << "a window was shown after the signal";
+    }
+    EXPECT_TRUE(UnitFree(unit));
+    EXPECT_EQ(FilesBelow(tree.dir.Path()), before) << "left behind";
+  }
+}
+
+// The launcher's update window ended by the session or its terminal, by
+// SIGTERM, SIGHUP and SIGINT: ready to update, it ends as its close button
+// ends it; while an update runs, the update goes on to its end (the unit
+// gets the update whole) and then the program ends by itself, without the
+// close button.
 // Either way it ends with status 0, by no signal, without a notice, and
 // the unit is free.
 TEST(ProgramEnd, TheLaunchersUpdateWindowEndedByTheSessionEndsOnceNoUpdateRuns) {
@@ -316,6 +416,8 @@ TEST(ProgramEnd, TheLaunchersUpdateWindowEndedByTheSessionEndsOnceNoUpdateRuns) 
       {"SIGHUP, ready to update", SIGHUP, false, "kv-variant: end frames 0\n"},
       {"SIGTERM during the update", SIGTERM, true, "kv-variant: end frames 1\n"},
       {"SIGHUP during the update", SIGHUP, true, "kv-variant: end frames 1\n"},
+      {"SIGINT, ready to update", SIGINT, false, "kv-variant: end frames 0\n"},
+      {"SIGINT during the update", SIGINT, true, "kv-variant: end frames 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -348,10 +450,10 @@ TEST(ProgramEnd, TheLaunchersUpdateWindowEndedByTheSessionEndsOnceNoUpdateRuns) 
 }
 
 // A box a program shows as it starts, before its window, ended by the
-// session, by SIGTERM and by SIGHUP: the editor's "No such device" box (a
-// device path that names nothing), the launcher's "Device could not be
-// identified!" box (no unit on the bus), and either program's box about
-// its missing pictures. Once the box is shown (on an X server of the
+// session or its terminal, by SIGTERM, SIGHUP and SIGINT: the editor's "No
+// such device" box (a device path that names nothing), the launcher's
+// "Device could not be identified!" box (no unit on the bus), and either
+// program's box about its missing pictures. Once the box is shown (on an X server of the
 // test's own, where a window manager stand-in finds it by its title), the
 // signal closes it as its OK button does: the program ends within a few
 // seconds, by no signal, with the status the README gives for that box
@@ -378,8 +480,8 @@ TEST(ProgramEnd, AStartUpBoxEndedByTheSessionEndsTheProgramAsItsCloseDoes) {
   ASSERT_TRUE(display.Start());
   TempDir runtime("kv_runtime");
   for (const Case& c : cases) {
-    for (const int sig : {SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(std::string(c.what) + (sig == SIGTERM ? ", SIGTERM" : ", SIGHUP"));
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + strsignal(sig));
       // The shipped programs, but for the launcher looking for the unit:
       // its variant, with no unit on its bus, whatever this machine has.
       const bool variant = c.box == Box::NotIdentified;

@@ -77,11 +77,18 @@ class Program {
   }
 
   // Starts program in folder cwd with env; false when it could not be made.
+  // With outputReaderGone its standard output is a pipe whose reader has
+  // gone before it starts: what it writes there finds no reader.
   bool Start(const std::string& program, const std::string& cwd,
-             const std::vector<std::string>& env, const std::vector<std::string>& args = {}) {
+             const std::vector<std::string>& env, const std::vector<std::string>& args = {},
+             bool outputReaderGone = false) {
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
       return false;
+    }
+    if (outputReaderGone) {
+      ::close(out[0]);
+      out[0] = -1;
     }
     std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());

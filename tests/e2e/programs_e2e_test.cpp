@@ -24,9 +24,16 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/preset_record.h"
+#include "catalogue/text_codec.h"
+#include "catalogue/merge_store.h"
+#include "files/preset_import.h"
 #include "launcher/start_decision.h"
+#include "link/transfer_state.h"
 #include "platform/hid/unit_notices.h"
+#include "platform/window/file_dialogs.h"
 #include "platform/window/image.h"
+#include "platform/window/message_box.h"
 #include "sim/sim_firmware.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/programs_support.h"
@@ -153,6 +160,29 @@ TEST(Programs, AnswerWhatTheyTakeAndRefuseWhatTheyDoNotWithoutAWindow) {
         }
       }
     }
+  }
+}
+
+// "--help" piped into a program that has ended before it reads (a pipe
+// whose reader has gone): neither program is ended by SIGPIPE; each says
+// in one line on standard error that its help could not be written, and
+// ends with status 1.
+TEST(Programs, HelpIntoAPipeWhoseReaderHasGoneSaysSoInOneLine) {
+  for (const ShippedProgram& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    ProgramTree tree;
+    MakeTree(tree, p, p.file, false);
+    e2e::Program program;
+    ASSERT_TRUE(program.Start(tree.program.string(), "/", e2e::BareEnvironment({}), {"--help"},
+                              true));
+    const e2e::RunResult r = program.Finish(kBoundMs);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, 1) << Describe(r);
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string(p.name) +
+                                                     ": the help text could not be written: "
+                                                     "Broken pipe"})
+        << Describe(r);
   }
 }
 
@@ -379,6 +409,73 @@ TEST(Programs, TheEditorShowsItsPicturesFromAnyFolder) {
     std::printf("%s: %.0f %% of the editor's window is its background picture\n",
                 folder.c_str(), share * 100);
     EXPECT_GT(share, 0.6);
+  }
+}
+
+// What the editor's import of the one preset file at path says of it,
+// chosen in its file chooser: its result (1: the preset is taken, to be
+// sent to the unit) and the notices it showed.
+struct ImportAnswer {
+  int result = 0;
+  std::vector<std::u16string> notices;
+};
+
+ImportAnswer ImportOneFile(const fs::path& path) {
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(path.string())}});
+  platform::ScriptMessageAnswers({});
+  ImportAnswer answer;
+  answer.result = ImportPresetFiles(&g_StagingPreset, g_PresetBank, &g_MergeStore,
+                                    g_TransferSlotList, g_ImportedPresets);
+  if (const char16_t* notice = ImportResultMessage(answer.result)) answer.notices.push_back(notice);
+  for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+    answer.notices.push_back(m.text);
+  }
+  platform::StopChooserScript();
+  platform::StopMessageScript();
+  return answer;
+}
+
+// One preset exported through the editor's window as a user does it (a
+// row of the preset list pressed, Export, a file named in the save
+// chooser). A name the import would refuse (it takes the slot and the
+// name from the file's name, "<bank><letter>-<name>.mo") gets the export's
+// wrong file name notice and no file is written; a name of that form,
+// whatever slot and name it gives, is written, and the import takes it.
+TEST(Programs, APresetExportedAloneLeavesNoFileTheImportRefuses) {
+  const std::string refusedLine =
+      std::string(kEditorName) +
+      ": Error: Wrong file name format! Please check compatibility of file name.";
+  struct Case {
+    const char* name;
+    bool written;
+  };
+  const Case cases[] = {{"first.mo", false}, {"03D-Lead.mo", false}, {"12C-My Tone.mo", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramTree tree;
+    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+    const fs::path unit = MakeUnitFile(tree.dir);
+    TempDir exported("kv_exported");
+    auto env = VariantEnv(unit);
+    env["KV_VARIANT_EXPORT_FILE"] = (exported.Path() / c.name).string();
+    const e2e::RunResult r = e2e::RunProgram(tree.program.string(), "/",
+                                             e2e::BareEnvironment(env), kBoundMs, {unit.string()});
+    EXPECT_EQ(r.exitCode, 0) << Describe(r);
+    ASSERT_NE(r.out.find("kv-variant: export ended\n"), std::string::npos) << Describe(r);
+    std::vector<std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(exported.Path())) {
+      files.push_back(entry.path().filename().string());
+    }
+    if (c.written) {
+      EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+      ASSERT_EQ(files, std::vector<std::string>{c.name});
+      const ImportAnswer imported = ImportOneFile(exported.Path() / c.name);
+      EXPECT_EQ(imported.result, 1);
+      EXPECT_EQ(imported.notices, std::vector<std::u16string>{});
+    } else {
+      EXPECT_EQ(Boxes(r), std::vector<std::string>{refusedLine}) << Describe(r);
+      EXPECT_EQ(files, std::vector<std::string>{}) << "a file the import refuses";
+    }
   }
 }
 

@@ -228,13 +228,17 @@ inline std::unique_ptr<e2e::Program> StartUntilReady(
 }
 
 // An X server of its own (Xvfb) for a test: it picks a display number
-// nothing uses and says it once it accepts connections.
+// nothing uses and says it once it accepts connections. It keeps running
+// as it is when its last client leaves (-noreset): an X server otherwise
+// resets then, and refuses a client that connects during the reset, as
+// the next case of a test that keeps one server for several programs does.
 class VirtualDisplay {
  public:
   static bool Available() { return !Path().empty(); }
   bool Start() {
     if (!server_.Start(Path(), "/", e2e::BareEnvironment({}),
-                       {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}) ||
+                       {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0",
+                        "1600x1000x24"}) ||
         !server_.WaitForOut("\n", kBoundMs)) {
       return false;
     }

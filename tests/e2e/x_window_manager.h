@@ -78,12 +78,16 @@ class WindowManagerStandIn {
   // How many top-level windows were made since WatchNewWindows, up to what
   // the server has done by now.
   int WindowsMade() {
-    RoundTrip();
-    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-      if ((event->response_type & 0x7F) == XCB_CREATE_NOTIFY) ++made_;
-      std::free(event);
-    }
+    TakeEvents();
     return made_;
+  }
+
+  // How many times since WatchNewWindows a top-level window was shown
+  // (mapped), up to what the server has done by now: a program's own
+  // windows; the toolkit's hidden helper windows are made, never shown.
+  int WindowsShown() {
+    TakeEvents();
+    return shown_;
   }
 
   // Asks the window to close, as a window manager does for its close box.
@@ -127,6 +131,17 @@ class WindowManagerStandIn {
   // The server has done everything asked before, and sent its events.
   void RoundTrip() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
+  // Counts the windows made and shown that the server has reported.
+  void TakeEvents() {
+    RoundTrip();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+      const uint8_t type = event->response_type & 0x7F;
+      if (type == XCB_CREATE_NOTIFY) ++made_;
+      if (type == XCB_MAP_NOTIFY) ++shown_;
+      std::free(event);
+    }
+  }
+
   xcb_atom_t Atom(const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::char_traits<char>::length(name)), name),
@@ -139,6 +154,7 @@ class WindowManagerStandIn {
   xcb_connection_t* c_ = nullptr;
   xcb_window_t root_ = 0;
   int made_ = 0;
+  int shown_ = 0;
 };
 
 }  // namespace e2e

@@ -10,7 +10,10 @@
 // ends it. With KV_VARIANT_HOLD_CAPTURE=n as well, once the folder holds n
 // preset files the unit holds its answer to the next capture the export
 // fetches, says "capture held" and answers once told to go (a line on
-// standard input, or its end). With KV_VARIANT_PRESS ("save" or "import")
+// standard input, or its end). With KV_VARIANT_EXPORT_FILE it instead
+// selects one preset (a row of the list pressed), presses Export, answers
+// the save chooser with that file, says "export ended" once the export has
+// ended, and closes the window. With KV_VARIANT_PRESS ("save" or "import")
 // it instead presses that toolbar button, whose dialog (the save-preset
 // dialog, the import's file chooser) then waits for the user, says
 // "pressed" and leaves the editor running. With
@@ -18,7 +21,15 @@
 // unit instead stops taking writes, as a unit that hangs does: the next
 // write the editor makes (after a footswitch on the unit) waits that long,
 // or until the variant is told to go, and says "write waits"; later ones
-// fail. At its end it says how often the unit was opened.
+// fail. With KV_VARIANT_HOLD_STARTUP_READ=n the unit holds its answer to
+// the start-up read's n-th request for a part of the bank, says "read
+// held" and answers once told to go. With KV_VARIANT_END_AT_START (a
+// signal number) the variant raises that signal as the editor begins,
+// before it loads its pictures, and with KV_VARIANT_END_AT_OPEN as the
+// editor opens the unit, before its windows; either says "signal raised".
+// At its end it says how often the unit was opened.
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -37,6 +48,7 @@
 #include "platform/hid/bounded_writer.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/input_events.h"
 #include "platform/window/main_window.h"
@@ -46,6 +58,9 @@
 #include "tests/e2e/variant/variant_support.h"
 
 namespace {
+
+// The start-up read's request for a part of the bank's presets.
+constexpr int kBankPartRequest = 0x88;
 
 std::shared_ptr<hid::MemoryPort> g_Port;
 std::string g_UnitPath;
@@ -114,6 +129,10 @@ std::unique_ptr<hid::HidPort> Open(const std::string& path, hid::OpenFailure* wh
     return nullptr;
   }
   ++g_Opens;
+  if (const int sig = std::atoi(variant::Env("KV_VARIANT_END_AT_OPEN").c_str()); sig > 0) {
+    ::raise(sig);
+    variant::Say("signal raised");
+  }
   *why = hid::OpenFailure::None;
   return std::make_unique<Handle>();
 }
@@ -148,6 +167,18 @@ void HoldACapture(SimWholeUnit* sim, const std::string& folder, int files,
       });
 }
 
+// The unit holds its answer to the start-up read's part-th request of the
+// bank (1 the first) until it is told to go.
+void HoldTheStartupRead(SimWholeUnit* sim, int part, const std::atomic<bool>* stop) {
+  auto asked = std::make_shared<int>(0);
+  sim->unit.BeforeReply(
+      kBankPartRequest, [asked, part](const SimBytes&) { return ++*asked >= part; },
+      [stop](SimUnit&) {
+        variant::Say("read held");
+        variant::WaitForGo(stop);
+      });
+}
+
 // Every preset selected and exported into folder, as a user does it.
 void StartExport(const std::string& folder) {
   platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
@@ -162,6 +193,36 @@ void StartExport(const std::string& folder) {
     platform::DeliverPointerRelease(x, y);
   });
   variant::Say("export started");
+}
+
+// One preset exported into the file at path, as a user does it: the row
+// of the loaded preset pressed in the preset list (which selects it alone
+// and changes no preset), Export pressed, the file chosen in the save
+// chooser. Says "export ended" once the export has ended (its chooser
+// shown, the busy lock down).
+void ExportOne(const std::string& path, const std::atomic<bool>* stop) {
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(path)}});
+  variant::OnUi([] {
+    const int row = g_LoadedPresetIndex.load() - g_PresetListTop.load();
+    int x = 0, y = 0;
+    ToClient(1100, 170 + 23 * row + 10, &x, &y);
+    platform::DeliverPointerMove(x, y);
+    platform::DeliverPointerPress(x, y);
+    platform::DeliverPointerRelease(x, y);
+    ToClient(940, 56, &x, &y);  // the toolbar's Export
+    platform::DeliverPointerMove(x, y);
+    platform::DeliverPointerPress(x, y);
+    platform::DeliverPointerRelease(x, y);
+  });
+  auto choosers = std::make_shared<size_t>(0);
+  if (variant::UntilOnUi(
+          [choosers] {
+            *choosers += platform::TakeChooserTitles().size();
+            return *choosers > 0 && !platform::IsBusy();
+          },
+          stop, 60000)) {
+    variant::Say("export ended");
+  }
 }
 
 // Presses the toolbar button at the design point (x, y) without waiting
@@ -189,6 +250,11 @@ void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
       HoldACapture(sim, folder, std::atoi(held.c_str()), stop);
     }
     StartExport(folder);
+    return;
+  }
+  if (const std::string file = variant::Env("KV_VARIANT_EXPORT_FILE"); !file.empty()) {
+    ExportOne(file, stop);
+    variant::OnUi([] { OnMainClose(); });
     return;
   }
   if (!variant::Env("KV_VARIANT_STOP_TAKING_WRITES").empty()) {
@@ -226,6 +292,14 @@ int main(int argc, char** argv) {
   platform::CreateApplication(argc, argv);
 
   std::atomic<bool> stop{false};
+  if (const std::string part = variant::Env("KV_VARIANT_HOLD_STARTUP_READ"); !part.empty()) {
+    HoldTheStartupRead(&sim, std::atoi(part.c_str()), &stop);
+  }
+  if (const int sig = std::atoi(variant::Env("KV_VARIANT_END_AT_START").c_str()); sig > 0) {
+    platform::EndOnSignals();
+    ::raise(sig);
+    variant::Say("signal raised");
+  }
   std::thread driver([&] { Drive(&sim, &stop); });
   const int code = EditorMain(argc, argv);
   stop.store(true);
