@@ -185,11 +185,15 @@ void ExploreRun::PrepareExport() {
   ++tag_;
   exportPaths_.clear();
   const std::string base = folder_ + "/export-" + std::to_string(seed_) + "-" + std::to_string(tag_);
+  std::filesystem::create_directories(base);
   if (chain_ == kExportOne) {
-    exportPaths_.push_back(base + ".mo");
+    // A name of the form the import takes: the export writes no file under
+    // another.
+    PresetRecord named{};
+    SetPresetName(&named, u"exported");
+    exportPaths_.push_back(base + "/" + Utf16ToUtf8(PresetFileName(current, named)));
     chainChooser_ = {{Utf8ToUtf16(exportPaths_[0])}};
   } else {
-    std::filesystem::create_directories(base);
     for (int s : exportSlots_) exportPaths_.push_back(base + "/" + Utf16ToUtf8(PresetFileName(s, UnitSlot(s))));
     chainChooser_ = {{Utf8ToUtf16(base)}};
   }
