@@ -210,6 +210,7 @@
 #include "link/transfer_state.h"
 #include "link/unit_picture.h"
 #include "link/user_file_services.h"
+#include "panel/paint_tone_cap.h"
 #include "platform/hid/hid_port.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/file_dialogs.h"
@@ -270,6 +271,9 @@ void ExploreRun::SetUpLink() {
     g_Window.downloadActive = active;
   };
   g_LinkHooks.touchLooperDownload = [](uint32_t tick) { g_Window.downloadStart = tick; };
+  // The link's derivation of a preset that enters the edit copy, as the
+  // editor wires it: TONE CAP switched off while its capture is not active.
+  g_LinkHooks.syncToneCapState = SyncToneCapState;
   // The window's calls into the pointer input, the files and value entry.
   ResetEditorHooks();
   g_EditorHooks.lButtonDown = OnMainLButtonDown;
