@@ -11,6 +11,7 @@
 #include "catalogue/tone_capture.h"
 #include "files/capture_import.h"
 #include "link/device_rules.h"
+#include "sim/writes_fixture.h"
 
 namespace fault_explore {
 
@@ -26,11 +27,11 @@ bool Same(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) 
 
 PresetRecord WithDerivedBytesOf(const PresetRecord& editForm, const PresetRecord& edit) {
   PresetRecord r = editForm;
-  ModuleRecord& tc = r.modules[ModuleToneCap - 1];
-  const ModuleRecord& etc = edit.modules[ModuleToneCap - 1];
-  tc.words[5] = etc.words[5];
-  tc.enabled = etc.enabled;
-  std::memcpy(r.chain.positionState, edit.chain.positionState, sizeof r.chain.positionState);
+  // The learning mode the editor takes from the capture slot's kind, and
+  // TONE CAP switched off while its capture is not active: its enabled
+  // byte and its first chain position, nothing else.
+  r.modules[ModuleToneCap - 1].words[5] = edit.modules[ModuleToneCap - 1].words[5];
+  SwitchOffInactiveToneCap(&r);
   return r;
 }
 

@@ -19,11 +19,13 @@ std::string Quoted(const char* text);
 bool Same(const void* a, const void* b, size_t n);
 
 // The edit copy's form of a preset the unit holds: model and page bytes
-// counted from 0; the bytes the editor derives (TONE CAP kind word and
-// switch, chain position states) taken from the edit copy itself.
+// counted from 0, and the bytes the editor derives as it derives them: the
+// TONE CAP learning mode taken from the edit copy itself (the capture
+// slot's kind), and, where word 6 of the TONE CAP record is not 1, TONE
+// CAP's enabled byte and its first chain position switched off.
 PresetRecord EditFormOf(const PresetRecord& unitForm, const PresetRecord& edit);
-// A preset in edit form with the bytes the editor derives taken from the
-// edit copy edit.
+// A preset in edit form with the bytes the editor derives derived as
+// EditFormOf derives them, the learning mode taken from the edit copy edit.
 PresetRecord WithDerivedBytesOf(const PresetRecord& editForm, const PresetRecord& edit);
 
 // Part part (0 .. 3) of a and b alike.
