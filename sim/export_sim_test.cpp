@@ -274,7 +274,8 @@ TEST_P(ExportSimTest, WritesThePresetsChosenWhenItStarted) {
   }
   const std::string folder = dir_.Path("export");
   std::filesystem::create_directories(folder);
-  const std::string onePath = dir_.Path("chosen.mo");
+  // A name of the form the import takes (no file is written under another).
+  const std::string onePath = dir_.Path("05B-chosen.mo");
   platform::ScriptChooserAnswers({{Utf8ToUtf16(several ? folder : onePath)}});
 
   Press(kExportX, kToolbarY);
