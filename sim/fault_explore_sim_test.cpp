@@ -14,7 +14,9 @@
 // window's own procedure, whose handlers
 // show their notices (scripted message boxes, read back), write the
 // exported files and give the busy lock back; the wait cursor is that busy
-// lock, as the link's wait-cursor hook sets it in the editor. The chains
+// lock, as the link's wait-cursor hook sets it in the editor. A preset
+// that enters the editor's copies has TONE CAP switched off while its
+// capture is not active, as the editor derives it there. The chains
 // start as the user starts them, through the window's press handlers and
 // the scripted dialogs:
 //   - an export of the current preset (Export, its "Save as" chooser) or of
