@@ -549,8 +549,9 @@ Outcome ExploreRun::CheckListSave(const Planned& p) {
   // a request, no chain: the link has sent it and had its answer once its
   // flag is down and nothing waits for that answer.
   const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
-  while (Clock::now() < end && (GetPendingRequest(kSelectPresetFlag) != 0 || g_AwaitingReply.load() == 0x8E ||
-                                g_ActiveChain.load() != ChainNone || OwnReadWanted())) {
+  ForgetSelectionLooks();
+  while (Clock::now() < end &&
+         (!SelectionSettled() || g_ActiveChain.load() != ChainNone || OwnReadWanted())) {
     WindowTurn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

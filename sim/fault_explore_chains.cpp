@@ -32,6 +32,7 @@
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
 #include "link/record_writes.h"
+#include "link/sender.h"
 #include "link/transfer_state.h"
 #include "link/unit_picture.h"
 #include "platform/window/file_dialogs.h"
@@ -666,7 +667,20 @@ bool ExploreRun::StartSelect() {
 
 bool ExploreRun::SelectionEnded() {
   // The selection has gone out and had its answer, or the sender gave it up.
-  return GetPendingRequest(kSelectPresetFlag) == 0 && g_AwaitingReply.load() != 0x8E;
+  return SelectionSettled();
+}
+
+bool ExploreRun::SelectionSettled() {
+  const uint32_t turns = g_SenderTurns.load();
+  if (GetPendingRequest(kSelectPresetFlag) != 0 || g_AwaitingReply.load() == 0x8E) {
+    selectionQuietTurns_ = -1;
+    return false;
+  }
+  if (selectionQuietTurns_ < 0) {
+    selectionQuietTurns_ = turns;
+    return false;
+  }
+  return turns != static_cast<uint32_t>(selectionQuietTurns_);
 }
 
 // ---- the chains: what the unit's acts explain ---------------------------------------------

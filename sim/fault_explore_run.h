@@ -297,6 +297,12 @@ class ExploreRun {
   bool StartSelect();
   bool EditWentOut();
   bool SelectionEnded();
+  // The selection's request is through: its flag down and no answer to it
+  // awaited, as seen at two looks with a turn of the sender between them
+  // (a turn that took the flag ends once its frame went out and was
+  // answered or given up). ForgetSelectionLooks begins the looks anew.
+  bool SelectionSettled();
+  void ForgetSelectionLooks() { selectionQuietTurns_ = -1; }
   bool NoActExplains(const Planned&) { return false; }
   bool ExportActExplains(const Planned& p);
   bool SaveActExplains(const Planned& p);
@@ -595,6 +601,7 @@ class ExploreRun {
   bool editMergeCell_ = false;
   std::string stepNote_;     // the step's inputs, for its line
   int selectionsBefore_ = 0; // the selections the unit had received then
+  int64_t selectionQuietTurns_ = -1;  // the sender's turns at the first quiet look
   size_t payloadMark_ = 0;   // the unit's received frames then
   bool savedUnsettled_ = false;  // the edit copy was not that buffer then
   std::vector<int> importSlots_;

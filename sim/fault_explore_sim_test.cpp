@@ -524,7 +524,7 @@ bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
     // The selection has gone out and had its answer, and the read after
     // it has begun and ended.
     if (rules.selects) {
-      ended = ended && GetPendingRequest(kSelectPresetFlag) == 0 && g_AwaitingReply.load() != 0x8E && !OwnReadWanted();
+      ended = ended && SelectionSettled() && !OwnReadWanted();
     }
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -574,6 +574,7 @@ void ExploreRun::RunChain(int chain) {
   WindowTurn();
   handled_.clear();
   exportFrames_ = -1;
+  ForgetSelectionLooks();
   if (!StartChain(chain)) {
     unit_->ClearBeforeReply();
     if (resetDeclined_) {
