@@ -24,15 +24,24 @@ function(kv_add_test name)
 endfunction()
 
 # kv_folder_library(<target> [DEPS <targets...>] [TEST_DEPS <targets...>]
-#                   [TEST_ENV <VAR=value...>] [TEST_OWN_MAIN])
+#                   [TEST_ENV <VAR=value...>] [TEST_SOURCES <files...>]
+#                   [TEST_OWN_MAIN])
 # A folder's static library from every *.cpp beside its CMakeLists.txt except
 # the *_test.cpp files, which form one test executable <folder>_tests.
+# TEST_SOURCES: further files of the folder (names relative to it) that
+# belong to the test executable and not to the library (the parts of a test
+# split by what they do).
 # Headers are included from the repository root: #include "catalogue/x.h".
 function(kv_folder_library target)
-  cmake_parse_arguments(L "TEST_OWN_MAIN" "" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
+  cmake_parse_arguments(L "TEST_OWN_MAIN" "" "DEPS;TEST_DEPS;TEST_ENV;TEST_SOURCES" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(L_TEST_SOURCES)
+    list(TRANSFORM L_TEST_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    list(REMOVE_ITEM srcs ${L_TEST_SOURCES})
+    list(APPEND tests ${L_TEST_SOURCES})
+  endif()
   if(tests)
     list(REMOVE_ITEM srcs ${tests})
   endif()

@@ -10,7 +10,9 @@
 // that preset's MERGE data and the capture of that preset's capture slot
 // as the unit holds them, and no notice. The busy lock is up until the
 // export has ended: a read the link wants meanwhile (its own, or a slot's
-// MERGE data after a store) begins only then.
+// MERGE data after a store) begins only then. A slot whose content the
+// editor does not know (a save the unit stopped answering stored into it)
+// is read from the unit before its file is written.
 
 #include <algorithm>
 #include <atomic>
@@ -37,6 +39,7 @@
 #include "input/input_state.h"
 #include "input/pointer_input.h"
 #include "link/link_ui_state.h"
+#include "link/save_preset.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 #include "platform/window/main_window.h"
@@ -106,7 +109,9 @@ bool UsesMerge(const PresetRecord& p) { return p.expAssign.mode[0] == 1 || p.exp
 
 std::string NameOf(const PresetRecord& p) { return Utf16ToUtf8(ReadFixedName(p.name, kPresetNameSize)); }
 
-class ExportSimTest : public WritesFixture, public ::testing::WithParamInterface<Case> {
+// The export driven through the window: the preset list, the Export
+// button, the chooser, the main window's handling of the link's message.
+class ExportFixture : public WritesFixture {
  protected:
   void SetUp() override {
     WritesFixture::SetUp();
@@ -228,6 +233,8 @@ class ExportSimTest : public WritesFixture, public ::testing::WithParamInterface
   ScratchFolder dir_;
 };
 
+class ExportSimTest : public ExportFixture, public ::testing::WithParamInterface<Case> {};
+
 TEST_P(ExportSimTest, WritesThePresetsChosenWhenItStarted) {
   const Case& k = GetParam();
   const bool several = k.selected.size() > 1;
@@ -267,7 +274,8 @@ TEST_P(ExportSimTest, WritesThePresetsChosenWhenItStarted) {
   }
   const std::string folder = dir_.Path("export");
   std::filesystem::create_directories(folder);
-  const std::string onePath = dir_.Path("chosen.mo");
+  // A name of the form the import takes (no file is written under another).
+  const std::string onePath = dir_.Path("05B-chosen.mo");
   platform::ScriptChooserAnswers({{Utf8ToUtf16(several ? folder : onePath)}});
 
   Press(kExportX, kToolbarY);
@@ -333,5 +341,63 @@ TEST_P(ExportSimTest, WritesThePresetsChosenWhenItStarted) {
 
 INSTANTIATE_TEST_SUITE_P(UnitActs, ExportSimTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A save into slot 60 the unit stored at its part 1 and then stopped
+// answering leaves the editor not knowing what the slot holds, and the read
+// of the slot the link wants after it goes unanswered too. Once the unit
+// answers again, an export of that slot writes what the unit holds there
+// (the preset it stored, under the save's name), not the editor's copy of
+// the slot from before the save.
+TEST_F(ExportFixture, WritesWhatTheUnitHoldsInASlotAnUnansweredSaveLeft) {
+  constexpr int kSaved = 60;
+  RunStartup();
+  ASSERT_EQ(g_LoadedPresetIndex.load(), kStart);
+  const int slotReadsBefore = unit_.CountFrames(0x88);
+  // The unit stops answering as the save asks for its part 2.
+  unit_.BeforeReply(
+      0xA5, [](const SimBytes& p) { return p.size() > 3 && p[1] == kSaved && p[3] == 2; },
+      [](SimUnit& unit) {
+        unit.SetSilent(true);
+        ShortenWaits();
+      });
+  ASSERT_TRUE(BeginPresetSave(kSaved));
+  ASSERT_TRUE(WaitForPost({LinkMsgChainFailed, ChainSave, kChainTimedOut}));
+  // The link's read of the slot goes out, and ends unanswered.
+  ASSERT_TRUE(WaitFor([&] {
+    return unit_.CountFrames(0x88) > slotReadsBefore && g_ActiveChain.load() == ChainNone && !OwnReadWanted();
+  }));
+  unit_.SetSilent(false);
+  GenerousWaits();
+  PresetRecord held;
+  SimBytes heldMerge;
+  {
+    std::unique_lock<std::mutex> lock = writes_.Lock();
+    held = writes_.Memory().presets[kSaved];
+    heldMerge.assign(writes_.Memory().merge[kSaved], writes_.Memory().merge[kSaved] + kSimMergeFlatSize);
+  }
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    ASSERT_NE(std::memcmp(&g_PresetBank[kSaved], &held, sizeof held), 0)
+        << "the editor's copy of the slot is already what the unit stored: the case shows nothing";
+  }
+
+  Select({kStart, kSaved});
+  const std::string folder = dir_.Path("export");
+  std::filesystem::create_directories(folder);
+  platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
+  Press(kExportX, kToolbarY);
+  ASSERT_TRUE(WaitForPost({LinkMsgExportPresets, 0, 0}));
+  OnExportPresets(0, 0);  // the main window's handling of the message
+  for (const platform::ShownMessage& m : platform::TakeShownMessages()) {
+    ADD_FAILURE() << "notice: " << Utf16ToUtf8(m.text);
+  }
+  const std::string path = folder + "/" + Utf16ToUtf8(PresetFileName(kSaved, held));
+  std::string written;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) written += " " + e.path().filename().string();
+  ASSERT_TRUE(std::filesystem::exists(path)) << "no file of slot " << kSaved << " named after the preset the unit "
+                                             << "holds there; the files written:" << written;
+  EXPECT_EQ(FileMismatch(path, held, heldMerge.data()), "");
+  EXPECT_TRUE(WaitForLinkAtRest());
+}
 
 }  // namespace

@@ -90,7 +90,8 @@ class UnitPictureSimTest : public OwnReadsSimTest {
   // the file chosen, the main window's handling of the link's message):
   // the MERGE entry of the file written, empty when it has none.
   SimBytes ExportedMerge(int s) {
-    const std::string path = dir_.Path("slot" + std::to_string(s) + ".mo");
+    // A name of the form the import takes (no file is written under another).
+    const std::string path = dir_.Path("05B-slot" + std::to_string(s) + ".mo");
     platform::ScriptChooserAnswers({{Utf8ToUtf16(path)}});
     platform::ScriptMessageAnswers({});
     PressRow(s);

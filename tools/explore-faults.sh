@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The randomised fault exploration of the link against the simulated unit
-# (sim/fault_explore_sim_test.cpp), which the test run leaves out: runs its
-# seeds in parallel batches and prints the problems each seed found.
+# (sim/fault_explore_sim_test.cpp and its parts, sim/fault_explore_*), which
+# the test run leaves out: runs its seeds in parallel batches and prints the
+# problems each seed found.
 #
 #   tools/explore-faults.sh [first seed] [seeds] [batches] [build folder]
 #

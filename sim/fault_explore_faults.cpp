@@ -1,0 +1,439 @@
+// The fault of a step of the fault exploration: planned from the frames the
+// chain names, labelled as the step's line shows it, armed at its frame
+// (before the unit acts on it, or after it acted and before its answer),
+// made there on the unit's thread, and ended with the step; and whether it
+// explains a chain's failure (the unit stopped answering, or the chain's
+// own rules).
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "catalogue/merge_store.h"
+#include "catalogue/module_ids.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
+#include "files/mo_file.h"
+#include "link/frame.h"
+#include "link/link_state.h"
+#include "link/sender.h"
+#include "link/transfer_chain.h"
+#include "platform/hid/memory_port.h"
+#include "sim/fault_explore_records.h"
+#include "sim/fault_explore_run.h"
+#include "sim/sim_device.h"
+#include "sim/sim_notify.h"
+#include "sim/sim_unit.h"
+#include "sim/sim_writes.h"
+
+namespace fault_explore {
+
+void ExploreRun::PickKnob(Planned* p) {
+  // Any module record the unit reports as a knob turns but TONE CAP's.
+  do {
+    p->knobModule = Pick(ModuleReverb);
+  } while (p->knobModule == ModuleToneCap - 1);
+  p->knobWord = Pick(kModuleWordCount);
+  p->knobStep = 1 + Pick(100);
+  p->knobDelayMs = 1 + Pick(20);
+}
+
+Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
+  static const int onlyFault = EnvInt("KV_EXPLORE_ONLY_FAULT", -1);
+  Planned p;
+  if ((onlyFault < 0 && Chance(10)) || targets.empty()) return p;
+  p.fault = onlyFault > 0 && onlyFault < kFaultCount ? onlyFault : 1 + Pick(kFaultCount - 1);
+  // An act of the unit's between its acting on the frame and its answer;
+  // the window's nested loop beside a store of the unit's.
+  if (p.fault == kAfterActing) {
+    p.fault = kActsAfterActing[Pick(static_cast<int>(std::size(kActsAfterActing)))];
+    p.afterActing = true;
+  } else if (p.fault == kNestedLoop) {
+    p.fault = kStoreElsewhere;
+    p.nestedLoop = true;
+  }
+  // A switch turned in the editor during the chains that do not write the
+  // unit's edit buffer themselves (below).
+  const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral ||
+                           IsSave(chain_) || chain_ == kEdit;
+  if (p.fault == kUserEditThenStore && !userMayEdit) p.fault = kStoreElsewhere;
+  p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
+  p.delayMs = kDelays[Pick(4)];
+  p.reportSlot = p.fault == kReportOwn ? ownSlot : Pick(kSimPresetCount);
+  while (p.fault == kStoreElsewhere && p.reportSlot == ownSlot) p.reportSlot = Pick(kSimPresetCount);
+  p.newPreset = Pick(kSimPresetCount);
+  p.click = Pick(kClickCount);
+  PickKnob(&p);
+  p.editKind = Pick(kBufferEditKinds);
+  if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
+  // The unit's edits of its part-4 fields and MERGE data are made during
+  // saves, whose verdict they decide, and while the user's own write is
+  // on its way.
+  if (p.fault == kBufferEdit && !IsSave(chain_) && chain_ != kEdit) p.fault = kKnob;
+  if ((p.fault == kUserEdit || p.fault == kUserMergeEdit || p.fault == kUserEditUnsent) && !userMayEdit) {
+    p.fault = kKnob;
+  }
+  // The switch turned while the sender waits for the answer to a read's
+  // part 4, which takes the record: the edit not yet sent is kept there.
+  if (p.fault == kUserEditUnsent) {
+    const auto part4 = std::find_if(targets.begin(), targets.end(), [](const Target& t) {
+      return t.code == 0x87 && t.match.size() == 1 && t.match[0] == std::make_pair(1, kPresetPartCount);
+    });
+    if (part4 != targets.end()) {
+      p.target = *part4;
+    } else {
+      p.fault = kUserEdit;
+    }
+  }
+  // An import writes the knob's or the VOL's word over in the unit's edit
+  // buffer or not by the order of the unit's reports (KnobWrittenOver),
+  // which an act after the unit acted on a chunk does not follow; the VOL
+  // report carries more words than that one.
+  if (IsImport(chain_) && p.afterActing && (p.fault == kKnob || p.fault == kVolume)) p.fault = kPresetChange;
+  if (IsImport(chain_) && p.fault == kVolume) p.fault = kKnob;
+  // A knob, then a footswitch some milliseconds later, within a read of
+  // the unit's current preset: in the chains that read it (the footswitch
+  // may come once such a chain has ended, which others' checks do not
+  // model).
+  if (p.fault == kKnobThenReload && (!userMayEdit || chain_ == kEdit)) p.fault = kKnob;
+  Steer(&p, targets, ownSlot);
+  return p;
+}
+
+void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSlot) {
+  static const int onlyFault = EnvInt("KV_EXPLORE_ONLY_FAULT", -1);
+  if (onlyFault >= 0) return;
+  // Another of the targets that pred holds for, where there is one.
+  auto retarget = [&](const std::function<bool(const Target&)>& pred) {
+    std::vector<const Target*> found;
+    for (const Target& t : targets) {
+      if (pred(t)) found.push_back(&t);
+    }
+    if (found.empty()) return false;
+    p->target = *found[static_cast<size_t>(Pick(static_cast<int>(found.size())))];
+    return true;
+  };
+  auto becomes = [p](int fault) {
+    p->fault = fault;
+    p->afterActing = false;
+    p->nestedLoop = false;
+  };
+  switch (chain_) {
+    case kEdit:
+      // The unit acts while the user's write is on its way, before it acts
+      // on it: it stores its edit buffer (into another slot, or a new
+      // preset into its current slot, which the store report brings while
+      // the write is unanswered), it loads a preset (which the write then
+      // goes into), or the user turns another switch that the store report
+      // finds not yet sent.
+      if (Chance(50)) {
+        static const int acts[] = {kStoreElsewhere, kReportOwn, kPresetChange, kReload, kUserEditThenStore,
+                                   kUserEditThenStore};
+        becomes(acts[Pick(static_cast<int>(std::size(acts)))]);
+        if (p->fault == kReportOwn) p->reportSlot = ownSlot;
+        while (p->fault == kStoreElsewhere && p->reportSlot == ownSlot) p->reportSlot = Pick(kSimPresetCount);
+      }
+      break;
+    case kSelect:
+      // The unit acts on the selection and stops answering before its
+      // answer goes out: the editor cannot know what it loaded.
+      if (Chance(40) && retarget([](const Target& t) { return t.code == 0x8E; })) becomes(kSilent);
+      break;
+    case kSave:
+    case kSaveFromList:
+      // The unit stores at part 1, then stops answering before the last
+      // part: the slot holds what the editor cannot know.
+      if (Chance(25) && retarget([](const Target& t) {
+            return t.code == 0xA5 && t.match.size() > 1 && t.match[1].second > 1;
+          })) {
+        becomes(kSilent);
+      }
+      break;
+    case kReadBuffer: {
+      auto readPart = [](int part) {
+        return [part](const Target& t) { return t.code == 0x87 && t.match.size() == 1 && t.match[0].second == part; };
+      };
+      if (editUnsettled_) {
+        // A read of a preset the editor does not hold takes in the unit's
+        // VOL report, or a knob, made while it reads the record.
+        if (Chance(50) && retarget(readPart(1 + Pick(kPresetPartCount)))) {
+          becomes(Chance(70) ? kVolume : kKnob);
+          p->afterActing = Chance(30);
+        }
+        break;
+      }
+      if (!Chance(60)) break;
+      switch (Pick(3)) {
+        case 0: {
+          // The user turns a switch whose byte the unit has already sent
+          // in an answered part of the record; its write goes out before
+          // the read takes the record (part 4).
+          int module;
+          do {
+            module = Pick(ModuleReverb);
+          } while (module == ModuleToneCap - 1);
+          const int first = (16 + module * static_cast<int>(sizeof(ModuleRecord))) / kPresetPartSize + 1;
+          if (retarget(readPart(first + Pick(kPresetPartCount - first)))) {
+            becomes(kUserEdit);
+            p->knobModule = module;
+          }
+          break;
+        }
+        case 1: {
+          // The same with a MERGE cell in an answered segment of the MERGE
+          // data, its write out before the read takes them (part 8).
+          int row;
+          int column;
+          int segment;
+          do {
+            row = Pick(kMergeRowCount);
+            column = Pick(g_MergeRowCells[row]);
+            segment = (g_MergeRowOffsets[row] + column * kMergeCellSize) / kMergeSegmentSize;
+          } while (segment >= kMergeSegmentCount - 1);
+          if (retarget(readPart(kPresetPartCount + 1 + segment + Pick(kMergeSegmentCount - 1 - segment)))) {
+            becomes(kUserMergeEdit);
+            p->knobModule = row;
+            p->knobWord = column;
+          }
+          break;
+        }
+        default:
+          // A switch turned, then the unit's store report while it is not
+          // yet sent.
+          becomes(kUserEditThenStore);
+          break;
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+std::string ExploreRun::Label(const Planned& p) const {
+  std::ostringstream s;
+  s << kFaultNames[p.fault];
+  if (p.fault == kNoFault) return s.str();
+  if (p.fault == kDelay) {
+    if (p.delayMs == kHoldPastLimit) {
+      s << " until the chain has ended";
+    } else {
+      s << " " << p.delayMs << "ms";
+    }
+  }
+  if (p.fault == kUserEditThenStore) s << " (module " << p.knobModule << ")";
+  if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kUserEditThenStore) {
+    s << " into slot " << p.reportSlot;
+  }
+  if (p.fault == kPresetChange || p.fault == kLateThenChange || p.fault == kChangeThenKnob) s << " to " << p.newPreset;
+  if (p.fault == kKnob || p.fault == kKnobThenReload) {
+    s << " (module " << p.knobModule << " word " << p.knobWord << ")";
+  }
+  if (p.fault == kKnobThenReload) s << " " << p.knobDelayMs << " ms apart";
+  if (p.fault == kBufferEdit) s << " (" << kBufferEditNames[p.editKind] << ")";
+  if (p.fault == kUserEdit || p.fault == kUserEditUnsent) s << " (module " << p.knobModule << ")";
+  if (p.fault == kChangeThenKnob) {
+    s << ", a knob (module " << p.knobModule << " word " << p.knobWord << ") " << p.knobDelayMs << " ms later,";
+  }
+  if (p.fault == kSecondClick) s << " of " << kClickNames[p.click];
+  if (p.fault == kUserMergeEdit) {
+    const int row = p.knobModule % kMergeRowCount;
+    s << " (row " << row << " column " << p.knobWord % g_MergeRowCells[row] << ")";
+  }
+  if (p.nestedLoop) s << ", the window in a nested loop from then until the chain's end,";
+  if (p.fault == kUserEditUnsent) {
+    s << " while the sender waits for the answer to " << p.target.label;
+  } else if (p.afterActing) {
+    s << " after the unit acted on " << p.target.label << ", before its answer";
+  } else {
+    s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
+  }
+  if (p.send > 1) s << " (its send " << p.send << ")";
+  return s.str();
+}
+
+int ExploreRun::ChainFrames(int chain) const {
+  if (chain < 0) return 0;
+  const std::vector<int>& codes = kChains[chain].codes;
+  int n = 0;
+  for (const SimBytes& p : unit_->Payloads()) {
+    if (p.empty() || std::find(codes.begin(), codes.end(), p[0]) == codes.end()) continue;
+    // The editor's answer to a reply it could not take is no request.
+    const bool status = p.size() == 2 && (p[1] == StatusAck || p[1] == StatusCrcError ||
+                                          p[1] == StatusUnknownCode || p[1] == StatusBadLength);
+    if (!status) ++n;
+  }
+  return n;
+}
+
+bool ExploreRun::StoppedAnswering(const Planned& p) const {
+  if (!faultHappened_.load()) return false;
+  switch (p.fault) {
+    case kSilent:
+    case kVanish: return true;
+    case kDrop:
+    case kCorrupt:
+    case kStaleReply: return !SentAgain(p.target.code) && framesAtEnd_ == framesAtFault_.load();
+    case kDelay: return endedInHold_.load();
+    default: return false;
+  }
+}
+
+bool ExploreRun::FailureExplained(int chain, const Planned& p) {
+  return StoppedAnswering(p) || (this->*kChains[chain].actExplains)(p);
+}
+
+void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
+  acting_.fetch_add(1);
+  framesAtFault_ = ChainFrames(chain);
+  activeAtFault_ = g_ActiveChain.load();
+  endedInHold_ = false;
+  faultHappened_ = true;
+  // The edit chain's write is on its way: the unit acts before it acts on
+  // that write, which it then takes into whatever its act left (a load
+  // drops what was edited before it, but not this write).
+  const bool beforeTheWrite = chain == kEdit && !p.afterActing;
+  UserEdit writtenSwitch;
+  UserCell writtenCell;
+  if (beforeTheWrite) {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    writtenSwitch = editSwitch_;
+    writtenCell = editCell_;
+  }
+  switch (p.fault) {
+    case kReportOwn:
+    case kReportOther: StoreInto(u, p.reportSlot, true); break;
+    case kStoreElsewhere:
+      StoreInto(u, p.reportSlot, false);
+      // The window's nested loop begins at its next turn; the unit goes on.
+      if (p.nestedLoop) nestedLoopAsked_ = true;
+      break;
+    case kPresetChange: Footswitch(u, p.newPreset); break;
+    case kReload: Footswitch(u, UnitCurrent()); break;
+    case kKnob: TurnKnob(u, p); break;
+    case kVolume: MoveVolume(u, p); break;
+    case kBufferEdit: BufferEdit(u, p); break;
+    case kUserEdit:
+    case kUserEditUnsent: UserTurnsSwitch(p); break;
+    case kUserMergeEdit: UserEditsMergeCell(p); break;
+    case kUserEditThenStore: UserEditThenStore(u, p); break;
+    case kKnobThenReload:
+      // Both within one read of the unit's current preset, when one runs:
+      // the footswitch loads the slot again, dropping the knob.
+      TurnKnob(u, p);
+      u.Later(p.knobDelayMs, [this](SimUnit& later) { Footswitch(later, UnitCurrent()); });
+      break;
+    case kChangeThenKnob:
+      // The unit's reports paced as on the wire from now until the step has
+      // ended, so that the knob lands among its frames as on the unit.
+      u.SetPaced(true);
+      Footswitch(u, p.newPreset);
+      u.Later(p.knobDelayMs, [this, p](SimUnit& later) { TurnKnob(later, p); });
+      break;
+    case kPageChange: u.Notify(SimPageChanged(ModuleAmp + 1)); break;
+    case kDrop: u.DropReplies(1); break;
+    case kDuplicate: u.DuplicateReplies(1); break;
+    case kDelay: {
+      const int active = activeAtFault_.load();
+      if (p.delayMs == kHoldPastLimit) {
+        const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs);
+        while (g_ActiveChain.load() == active && Clock::now() < end) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(p.delayMs));
+      }
+      endedInHold_ = active != ChainNone && g_ActiveChain.load() != active;
+      break;
+    }
+    case kCorrupt: u.CorruptReplies(1); break;
+    case kSilent: u.SetSilent(true); break;
+    case kVanish: vanished_ = true; u.Disappear(); break;
+    case kLooperAbort: u.Notify(SimLooperImportAborted()); break;
+    case kStaleReply:
+      // The answer is lost; a late answer to another request (a write)
+      // comes in its place.
+      u.DropReplies(1);
+      u.Notify({0x90, 0x80});
+      break;
+    // The user clicks while the unit holds its answer.
+    case kSecondClick: RequestClick(p.click, chain); break;
+    case kLateThenChange: {
+      // The answer comes late, after the sender sent the request again; the
+      // unit changes its preset before it answers the repeat.
+      const Target t = p.target;
+      auto seen = std::make_shared<int>(0);
+      const int index = p.newPreset;
+      u.BeforeReply(
+          t.code, [seen, t](const SimBytes& payload) { return Matches(payload, t) && ++*seen == 1; },
+          [this, index](SimUnit& unit) { Footswitch(unit, index); });
+      std::this_thread::sleep_for(std::chrono::milliseconds(kReplyWaitMs + 200));
+      break;
+    }
+    default: break;
+  }
+  if (beforeTheWrite && IsUnitAct(p.fault)) {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    editSwitch_ = writtenSwitch;
+    editCell_ = writtenCell;
+    onItsWay_ = Label(p);
+  }
+  acting_.fetch_sub(1);
+}
+
+void ExploreRun::Arm(const Planned& p, int chain) {
+  faultHappened_ = false;
+  endedInHold_ = false;
+  if (p.fault == kNoFault) return;
+  auto seen = std::make_shared<int>(0);
+  const Target t = p.target;
+  const int send = p.send;
+  auto when = [seen, t, send](const SimBytes& payload) { return Matches(payload, t) && ++*seen == send; };
+  auto act = [this, p, chain](SimUnit& u) { Act(p, chain, u); };
+  // The sender stays in its write of the request until the link has taken
+  // the answer: the switch turned meanwhile cannot go out before it.
+  if (p.fault == kUserEditUnsent) tap_->HoldSenderAfter(t.code, t.match[0].second);
+  if (p.afterActing) {
+    unit_->AfterActing(t.code, when, act);
+  } else {
+    unit_->BeforeReply(t.code, when, act);
+  }
+}
+
+void ExploreRun::EndUnitActs() {
+  unit_->ClearBeforeReply();
+  tap_->ForgetHold();
+  // A held reply goes out once the chain has ended; a click the unit asked
+  // for is made by the window.
+  const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs + kClickBoundMs);
+  while (acting_.load() != 0 && Clock::now() < end) {
+    WindowTurn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (!unit_->WaitForLaterActs(kEndBoundMs)) Problem("the unit's later acts did not end");
+  unit_->SetPaced(false);
+  // A fault the chain's frames gave no reply to take (the looper download's
+  // acknowledgements get none) ends with the chain, not in the next one.
+  unit_->SetSilent(false);
+  unit_->DropReplies(0);
+  unit_->CorruptReplies(0);
+  unit_->DuplicateReplies(0);
+}
+
+void ExploreRun::RequestClick(int click, int chain) {
+  std::unique_lock<std::mutex> lock(clickMu_);
+  clickAsked_ = click;
+  clickChain_ = chain;
+  clickDone_ = false;
+  clickMade_.wait_for(lock, std::chrono::milliseconds(kClickBoundMs), [this] { return clickDone_; });
+  clickAsked_ = -1;
+}
+
+}  // namespace fault_explore

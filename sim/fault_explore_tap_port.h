@@ -1,0 +1,146 @@
+#pragma once
+// The link's end of the port in the fault exploration: the frames the unit
+// sent, in the order the link read them, and a hold of the sender in its
+// write of a request until the link has taken the unit's answer to it.
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "link/frame.h"
+#include "link/receiver.h"
+#include "platform/hid/hid_port.h"
+#include "platform/hid/memory_port.h"
+#include "sim/sim_unit.h"
+
+namespace fault_explore {
+
+// The port as the link reads it, noting the first bytes of every frame the
+// unit sent, in the order the link read them. The unit makes each of its
+// acts and answers under its memory's lock and sends its report there, so
+// this is also the order in which they changed what the unit holds.
+class TapPort final : public hid::HidPort {
+ public:
+  explicit TapPort(std::shared_ptr<hid::MemoryPort> inner) : inner_(std::move(inner)) {}
+
+  int Read(uint8_t* dest, int size, int timeoutMs) override {
+    {
+      // The link's reading thread is back for more: it has taken every
+      // frame it read before, the held request's answer among them.
+      std::lock_guard<std::mutex> lock(mu_);
+      if (hold_.answerRead) EndHold();
+    }
+    const int n = inner_->Read(dest, size, timeoutMs);
+    if (n > 1) {
+      const int count = std::min<int>({dest[0], hid::kReportDataSize, n - 1});
+      queue_.insert(queue_.end(), dest + 1, dest + 1 + count);
+      ScanFrames(queue_, kMaxReplyPayload, {OnFrame, OnBadCrc, this});
+    }
+    return n;
+  }
+  int Write(const uint8_t* report) override {
+    // A report that begins a frame (its data AA 55): the code at data byte
+    // 4, the payload's second byte after it.
+    const uint8_t* data = report + 2;
+    bool hold;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      hold = hold_.armed && report[1] > kFrameHeaderSize + 1 && data[0] == 0xAA && data[1] == 0x55 &&
+             data[kFrameHeaderSize] == hold_.code && data[kFrameHeaderSize + 1] == hold_.second;
+      if (hold) {
+        hold_.armed = false;
+        hold_.holding = true;
+      }
+    }
+    const int r = inner_->Write(report);
+    if (hold) {
+      std::unique_lock<std::mutex> lock(mu_);
+      holdEnded_.wait_for(lock, std::chrono::milliseconds(kHoldMs), [this] { return !hold_.holding; });
+      EndHold();
+    }
+    return r;
+  }
+  void Close() override {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      hold_.armed = false;
+      EndHold();
+    }
+    inner_->Close();
+  }
+  bool IsOpen() const override { return inner_->IsOpen(); }
+
+  // The sender held on its request: the thread that writes the next
+  // request whose payload begins with code, second stays in its write once
+  // the request has gone out, until the link's reading thread has taken
+  // the unit's acknowledged answer to it (the answer's fifth payload byte
+  // second, as a read's part is), so that nothing else the link sends goes
+  // out before that answer is taken. A last-resort bound ends the hold
+  // should the answer never come.
+  void HoldSenderAfter(int code, int second) {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_ = Hold{};
+    hold_.armed = true;
+    hold_.code = code;
+    hold_.second = second;
+  }
+  // The hold not yet begun is forgotten.
+  void ForgetHold() {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_.armed = false;
+  }
+
+  // How many frames the link has read so far, and the frames read since the
+  // first mark of them: each one's first kKept payload bytes, code first.
+  static constexpr int kKept = 8;
+  size_t Count() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return frames_.size();
+  }
+  std::vector<SimBytes> Since(size_t mark) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (mark >= frames_.size()) return {};
+    return std::vector<SimBytes>(frames_.begin() + static_cast<std::ptrdiff_t>(mark), frames_.end());
+  }
+
+ private:
+  static void OnFrame(const uint8_t* frame, void* context) {
+    TapPort* tap = static_cast<TapPort*>(context);
+    const uint8_t* p = frame + kFrameHeaderSize;
+    const int n = std::min(FramePayloadLength(frame), kKept);
+    std::lock_guard<std::mutex> lock(tap->mu_);
+    tap->frames_.emplace_back(p, p + n);
+    const Hold& h = tap->hold_;
+    if (h.holding && n > 4 && p[0] == h.code && p[1] == StatusAck && p[4] == h.second) tap->hold_.answerRead = true;
+  }
+  static void OnBadCrc(const uint8_t*, void*) {}
+  // Caller holds mu_.
+  void EndHold() {
+    hold_.holding = false;
+    hold_.answerRead = false;
+    holdEnded_.notify_all();
+  }
+
+  static constexpr int kHoldMs = 10000;
+  struct Hold {
+    bool armed = false;
+    bool holding = false;
+    bool answerRead = false;
+    int code = 0;
+    int second = 0;
+  };
+
+  std::shared_ptr<hid::MemoryPort> inner_;
+  SimBytes queue_;  // the link's reading thread only
+  mutable std::mutex mu_;
+  std::condition_variable holdEnded_;
+  Hold hold_;
+  std::vector<SimBytes> frames_;
+};
+
+}  // namespace fault_explore
