@@ -131,6 +131,7 @@ bool SameMergeData(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b
 
 enum class MergeEdit {
   UserThenRead,            // the user edits a cell, then the edit buffer is read
+  UserThenReadCut,         // the same, the unit silent from the read's first MERGE part on
   FootswitchBeforeTheWrite, // the unit loads another preset just before it acts on that cell's write
   UnitAfterTheSavesStore,  // the unit edits a cell after it stored the preset into its own slot
 };
@@ -142,6 +143,9 @@ TEST_F(UnitPictureSimTest, AMergeEditTheUnitHoldsLeavesThePresetModified) {
   };
   const Case cases[] = {
       {"a MERGE cell edited in the editor, then a read of the edit buffer", MergeEdit::UserThenRead},
+      {"a MERGE cell edited in the editor, then a read of the edit buffer the unit leaves before its MERGE "
+       "parts",
+       MergeEdit::UserThenReadCut},
       {"a footswitch just before the unit acts on the user's MERGE write", MergeEdit::FootswitchBeforeTheWrite},
       {"a MERGE cell edited on the unit after a save's store", MergeEdit::UnitAfterTheSavesStore},
   };
@@ -159,6 +163,28 @@ TEST_F(UnitPictureSimTest, AMergeEditTheUnitHoldsLeavesThePresetModified) {
         const int reads = ReadsBegun();
         MarkEditBufferUnknown(kPictureWhole);
         ASSERT_TRUE(unit_.WaitUntil([&](const SimUnit&) { return ReadsBegun() > reads; }));
+        break;
+      }
+      case MergeEdit::UserThenReadCut: {
+        // The read's record settles the mark; its MERGE parts never come.
+        UserEditsMergeCell(delta);
+        LetTheLinkSettle();
+        const int reads = ReadsBegun();
+        unit_.BeforeReply(0x87, [](const SimBytes& p) { return p.size() > 1 && p[1] == 5; }, [](SimUnit& u) {
+          u.SetSilent(true);
+          ShortenWaits();
+        });
+        MarkEditBufferUnknown(kPictureWhole);
+        ASSERT_TRUE(unit_.WaitUntil([&](const SimUnit&) { return ReadsBegun() > reads; }));
+        ASSERT_TRUE(unit_.WaitUntil([](const SimUnit& u) {
+          for (const SimBytes& p : u.Payloads()) {
+            if (p[0] == 0x87 && p.size() > 1 && p[1] == 5) return true;
+          }
+          return false;
+        }));
+        ASSERT_TRUE(WaitFor([] { return g_ActiveChain.load() != ChainEditRead; }));
+        unit_.SetSilent(false);
+        GenerousWaits();
         break;
       }
       case MergeEdit::FootswitchBeforeTheWrite:
