@@ -628,17 +628,12 @@ bool ExploreRun::StartListSave() {
 }
 
 bool ExploreRun::StartEdit() {
-  if (editMergeCell_) {
-    UserEditsMergeCell(editPlan_);
-  } else {
-    UserTurnsSwitch(editPlan_);
-  }
   // The chain's own edit, apart from one the user makes at its write.
-  std::lock_guard<std::mutex> lock(knownMu_);
-  editSwitch_ = userEdit_;
-  editCell_ = userCell_;
-  userEdit_ = UserEdit{};
-  userCell_ = UserCell{};
+  if (editMergeCell_) {
+    UserEditsMergeCell(editPlan_, true);
+  } else {
+    UserTurnsSwitch(editPlan_, true);
+  }
   return true;
 }
 

@@ -220,12 +220,15 @@ class ExploreRun {
   // assignment, a CTRL switch or a MERGE cell.
   void BufferEdit(SimUnit& u, const Planned& p);
   // The user turns a module's switch in the editor while the chain runs (a
-  // drag goes on under the busy lock), on the unit's thread.
-  void UserTurnsSwitch(const Planned& p);
+  // drag goes on under the busy lock), on the unit's thread; chainsOwn:
+  // the edit chain's own edit, on the test's thread. Either is noted before
+  // the edit copy has it.
+  void UserTurnsSwitch(const Planned& p, bool chainsOwn = false);
   // The user edits a MERGE cell in the editor as the MERGE panel does: a
   // value of a cell of the current MERGE rows, changed under the state
-  // lock, which the sender writes (0xA9); on the unit's thread.
-  void UserEditsMergeCell(const Planned& p);
+  // lock, which the sender writes (0xA9); on the unit's thread, or the
+  // edit chain's own (chainsOwn), noted as the switch above.
+  void UserEditsMergeCell(const Planned& p, bool chainsOwn = false);
   // The user turns a switch in the editor while the sender waits for the
   // frame's answer (not yet sent), then the unit stores its edit buffer
   // into p's slot: its report comes while the edit is unsent.

@@ -165,20 +165,31 @@ void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
   }
 }
 
-void ExploreRun::UserTurnsSwitch(const Planned& p) {
+void ExploreRun::UserTurnsSwitch(const Planned& p, bool chainsOwn) {
+  const int module = p.knobModule;
   uint8_t enabled;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    ModuleRecord& r = g_EditPreset.modules[p.knobModule];
-    r.enabled = r.enabled != 0 ? 0 : 1;
-    enabled = r.enabled;
+    enabled = g_EditPreset.modules[module].enabled != 0 ? 0 : 1;
   }
-  std::lock_guard<std::mutex> lock(knownMu_);
-  userEdit_ = UserEdit{true, p.knobModule, enabled, ""};
-  // Where a transfer the unit stopped answering left the edit copy unlike
-  // the unit's edit buffer, the edit copy is what it was, with this switch.
-  const int module = p.knobModule;
-  NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
+  // Noted before the edit copy has it: from then on the sender may send it
+  // and the unit act on it (a load after that drops the note with it).
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    const UserEdit edit{true, module, enabled, ""};
+    if (chainsOwn) {
+      editSwitch_ = edit;
+      userEdit_ = UserEdit{};
+    } else {
+      userEdit_ = edit;
+    }
+    // Where a transfer the unit stopped answering left the edit copy
+    // unlike the unit's edit buffer, the edit copy is what it was, with
+    // this switch.
+    NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
+  }
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  g_EditPreset.modules[module].enabled = enabled;
 }
 
 void ExploreRun::NoteEditCopyChange(const Change& change) {
@@ -186,18 +197,28 @@ void ExploreRun::NoteEditCopyChange(const Change& change) {
   if (editUnsettled_) changedSince_.push_back(change);
 }
 
-void ExploreRun::UserEditsMergeCell(const Planned& p) {
+void ExploreRun::UserEditsMergeCell(const Planned& p, bool chainsOwn) {
   const int row = p.knobModule % kMergeRowCount;
   const int column = p.knobWord % g_MergeRowCells[row];
   MergeCell cell;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    MergeCell* c = g_MergeStore.current.Cell(row, column);
-    c->value[0] = static_cast<uint16_t>(c->value[0] + p.knobStep);
-    cell = *c;
+    cell = *g_MergeStore.current.Cell(row, column);
   }
-  std::lock_guard<std::mutex> lock(knownMu_);
-  userCell_ = UserCell{true, row, column, cell};
+  cell.value[0] = static_cast<uint16_t>(cell.value[0] + p.knobStep);
+  // Noted before the MERGE data have it, as the switch above.
+  {
+    std::lock_guard<std::mutex> lock(knownMu_);
+    const UserCell edit{true, row, column, cell};
+    if (chainsOwn) {
+      editCell_ = edit;
+      userCell_ = UserCell{};
+    } else {
+      userCell_ = edit;
+    }
+  }
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  *g_MergeStore.current.Cell(row, column) = cell;
 }
 
 void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
