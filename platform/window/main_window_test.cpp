@@ -887,17 +887,20 @@ TEST(ShellTest, RunProcessMergesOutputAndKeepsArguments) {
 
 // A program that runs on without writing anything for the idle bound is
 // killed (exit code -1, with what it wrote); one that keeps writing runs to
-// its end, however long it takes.
+// its end, however long it takes: here longer than its idle bound, with a
+// line every tenth of a second, which leaves a busy machine a wide margin.
 TEST(ShellTest, RunProcessStopsAProgramThatFallsSilent) {
   auto silent = platform::RunProcess(u"/bin/sh", {u"-c", u"echo begun; exec sleep 30"}, 0, 300);
   EXPECT_TRUE(silent.started);
   EXPECT_EQ(silent.exitCode, -1);
   EXPECT_EQ(silent.output, "begun\n");
   auto talking = platform::RunProcess(
-      u"/bin/sh", {u"-c", u"i=0; while [ $i -lt 8 ]; do echo $i; sleep 0.1; i=$((i + 1)); done; exit 4"}, 0,
-      800);
+      u"/bin/sh", {u"-c", u"i=0; while [ $i -lt 40 ]; do echo $i; sleep 0.1; i=$((i + 1)); done; exit 4"}, 0,
+      3000);
+  std::string lines;
+  for (int i = 0; i < 40; ++i) lines += std::to_string(i) + "\n";
   EXPECT_EQ(talking.exitCode, 4);
-  EXPECT_EQ(talking.output, "0\n1\n2\n3\n4\n5\n6\n7\n");
+  EXPECT_EQ(talking.output, lines);
 }
 
 TEST(TickTest, FakeTickWrapsAsUnsigned) {
