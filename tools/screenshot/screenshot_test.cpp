@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <sys/wait.h>
+
 #include <QImage>
 
 #include "platform/window/image.h"
@@ -21,13 +23,23 @@ struct Shot {
   const char* args;
 };
 
+// text as one word of a shell command, whatever it holds (a build folder
+// whose path has spaces among them).
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The tool, as the start of a shell command.
+std::string Tool() { return "QT_QPA_PLATFORM=offscreen " + Quoted(KV_SCREENSHOT_TOOL); }
+
 TEST(ScreenshotToolTest, WritesAFullSizePictureOfTheEditor) {
   const Shot shots[] = {{"main", ""}, {"delay_system", "--module DELAY --view system"}};
   ScratchFolder dir;
   for (const Shot& shot : shots) {
     std::string out = dir.Path(std::string(shot.name) + ".png");
-    std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + KV_SCREENSHOT_TOOL +
-                          " --timeout 240 -o " + out + " " + shot.args;
+    std::string command = Tool() + " --timeout 240 -o " + Quoted(out) + " " + shot.args;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     platform::Image image = platform::LoadImage(out);
     ASSERT_FALSE(image.Empty()) << out;
@@ -45,8 +57,7 @@ TEST(ScreenshotToolTest, WritesAFullSizePictureOfTheEditor) {
 TEST(ScreenshotToolTest, AllWritesOnePicturePerModuleAndPage) {
   ScratchFolder scratch;
   const std::string dir = scratch.Path("all");
-  std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + KV_SCREENSHOT_TOOL +
-                        " --timeout 240 --all " + dir;
+  std::string command = Tool() + " --timeout 240 --all " + Quoted(dir);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   for (const char* name : {"main", "module_synth", "module_dsod", "module_fxloop", "module_vol",
                            "page_system", "page_ctrl", "page_globaleq", "page_exp", "page_midi",
@@ -65,8 +76,7 @@ TEST(ScreenshotToolTest, AllWritesOnePicturePerModuleAndPage) {
 TEST(ScreenshotToolTest, UpdateWindowSaysWhatIsTrueInEveryState) {
   ScratchFolder scratch;
   const std::string dir = scratch.Path("updater");
-  std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + KV_SCREENSHOT_TOOL +
-                        " --updater " + dir;
+  std::string command = Tool() + " --updater " + Quoted(dir);
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const LauncherButtonLook start{"START", "ready"}, unavailable{"START", "unavailable"},
       readout{"100_%", "readout"};
@@ -101,10 +111,13 @@ TEST(ScreenshotToolTest, UpdateWindowSaysWhatIsTrueInEveryState) {
 
 TEST(ScreenshotToolTest, RejectsUnknownOptions) {
   for (const char* args : {"--module NOSUCH", "--view nowhere", "--frobnicate"}) {
-    std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + KV_SCREENSHOT_TOOL + " " +
-                          args + " 2>/dev/null";
+    std::string command = Tool() + " " + args + " 2>/dev/null";
     int status = std::system(command.c_str());
-    EXPECT_NE(status, 0) << args;
+    // Refused by the tool itself: a status of its own, not the shell's
+    // "not found" (127).
+    ASSERT_TRUE(WIFEXITED(status)) << args;
+    EXPECT_NE(WEXITSTATUS(status), 0) << args;
+    EXPECT_NE(WEXITSTATUS(status), 127) << args;
   }
 }
 
