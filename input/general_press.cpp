@@ -17,6 +17,7 @@
 #include "link/chain_flags.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_selection.h"
 #include "link/sync_state.h"
 #include "link/transfer_state.h"
 #include "link/unit_picture.h"
@@ -158,7 +159,7 @@ void PressPresetRow(int i, int k) {
         g_LoadedPresetIndex = i;
         SelectOnly(i);
       }
-      RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
+      RequestPresetSelection(i);
     }
     return;
   }
@@ -167,7 +168,7 @@ void PressPresetRow(int i, int k) {
     g_LoadedPresetIndex = i;
     SelectOnly(i);
   }
-  RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
+  RequestPresetSelection(i);
 }
 
 void PressPresetList(uint16_t x, uint16_t y) {

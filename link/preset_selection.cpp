@@ -17,6 +17,9 @@ namespace {
 
 constexpr uint8_t kSelectionCode = 0x8E;
 
+// The preset the user picked, which the selection's next request asks for
+// (-1 none).
+std::atomic<int> g_SelectionWanted{-1};
 // The preset the selection's last request asked for (-1 none), and the
 // unit's preset changes and edits counted when it was built.
 std::atomic<int> g_SelectionPreset{-1};
@@ -30,8 +33,11 @@ PictureMoment g_SelectionMoment;
 
 void RequestPresetSelection(int index) {
   g_LoadedPresetIndex = index;
-  RaisePendingRequest(kSelectPresetFlag, 1);
+  g_SelectionWanted.store(index);
+  RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
 }
+
+int TakeWantedSelection() { return g_SelectionWanted.exchange(-1); }
 
 void NoteSelectionSent(int index) {
   {
@@ -44,6 +50,7 @@ void NoteSelectionSent(int index) {
 }
 
 void ResetPresetSelection() {
+  g_SelectionWanted.store(-1);
   g_SelectionMoment = PictureMoment();
   g_SelectionPreset.store(-1);
   g_SelectionChanges.store(UnitPresetChanges());

@@ -16,8 +16,13 @@
 // never answered drops them too.
 
 // Asks the unit to load preset index into its edit buffer: g_LoadedPresetIndex
-// = index, flag 13.
+// = index, flag 13. The request asks for index, whatever else makes another
+// preset the loaded one before it goes out (a read of the edit buffer, a
+// store or a preset change the unit reports): the user picked index.
 void RequestPresetSelection(int index);
+// Sender thread, as the selection's request is built: the preset it asks
+// for (-1: none asked for), taken.
+int TakeWantedSelection();
 // Sender thread: the selection's request asks the unit for preset index;
 // the unit's acts are counted from now.
 void NoteSelectionSent(int index);

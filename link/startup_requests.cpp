@@ -80,14 +80,16 @@ void RequestToneCapData(int) {
 
 void RequestToneCapWords(int) { CodeOnlyOnFlag(12); }
 
-// The selection: the unit loads the preset from its slot into its edit
-// buffer. Its reply carries no index: the reply handler takes the one noted
-// here.
+// The selection: the unit loads the preset the user picked from its slot
+// into its edit buffer (not whatever became the loaded one since the pick).
+// Its reply carries no index: the reply handler takes the one noted here.
 void RequestCurrentPreset(int) {
   if (!TakePendingRequest(kSelectPresetFlag)) return;
-  const int index = g_LoadedPresetIndex.load();
+  const int wanted = TakeWantedSelection();
+  const int index = wanted >= 0 ? wanted : g_LoadedPresetIndex.load();
   g_SendFrame[5] = static_cast<uint8_t>(index & 0xFF);
   g_SendFrame[6] = 0;
+  g_LoadedPresetIndex = index;
   g_CurrentPresetIndex = index;
   NoteSelectionSent(index);
   SetSendPayloadLength(3);

@@ -24,6 +24,7 @@
 #include "catalogue/notice_texts.h"
 #include "catalogue/settings_records.h"
 #include "link/device_rules.h"
+#include "link/preset_selection.h"
 #include "link/sender.h"
 #include "sim/own_reads_fixture.h"
 
@@ -126,6 +127,30 @@ TEST_F(WireOrderSimTest, AnEditNotYetSentWhenTheUserPicksAnotherPresetGoesOnlyWh
     }
     ++value;
   }
+}
+
+// The list's road picks a preset as a read of the unit's edit buffer runs
+// (the link's own read, begun between the save's end and the pick's
+// request): each part of the read makes the unit's current preset the
+// loaded one again. The request still asks for the preset picked, and the
+// unit and the editor end on it.
+TEST_F(WireOrderSimTest, APickMadeWhileTheEditBufferIsReadSelectsThePresetPicked) {
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  ASSERT_NE(Unit().current, kSelected);
+  const int selections = unit_.CountFrames(0x8E);
+  unit_.BeforeReply(0x87, [](const SimBytes& p) { return p.size() > 1 && p[1] == 2; },
+                    [](SimUnit&) { RequestPresetSelection(kSelected); });
+  MarkEditBufferUnknown(kPictureWhole);
+  ASSERT_TRUE(unit_.WaitForFrames(0x8E, selections + 1));
+  LetTheLinkSettle();
+  unit_.ClearBeforeReply();
+  const UnitPicture u = Unit();
+  EXPECT_EQ(u.current, kSelected) << "the unit is not on the preset picked";
+  EXPECT_EQ(g_CurrentPresetIndex.load(), kSelected);
+  EXPECT_EQ(g_LoadedPresetIndex.load(), kSelected);
+  ExpectEditCopyIsTheUnitsPreset();
 }
 
 // ---- the save waits for the edits the user saw ------------------------------------------
