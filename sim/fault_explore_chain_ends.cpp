@@ -526,9 +526,10 @@ Outcome ExploreRun::CheckLooperUp(const Planned&) {
   return o;
 }
 
-Outcome ExploreRun::CheckRead(const Planned&) {
-  // The link's own read says nothing, however it ends; what it leaves is
-  // looked at as every chain's (the edit copy, the knob, the bank).
+Outcome ExploreRun::CheckSaysNothing(const Planned&) {
+  // The link's own read and a write of the user's say nothing, however they
+  // end; what they leave is looked at as every chain's (the edit copy, the
+  // knob, the edit on the unit, the mark, the bank).
   Outcome o;
   o.success = true;
   CheckEndMessages(0);
@@ -607,16 +608,6 @@ Outcome ExploreRun::CheckLooperDown(const Planned&) {
                     g_FakeFiles.finishes != 1)) {
     Problem("looper down: success, the file differs");
   }
-  return o;
-}
-
-Outcome ExploreRun::CheckEdit(const Planned&) {
-  // A write of the user's says nothing, however it ends; what it leaves is
-  // looked at as every chain's (the edit copy, the edit on the unit, the
-  // mark, the bank).
-  Outcome o;
-  o.success = true;
-  CheckEndMessages(0);
   return o;
 }
 

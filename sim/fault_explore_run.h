@@ -334,9 +334,8 @@ class ExploreRun {
   Outcome CheckReset(const Planned& p);
   Outcome CheckLooperUp(const Planned& p);
   Outcome CheckLooperDown(const Planned& p);
-  Outcome CheckRead(const Planned& p);
+  Outcome CheckSaysNothing(const Planned& p);  // the read, the edit
   Outcome CheckListSave(const Planned& p);
-  Outcome CheckEdit(const Planned& p);
   Outcome CheckSelect(const Planned& p);
   // An import's capture, on a success, is in the unit's capture slot.
   void CheckImportedCapture(bool success);
