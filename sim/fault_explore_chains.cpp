@@ -619,12 +619,16 @@ bool ExploreRun::StartListSave() {
   // and Yes to saving it first.
   selectionsBefore_ = unit_->CountFrames(0x8E);
   payloadMark_ = unit_->Payloads().size();
-  ScriptBoxes({platform::AnswerYes});
-  const int top = std::max(0, std::min(listTarget_ - 3, kPresetSlotCount - kPresetListRows));
-  g_PresetListTop = top;
-  Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (listTarget_ - top) + 10);
-  ScriptBoxes({});
+  PressListRow(listTarget_, platform::AnswerYes);
   return true;
+}
+
+void ExploreRun::PressListRow(int row, int answer) {
+  ScriptBoxes({answer});
+  const int top = std::max(0, std::min(row - 3, kPresetSlotCount - kPresetListRows));
+  g_PresetListTop = top;
+  Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (row - top) + 10);
+  ScriptBoxes({});
 }
 
 bool ExploreRun::StartEdit() {
@@ -652,11 +656,7 @@ bool ExploreRun::StartSelect() {
   // The press of another preset's row; where the current one is modified,
   // No to saving it first.
   selectionsBefore_ = unit_->CountFrames(0x8E);
-  ScriptBoxes({platform::AnswerNo});
-  const int top = std::max(0, std::min(selectTarget_ - 3, kPresetSlotCount - kPresetListRows));
-  g_PresetListTop = top;
-  Press(kPresetListX, kPresetRowTop + kPresetRowPitch * (selectTarget_ - top) + 10);
-  ScriptBoxes({});
+  PressListRow(selectTarget_, platform::AnswerNo);
   return true;
 }
 

@@ -296,6 +296,9 @@ class ExploreRun {
   bool StartLooperDown();
   bool StartRead();
   bool StartListSave();
+  // The press of the list's row, the list scrolled to show it, with answer
+  // to a "save it?" question it asks.
+  void PressListRow(int row, int answer);
   bool StartEdit();
   bool StartSelect();
   bool EditWentOut();
