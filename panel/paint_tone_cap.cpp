@@ -195,8 +195,13 @@ void PaintToneCapPanel(uint8_t model) {
 void SyncToneCapState(uint8_t alsoDeviceCopy) {
   ModuleRecord& record = ToneCapRecord();
   if (alsoDeviceCopy) {
+    // Derived, not the user's: the device copy takes it too, so no write
+    // sends it.
     const int kind = ToneCapSlotKind(record.model);
-    if (kind >= 0) record.words[kKindWord] = static_cast<uint16_t>(kind);
+    if (kind >= 0) {
+      record.words[kKindWord] = static_cast<uint16_t>(kind);
+      g_DevicePreset.modules[ModuleToneCap - 1].words[kKindWord] = static_cast<uint16_t>(kind);
+    }
   }
   if (record.words[kActiveWord] == 1) return;
   for (int position = 0; position < kChainPositions; ++position) {

@@ -55,7 +55,8 @@ void ResetToneCaptureStates();
 void PaintToneCaptureSteps();
 
 // With alsoDeviceCopy, first takes the learning mode from the chosen slot's
-// row of g_ToneCapSlotKinds (kept when no row marks it). Then, unless the
+// row of g_ToneCapSlotKinds (kept when no row marks it) into g_EditPreset
+// and g_DevicePreset: derived, it is no edit to write. Then, unless the
 // capture is active (word 6 is 1), switches the first TONE CAP chain block
 // and the record off in g_EditPreset, and with alsoDeviceCopy in
 // g_DevicePreset too. Caller holds g_StateMutex.

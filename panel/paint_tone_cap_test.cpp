@@ -386,6 +386,8 @@ TEST_F(SyncToneCapStateTest, NoTonecapInTheChainChangesNothing) {
   EXPECT_EQ(std::memcmp(&edit, &g_EditPreset, sizeof(PresetRecord)), 0);
 }
 
+// The learning mode the link derives goes into the device copy as well, so
+// that no write sends it; the device copy starts at 0 here.
 TEST_F(SyncToneCapStateTest, LearningModeFromTheSlotOnlyForTheLink) {
   struct KindCase {
     int slot;
@@ -393,10 +395,11 @@ TEST_F(SyncToneCapStateTest, LearningModeFromTheSlotOnlyForTheLink) {
     uint8_t alsoDevice;
     int kindBefore;
     int kindAfter;
+    int deviceKindAfter;
   };
   const KindCase cases[] = {
-      {7, {1, 2}, 1, 0, 1}, {7, {2}, 1, 0, 2}, {7, {0}, 1, 2, 0}, {7, {}, 1, 2, 2},
-      {7, {1}, 0, 2, 2},    {60, {}, 1, 1, 1}, {255, {}, 1, 0, 0},
+      {7, {1, 2}, 1, 0, 1, 1}, {7, {2}, 1, 0, 2, 2}, {7, {0}, 1, 2, 0, 0}, {7, {}, 1, 2, 2, 0},
+      {7, {1}, 0, 2, 2, 0},    {60, {}, 1, 1, 1, 0}, {255, {}, 1, 0, 0, 0},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.slot);
@@ -408,7 +411,7 @@ TEST_F(SyncToneCapStateTest, LearningModeFromTheSlotOnlyForTheLink) {
     for (int row : c.rows) g_ToneCapSlotKinds[row * 50 + c.slot] = 1;
     SyncToneCapState(c.alsoDevice);
     EXPECT_EQ(r.words[5], c.kindAfter);
-    EXPECT_EQ(g_DevicePreset.modules[ModuleToneCap - 1].words[5], 0);
+    EXPECT_EQ(g_DevicePreset.modules[ModuleToneCap - 1].words[5], c.deviceKindAfter);
   }
 }
 

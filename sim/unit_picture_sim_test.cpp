@@ -19,7 +19,9 @@
 // - TONE CAP switched on without an active capture is switched off in the
 //   editor alone, the same on every road: the edit copy is the unit's edit
 //   buffer but for that, which the unit is not told and which marks
-//   nothing modified.
+//   nothing modified;
+// - the TONE CAP learning mode the editor derives from its capture slot is
+//   no edit: neither the unit's store nor a save has it written.
 
 #include <chrono>
 #include <filesystem>
@@ -632,6 +634,68 @@ TEST_F(UnitPictureSimTest, ToneCapWithoutAnActiveCaptureIsSwitchedOffInTheEditor
     ExpectTheSlotsMergeRowsAreTheUnits(kInactive, "the loaded slot");
     EXPECT_EQ(Posted(saveFailed) + Posted(saveTimedOut), failures) << "the save failed";
     EXPECT_EQ(g_PresetModified.load(), c.road == Road::SwitchTurned ? 1 : 0) << "the modified mark";
+  }
+}
+
+// ---- the TONE CAP learning mode the editor derives -------------------------------------
+
+// A preset whose TONE CAP learning mode (its kind word) is not the kind of
+// its capture slot: the editor shows the slot's, in both copies, and tells
+// the unit nothing of it, also after the unit stores its edit buffer and
+// after a save, so that the unit's edit buffer stays the slot it stored.
+TEST_F(UnitPictureSimTest, TheToneCapLearningModeTheEditorDerivesIsWrittenToNoUnit) {
+  constexpr int kDerived = 48;  // its capture slot's kind is 0
+  enum class Store { UnitStoresItsEditBuffer, SaveIntoItsSlot };
+  struct Case {
+    const char* what;
+    Store store;
+    int slot;  // where the preset is stored
+  };
+  const Case cases[] = {
+      {"the unit stores its edit buffer", Store::UnitStoresItsEditBuffer, kElsewhere},
+      {"the user saves the preset into its slot", Store::SaveIntoItsSlot, kDerived},
+  };
+  ModuleRecord& toneCap = device_.Data().presets[kDerived].modules[ModuleToneCap - 1];
+  const int capture = toneCap.model - 1;
+  ASSERT_TRUE(capture >= 0 && capture < kSimToneCapSlots);
+  ASSERT_EQ(device_.Data().toneCapKinds[capture], 0);
+  toneCap.words[5] = 1;
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    const int selections = unit_.CountFrames(0x8E);
+    Select(kDerived);
+    ASSERT_TRUE(unit_.WaitForFrames(0x8E, selections + 1));
+    LetTheLinkSettle();
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      ASSERT_EQ(g_EditPreset.modules[ModuleToneCap - 1].words[5], 0) << "the learning mode of the capture slot";
+    }
+    ASSERT_EQ(Unit().edit.modules[ModuleToneCap - 1].words[5], 1);
+    const int toneCapWrites = unit_.CountFrames(0x98);
+    const PostedMessage saveTimedOut{LinkMsgChainFailed, ChainSave, kChainTimedOut};
+    const PostedMessage saveChanged{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    const PostedMessage saveNotAsShown{LinkMsgChainFailed, ChainSave, kChainNotAsShown};
+    const int failures = Posted(saveTimedOut) + Posted(saveChanged) + Posted(saveNotAsShown);
+    if (c.store == Store::UnitStoresItsEditBuffer) {
+      const int slot = c.slot;
+      unit_.Later(1, [this, slot](SimUnit& u) { writes_.StoreEditBuffer(u, slot); });
+      LetTheUnitsActsArrive();
+    } else {
+      const int downs = g_SyncHookCounts.waitCursorDowns.load();
+      ASSERT_TRUE(BeginPresetSave(c.slot));
+      ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, c.slot);
+    EXPECT_EQ(unit_.CountFrames(0x98), toneCapWrites) << "a TONE CAP record nobody edited was written";
+    EXPECT_TRUE(SameRecord(u.edit, u.slots[c.slot])) << "the unit's edit buffer against the slot it stored: "
+                                                     << Differences(u.edit, u.slots[c.slot]);
+    EXPECT_EQ(Posted(saveTimedOut) + Posted(saveChanged) + Posted(saveNotAsShown), failures) << "the save failed";
+    ExpectEditCopyIsTheUnitsPreset();
+    EXPECT_EQ(g_PresetModified.load(), 0) << "the modified mark";
   }
 }
 
