@@ -129,13 +129,14 @@ bool TakePart(int idx, int part, const uint8_t* data) {
 // ---- how each read ends ----
 
 // The export's read has its record (part 4): the selected slots that are
-// not known are read from the unit, one slot after another, within the
-// export's chain; then the main window writes the files. The wait cursor
+// not known (but for MERGE data unread, which no pedal of the preset uses
+// and no file carries) are read from the unit, one slot after another,
+// within the export's chain; then the main window writes the files. The wait cursor
 // stays up: the export, which goes on in the main window, gives it back
 // when it ends.
 int NextUnknownSelectedSlot(int after) {
   for (int s = after + 1; s <= kLastSlot; ++s) {
-    if (g_ExportSelection[s] != 0 && !SlotKnown(s, kPictureWhole)) return s;
+    if (g_ExportSelection[s] != 0 && !SlotKnownAsUsed(s)) return s;
   }
   return -1;
 }

@@ -72,6 +72,9 @@ void OnBankPartReply(const uint8_t* frame, int) {
     if (whole && part == kPresetPartCount) {
       TakeSlotRecord(s, g_BankPresetParts.record);
       withMerge = PedalInMergeMode(g_PresetBank[s]);
+      // The MERGE data of a preset with no pedal in MERGE mode are not
+      // read: the unit may hold some, which stay unread.
+      if (!withMerge) LeaveSlotMergeUnread(s, MergeRecord());
     } else if (whole && part > kPresetPartCount) {
       const int segment = part - kPresetPartCount - 1;
       std::memcpy(g_Segments + segment * kMergeSegmentSize, data, kMergeSegmentSize);

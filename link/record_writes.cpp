@@ -319,6 +319,8 @@ void WriteAssignTargets(int) {
   p[9] = g_DeviceCtrlSettings.pedalSetting[0];
   p[10] = g_DeviceCtrlSettings.pedalSetting[1];
   NoteUserEditWritten();
+  // A pedal put in MERGE mode shows MERGE data the editor may not have read.
+  NoteMergeModeSeen();
   SendPresetWrite(0xA6, 11, {{&d, sizeof d}});
 }
 

@@ -29,6 +29,9 @@
 //   read from the slot (slot_read.h) before the verdict, and the edit copy
 //   is then not assumed either but read from the unit's edit buffer
 //   (edit_buffer_read.h).
+// MERGE data of the edit buffer the editor never read (unit_picture.h), of
+// a preset with no pedal in MERGE mode, were not shown: they do not count,
+// and the slot keeps them unread.
 // The save's state goes from storing to stored (the fourth part), read back
 // (the slot's MERGE data, where they are not known) and judged; it ends in
 // SaveSucceeded or SaveFailed. A save that succeeded while the user had
@@ -98,6 +101,10 @@ struct SaveState {
   PictureMoment userSaved;
   PictureMoment unitStored;
   bool editBufferKnown = true;
+  // The edit buffer's MERGE data were unread then and no pedal of what the
+  // user saved is in MERGE mode: they were not shown, and the slot holds
+  // them unread.
+  bool mergeUnread = false;
   // The unit's own acts counted at the start (preset_changes.h).
   uint32_t changes = 0;
   uint32_t edits = 0;
@@ -190,7 +197,8 @@ void StoreBegins() {
     if (MergeCellWrittenSince(c, g_Save.userSaved)) g_Save.savedMerge.cells[c] = g_MergeStore.shadow.cells[c];
   }
   g_Save.unitStored = MomentOfRequest();
-  g_Save.editBufferKnown = EditBufferKnown(kPictureWhole);
+  g_Save.mergeUnread = EditBufferMergeUnread() && !PedalInMergeMode(g_Save.saved);
+  g_Save.editBufferKnown = EditBufferKnown(kPictureWhole) || (EditBufferKnown(kPictureRecord) && g_Save.mergeUnread);
   g_Save.stage = SaveStage::Storing;
   MarkSlotUnknown(g_Save.slot, kPictureWhole);
 }
@@ -246,8 +254,10 @@ void SavedMergeReadBack(int slot) {
   bool acted;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    // MERGE data the editor did not show do not count.
     saved = g_Save.recordHeld &&
-            std::memcmp(&g_MergeStore.stored[slot], &g_Save.savedMerge, sizeof(MergeRecord)) == 0;
+            (g_Save.mergeUnread ||
+             std::memcmp(&g_MergeStore.stored[slot], &g_Save.savedMerge, sizeof(MergeRecord)) == 0);
     acted = UnitActedDuringSave();
   }
   if (saved) {
@@ -271,7 +281,11 @@ bool TakeStoredPreset(int slot) {
     g_Save.stage = SaveStage::ReadBack;
     return true;
   }
-  TakeSlotMerge(slot, g_Save.savedMerge);
+  if (g_Save.mergeUnread) {
+    LeaveSlotMergeUnread(slot, g_Save.savedMerge);
+  } else {
+    TakeSlotMerge(slot, g_Save.savedMerge);
+  }
   return false;
 }
 

@@ -20,6 +20,8 @@ void NoStoreMergeRowFlags() {}
 // The selection's request (0x8E): the unit loads a slot into its edit
 // buffer.
 constexpr int kSelectionCode = 0x8E;
+// The TONE CAP record's learning mode (its kind), which the editor derives.
+constexpr int kToneCapKindWord = 5;
 
 // ---- the user's writes (g_StateMutex) ----
 
@@ -54,11 +56,14 @@ bool ClearAwaited(int code) {
 // ---- what is known ----
 
 // The edit buffer's state in one word: the parts not known (bits 0, 1), a
-// read wanted (bit 2), and how often it was marked unknown (from bit 8).
+// read wanted (bit 2), the MERGE data unread (bit 3: not known, and no read
+// wanted for them) and how often it was marked unknown (from bit 8).
 constexpr uint32_t kWantedBit = 4;
+constexpr uint32_t kUnreadBit = 8;
 constexpr uint32_t kMarkShift = 8;
 std::atomic<uint32_t> g_EditBuffer{0};
-// Each slot's: the parts not known (bits 0, 1) and a read wanted (bit 2).
+// Each slot's: the parts not known (bits 0, 1), a read wanted (bit 2) and
+// the MERGE data unread (bit 3).
 std::atomic<uint8_t> g_Slot[kPresetSlotCount];
 // The window has been asked and has not taken the ask yet.
 std::atomic<bool> g_WindowAsked{false};
@@ -78,12 +83,30 @@ Word Update(std::atomic<Word>& word, Change change) {
   return now;
 }
 
-// The state with parts known; a read no longer wanted once all are.
+// The state with parts known (the MERGE data no longer unread); a read no
+// longer wanted once all are.
 template <typename Word>
 Word WithKnown(Word state, int parts) {
   state = static_cast<Word>(state & ~static_cast<Word>(parts & kPictureWhole));
+  if ((parts & kPictureMerge) != 0) state = static_cast<Word>(state & ~static_cast<Word>(kUnreadBit));
   if ((state & kPictureWhole) == 0) state = static_cast<Word>(state & ~static_cast<Word>(kWantedBit));
   return state;
+}
+
+// The state with parts unknown and a read of them wanted (the MERGE data no
+// longer merely unread).
+template <typename Word>
+Word WithReadWanted(Word state, int parts) {
+  state = static_cast<Word>(state | static_cast<Word>(parts & kPictureWhole) | static_cast<Word>(kWantedBit));
+  if ((parts & kPictureMerge) != 0) state = static_cast<Word>(state & ~static_cast<Word>(kUnreadBit));
+  return state;
+}
+
+// Whether what state leaves unknown wants a read: the record, or MERGE
+// data that are not merely unread.
+template <typename Word>
+bool ReadNeeded(Word state) {
+  return (state & kPictureRecord) != 0 || ((state & kPictureMerge) != 0 && (state & kUnreadBit) == 0);
 }
 
 // The parts taken at moment are known, unless the edit buffer was marked
@@ -173,7 +196,7 @@ PresetRecord ComparedForm(const PresetRecord& preset, bool unitForm) {
   if (unitForm) LowerModelPageBytes(&r);
   std::memset(r.name, 0, sizeof r.name);
   ModuleRecord& tc = r.modules[ModuleToneCap - 1];
-  tc.words[5] = 0;
+  tc.words[kToneCapKindWord] = 0;
   if (tc.words[6] != 1) {
     tc.enabled = 0;
     for (int i = 0; i < kChainPositions; ++i) {
@@ -272,6 +295,7 @@ void TakeEditBufferRecord(const PresetRecord& record, const PictureMoment& momen
   KeepRecordEdits(edit, device, moment, load);
   NoteTaken(kPictureRecord, load);
   NoteEditBufferKnownSince(kPictureRecord, moment);
+  NoteMergeModeSeen();
 }
 
 void TakeEditBufferMerge(const MergeRecord& merge, const PictureMoment& moment, PictureLoad load) {
@@ -299,19 +323,21 @@ void LoadPresetFromBank(int index, const PictureMoment& moment) {
   KeepMergeEdits(current, shadow, moment, PictureLoad::New);
   LoadMergeRows();
   // The unit's edit buffer is that slot now: known as far as the slot is,
-  // unless it was marked unknown after the load's moment.
-  const int unknown = SlotPartsUnknown(index);
+  // unless it was marked unknown after the load's moment; MERGE data the
+  // slot leaves unread stay unread, no read wanted for them.
+  const uint32_t slotState = g_Slot[index].load() & (kPictureWhole | kUnreadBit);
   // What the slot leaves unknown counts as a mark: no picture begun before
   // the load makes it known.
   const uint32_t state = Update(g_EditBuffer, [&](uint32_t s) {
     if (MarksOf(s) != (moment.unknownMarks & MarksMask())) return s;
-    if (unknown == 0) return s & ~(kPictureWhole | kWantedBit);
+    if ((slotState & kPictureWhole) == 0) return s & ~(kPictureWhole | kWantedBit | kUnreadBit);
     const uint32_t marks = (MarksOf(s) + 1) & MarksMask();
-    return (marks << kMarkShift) | static_cast<uint32_t>(unknown) | kWantedBit;
+    return (marks << kMarkShift) | slotState | (ReadNeeded(slotState) ? kWantedBit : 0);
   });
   if ((state & kWantedBit) != 0) AskForWantedOwnReads();
+  NoteMergeModeSeen();
   // A load clears the mark; a write the unit applies after it sets it again.
-  g_PresetModified = 0;
+  NoteSlotLoaded();
   SettleModifiedMark(index);
 }
 
@@ -348,6 +374,7 @@ void KeepUserEditsOverReport(const CopiesBeforeReport& before) {
     rows = reported.modules[m].model != g_EditPreset.modules[m].model;
   }
   if (rows) LoadMergeRows();
+  NoteMergeModeSeen();
 }
 
 void BeginEditBufferWrite() { g_EditBufferWrite = EditBufferWrite{true, 0}; }
@@ -377,6 +404,8 @@ void TakeSlotRecord(int slot, const PresetRecord& record) {
   if (!ValidSlot(slot)) return;
   g_PresetBank[slot] = record;
   NoteSlotKnown(slot, kPictureRecord);
+  // MERGE data unread are those of a preset with no pedal in MERGE mode.
+  if (PedalInMergeMode(record) && SlotMergeUnread(slot)) MarkSlotUnknown(slot, kPictureMerge);
 }
 
 void TakeSlotMerge(int slot, const MergeRecord& merge) {
@@ -397,8 +426,21 @@ void AssumeSlotMerge(int slot, const MergeRecord& merge, bool readWanted) {
   if (readWanted) {
     MarkSlotUnknown(slot, kPictureMerge);
   } else {
-    g_Slot[slot].fetch_or(static_cast<uint8_t>(kPictureMerge));
+    Update(g_Slot[slot], [](uint8_t s) { return static_cast<uint8_t>((s | kPictureMerge) & ~kUnreadBit); });
   }
+}
+
+void LeaveSlotMergeUnread(int slot, const MergeRecord& merge) {
+  if (!ValidSlot(slot)) return;
+  g_MergeStore.stored[slot] = merge;
+  Update(g_Slot[slot], [](uint8_t s) {
+    s = static_cast<uint8_t>(s | kPictureMerge | kUnreadBit);
+    return ReadNeeded(s) ? s : static_cast<uint8_t>(s & ~kWantedBit);
+  });
+}
+
+void DeriveSlotCaptureKind(int slot, uint16_t kind) {
+  if (ValidSlot(slot)) g_PresetBank[slot].modules[ModuleToneCap - 1].words[kToneCapKindWord] = kind;
 }
 
 // ---- what is known ----
@@ -410,21 +452,37 @@ bool SlotKnown(int slot, int parts) { return !ValidSlot(slot) || (g_Slot[slot].l
 void MarkEditBufferUnknown(int parts) {
   Update(g_EditBuffer, [&](uint32_t s) {
     const uint32_t marks = (MarksOf(s) + 1) & MarksMask();
-    return (marks << kMarkShift) | (s & (kPictureWhole | kWantedBit)) |
-           static_cast<uint32_t>(parts & kPictureWhole) | kWantedBit;
+    return (marks << kMarkShift) | WithReadWanted(s & ((1u << kMarkShift) - 1), parts);
   });
   AskForWantedOwnReads();
 }
 
 void MarkSlotUnknown(int slot, int parts) {
   if (!ValidSlot(slot)) return;
-  g_Slot[slot].fetch_or(static_cast<uint8_t>((parts & kPictureWhole) | kWantedBit));
+  Update(g_Slot[slot], [&](uint8_t s) { return WithReadWanted(s, parts); });
   AskForWantedOwnReads();
 }
 
 void NoteSlotKnown(int slot, int parts) {
   if (!ValidSlot(slot)) return;
   Update(g_Slot[slot], [&](uint8_t s) { return WithKnown(s, parts); });
+}
+
+bool EditBufferMergeUnread() { return (g_EditBuffer.load() & kUnreadBit) != 0; }
+
+bool SlotMergeUnread(int slot) { return ValidSlot(slot) && (g_Slot[slot].load() & kUnreadBit) != 0; }
+
+bool SlotKnownAsUsed(int slot) {
+  if (!ValidSlot(slot)) return true;
+  const uint8_t s = g_Slot[slot].load();
+  return (s & kPictureRecord) == 0 && ((s & kPictureMerge) == 0 || (s & kUnreadBit) != 0);
+}
+
+void NoteMergeModeSeen() {
+  if (!PedalInMergeMode(g_EditPreset) || !EditBufferMergeUnread()) return;
+  // Unknown as they were: a read begun before still makes them known.
+  Update(g_EditBuffer, [](uint32_t s) { return (s & kUnreadBit) != 0 ? (s & ~kUnreadBit) | kWantedBit : s; });
+  AskForWantedOwnReads();
 }
 
 // ---- the modified mark ----
@@ -436,6 +494,8 @@ void NoteUnitEditReported() { g_PresetModified = 1; }
 void NoteImportedIntoEditBuffer() { g_PresetModified = 1; }
 
 void NoteEditsDiscarded() { g_PresetModified = 0; }
+
+void NoteSlotLoaded() { g_PresetModified = 0; }
 
 bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& editForm) {
   const PresetRecord a = ComparedForm(unitForm, true);
@@ -490,9 +550,10 @@ void NoteOwnReadUnfinished() { g_ReadUnanswered.store(true); }
 
 void NoteChainAnswered() {
   if (!g_ReadUnanswered.exchange(false)) return;
-  Update(g_EditBuffer, [](uint32_t s) { return (s & kPictureWhole) != 0 ? s | kWantedBit : s; });
+  // MERGE data merely unread stay so.
+  Update(g_EditBuffer, [](uint32_t s) { return ReadNeeded(s) ? s | kWantedBit : s; });
   for (auto& slot : g_Slot) {
-    Update(slot, [](uint8_t s) { return (s & kPictureWhole) != 0 ? static_cast<uint8_t>(s | kWantedBit) : s; });
+    Update(slot, [](uint8_t s) { return ReadNeeded(s) ? static_cast<uint8_t>(s | kWantedBit) : s; });
   }
 }
 

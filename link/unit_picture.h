@@ -38,15 +38,29 @@
 //   relies on it meanwhile asks the unit first; a read the unit does not
 //   answer is wanted again once the unit has answered a job to its end. A
 //   slot's record and MERGE data become known or unknown in the call that
-//   writes them (TakeSlotRecord, AssumeSlotMerge and their kind).
+//   writes them (TakeSlotRecord, AssumeSlotMerge and their kind); no other
+//   code writes a bank slot or its stored MERGE data, but for the TONE CAP
+//   learning mode the editor derives (DeriveSlotCaptureKind), which changes
+//   nothing of what is known.
+// - MERGE data travel only where a pedal is in MERGE mode: the start-up
+//   reads none of a preset with no pedal in MERGE mode, though the unit may
+//   hold some. Those are unknown and unread (LeaveSlotMergeUnread): no read
+//   of them is wanted, not even once the unit answers again, and the edit
+//   buffer takes them so from a load of that slot. They are read (a read of
+//   the edit buffer) once a pedal of the edit buffer's preset is in MERGE
+//   mode (NoteMergeModeSeen: the user's write of the assignment, a report
+//   of the unit's, a picture of the edit buffer), since the MERGE panel
+//   then shows them; a save that stores them judges only what it showed.
 // - The modified mark changes through one function per reason: the user's
 //   edit written (NoteUserEditWritten), the unit's edit reported
 //   (NoteUnitEditReported), a file's preset imported into the edit buffer
 //   (NoteImportedIntoEditBuffer), the user's edits discarded for the
-//   list's pick (NoteEditsDiscarded), and, wherever a picture of the edit buffer or of
+//   list's pick (NoteEditsDiscarded), a slot loaded into the edit buffer
+//   (NoteSlotLoaded), and, wherever a picture of the edit buffer or of
 //   its slot is complete, the comparison of the edit copy's record and the
 //   current MERGE data with that slot's (SettleModifiedMark; the MERGE data
-//   where a pedal of the preset is in MERGE mode).
+//   where a pedal of the preset is in MERGE mode). No other code writes it
+//   but the program's reset.
 //
 // Locking. The copies, the bank, the MERGE store and the notes of the
 // user's writes change with g_StateMutex held. What is known and what is
@@ -143,7 +157,8 @@ void TakeEditBufferMerge(const MergeRecord& merge, const PictureMoment& moment, 
 // the edit copy and the device copy become the bank preset, the current
 // MERGE data the slot's, keeping only the writes from moment on (the unit
 // applies them after it loaded). The edit buffer is known as far as the
-// slot is; the mark is settled.
+// slot is (its MERGE data unread where the slot's are); the mark is
+// settled.
 void LoadPresetFromBank(int index, const PictureMoment& moment);
 // The user's edits not yet sent of parts (kPicture*) are dropped: the edit
 // copy's fields (the name aside, which only a save carries) become the
@@ -193,6 +208,17 @@ void TakeSlotMerge(int slot, const MergeRecord& merge);
 // the MERGE data a store report does not carry are read (readWanted).
 void AssumeSlotRecord(int slot, const PresetRecord& record);
 void AssumeSlotMerge(int slot, const MergeRecord& merge, bool readWanted);
+// The slot's MERGE data were not read and are used by nothing (no pedal of
+// the slot's preset in MERGE mode; the start-up does not read them, a save
+// stores the edit buffer's unread ones): the bank takes merge as a guess,
+// unknown and unread, no read wanted. A record with a pedal in MERGE mode
+// taken into the slot later wants them read.
+void LeaveSlotMergeUnread(int slot, const MergeRecord& merge);
+// The bank slot's TONE CAP learning mode (its kind word) becomes kind, as
+// the editor derives it from the capture slot's kind: a word no comparison
+// with the unit counts (SamePresetAsEditCopy), so what is known of the slot
+// stays as it is.
+void DeriveSlotCaptureKind(int slot, uint16_t kind);
 
 // ---- what is known (any thread) ----
 
@@ -205,6 +231,21 @@ void MarkSlotUnknown(int slot, int parts);
 // A slot's parts became what the unit holds: known, and no read of them is
 // wanted.
 void NoteSlotKnown(int slot, int parts);
+// Whether the MERGE data of the edit buffer (of slot) are unknown and
+// unread (LeaveSlotMergeUnread).
+bool EditBufferMergeUnread();
+bool SlotMergeUnread(int slot);
+// Whether a job that takes slot whole knows what it needs of it: its
+// record, and its MERGE data unless they are unread (no pedal of the
+// slot's preset uses them).
+bool SlotKnownAsUsed(int slot);
+// A pedal of the edit copy may be in MERGE mode now (the user's write of
+// the assignment, the unit's report of an edit, a picture of the edit
+// buffer): where one is and the edit buffer's MERGE data are unread, a
+// read of them is wanted (a read of the edit buffer), so that the MERGE
+// panel shows what the unit holds and a save judges it. Caller holds
+// g_StateMutex.
+void NoteMergeModeSeen();
 
 // ---- the modified mark (caller holds g_StateMutex) ----
 
@@ -221,6 +262,10 @@ void NoteImportedIntoEditBuffer();
 // The user chose to leave the preset without saving it (the list's "save
 // it?" answered No): the selection that follows settles the mark.
 void NoteEditsDiscarded();
+// The unit loaded a slot into its edit buffer (LoadPresetFromBank): no edit
+// of the preset it left counts; SettleModifiedMark then marks what the unit
+// applied after the load.
+void NoteSlotLoaded();
 // The edit copy and the current MERGE data against slot's record and MERGE
 // data (slot 0 .. 254).
 bool DiffersFromSlot(int slot);

@@ -21,7 +21,10 @@
 //   buffer but for that, which the unit is not told and which marks
 //   nothing modified;
 // - the TONE CAP learning mode the editor derives from its capture slot is
-//   no edit: neither the unit's store nor a save has it written.
+//   no edit: neither the unit's store nor a save has it written;
+// - MERGE data the start-up did not read (no pedal in MERGE mode) are read
+//   once a pedal enters MERGE mode, and not before; a save of them
+//   succeeds only where the slot holds what the editor showed.
 
 #include <chrono>
 #include <filesystem>
@@ -634,6 +637,98 @@ TEST_F(UnitPictureSimTest, ToneCapWithoutAnActiveCaptureIsSwitchedOffInTheEditor
     ExpectTheSlotsMergeRowsAreTheUnits(kInactive, "the loaded slot");
     EXPECT_EQ(Posted(saveFailed) + Posted(saveTimedOut), failures) << "the save failed";
     EXPECT_EQ(g_PresetModified.load(), c.road == Road::SwitchTurned ? 1 : 0) << "the modified mark";
+  }
+}
+
+// ---- MERGE data the start-up did not read ------------------------------------------------
+
+// The unit keeps MERGE data in a slot whose preset has no pedal in MERGE
+// mode; the start-up does not read them, nor does a load of that preset.
+// Once a pedal of it enters MERGE mode, the editor shows the unit's MERGE
+// data, and a save of it succeeds only where the slot holds what the
+// editor showed; the bank holds what the unit's slot holds.
+TEST_F(UnitPictureSimTest, MergeDataTheStartUpDidNotReadAreReadOnceAPedalEntersMergeMode) {
+  enum class Entered { InTheEditorThenWait, InTheEditorAndSavedAtOnce, OnTheUnit };
+  struct Case {
+    const char* what;
+    int slot;  // a preset with no pedal in MERGE mode, whose slot holds MERGE data
+    Entered how;
+  };
+  const Case cases[] = {
+      {"pedal 1 put in MERGE mode in the editor, then a save", 61, Entered::InTheEditorThenWait},
+      {"pedal 1 put in MERGE mode in the editor and the preset saved at once", 62, Entered::InTheEditorAndSavedAtOnce},
+      {"pedal 1 put in MERGE mode on the unit, then a save", 64, Entered::OnTheUnit},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    ASSERT_FALSE(SimPresetUsesMerge(device_.Data().presets[c.slot])) << c.slot;
+    const SimBytes held = Pattern(kMergeFlatSize, 70 + ++round);
+    std::memcpy(device_.Data().merge[c.slot], held.data(), kMergeFlatSize);
+  }
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    const int slotReads = unit_.CountFrames(0x88);
+    const int reads = ReadsBegun();
+    const int selections = unit_.CountFrames(0x8E);
+    Select(c.slot);
+    ASSERT_TRUE(unit_.WaitForFrames(0x8E, selections + 1));
+    LetTheLinkSettle();
+    EXPECT_EQ(unit_.CountFrames(0x88), slotReads) << "a slot read for MERGE data no pedal uses";
+    EXPECT_EQ(ReadsBegun(), reads) << "a read of the edit buffer for MERGE data no pedal uses";
+    ASSERT_EQ(Unit().current, c.slot);
+    const SimBytes unitsRows = Unit().merges[c.slot];
+    ASSERT_FALSE(SameMergeData(Unit().editMerge.data(), MergeRecord().Bytes())) << "no MERGE data on the unit";
+    const PostedMessage notAsShown{LinkMsgChainFailed, ChainSave, kChainNotAsShown};
+    const int failuresBefore = Posted(notAsShown);
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    switch (c.how) {
+      case Entered::InTheEditorThenWait: {
+        {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          g_EditPreset.expAssign.mode[0] = 1;  // as the EXP page's MERGE button does
+        }
+        LetTheLinkSettle();
+        ExpectEditCopyIsTheUnitsPreset();  // the MERGE rows shown are the unit's
+        ASSERT_TRUE(BeginPresetSave(c.slot));
+        break;
+      }
+      case Entered::InTheEditorAndSavedAtOnce: {
+        // A box of the window's open: no read of the link's own comes
+        // between the press and the save.
+        platform::NestedLoopScope box;
+        {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          g_EditPreset.expAssign.mode[0] = 1;
+        }
+        ASSERT_TRUE(BeginPresetSave(c.slot));
+        ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+        break;
+      }
+      case Entered::OnTheUnit: {
+        const ExpAssignment a = Unit().edit.expAssign;
+        unit_.Later(1, [this, a](SimUnit& u) { writes_.SetAssignment(u, 0, a.target[0], a.param[0], a.listRow[0], 1); });
+        LetTheUnitsActsArrive();
+        LetTheLinkSettle();
+        ExpectEditCopyIsTheUnitsPreset();
+        ASSERT_TRUE(BeginPresetSave(c.slot));
+        break;
+      }
+    }
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, c.slot);
+    EXPECT_NE(u.slots[c.slot].expAssign.mode[0], 0) << "the save stored no MERGE mode";
+    EXPECT_EQ(u.merges[c.slot], unitsRows) << "the unit's slot keeps its MERGE data";
+    // Shown at once, before the unit's rows came, the rows were not the
+    // slot's: the save says so.
+    EXPECT_EQ(Posted(notAsShown), failuresBefore + (c.how == Entered::InTheEditorAndSavedAtOnce ? 1 : 0))
+        << "the save's outcome";
+    ExpectTheSlotsMergeRowsAreTheUnits(c.slot, "the saved slot");
+    ExpectEditCopyIsTheUnitsPreset();
+    platform::TakeShownMessages();
   }
 }
 
