@@ -81,6 +81,12 @@ void CaptureKindFixUp(PresetRecord* record) {
   if (kind >= 0) KindWord(record) = static_cast<uint16_t>(kind);
 }
 
+void SlotCaptureKindFixUp(int s) {
+  if (s < 0 || s >= kPresetSlotCount) return;
+  const int kind = ToneCapSlotKind(CaptureSlotOf(g_PresetBank[s]));
+  if (kind >= 0) DeriveSlotCaptureKind(s, static_cast<uint16_t>(kind));
+}
+
 void BeginCaptureImport(CaptureImportState* state) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   state->decision = DecisionNone;
@@ -151,7 +157,7 @@ void EndCaptureImport(bool transferred) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   for (int s = 0; s < kPresetSlotCount; ++s) {
     const int c = CaptureSlotOf(g_PresetBank[s]);
-    if (c >= 0 && back[c] && !state.bankWritten[s]) KindWord(&g_PresetBank[s]) = state.bankKinds[s];
+    if (c >= 0 && back[c] && !state.bankWritten[s]) DeriveSlotCaptureKind(s, state.bankKinds[s]);
   }
 }
 

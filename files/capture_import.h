@@ -60,6 +60,9 @@ bool SlotMarked(int c);
 // Sets ToneCaptureKind (TONE CAP word 5) to the first row that marks the
 // record's capture slot; unchanged when none does.
 void CaptureKindFixUp(PresetRecord* record);
+// The same for bank slot s (0 .. 254), whose word the unit picture writes
+// (DeriveSlotCaptureKind). Caller holds g_StateMutex.
+void SlotCaptureKindFixUp(int s);
 
 // Takes the marks at the start of a several-file import.
 void BeginCaptureImport(CaptureImportState* state);

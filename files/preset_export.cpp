@@ -71,14 +71,14 @@ bool GoOnToNextFile() {
   return false;
 }
 
-// The capture step on bank record *record, under the state lock: the kind
-// fix-up, and the capture slot to fetch, -1 for none. A capture slot that
-// no row of g_ToneCapSlotKinds marks holds no capture: its record is
-// zeroed, so that no capture entry is written.
-int CaptureStep(PresetRecord* record) {
-  const int c = CaptureSlotOf(*record);
+// The capture step on bank slot s, under the state lock: the kind fix-up,
+// and the capture slot to fetch, -1 for none. A capture slot that no row of
+// g_ToneCapSlotKinds marks holds no capture: its record is zeroed, so that
+// no capture entry is written.
+int CaptureStep(const PresetRecord* bank, int s) {
+  const int c = CaptureSlotOf(bank[s]);
   if (c < 0) return -1;
-  CaptureKindFixUp(record);  // the kind of the row that marks c, if one does
+  SlotCaptureKindFixUp(s);  // the kind of the row that marks c, if one does
   if (SlotMarked(c)) return c;
   std::memset(&g_ToneCaptureRecords[c], 0, sizeof g_ToneCaptureRecords[c]);
   return -1;
@@ -99,7 +99,7 @@ struct TakenPreset {
 
 // Caller holds g_StateMutex.
 void TakePreset(PresetRecord* bank, MergeStore* store, int s, TakenPreset* out) {
-  out->fetch = CaptureStep(&bank[s]);
+  out->fetch = CaptureStep(bank, s);
   out->record = bank[s];
   std::memcpy(out->merge, store->FlattenStored(nullptr, static_cast<uint16_t>(s)), kMergeFlatSize);
 }

@@ -97,12 +97,12 @@ int ReadPresetFile(const std::u16string& path, MoFile* container, ParsedFile* ou
   return 0;
 }
 
-void KindFixUpWholeBank(PresetRecord* bank) {
-  for (int s = 0; s < kPresetSlotCount; ++s) CaptureKindFixUp(&bank[s]);
+// The kind fix-up of every bank slot. Caller holds g_StateMutex.
+void KindFixUpWholeBank() {
+  for (int s = 0; s < kPresetSlotCount; ++s) SlotCaptureKindFixUp(s);
 }
 
-int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* bank, MergeStore* store,
-              int* slots) {
+int ImportOne(const std::u16string& path, PresetRecord* staging, MergeStore* store, int* slots) {
   if (path.size() > kMaxPathChars || path.find(u'/') == std::u16string::npos) return ImportBadName;
   int slot = 0;
   std::string name;
@@ -134,7 +134,7 @@ int ImportOne(const std::u16string& path, PresetRecord* staging, PresetRecord* b
     std::lock_guard<StateMutex> lock(g_StateMutex);
     *staging = parsed->record;
     std::memcpy(store->flat, parsed->merge, kMergeFlatSize);
-    if (!parsed->single) KindFixUpWholeBank(bank);
+    if (!parsed->single) KindFixUpWholeBank();
     // Remembered only now that the import has succeeded.
     const int c = CaptureSlotOf(parsed->record);
     g_ImportCaptureSlot = static_cast<uint8_t>(c < 0 ? 0xFF : c);
@@ -225,7 +225,7 @@ int ImportSeveral(int n, const std::u16string& folder, const std::u16string (&na
     AssumeSlotRecord(s, records[l]);
     AssumeSlotMerge(s, MergeStore::FromFlat(store->flat), false);
   }
-  KindFixUpWholeBank(bank);
+  KindFixUpWholeBank();
   // What the transfer sends, taken in the same hold of the lock: a preset
   // the unit reports afterwards changes the bank, not these.
   for (int l = 0; l < n; ++l) {
@@ -279,7 +279,7 @@ int ImportPresetFiles(PresetRecord* staging, PresetRecord* bank, MergeStore* sto
   std::u16string folder;
   const int n = ChoosePresetFilesToOpen(names, &folder);
   if (n <= 0) return ImportNothing;
-  if (n == 1) return ImportOne(folder, staging, bank, store, slots);
+  if (n == 1) return ImportOne(folder, staging, store, slots);
   return ImportSeveral(n, folder, names, bank, store, slots, imported);
 }
 
