@@ -73,8 +73,10 @@ void OnBankPartReply(const uint8_t* frame, int) {
       TakeSlotRecord(s, g_BankPresetParts.record);
       withMerge = PedalInMergeMode(g_PresetBank[s]);
       // The MERGE data of a preset with no pedal in MERGE mode are not
-      // read: the unit may hold some, which stay unread.
-      if (!withMerge) LeaveSlotMergeUnread(s, MergeRecord());
+      // read: the unit may hold some, which stay unread. Those a store the
+      // unit reported meanwhile left unknown are read after the start-up,
+      // as the report wants.
+      if (!withMerge && SlotKnown(s, kPictureMerge)) LeaveSlotMergeUnread(s, MergeRecord());
     } else if (whole && part > kPresetPartCount) {
       const int segment = part - kPresetPartCount - 1;
       std::memcpy(g_Segments + segment * kMergeSegmentSize, data, kMergeSegmentSize);

@@ -732,6 +732,27 @@ TEST_F(UnitPictureSimTest, MergeDataTheStartUpDidNotReadAreReadOnceAPedalEntersM
   }
 }
 
+// A store the unit reports during the start-up, before its bank read,
+// puts a preset with no pedal in MERGE mode into a slot with the MERGE
+// data of its edit buffer: the start-up's skip of that slot's MERGE data
+// does not leave them unread, they are read once the start-up has ended.
+TEST_F(UnitPictureSimTest, MergeDataAStoreDuringTheStartUpLeftAreReadAfterIt) {
+  constexpr int kStoredInto = 61;
+  constexpr int kStoredPreset = 62;
+  ASSERT_FALSE(SimPresetUsesMerge(device_.Data().presets[kStoredInto]));
+  ASSERT_FALSE(SimPresetUsesMerge(device_.Data().presets[kStoredPreset]));
+  ASSERT_TRUE(SimPresetUsesMerge(device_.Data().presets[kStartPreset])) << "MERGE data in the edit buffer";
+  const PresetRecord stored = device_.Data().presets[kStoredPreset];
+  unit_.BeforeReply(0x81, [](const SimBytes&) { return true; },
+                    [this, stored](SimUnit& u) { writes_.StorePreset(u, kStoredInto, stored); });
+  RunStartup();
+  LetTheLinkSettle();
+  const UnitPicture u = Unit();
+  ASSERT_EQ(u.current, kStoredInto) << "the unit never stored";
+  ASSERT_FALSE(SameMergeData(u.merges[kStoredInto].data(), MergeRecord().Bytes())) << "no MERGE data stored";
+  ExpectTheSlotsMergeRowsAreTheUnits(kStoredInto, "the slot the unit stored into");
+}
+
 // ---- the TONE CAP learning mode the editor derives -------------------------------------
 
 // A preset whose TONE CAP learning mode (its kind word) is not the kind of
