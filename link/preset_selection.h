@@ -24,7 +24,7 @@ void RequestPresetSelection(int index);
 // for (-1: none asked for), taken.
 int TakeWantedSelection();
 // Sender thread: the selection's request asks the unit for preset index;
-// the unit's acts are counted from now.
+// the selection's moment (preset_changes.h) is now.
 void NoteSelectionSent(int index);
 // Back to the state at program start.
 void ResetPresetSelection();

@@ -3,6 +3,11 @@
 // - an edit not yet sent when the user picks another preset in the list is
 //   never written into that preset: the "save it?" question comes, and its
 //   answer decides (Yes stores it in the preset left, No drops it);
+// - a frame that stores a whole preset into the unit (a save's part 1, a
+//   chunk of a one-preset import) does not go out once the unit has made
+//   another preset current since its job began (a footswitch, a store of
+//   its own): the save ends, its slot keeping what it held; the import is
+//   written again from its first chunk;
 // - a save started while a write waits for its answer stores the user's
 //   later edit too, and two VOL words changed at once both reach the slot;
 // - an edit made while a one-preset import writes the edit buffer (a MERGE
@@ -14,9 +19,11 @@
 // - an answer the unit sends late, to a write the sender repeated, never
 //   counts as the answer to a newer write of the same code.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +46,12 @@ constexpr int kWord = 3;
 constexpr int kRepeatAnsweredWithinMs = 700;
 
 bool AnyPayload(const SimBytes&) { return true; }
+
+// The unit makes another preset current on its own.
+enum class OwnAct {
+  Footswitch,      // loads preset kChanged (0x0E)
+  StoreElsewhere,  // stores its edit buffer into slot kElsewhere (0x25)
+};
 
 class WireOrderSimTest : public OwnReadsSimTest {
  protected:
@@ -63,6 +76,23 @@ class WireOrderSimTest : public OwnReadsSimTest {
   uint16_t SlotWord(int s) { return Unit().slots[s].modules[kComp].words[kWord]; }
 
   int Count(const PostedMessage& m) { return Posted(m); }
+
+  void UnitActs(SimUnit& u, OwnAct act) {
+    if (act == OwnAct::Footswitch) {
+      writes_.ChangePreset(u, kChanged);
+    } else {
+      writes_.StoreEditBuffer(u, kElsewhere);
+    }
+  }
+
+  // An edit of the output EQ (no preset's): its write (0xA2) comes before
+  // the save's (0xA5) and the import's (0xB0) requests in the sender's
+  // cycle, so the unit's act at that write reaches the editor before the
+  // request that follows.
+  static void EditOutputEq() {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_OutputSettings.eqGroups[0][0] = static_cast<uint16_t>(g_OutputSettings.eqGroups[0][0] ^ 1);
+  }
 
   // The switch of a module whose page byte the unit holds from 1, other
   // than COMP.
@@ -215,6 +245,201 @@ TEST_F(WireOrderSimTest, ASaveRightAfterTwoVolWordsChangedAtOnceStoresBoth) {
     EXPECT_NE(m.message, static_cast<uint32_t>(LinkMsgChainFailed)) << m.w << " " << m.l;
   }
   ExpectEditCopyIsTheUnitsPreset();
+}
+
+// ---- a frame that stores asks what the unit did since its job began ---------------------
+
+// The user saves preset kStartPreset into a slot while the sender waits
+// (with an edit not yet sent, and without); the unit makes another preset
+// current (a footswitch, or a store of its edit buffer into another slot)
+// and its report reaches the editor; then part 1 would go, and the unit
+// would store that preset in the slot. Part 1 does not go: the slot keeps
+// what it held, and the save ends with the notice of a preset changed on
+// the unit. Between later parts the unit has stored already and the later
+// parts store nothing: the save goes on and succeeds, the slot holding the
+// preset the user saved.
+TEST_F(WireOrderSimTest, APresetTheUnitMakesCurrentBeforeTheSaveStoresIsNotStored) {
+  struct Case {
+    const char* what;
+    OwnAct act;
+    bool unsentEdit;  // the user's COMP edit, not yet sent when the save began
+    int beforePart;   // the unit's report reaches the editor before this part goes out
+  };
+  const Case cases[] = {
+      {"a footswitch before part 1", OwnAct::Footswitch, false, 1},
+      {"a footswitch before part 1, an edit not yet sent", OwnAct::Footswitch, true, 1},
+      {"a store before part 1", OwnAct::StoreElsewhere, false, 1},
+      {"a store before part 1, an edit not yet sent", OwnAct::StoreElsewhere, true, 1},
+      {"a footswitch before part 2", OwnAct::Footswitch, false, 2},
+      {"a store before part 4", OwnAct::StoreElsewhere, false, 4},
+  };
+  RunStartup();
+  int slot = 170;
+  uint16_t value = 0x2301;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++slot;
+    ++value;
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const UnitPicture before = Unit();
+    PresetRecord saved = before.edit;
+    if (c.unsentEdit) saved.modules[kComp].words[kWord] = value;
+    ASSERT_FALSE(SameRecord(before.slots[slot], saved));
+    const PostedMessage changed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    const int changedBefore = Count(changed);
+    const size_t postsBefore = Posts().size();
+    const int savesBefore = unit_.CountFrames(0xA5);
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    if (c.beforePart == 1) {
+      HoldTheSenderOnATempoWrite();
+      if (c.unsentEdit) {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_EditPreset.modules[kComp].words[kWord] = value;
+      }
+      ASSERT_TRUE(BeginPresetSave(slot));
+      UnitActs(unit_, c.act);
+      LetReceiverCatchUp();
+      unit_.SendHeldReplies();
+    } else {
+      unit_.BeforeReply(0xA5, [slot, part = c.beforePart - 1](const SimBytes& p) {
+        return p.size() > 3 && p[1] == slot && p[3] == part;
+      }, [](SimUnit&) { EditOutputEq(); });
+      unit_.BeforeReply(0xA2, AnyPayload, [this, act = c.act](SimUnit& u) { UnitActs(u, act); });
+      ASSERT_TRUE(BeginPresetSave(slot));
+    }
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    const bool stored = c.beforePart > 1;
+    EXPECT_EQ(Count(changed), changedBefore + (stored ? 0 : 1)) << "the notice of a preset changed on the unit";
+    int failures = 0;
+    const std::vector<PostedMessage> posts = Posts();
+    for (size_t i = postsBefore; i < posts.size(); ++i) failures += posts[i].message == LinkMsgChainFailed ? 1 : 0;
+    EXPECT_EQ(failures, stored ? 0 : 1) << "no other notice";
+    if (stored) {
+      EXPECT_TRUE(SameRecord(u.slots[slot], saved)) << "the saved preset: " << Differences(u.slots[slot], saved);
+      EXPECT_EQ(u.merges[slot], before.editMerge);
+    } else {
+      EXPECT_EQ(unit_.CountFrames(0xA5), savesBefore) << "a part of the save went out";
+      EXPECT_TRUE(SameRecord(u.slots[slot], before.slots[slot]))
+          << "the slot keeps what it held: " << Differences(u.slots[slot], before.slots[slot]);
+      EXPECT_EQ(u.merges[slot], before.merges[slot]);
+    }
+    ExpectTheSlotsMergeRowsAreTheUnits(slot, "the slot saved into");
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
+}
+
+// The unit took part 1 of a save (and stored the preset the user saved) and
+// holds its answer; its footswitch then loads another preset and the report
+// reaches the editor before the sender repeats the request. The repeat
+// would store that preset in the slot: it does not go out, and the save
+// ends with the notice of a preset changed on the unit. The slot holds what
+// the first part 1 stored, and the editor's bank slot what the unit holds.
+TEST_F(WireOrderSimTest, APart1TheSenderWouldRepeatAfterTheUnitLoadedAnotherPresetDoesNotGoOut) {
+  constexpr int kSlot = 180;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  const UnitPicture before = Unit();
+  ASSERT_FALSE(SameRecord(before.slots[kSlot], before.edit));
+  auto acted = std::make_shared<std::atomic<bool>>(false);
+  unit_.AfterActing(0xA5, [](const SimBytes& p) { return p.size() > 3 && p[1] == kSlot && p[3] == 1; },
+                    [this, acted](SimUnit& u) {
+                      writes_.ChangePreset(u, kChanged);
+                      u.HoldReply();  // the answer to part 1, late
+                      acted->store(true);
+                    });
+  const PostedMessage changed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+  const int changedBefore = Count(changed);
+  const int savesBefore = unit_.CountFrames(0xA5);
+  ASSERT_TRUE(BeginPresetSave(kSlot));
+  ASSERT_TRUE(WaitFor([acted] { return acted->load(); }));
+  LetReceiverCatchUp();
+  // The report has reached the editor: the sender's wait for the answer
+  // runs out now.
+  g_ReplyWaitMs.store(100);
+  ASSERT_TRUE(WaitFor([&] { return Count(changed) == changedBefore + 1; }));
+  g_ReplyWaitMs.store(kTestReplyWaitMs);
+  unit_.SendHeldReplies();
+  LetTheLinkSettle();
+  EXPECT_EQ(unit_.CountFrames(0xA5), savesBefore + 1) << "part 1 went out again";
+  const UnitPicture u = Unit();
+  EXPECT_TRUE(SameRecord(u.slots[kSlot], before.edit))
+      << "the slot holds what the first part 1 stored: " << Differences(u.slots[kSlot], before.edit);
+  ExpectTheSlotsMergeRowsAreTheUnits(kSlot, "the slot saved into");
+  ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
+}
+
+// A one-preset import writes the unit's edit buffer chunk by chunk. After
+// the unit acknowledged a chunk, and before the next goes out (the sender
+// waits for another write's answer), the unit makes another preset current
+// and its report reaches the editor: the next chunk would go into that
+// preset. It does not go out; the import is written again from chunk 1 and
+// ends whole in the unit's edit buffer.
+TEST_F(WireOrderSimTest, AnImportsNextChunkAfterTheUnitMadeAnotherPresetCurrentDoesNotGoOut) {
+  struct Case {
+    const char* what;
+    OwnAct act;
+    int beforeChunk;
+  };
+  const Case cases[] = {
+      {"a footswitch before chunk 3", OwnAct::Footswitch, 3},
+      {"a footswitch before chunk 5, the record written", OwnAct::Footswitch, 5},
+      {"a store before chunk 7", OwnAct::StoreElsewhere, 7},
+  };
+  RunStartup();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++round;
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const SimBytes merge = Pattern(kMergeFlatSize, 40 + round);
+    PresetRecord imported;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      imported = g_PresetBank[kImportedFrom];
+      SetPresetName(&imported, u"Imported");
+      imported.modules[ModuleToneCap - 1].model = 0;
+      StageOnePresetImport(imported, merge);
+    }
+    // The acknowledgement of the chunk before is held until the output
+    // EQ's write: the unit sends it, then acts, then answers that write.
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    unit_.BeforeReply(0xB0, ByteIs(3, c.beforeChunk - 1), [held](SimUnit& u) {
+      u.HoldReply();
+      held->store(true);
+    });
+    unit_.BeforeReply(0xA2, AnyPayload, [this, act = c.act](SimUnit& u) {
+      u.SendHeldReplies();
+      UnitActs(u, act);
+    });
+    const size_t mark = unit_.Payloads().size();
+    const int dones = Count({LinkMsgBulkDone, 1, 0});
+    ASSERT_TRUE(BeginBulkTransfer());
+    ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+    EditOutputEq();
+    ASSERT_TRUE(WaitFor([&] { return Count({LinkMsgBulkDone, 1, 0}) == dones + 1; }));
+    LetTheLinkSettle();
+    const std::vector<SimBytes> payloads = unit_.Payloads();
+    size_t act = mark;
+    while (act < payloads.size() && payloads[act][0] != 0xA2) ++act;
+    ASSERT_LT(act, payloads.size()) << "the output EQ's write";
+    size_t next = act + 1;
+    while (next < payloads.size() && payloads[next][0] != 0xB0) ++next;
+    ASSERT_LT(next, payloads.size());
+    EXPECT_EQ(payloads[next][3], 1) << "the chunk after the unit's act";
+    const UnitPicture u = Unit();
+    EXPECT_TRUE(SameRecord(u.edit, imported)) << "the unit's edit buffer is the imported preset: "
+                                               << Differences(u.edit, imported);
+    EXPECT_EQ(u.editMerge, merge) << "the unit's MERGE data are the imported ones";
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
 }
 
 // ---- an edit during a one-preset import ----------------------------------------------
