@@ -36,6 +36,11 @@
 //   read from the slot (slot_read.h) before the verdict, and the edit copy
 //   is then not assumed either but read from the unit's edit buffer
 //   (edit_buffer_read.h).
+// A save whose slot does not hold the preset the user saved fails, and
+// says why: the unit made another preset current during it
+// (kChainPresetChanged), or edited its edit buffer (kChainEditedOnUnit),
+// or else stored an edit buffer the editor did not know
+// (kChainNotAsShown).
 // The save's state goes from storing to stored (the fourth part), read back
 // (the slot's MERGE data, where they are not known) and judged; it ends in
 // SaveSucceeded or SaveFailed. A save that succeeded while the user had
@@ -117,6 +122,15 @@ SaveState g_Save;
 // Caller holds g_StateMutex.
 bool UnitActedDuringSave() { return UnitLoadedSince(g_Save.begun) || UnitEditedSince(g_Save.begun); }
 
+// Why a save whose slot does not hold the preset the user saved failed: the
+// unit made another preset current, or edited its edit buffer, during the
+// save; else it stored an edit buffer the editor did not know. Caller
+// holds g_StateMutex.
+intptr_t SaveFailureCause() {
+  if (UnitLoadedSince(g_Save.begun)) return kChainPresetChanged;
+  if (UnitEditedSince(g_Save.begun)) return kChainEditedOnUnit;
+  return kChainNotAsShown;
+}
 
 // A field of the record (offset, size) that differed between the edit copy
 // and the device copy when the save started has gone out: the device copy
@@ -243,22 +257,21 @@ void SaveFailed(int chain, intptr_t cause) {
   }
 }
 
-// The slot's MERGE data have been read back: the verdict. A failure says
-// its cause: the unit's own act during the save, or else an edit buffer the
-// editor did not know.
+// The slot's MERGE data have been read back: the verdict, a failure with
+// its cause.
 void SavedMergeReadBack(int slot) {
   bool saved;
-  bool acted;
+  intptr_t cause;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     saved = g_Save.recordHeld &&
             std::memcmp(&g_MergeStore.stored[slot], &g_Save.savedMerge, sizeof(MergeRecord)) == 0;
-    acted = UnitActedDuringSave();
+    cause = SaveFailureCause();
   }
   if (saved) {
     SaveSucceeded(ChainSlotRead);
   } else {
-    SaveFailed(ChainSlotRead, acted ? kChainPresetChanged : kChainNotAsShown);
+    SaveFailed(ChainSlotRead, cause);
   }
 }
 
