@@ -13,7 +13,8 @@
 // The load ends the user's edits made before it (unit_picture.h): none is
 // sent after the selection went out (the sender waits for its answer), and
 // those not yet sent are dropped with the preset left; a selection the unit
-// never answered drops them too.
+// never answered drops them too. The list's "save it?" question, answered
+// No, has dropped them already (NoteEditsDiscarded).
 
 // Asks the unit to load preset index into its edit buffer: g_LoadedPresetIndex
 // = index, flag 13. The request asks for index, whatever else makes another

@@ -435,7 +435,10 @@ void NoteUnitEditReported() { g_PresetModified = 1; }
 
 void NoteImportedIntoEditBuffer() { g_PresetModified = 1; }
 
-void NoteEditsDiscarded() { g_PresetModified = 0; }
+void NoteEditsDiscarded() {
+  DropUnsentEdits(kPictureWhole);
+  g_PresetModified = 0;
+}
 
 bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& editForm) {
   const PresetRecord a = ComparedForm(unitForm, true);

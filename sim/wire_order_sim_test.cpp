@@ -2,7 +2,8 @@
 // the simulated unit with its own edit buffer:
 // - an edit not yet sent when the user picks another preset in the list is
 //   never written into that preset: the "save it?" question comes, and its
-//   answer decides (Yes stores it in the preset left, No drops it);
+//   answer decides (Yes stores it in the preset left, No drops it, whatever
+//   the unit reports before it acts on the pick);
 // - a frame that stores a whole preset into the unit (a save's part 1, a
 //   chunk of a one-preset import) does not go out once the unit has made
 //   another preset current since its job began (a footswitch, a store of
@@ -181,6 +182,49 @@ TEST_F(WireOrderSimTest, APickMadeWhileTheEditBufferIsReadSelectsThePresetPicked
   EXPECT_EQ(g_CurrentPresetIndex.load(), kSelected);
   EXPECT_EQ(g_LoadedPresetIndex.load(), kSelected);
   ExpectEditCopyIsTheUnitsPreset();
+}
+
+// An edit not yet sent on the preset shown; the user picks another preset
+// and answers "save it?" No; the unit stores its edit buffer into another
+// slot just before it acts on the selection, and its store report keeps
+// the edits not yet sent in its picture. The edit the user discarded never
+// goes out: the unit ends on the preset picked as its slot holds it, and
+// the editor shows that preset unmodified.
+TEST_F(WireOrderSimTest, AnEditDiscardedAtAPickNeverGoesOutWhateverTheUnitReportsMeanwhile) {
+  constexpr uint16_t kValue = 0x1357;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  ASSERT_NE(SlotWord(kSelected), kValue);
+  ASSERT_NE(SlotWord(kStartPreset), kValue);
+  HoldTheSenderOnATempoWrite();
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.modules[kComp].words[kWord] = kValue;
+  }
+  unit_.BeforeReply(0x8E, AnyPayload, [this](SimUnit& u) { writes_.StoreEditBuffer(u, kElsewhere); });
+  const size_t mark = unit_.Payloads().size();
+  platform::ScriptMessageAnswers({platform::AnswerNo});
+  PressRow(kSelected);
+  EXPECT_EQ(platform::TakeShownMessages().size(), 1u) << "the question, for the edit not yet sent";
+  unit_.SendHeldReplies();
+  LetTheLinkSettle();
+  const std::vector<SimBytes> payloads = unit_.Payloads();
+  for (size_t i = mark; i < payloads.size(); ++i) {
+    const SimBytes& p = payloads[i];
+    if (p[0] != 0x91 || p.size() < 1 + 4 + 2 * kWord + 2) continue;
+    uint16_t word = 0;
+    std::memcpy(&word, p.data() + 1 + 4 + 2 * kWord, sizeof word);
+    EXPECT_NE(word, kValue) << "the edit discarded at the pick was written after it";
+  }
+  const UnitPicture u = Unit();
+  ASSERT_EQ(u.current, kSelected);
+  EXPECT_TRUE(SameRecord(u.edit, u.slots[kSelected]))
+      << "the unit's edit buffer on the preset picked is its slot: " << Differences(u.edit, u.slots[kSelected]);
+  EXPECT_NE(u.slots[kElsewhere].modules[kComp].words[kWord], kValue) << "the unit stored the edit it never got";
+  EXPECT_EQ(g_PresetModified.load(), 0) << "the preset picked shown modified";
+  ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
 }
 
 // ---- the save waits for the edits the user saw ------------------------------------------
