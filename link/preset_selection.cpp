@@ -25,10 +25,14 @@ std::atomic<int> g_SelectionPreset{-1};
 // The selection's moment, its request going out, where the picture of the
 // edit buffer it loads begins (under g_StateMutex).
 JobMoment g_SelectionJob;
+// From the user's pick (RequestPresetSelection) until the editor has the
+// answer, or the sender gave the request up.
+std::atomic<bool> g_SelectionOut{false};
 
 }  // namespace
 
 void RequestPresetSelection(int index) {
+  g_SelectionOut.store(true);
   g_LoadedPresetIndex = index;
   g_SelectionWanted.store(index);
   RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
@@ -44,10 +48,15 @@ void NoteSelectionSent(int index) {
   g_SelectionPreset.store(index);
 }
 
+bool SelectionOut() { return g_SelectionOut.load(); }
+
+void NoteSelectionGivenUp() { g_SelectionOut.store(false); }
+
 void ResetPresetSelection() {
   g_SelectionWanted.store(-1);
   g_SelectionJob = JobMoment{PictureMoment(), UnitPresetChanges(), UnitBufferEdits()};
   g_SelectionPreset.store(-1);
+  g_SelectionOut.store(false);
 }
 
 void OnCurrentPresetReply(const uint8_t* frame, int) {
@@ -83,4 +92,5 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
   EndReplyWait();
   SetPageRegister(0, 1);
   if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
+  g_SelectionOut.store(false);
 }

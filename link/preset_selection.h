@@ -14,7 +14,9 @@
 // sent after the selection went out (the sender waits for its answer), and
 // those not yet sent are dropped with the preset left; a selection the unit
 // never answered drops them too. The list's "save it?" question, answered
-// No, has dropped them already (NoteEditsDiscarded).
+// No, has dropped them already (NoteEditsDiscarded). From the pick until
+// the editor shows the preset picked the window takes no edit
+// (SelectionOut): an edit made then would be made on the preset left.
 
 // Asks the unit to load preset index into its edit buffer: g_LoadedPresetIndex
 // = index, flag 13. The request asks for index, whatever else makes another
@@ -27,5 +29,10 @@ int TakeWantedSelection();
 // Sender thread: the selection's request asks the unit for preset index;
 // the selection's moment (preset_changes.h) is now.
 void NoteSelectionSent(int index);
+// Whether a selection is out: from RequestPresetSelection until its answer
+// has been taken, or the sender gave its request up (NoteSelectionGivenUp,
+// with g_StateMutex held).
+bool SelectionOut();
+void NoteSelectionGivenUp();
 // Back to the state at program start.
 void ResetPresetSelection();

@@ -4,6 +4,8 @@
 //   never written into that preset: the "save it?" question comes, and its
 //   answer decides (Yes stores it in the preset left, No drops it, whatever
 //   the unit reports before it acts on the pick);
+// - an edit made while the pick is out (the press taken, the editor not yet
+//   showing the preset picked) is not taken at all;
 // - a frame that stores a whole preset into the unit (a save's part 1, a
 //   chunk of a one-preset import) does not go out once the unit has made
 //   another preset current since its job began (a footswitch, a store of
@@ -31,9 +33,14 @@
 
 #include "catalogue/notice_texts.h"
 #include "catalogue/settings_records.h"
+#include "editor/editor_hooks.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 #include "link/device_rules.h"
 #include "link/preset_selection.h"
 #include "link/sender.h"
+#include "platform/window/main_window.h"
+#include "platform/window/tick.h"
 #include "sim/own_reads_fixture.h"
 
 namespace {
@@ -53,6 +60,10 @@ enum class OwnAct {
   Footswitch,      // loads preset kChanged (0x0E)
   StoreElsewhere,  // stores its edit buffer into slot kElsewhere (0x25)
 };
+
+// The FX LOOP button: a press selects the FX LOOP view, a second one
+// toggles FX LOOP's switch (an edit of the preset).
+constexpr int kFxLoopX = 100, kFxLoopY = 130;
 
 class WireOrderSimTest : public OwnReadsSimTest {
  protected:
@@ -93,6 +104,19 @@ class WireOrderSimTest : public OwnReadsSimTest {
   static void EditOutputEq() {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     g_OutputSettings.eqGroups[0][0] = static_cast<uint16_t>(g_OutputSettings.eqGroups[0][0] ^ 1);
+  }
+
+  // A press and its release through the main window's own road (its busy
+  // gate included), the test's thread as the window's.
+  static void PressInTheWindow(int x, int y) {
+    WindowHeld window;
+    MainWndLButtonDown(x, y);
+    MainWndLButtonUp(x, y);
+  }
+  static void PressRowInTheWindow(int s) {
+    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
+    g_PresetListTop = top;
+    PressInTheWindow(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
   }
 
   // The switch of a module whose page byte the unit holds from 1, other
@@ -225,6 +249,91 @@ TEST_F(WireOrderSimTest, AnEditDiscardedAtAPickNeverGoesOutWhateverTheUnitReport
   EXPECT_EQ(g_PresetModified.load(), 0) << "the preset picked shown modified";
   ExpectEditCopyIsTheUnitsPreset();
   unit_.ClearBeforeReply();
+}
+
+// The user presses another preset in the list, and before the editor shows
+// it (the selection's request not yet sent, the sender busy; or sent and
+// its answer awaited) presses the FX LOOP switch and taps the tempo through
+// the window: those edits would be made on the preset left and dropped by
+// the load without a word. The window takes neither; once the editor shows
+// the preset picked it takes the press again.
+TEST_F(WireOrderSimTest, AnEditMadeWhileAPickIsOutIsNotTaken) {
+  struct Case {
+    const char* what;
+    bool requestSent;
+  };
+  const Case cases[] = {
+      {"the selection's request not yet sent", false},
+      {"the selection's answer awaited", true},
+  };
+  struct WindowHooks {
+    WindowHooks() {
+      g_EditorHooks.lButtonDown = OnMainLButtonDown;
+      g_EditorHooks.lButtonUp = OnMainLButtonUp;
+      g_EditorHooks.setTempo = [](int value, int mode) {
+        SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), static_cast<uint8_t>(mode), 0);
+      };
+    }
+    ~WindowHooks() {
+      ResetEditorHooks();
+      ResetMainWindowState();
+    }
+  } hooks;
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    g_SelectedModule = ModuleFxLoop;  // the FX LOOP view shown: a press toggles its switch
+    const int fxLoopWrites = unit_.CountFrames(0x9E);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    if (c.requestSent) {
+      unit_.BeforeReply(0x8E, AnyPayload, [held](SimUnit& u) {
+        u.HoldReply();
+        held->store(true);
+      });
+    } else {
+      HoldTheSenderOnATempoWrite();
+    }
+    PressRowInTheWindow(kSelected);
+    ASSERT_TRUE(platform::TakeShownMessages().empty()) << "no question: nothing was edited";
+    if (c.requestSent) {
+      ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+    }
+    PresetRecord shown;
+    uint16_t globalTempo;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      shown = g_EditPreset;
+      globalTempo = g_CtrlSettings.globalTempo;
+    }
+    PressInTheWindow(kFxLoopX, kFxLoopY);
+    g_TapTempoTicks[0] = static_cast<double>(platform::TickCount()) - 437.0;  // the first tap a while ago
+    {
+      WindowHeld window;
+      OnMainKeyDown(platform::VkSpace, false);
+    }
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      EXPECT_TRUE(SameRecord(g_EditPreset, shown)) << "the window took an edit of the preset left";
+      EXPECT_EQ(g_CtrlSettings.globalTempo, globalTempo) << "the window took a tap";
+    }
+    unit_.SendHeldReplies();
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, kSelected);
+    EXPECT_TRUE(SameRecord(u.edit, u.slots[kSelected])) << Differences(u.edit, u.slots[kSelected]);
+    EXPECT_EQ(unit_.CountFrames(0x9E), fxLoopWrites) << "FX LOOP written";
+    EXPECT_EQ(g_PresetModified.load(), 0);
+    ExpectEditCopyIsTheUnitsPreset();
+    // The preset picked shown: the press is taken, and reaches the unit.
+    PressInTheWindow(kFxLoopX, kFxLoopY);
+    ASSERT_TRUE(unit_.WaitForFrames(0x9E, fxLoopWrites + 1));
+    LetTheLinkSettle();
+    EXPECT_NE(Unit().edit.fxLoop.enabled, u.edit.fxLoop.enabled);
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
 }
 
 // ---- the save waits for the edits the user saw ------------------------------------------
