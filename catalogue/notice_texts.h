@@ -96,8 +96,9 @@ inline constexpr const char16_t* kMsgPresetImportDone = u"Preset import successf
 
 // A job the link gave up because the unit stopped answering
 // (kChainTimedOut), that the unit's own preset change made fail
-// (kChainPresetChanged), or a save that found the unit holding other data
-// than the editor showed (kChainNotAsShown). Caption "Warning"; the
+// (kChainPresetChanged), a save that found the unit holding other data
+// than the editor showed (kChainNotAsShown), or one that an edit made on
+// the unit made fail (kChainEditedOnUnit). Caption "Warning"; the
 // export's, "Error".
 inline constexpr const char16_t* kMsgUploadNoAnswer =
     u"Upload failed!\r\nThe unit did not answer. Please try again.";
@@ -109,6 +110,8 @@ inline constexpr const char16_t* kMsgSavePresetChanged =
     u"Preset save failed!\r\nA preset changed on the unit during the save. Please try again.";
 inline constexpr const char16_t* kMsgSaveNotAsShown =
     u"Preset save failed!\r\nThe unit held other preset data than the editor showed. Please try again.";
+inline constexpr const char16_t* kMsgSaveEditedOnUnit =
+    u"Preset save failed!\r\nThe preset was edited on the unit during the save. Please try again.";
 inline constexpr const char16_t* kMsgClearSlotNoAnswer =
     u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.";
 inline constexpr const char16_t* kMsgResetNoAnswer =

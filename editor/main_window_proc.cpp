@@ -12,6 +12,7 @@
 #include "link/own_reads.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
+#include "link/preset_selection.h"
 #include "link/tick.h"
 #include "link/unit_picture.h"
 #include "platform/window/app.h"
@@ -176,8 +177,10 @@ void OnMainTimer(int id) {
 
 void MainWndLButtonDown(int x, int y) {
   UiEventScope scope;
-  // The busy lock: presses are dropped while the wait cursor is up.
-  if (platform::IsBusy()) return;
+  // The busy lock: presses are dropped while the wait cursor is up, and
+  // while a selection of another preset is out (an edit made then would be
+  // made on the preset the selection leaves, and dropped by its load).
+  if (platform::IsBusy() || SelectionOut()) return;
   g_EditorHooks.lButtonDown(ClientToDesignX(x), ClientToDesignY(y));
 }
 

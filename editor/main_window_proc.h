@@ -22,7 +22,8 @@ void OnMainKillFocus();
 void OnMainTimer(int id);
 // The window's pointer events in client coordinates: scaled to design
 // coordinates and handed to the pointer input (OnMainLButtonDown and its
-// siblings) through g_EditorHooks; a press is dropped while busy.
+// siblings) through g_EditorHooks; a press is dropped while busy and while
+// a selection of a preset is out (preset_selection.h).
 void MainWndLButtonDown(int x, int y);
 void MainWndLButtonUp(int x, int y);
 void MainWndMouseMove(int x, int y);

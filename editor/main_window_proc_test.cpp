@@ -274,6 +274,11 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
       {MsgChainFailed, ChainSave, kChainNotAsShown,
        u"Preset save failed!\r\nThe unit held other preset data than the editor showed. Please try again.",
        u"Warning"},
+      // A save that stored other data than shown because the preset was
+      // edited on the unit, the unit making no other preset current.
+      {MsgChainFailed, ChainSave, kChainEditedOnUnit,
+       u"Preset save failed!\r\nThe preset was edited on the unit during the save. Please try again.",
+       u"Warning"},
       {MsgChainFailed, ChainClearSlot, 1,
        u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
       {MsgChainFailed, ChainFactoryReset, 1,

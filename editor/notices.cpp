@@ -161,6 +161,7 @@ void OnChainFailed(uintptr_t w, intptr_t l) {
       {ChainSave, kUnitStoppedAnswering, kMsgSaveNoAnswer},
       {ChainSave, kChainPresetChanged, kMsgSavePresetChanged},
       {ChainSave, kChainNotAsShown, kMsgSaveNotAsShown},
+      {ChainSave, kChainEditedOnUnit, kMsgSaveEditedOnUnit},
       {ChainClearSlot, kUnitStoppedAnswering, kMsgClearSlotNoAnswer},
       {ChainFactoryReset, kUnitStoppedAnswering, kMsgResetNoAnswer},
   };

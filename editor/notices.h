@@ -33,6 +33,7 @@ void OnExportPresets(uintptr_t w, intptr_t l);
 // kChainTimedOut, the unit stopped answering it; kChainPresetChanged, the
 // unit changed its preset or stored another preset in the slot during a
 // save; kChainNotAsShown, a save stored other data than the editor showed
-// while the unit did nothing of its own. Says so and gives the busy lock
-// back.
+// while the unit did nothing of its own; kChainEditedOnUnit, a save stored
+// other data because the preset was edited on the unit during it. Says so
+// and gives the busy lock back.
 void OnChainFailed(uintptr_t w, intptr_t l);

@@ -7,8 +7,12 @@
 #include "catalogue/state_mutex.h"
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
+#include "link/preset_selection.h"
 
 int TapTempo(double now) {
+  // No tap is taken while a selection of a preset is out: it would set the
+  // tempo of the preset the selection leaves.
+  if (SelectionOut()) return 0;
   if (g_TapTempoTicks[0] == 0.0) {
     g_TapTempoTicks[0] = now;
     return 0;

@@ -4,5 +4,6 @@
 // tenths of a BPM.
 
 // One tap at tick count now (ms). Returns the tempo value handed to the
-// setTempo hook, or 0 when this tap set none.
+// setTempo hook, or 0 when this tap set none. A tap while a selection of a
+// preset is out (preset_selection.h) is not taken.
 int TapTempo(double now);

@@ -63,30 +63,32 @@ int CaptureSlotOf(const PresetRecord& preset) {
 }
 
 // The list entry whose slot the unit stored another preset in while the
-// transfer was writing it, or, for one preset, whose edit buffer the unit
-// loaded another preset into (-1 none): after the acknowledgement of the
-// chunk under way it is written again from chunk 1. Receiver thread.
+// transfer was writing it, or, for one preset, whose edit buffer the
+// editor's own selection loaded another preset into (-1 none). Receiver
+// thread.
 std::atomic<int> g_RewriteEntry{-1};
 
 // A one-preset transfer: the edit copy's load (g_EditPresetLoads) that made
 // it the imported preset, at its fourth chunk. Receiver thread.
 uint32_t g_ImportedEditLoad = 0;
-// The moment of the picture of the unit's edit buffer that the transfer
-// writes (a one-preset transfer, or the current slot's in a transfer of
-// several): its first chunk going out. Under g_StateMutex.
-PictureMoment g_WrittenBufferMoment;
+// The transfer that writes the unit's edit buffer (a one-preset transfer,
+// or the current slot's in a transfer of several): its moment, its first
+// chunk going out (preset_changes.h), where the picture of the buffer it
+// writes begins. A preset the unit makes current after it (one preset)
+// replaces what was written of the preset; an edit on the unit stays there
+// where its chunk was written already, so a one-preset transfer then ends
+// with a read of the buffer. Under g_StateMutex.
+JobMoment g_BufferWrite;
 
-// A one-preset transfer writes the unit's edit buffer: the unit's own
-// preset changes (preset_changes.h) counted when its first chunk was built.
-// A change after it put another preset into that buffer, over the chunks
-// already written, so after the acknowledgement of the chunk under way the
-// preset is written again from chunk 1.
-std::atomic<uint32_t> g_EditBufferChanges{0};
-// The edits of the unit's edit buffer (preset_changes.h) counted when the
-// one-preset transfer's first chunk was last built: an edit on the unit
-// while the transfer writes the buffer stays there where its chunk was
-// written already, so the transfer then ends with a read of the buffer.
-std::atomic<uint32_t> g_EditBufferEdits{0};
+// What was written of list entry idx is gone, so it is written again from
+// chunk 1: the unit stored another preset in its slot, or (one preset) a
+// preset was made current in the edit buffer the transfer writes, since
+// its first chunk. Takes the entry's rewrite. Caller holds g_StateMutex.
+bool WrittenOver(int count, int idx) {
+  int entry = idx;
+  const bool rewrite = g_RewriteEntry.compare_exchange_strong(entry, -1);
+  return rewrite || (count == 1 && UnitLoadedSince(g_BufferWrite));
+}
 
 bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
@@ -106,8 +108,12 @@ uint8_t SentCaptureKind(const PresetRecord& r, int n) {
 // posts it once the edit copy has been read from the unit.
 void FinishBulkTransfer() {
   g_RewriteEntry.store(-1);
-  if (g_TransferSlotCount.load() == 1 && UnitBufferEdits() != g_EditBufferEdits.load() &&
-      HandOverToEditBufferRead(ChainBulk, LinkMsgBulkDone, 1, 0)) {
+  bool edited;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    edited = UnitEditedSince(g_BufferWrite);
+  }
+  if (g_TransferSlotCount.load() == 1 && edited && HandOverToEditBufferRead(ChainBulk, LinkMsgBulkDone, 1, 0)) {
     g_TransferPercent.store(100);
     return;
   }
@@ -131,7 +137,7 @@ void WritingBegins(int count, int slot) {
   if (count != 1) MarkSlotUnknown(slot, kPictureWhole);
   if (count == 1 || slot == g_CurrentPresetIndex.load()) {
     MarkEditBufferUnknown(kPictureWhole);
-    g_WrittenBufferMoment = MomentOfRequest();
+    g_BufferWrite = JobMomentNow();
     BeginEditBufferWrite();
   }
 }
@@ -207,7 +213,7 @@ void WriteBulkChunk(int) {
   // Only a transfer its starter began goes out.
   if (!ChainWaiting(ChainBulk)) return;
   const int idx = g_TransferCursor[0].load();
-  const int c = g_TransferCursor[1].load();
+  int c = g_TransferCursor[1].load();
   const int count = g_TransferSlotCount.load();
   // A chunk that cannot be built ends the chain as a time-out does: the
   // flag is taken, so nothing else would end it.
@@ -223,6 +229,12 @@ void WriteBulkChunk(int) {
   uint8_t* p = g_SendFrame + kFrameHeaderSize;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    // Each chunk asks, as it goes out, whether what was written before it
+    // is still there: where not, the preset is written again from chunk 1.
+    if (c != 1 && WrittenOver(count, idx)) {
+      c = 1;
+      g_TransferCursor[1].store(1);
+    }
     if (c == 1) WritingBegins(count, s);
     const PresetRecord* r = &SourcePreset(count, idx);
     const int n = CaptureSlotOf(*r);
@@ -246,10 +258,6 @@ void WriteBulkChunk(int) {
       std::memcpy(data, g_ToneCaptureRecords[n - 1].name, kToneCaptureNameSize);
     }
   }
-  if (count == 1 && c == 1) {
-    g_EditBufferChanges.store(UnitPresetChanges());
-    g_EditBufferEdits.store(UnitBufferEdits());
-  }
   ChainChunkSent(ChainBulk);
   SetSendPayloadLength(kChunkLength);
 }
@@ -266,7 +274,7 @@ void PresetRecordWritten(int count, int idx, int s) {
   if (count == 1) {
     // A preset from a file, no slot's: modified from here on, also when the
     // transfer goes no further.
-    TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
+    TakeEditBufferRecord(sent, g_BufferWrite.picture, 0, PictureLoad::New);
     g_ImportedEditLoad = g_EditPresetLoads.load();
     NoteImportedIntoEditBuffer();
     return;
@@ -274,7 +282,7 @@ void PresetRecordWritten(int count, int idx, int s) {
   // Whatever the unit reported for the slot meanwhile.
   TakeSlotRecord(s, sent);
   if (s == g_CurrentPresetIndex.load()) {
-    TakeEditBufferRecord(sent, g_WrittenBufferMoment, 0, PictureLoad::New);
+    TakeEditBufferRecord(sent, g_BufferWrite.picture, 0, PictureLoad::New);
     SettleModifiedMark(s);
   }
 }
@@ -292,7 +300,7 @@ bool PresetMergeWritten(int count, int idx, int s) {
     // buffer's MERGE data stay unknown, and are read. (A preset the unit
     // made current meanwhile has the transfer written again from chunk 1.)
     if (g_EditPresetLoads.load() == g_ImportedEditLoad) {
-      TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
+      TakeEditBufferMerge(merge, g_BufferWrite.picture, PictureLoad::New);
       NoteImportedIntoEditBuffer();
     }
   } else {
@@ -300,7 +308,7 @@ bool PresetMergeWritten(int count, int idx, int s) {
     // capture follows.
     TakeSlotMerge(s, merge);
     if (s == g_CurrentPresetIndex.load()) {
-      TakeEditBufferMerge(merge, g_WrittenBufferMoment, PictureLoad::New);
+      TakeEditBufferMerge(merge, g_BufferWrite.picture, PictureLoad::New);
       SettleModifiedMark(s);
     }
   }
@@ -348,12 +356,14 @@ void OnBulkChunkAck(const uint8_t* frame, int) {
   }
   const int s = g_TransferSlotList[idx] & 0xFF;
   if (s >= kPresetSlotCount) return;
-  const bool rewrite = g_RewriteEntry.exchange(-1) == idx;
-  if (rewrite || (count == 1 && UnitPresetChanges() != g_EditBufferChanges.load())) {
-    // The unit stored another preset in this slot meanwhile, or made
-    // another preset current in the edit buffer a one-preset transfer
-    // writes: what was written of it before is gone, so it is written again
-    // whole.
+  bool writtenOver;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    writtenOver = WrittenOver(count, idx);
+  }
+  if (writtenOver) {
+    // The unit may have taken the chunk under way before or after: it is
+    // written again whole.
     NextChunk(1);
   } else if (c == kLastPresetChunk) {
     PresetRecordWritten(count, idx, s);

@@ -63,14 +63,15 @@ void OnPrepareLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFF
 // The unit reported (0x25) that it stored record in slot (receiver thread,
 // g_StateMutex held): a transfer of several presets that is writing that
 // slot and sends something else writes the slot again from its first
-// chunk, once the chunk under way is acknowledged. (A one-preset transfer
+// chunk: its next chunk is chunk 1 (the chunk under way is acknowledged
+// first). (A one-preset transfer
 // writes the edit buffer: the stored preset, now current, reaches it as a
 // preset change of the unit, preset_changes.h.)
 void NoteSlotStoredByUnit(int slot, const PresetRecord& record);
 // The unit loaded a preset from its slot into its edit buffer for the
 // editor's selection (its reply 0x8E; receiver thread): a one-preset
 // transfer under way, which writes that buffer, writes it again from its
-// first chunk once the chunk under way is acknowledged.
+// first chunk: its next chunk is chunk 1.
 void NoteEditBufferLoaded();
 
 // Notification handlers whose length check is their own:

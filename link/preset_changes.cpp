@@ -16,3 +16,9 @@ uint32_t UnitPresetChanges() { return g_UnitPresetChanges.load(); }
 void CountUnitBufferEdit() { g_UnitBufferEdits.fetch_add(1); }
 
 uint32_t UnitBufferEdits() { return g_UnitBufferEdits.load(); }
+
+JobMoment JobMomentNow() { return JobMoment{MomentOfRequest(), UnitPresetChanges(), UnitBufferEdits()}; }
+
+bool UnitLoadedSince(const JobMoment& job) { return UnitPresetChanges() != job.changes; }
+
+bool UnitEditedSince(const JobMoment& job) { return UnitBufferEdits() != job.edits; }

@@ -8,16 +8,26 @@
 //   buffer alone (the notifications of a module record, the TONE CAP and
 //   VOL values, FX LOOP, the chain, the preset tempo, the CTRL block, the
 //   pedal assignment, the CTRL module lists, a MERGE cell).
-// The handlers count both here. The jobs that assume something of the edit
-// buffer keep the counts they began with and look at them where they
-// decide: the save (save_preset.cpp), the one-preset transfer
-// (bulk_transfer.cpp), the selection (preset_selection.h) and the record
-// writes (record_writes.cpp). Where the counts moved, the editor does not
+// The handlers count both here. Where the counts moved, the editor does not
 // guess what the unit holds: the edit buffer is not known, and is read
 // (unit_picture.h). An edit of the unit's also goes into a read of the
 // current preset under way (current_preset_read.h), which counts it here.
+//
+// A job that assumes something of the unit's edit buffer keeps one record
+// of its moment (JobMoment): the save (save_preset.cpp), the one-preset
+// transfer (bulk_transfer.cpp) and the selection (preset_selection.h) take
+// it where they begin, or begin again, and ask what the unit did since
+// through the two functions below, where they decide and where a frame of
+// theirs goes out. A frame that stores a whole preset into the unit (a
+// save's part 1, a chunk of a one-preset transfer) asks UnitLoadedSince as
+// it is built, and does not go out where the unit made another preset
+// current since: it would store that preset. (The record writes keep the
+// sender's counts per request code: sender.h.) How long a job waits for
+// its answer is its chain's (transfer_chain.h), the one chain that runs.
 
 #include <cstdint>
+
+#include "link/unit_picture.h"
 
 // Receiver thread: the unit made another preset current.
 void NoteUnitPresetChange();
@@ -27,3 +37,20 @@ uint32_t UnitPresetChanges();
 void CountUnitBufferEdit();
 // The edits counted so far.
 uint32_t UnitBufferEdits();
+
+// A job's moment: the picture's moment on the wire then (the user's writes
+// from it on reach the unit after the job's frame) and the unit's own acts
+// counted then.
+struct JobMoment {
+  PictureMoment picture;
+  uint32_t changes = 0;
+  uint32_t edits = 0;
+};
+// The moment now, as a request of the job's goes out (or the job begins).
+// Caller holds g_StateMutex.
+JobMoment JobMomentNow();
+// Whether the unit loaded or stored a preset (made a preset current) since
+// the job's moment: its edit buffer holds that preset now.
+bool UnitLoadedSince(const JobMoment& job);
+// Whether the unit edited its edit buffer since the job's moment.
+bool UnitEditedSince(const JobMoment& job);

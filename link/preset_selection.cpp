@@ -20,18 +20,19 @@ constexpr uint8_t kSelectionCode = 0x8E;
 // The preset the user picked, which the selection's next request asks for
 // (-1 none).
 std::atomic<int> g_SelectionWanted{-1};
-// The preset the selection's last request asked for (-1 none), and the
-// unit's preset changes and edits counted when it was built.
+// The preset the selection's last request asked for (-1 none).
 std::atomic<int> g_SelectionPreset{-1};
-std::atomic<uint32_t> g_SelectionChanges{0};
-std::atomic<uint32_t> g_SelectionEdits{0};
-// The moment of the picture of the edit buffer the selection loads: its
-// request going out (under g_StateMutex).
-PictureMoment g_SelectionMoment;
+// The selection's moment, its request going out, where the picture of the
+// edit buffer it loads begins (under g_StateMutex).
+JobMoment g_SelectionJob;
+// From the user's pick (RequestPresetSelection) until the editor has the
+// answer, or the sender gave the request up.
+std::atomic<bool> g_SelectionOut{false};
 
 }  // namespace
 
 void RequestPresetSelection(int index) {
+  g_SelectionOut.store(true);
   g_LoadedPresetIndex = index;
   g_SelectionWanted.store(index);
   RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
@@ -42,25 +43,31 @@ int TakeWantedSelection() { return g_SelectionWanted.exchange(-1); }
 void NoteSelectionSent(int index) {
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    g_SelectionMoment = MomentOfRequest();
+    g_SelectionJob = JobMomentNow();
   }
-  g_SelectionChanges.store(UnitPresetChanges());
-  g_SelectionEdits.store(UnitBufferEdits());
   g_SelectionPreset.store(index);
 }
 
+bool SelectionOut() { return g_SelectionOut.load(); }
+
+void NoteSelectionGivenUp() { g_SelectionOut.store(false); }
+
 void ResetPresetSelection() {
   g_SelectionWanted.store(-1);
-  g_SelectionMoment = PictureMoment();
+  g_SelectionJob = JobMoment{PictureMoment(), UnitPresetChanges(), UnitBufferEdits()};
   g_SelectionPreset.store(-1);
-  g_SelectionChanges.store(UnitPresetChanges());
-  g_SelectionEdits.store(UnitBufferEdits());
+  g_SelectionOut.store(false);
 }
 
 void OnCurrentPresetReply(const uint8_t* frame, int) {
   if (frame[kFrameHeaderSize + 1] != StatusAck) return;
-  const bool loaded = UnitPresetChanges() != g_SelectionChanges.load();
-  const bool edited = UnitBufferEdits() != g_SelectionEdits.load();
+  JobMoment selection;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    selection = g_SelectionJob;
+  }
+  const bool loaded = UnitLoadedSince(selection);
+  const bool edited = UnitEditedSince(selection);
   // Only the answer the sender waits for loads the preset. A later one
   // answers a repeat of the request (or one the sender gave up, which left
   // the edit buffer unknown): the unit loaded the preset again when it got
@@ -78,11 +85,12 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
     if (!loaded && idx >= 0 && idx < kPresetSlotCount) {
       g_CurrentPresetIndex = idx;
       g_LoadedPresetIndex = idx;
-      LoadPresetFromBank(idx, g_SelectionMoment);
+      LoadPresetFromBank(idx, selection.picture);
     }
   }
   NoteEditBufferLoaded();
   EndReplyWait();
   SetPageRegister(0, 1);
   if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
+  g_SelectionOut.store(false);
 }

@@ -13,7 +13,10 @@
 // The load ends the user's edits made before it (unit_picture.h): none is
 // sent after the selection went out (the sender waits for its answer), and
 // those not yet sent are dropped with the preset left; a selection the unit
-// never answered drops them too.
+// never answered drops them too. The list's "save it?" question, answered
+// No, has dropped them already (NoteEditsDiscarded). From the pick until
+// the editor shows the preset picked the window takes no edit
+// (SelectionOut): an edit made then would be made on the preset left.
 
 // Asks the unit to load preset index into its edit buffer: g_LoadedPresetIndex
 // = index, flag 13. The request asks for index, whatever else makes another
@@ -24,7 +27,12 @@ void RequestPresetSelection(int index);
 // for (-1: none asked for), taken.
 int TakeWantedSelection();
 // Sender thread: the selection's request asks the unit for preset index;
-// the unit's acts are counted from now.
+// the selection's moment (preset_changes.h) is now.
 void NoteSelectionSent(int index);
+// Whether a selection is out: from RequestPresetSelection until its answer
+// has been taken, or the sender gave its request up (NoteSelectionGivenUp,
+// with g_StateMutex held).
+bool SelectionOut();
+void NoteSelectionGivenUp();
 // Back to the state at program start.
 void ResetPresetSelection();

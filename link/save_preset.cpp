@@ -7,12 +7,19 @@
 //
 // Part 1 goes out once every edit that was still to be written when the
 // save started has gone out (an edit made since may go before or after
-// it), so that the unit stores what the user saved. From then until the
-// stored preset has come the slot is not known (unit_picture.h): a save
-// that ends unfinished, however, leaves it so and the slot is read later. A
-// save whose slot the unit stores another preset in between two parts ends
-// there, for that preset (kChainPresetChanged; the bank slot then holds
-// that preset, which the unit's report brought).
+// it), so that the unit stores what the user saved. Each time part 1 goes
+// out (the sender's repeats too) it asks first whether the unit made
+// another preset current since the save began (a footswitch, a store of
+// its own: preset_changes.h): its edit buffer then holds that preset, so
+// part 1 does not go, the slot keeps what it held, and the save ends there
+// (kChainPresetChanged). The later parts store nothing: they read back what
+// the slot holds, and the verdict below says whether it is what the user
+// saved. From part 1 until the stored preset has come the slot is not
+// known (unit_picture.h): a save that ends unfinished, however, leaves it
+// so and the slot is read later. A save whose slot the unit stores another
+// preset in between two parts ends there, for that preset
+// (kChainPresetChanged; the bank slot then holds that preset, which the
+// unit's report brought).
 //
 // What the slot holds decides. The save succeeded when the slot holds the
 // preset the user saved: the record (the edit copy when the save started,
@@ -32,6 +39,11 @@
 // MERGE data of the edit buffer the editor never read (unit_picture.h), of
 // a preset with no pedal in MERGE mode, were not shown: they do not count,
 // and the slot keeps them unread.
+// A save whose slot does not hold the preset the user saved fails, and
+// says why: the unit made another preset current during it
+// (kChainPresetChanged), or edited its edit buffer (kChainEditedOnUnit),
+// or else stored an edit buffer the editor did not know
+// (kChainNotAsShown).
 // The save's state goes from storing to stored (the fourth part), read back
 // (the slot's MERGE data, where they are not known) and judged; it ends in
 // SaveSucceeded or SaveFailed. A save that succeeded while the user had
@@ -95,19 +107,17 @@ struct SaveState {
   // and as last sent.
   uint8_t positionAtStart = 0;
   uint8_t devicePositionAtStart = 0;
-  // The moment the user saved (the writes built since went out after it),
-  // and the moment the unit stored: part 1 going out, where the picture of
-  // the stored preset begins; whether the edit buffer was known then.
-  PictureMoment userSaved;
+  // The save's moment, when the user saved (the writes built since went
+  // out after it; the unit's own acts counted then: preset_changes.h), and
+  // the moment the unit stored: part 1 going out, where the picture of the
+  // stored preset begins; whether the edit buffer was known then.
+  JobMoment begun;
   PictureMoment unitStored;
   bool editBufferKnown = true;
   // The edit buffer's MERGE data were unread then and no pedal of what the
   // user saved is in MERGE mode: they were not shown, and the slot holds
   // them unread.
   bool mergeUnread = false;
-  // The unit's own acts counted at the start (preset_changes.h).
-  uint32_t changes = 0;
-  uint32_t edits = 0;
   // The stored record is the one the user saved (from the fourth part).
   bool recordHeld = false;
   // The preset the list picked while the current one was modified, to be
@@ -116,8 +126,17 @@ struct SaveState {
 };
 SaveState g_Save;
 
-bool UnitActedDuringSave() {
-  return UnitPresetChanges() != g_Save.changes || UnitBufferEdits() != g_Save.edits;
+// Caller holds g_StateMutex.
+bool UnitActedDuringSave() { return UnitLoadedSince(g_Save.begun) || UnitEditedSince(g_Save.begun); }
+
+// Why a save whose slot does not hold the preset the user saved failed: the
+// unit made another preset current, or edited its edit buffer, during the
+// save; else it stored an edit buffer the editor did not know. Caller
+// holds g_StateMutex.
+intptr_t SaveFailureCause() {
+  if (UnitLoadedSince(g_Save.begun)) return kChainPresetChanged;
+  if (UnitEditedSince(g_Save.begun)) return kChainEditedOnUnit;
+  return kChainNotAsShown;
 }
 
 // A field of the record (offset, size) that differed between the edit copy
@@ -169,14 +188,14 @@ bool EditsOfTheStartGoneOut() {
     if (!g_Save.pendingWrites[k] || !PresetWritePending(code)) continue;
     const bool gone = code == kVolumeWriteCode ? VolumeFieldsGoneOut()
                       : code == kCtrlSwitchWriteCode ? CtrlFieldsGoneOut()
-                                                     : WriteSentSince(code, g_Save.userSaved);
+                                                     : WriteSentSince(code, g_Save.begun.picture);
     if (!gone) return false;
   }
   for (int c = 0; c < kMergeCellCount; ++c) {
     const MergeCell& then = g_Save.shadowAtStart.cells[c];
     if (std::memcmp(&g_Save.savedMerge.cells[c], &then, sizeof then) != 0 &&
         std::memcmp(&g_MergeStore.current.cells[c], &g_MergeStore.shadow.cells[c], sizeof then) != 0 &&
-        !MergeCellWrittenSince(c, g_Save.userSaved)) {
+        !MergeCellWrittenSince(c, g_Save.begun.picture)) {
       return false;
     }
   }
@@ -191,10 +210,10 @@ void StoreBegins() {
   uint8_t* saved = reinterpret_cast<uint8_t*>(&g_Save.saved);
   const uint8_t* device = reinterpret_cast<const uint8_t*>(&g_DevicePreset);
   for (size_t i = 0; i < sizeof(PresetRecord); ++i) {
-    if (RecordByteWrittenSince(i, g_Save.userSaved)) saved[i] = device[i];
+    if (RecordByteWrittenSince(i, g_Save.begun.picture)) saved[i] = device[i];
   }
   for (int c = 0; c < kMergeCellCount; ++c) {
-    if (MergeCellWrittenSince(c, g_Save.userSaved)) g_Save.savedMerge.cells[c] = g_MergeStore.shadow.cells[c];
+    if (MergeCellWrittenSince(c, g_Save.begun.picture)) g_Save.savedMerge.cells[c] = g_MergeStore.shadow.cells[c];
   }
   g_Save.unitStored = MomentOfRequest();
   g_Save.mergeUnread = EditBufferMergeUnread() && !PedalInMergeMode(g_Save.saved);
@@ -219,7 +238,7 @@ void SaveSucceeded(int chain) {
     SettleModifiedMark(g_Save.slot);
     // On to the preset the list picked, unless the unit made a preset of
     // its own current meanwhile, which is then the current one.
-    if (g_Save.thenSelect >= 0 && UnitPresetChanges() == g_Save.changes) {
+    if (g_Save.thenSelect >= 0 && !UnitLoadedSince(g_Save.begun)) {
       select = true;
       RequestPresetSelection(g_Save.thenSelect);
     }
@@ -246,24 +265,23 @@ void SaveFailed(int chain, intptr_t cause) {
   }
 }
 
-// The slot's MERGE data have been read back: the verdict. A failure says
-// its cause: the unit's own act during the save, or else an edit buffer the
-// editor did not know.
+// The slot's MERGE data have been read back: the verdict, a failure with
+// its cause.
 void SavedMergeReadBack(int slot) {
   bool saved;
-  bool acted;
+  intptr_t cause;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     // MERGE data the editor did not show do not count.
     saved = g_Save.recordHeld &&
             (g_Save.mergeUnread ||
              std::memcmp(&g_MergeStore.stored[slot], &g_Save.savedMerge, sizeof(MergeRecord)) == 0);
-    acted = UnitActedDuringSave();
+    cause = SaveFailureCause();
   }
   if (saved) {
     SaveSucceeded(ChainSlotRead);
   } else {
-    SaveFailed(ChainSlotRead, acted ? kChainPresetChanged : kChainNotAsShown);
+    SaveFailed(ChainSlotRead, cause);
   }
 }
 
@@ -342,9 +360,7 @@ bool BeginPresetSave(int slot) {
     g_Save.positionAtStart = g_CtrlSettings.volPosition;
     g_Save.devicePositionAtStart = g_DeviceCtrlSettings.volPosition;
     g_Save.shadowAtStart = g_MergeStore.shadow;
-    g_Save.userSaved = MomentOfRequest();
-    g_Save.changes = UnitPresetChanges();
-    g_Save.edits = UnitBufferEdits();
+    g_Save.begun = JobMomentNow();
     const int listed = g_CurrentPresetIndex.load();
     g_Save.thenSelect = listed != g_LoadedPresetIndex.load() ? listed : -1;
   }
@@ -359,13 +375,20 @@ void ResetPresetSave() {
 
 void SavePresetToSlot(int) {
   if (GetPendingRequest(kSaveFlag) != 0 && g_TransferCursor[1].load() == 1 && ChainWaiting(ChainSave)) {
-    // The unit stores its edit buffer as it is when part 1 comes: the
-    // edits still to be written when the save started go out first.
-    bool gone;
+    // The unit stores its edit buffer as it is when part 1 comes: not
+    // another preset it made current since the save began, and only once
+    // the edits still to be written when the save started have gone out.
+    bool overtaken;
+    bool gone = false;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      gone = EditsOfTheStartGoneOut();
+      overtaken = UnitLoadedSince(g_Save.begun);
+      if (!overtaken) gone = EditsOfTheStartGoneOut();
       if (gone) StoreBegins();
+    }
+    if (overtaken) {
+      if (TakePendingRequest(kSaveFlag)) SaveFailed(ChainSave, kChainPresetChanged);
+      return;
     }
     if (!gone) {
       ChainCheckTimeout(ChainSave);
@@ -391,6 +414,18 @@ void SavePresetToSlot(int) {
   std::memcpy(p + 4, g_SavePresetName, kSaveNameSize);
   ChainChunkSent(ChainSave);
   SetSendPayloadLength(kSaveRequestLength);
+}
+
+bool SavePartMayGoAgain() {
+  if (!ChainWaiting(ChainSave) || g_TransferCursor[1].load() != 1) return true;
+  bool overtaken;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    overtaken = UnitLoadedSince(g_Save.begun);
+  }
+  if (!overtaken) return true;
+  SaveFailed(ChainSave, kChainPresetChanged);
+  return false;
 }
 
 void OnSavePresetReply(const uint8_t* frame, int) {

@@ -12,3 +12,9 @@
 bool BeginPresetSave(int slot);
 // Back to the state at program start.
 void ResetPresetSave();
+// Sender thread, before it sends the save's request again (its answer did
+// not come): part 1 stores on the unit again, so it goes again only while
+// the unit has made no other preset current since the save began; false,
+// and the save ended (kChainPresetChanged), where it has. True for the
+// other parts and when no save runs.
+bool SavePartMayGoAgain();

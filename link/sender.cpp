@@ -11,6 +11,7 @@
 #include "link/looper_transfer.h"
 #include "link/preset_changes.h"
 #include "link/request_table.h"
+#include "link/save_preset.h"
 #include "link/tick.h"
 #include "link/unit_picture.h"
 
@@ -89,6 +90,12 @@ void ResendAwaitedRequest() {
   g_CycleSent = true;
   const int code = g_AwaitingReply.load();
   if (code == 0) return;  // its answer came as the wait ran out
+  // A save's part 1 stores on the unit again: not after the unit made
+  // another preset current (the save has ended then).
+  if (code == kSaveCode && !SavePartMayGoAgain()) {
+    g_AwaitingReply.store(0);
+    return;
+  }
   NoteAwaitedFrameSent(code);
   SendFrame(g_SendFrame);
   ++g_SendRetries;

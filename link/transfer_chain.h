@@ -65,6 +65,10 @@ constexpr intptr_t kChainPresetChanged = -1;
 // nothing of its own: the editor did not know what the unit's edit buffer
 // held (a job that wrote it ended unfinished), and reads it.
 constexpr intptr_t kChainNotAsShown = -2;
+// A save that stored other data than the user saw because the preset was
+// edited on the unit during it (a knob, a switch), the unit making no
+// other preset current.
+constexpr intptr_t kChainEditedOnUnit = -3;
 
 // (The chain that runs, g_ActiveChain, is among the link's shared flags:
 // link_state.h.)

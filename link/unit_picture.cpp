@@ -12,6 +12,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/preset_selection.h"
 
 namespace {
 
@@ -265,6 +266,7 @@ void NoteRequestDropped(int code) {
     // the preset shown does not go out to it.
     DropUnsentEdits(kPictureWhole);
     MarkEditBufferUnknown(kPictureWhole);
+    NoteSelectionGivenUp();
   }
 }
 
@@ -493,7 +495,10 @@ void NoteUnitEditReported() { g_PresetModified = 1; }
 
 void NoteImportedIntoEditBuffer() { g_PresetModified = 1; }
 
-void NoteEditsDiscarded() { g_PresetModified = 0; }
+void NoteEditsDiscarded() {
+  DropUnsentEdits(kPictureWhole);
+  g_PresetModified = 0;
+}
 
 void NoteSlotLoaded() { g_PresetModified = 0; }
 

@@ -260,7 +260,10 @@ void NoteUnitEditReported();
 // no slot's, modified until it is saved.
 void NoteImportedIntoEditBuffer();
 // The user chose to leave the preset without saving it (the list's "save
-// it?" answered No): the selection that follows settles the mark.
+// it?" answered No): the edits not yet sent are dropped now, so that none
+// goes out whatever the unit reports before the selection is answered (a
+// store report's picture keeps unsent edits), and the selection that
+// follows settles the mark.
 void NoteEditsDiscarded();
 // The unit loaded a slot into its edit buffer (LoadPresetFromBank): no edit
 // of the preset it left counts; SettleModifiedMark then marks what the unit

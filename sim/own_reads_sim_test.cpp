@@ -269,11 +269,13 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
         });
         break;
     }
-    // A failure names its cause: the unit's own act during the save, or,
-    // where the unit did nothing, its edit buffer unlike what the editor
-    // showed.
-    const intptr_t cause =
-        c.act == SaveAct::UnlikeBufferThenUserSwitchAfterStore ? kChainNotAsShown : kChainPresetChanged;
+    // A failure names its cause: a preset the unit made current during the
+    // save, an edit made on the unit (no preset made current), or, where
+    // the unit did nothing, its edit buffer unlike what the editor showed.
+    const bool editedOnUnit = c.act == SaveAct::TempoBeforeStore || c.act == SaveAct::AssignmentBeforeStore;
+    const intptr_t cause = c.act == SaveAct::UnlikeBufferThenUserSwitchAfterStore ? kChainNotAsShown
+                           : editedOnUnit                                        ? kChainEditedOnUnit
+                                                                                 : kChainPresetChanged;
     const PostedMessage failed{LinkMsgChainFailed, ChainSave, cause};
     const int failedBefore = Posted(failed);
     const int bankReads = unit_.CountFrames(0x88);

@@ -35,7 +35,8 @@ struct SaveCase {
 // What the unit holds decides the save: it reports success exactly when the
 // unit's slot holds the preset the user saved, else its failure notice,
 // whatever else the unit did meanwhile (a store into another slot is no
-// failure of this save; a knob turned before the unit stored is). Its bank
+// failure of this save; a knob turned before the unit stored is, and says
+// so). Its bank
 // slot and that slot's MERGE data are what the unit stored. The edit copy
 // ends as the unit's edit buffer, a knob turned on the unit kept on both
 // sides: nothing is loaded on the unit again to learn it.
@@ -84,7 +85,10 @@ TEST_F(PresetChangeChainSimTest, ASaveEndsWithTheUnitsSlotAndItsEditBuffer) {
       return p.size() > 3 && p[1] == slot && p[3] == part;
     });
     unit_.ClearRecords();
-    const PostedMessage failed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    // Its cause: a preset the unit made current, or a knob turned on the
+    // unit alone.
+    const PostedMessage failed{LinkMsgChainFailed, ChainSave,
+                               c.fault == Fault::KnobBefore ? kChainEditedOnUnit : kChainPresetChanged};
     const int failedBefore = Posted(failed);
     const size_t postsBefore = Posts().size();
     const int downsBefore = g_SyncHookCounts.waitCursorDowns.load();

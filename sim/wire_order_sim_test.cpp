@@ -2,7 +2,15 @@
 // the simulated unit with its own edit buffer:
 // - an edit not yet sent when the user picks another preset in the list is
 //   never written into that preset: the "save it?" question comes, and its
-//   answer decides (Yes stores it in the preset left, No drops it);
+//   answer decides (Yes stores it in the preset left, No drops it, whatever
+//   the unit reports before it acts on the pick);
+// - an edit made while the pick is out (the press taken, the editor not yet
+//   showing the preset picked) is not taken at all;
+// - a frame that stores a whole preset into the unit (a save's part 1, a
+//   chunk of a one-preset import) does not go out once the unit has made
+//   another preset current since its job began (a footswitch, a store of
+//   its own): the save ends, its slot keeping what it held; the import is
+//   written again from its first chunk;
 // - a save started while a write waits for its answer stores the user's
 //   later edit too, and two VOL words changed at once both reach the slot;
 // - an edit made while a one-preset import writes the edit buffer (a MERGE
@@ -14,18 +22,25 @@
 // - an answer the unit sends late, to a write the sender repeated, never
 //   counts as the answer to a newer write of the same code.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "catalogue/notice_texts.h"
 #include "catalogue/settings_records.h"
+#include "editor/editor_hooks.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
 #include "link/device_rules.h"
 #include "link/preset_selection.h"
 #include "link/sender.h"
+#include "platform/window/main_window.h"
+#include "platform/window/tick.h"
 #include "sim/own_reads_fixture.h"
 
 namespace {
@@ -39,6 +54,16 @@ constexpr int kWord = 3;
 constexpr int kRepeatAnsweredWithinMs = 700;
 
 bool AnyPayload(const SimBytes&) { return true; }
+
+// The unit makes another preset current on its own.
+enum class OwnAct {
+  Footswitch,      // loads preset kChanged (0x0E)
+  StoreElsewhere,  // stores its edit buffer into slot kElsewhere (0x25)
+};
+
+// The FX LOOP button: a press selects the FX LOOP view, a second one
+// toggles FX LOOP's switch (an edit of the preset).
+constexpr int kFxLoopX = 100, kFxLoopY = 130;
 
 class WireOrderSimTest : public OwnReadsSimTest {
  protected:
@@ -63,6 +88,36 @@ class WireOrderSimTest : public OwnReadsSimTest {
   uint16_t SlotWord(int s) { return Unit().slots[s].modules[kComp].words[kWord]; }
 
   int Count(const PostedMessage& m) { return Posted(m); }
+
+  void UnitActs(SimUnit& u, OwnAct act) {
+    if (act == OwnAct::Footswitch) {
+      writes_.ChangePreset(u, kChanged);
+    } else {
+      writes_.StoreEditBuffer(u, kElsewhere);
+    }
+  }
+
+  // An edit of the output EQ (no preset's): its write (0xA2) comes before
+  // the save's (0xA5) and the import's (0xB0) requests in the sender's
+  // cycle, so the unit's act at that write reaches the editor before the
+  // request that follows.
+  static void EditOutputEq() {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_OutputSettings.eqGroups[0][0] = static_cast<uint16_t>(g_OutputSettings.eqGroups[0][0] ^ 1);
+  }
+
+  // A press and its release through the main window's own road (its busy
+  // gate included), the test's thread as the window's.
+  static void PressInTheWindow(int x, int y) {
+    WindowHeld window;
+    MainWndLButtonDown(x, y);
+    MainWndLButtonUp(x, y);
+  }
+  static void PressRowInTheWindow(int s) {
+    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
+    g_PresetListTop = top;
+    PressInTheWindow(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
+  }
 
   // The switch of a module whose page byte the unit holds from 1, other
   // than COMP.
@@ -153,6 +208,134 @@ TEST_F(WireOrderSimTest, APickMadeWhileTheEditBufferIsReadSelectsThePresetPicked
   ExpectEditCopyIsTheUnitsPreset();
 }
 
+// An edit not yet sent on the preset shown; the user picks another preset
+// and answers "save it?" No; the unit stores its edit buffer into another
+// slot just before it acts on the selection, and its store report keeps
+// the edits not yet sent in its picture. The edit the user discarded never
+// goes out: the unit ends on the preset picked as its slot holds it, and
+// the editor shows that preset unmodified.
+TEST_F(WireOrderSimTest, AnEditDiscardedAtAPickNeverGoesOutWhateverTheUnitReportsMeanwhile) {
+  constexpr uint16_t kValue = 0x1357;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  ASSERT_NE(SlotWord(kSelected), kValue);
+  ASSERT_NE(SlotWord(kStartPreset), kValue);
+  HoldTheSenderOnATempoWrite();
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.modules[kComp].words[kWord] = kValue;
+  }
+  unit_.BeforeReply(0x8E, AnyPayload, [this](SimUnit& u) { writes_.StoreEditBuffer(u, kElsewhere); });
+  const size_t mark = unit_.Payloads().size();
+  platform::ScriptMessageAnswers({platform::AnswerNo});
+  PressRow(kSelected);
+  EXPECT_EQ(platform::TakeShownMessages().size(), 1u) << "the question, for the edit not yet sent";
+  unit_.SendHeldReplies();
+  LetTheLinkSettle();
+  const std::vector<SimBytes> payloads = unit_.Payloads();
+  for (size_t i = mark; i < payloads.size(); ++i) {
+    const SimBytes& p = payloads[i];
+    if (p[0] != 0x91 || p.size() < 1 + 4 + 2 * kWord + 2) continue;
+    uint16_t word = 0;
+    std::memcpy(&word, p.data() + 1 + 4 + 2 * kWord, sizeof word);
+    EXPECT_NE(word, kValue) << "the edit discarded at the pick was written after it";
+  }
+  const UnitPicture u = Unit();
+  ASSERT_EQ(u.current, kSelected);
+  EXPECT_TRUE(SameRecord(u.edit, u.slots[kSelected]))
+      << "the unit's edit buffer on the preset picked is its slot: " << Differences(u.edit, u.slots[kSelected]);
+  EXPECT_NE(u.slots[kElsewhere].modules[kComp].words[kWord], kValue) << "the unit stored the edit it never got";
+  EXPECT_EQ(g_PresetModified.load(), 0) << "the preset picked shown modified";
+  ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
+}
+
+// The user presses another preset in the list, and before the editor shows
+// it (the selection's request not yet sent, the sender busy; or sent and
+// its answer awaited) presses the FX LOOP switch and taps the tempo through
+// the window: those edits would be made on the preset left and dropped by
+// the load without a word. The window takes neither; once the editor shows
+// the preset picked it takes the press again.
+TEST_F(WireOrderSimTest, AnEditMadeWhileAPickIsOutIsNotTaken) {
+  struct Case {
+    const char* what;
+    bool requestSent;
+  };
+  const Case cases[] = {
+      {"the selection's request not yet sent", false},
+      {"the selection's answer awaited", true},
+  };
+  struct WindowHooks {
+    WindowHooks() {
+      g_EditorHooks.lButtonDown = OnMainLButtonDown;
+      g_EditorHooks.lButtonUp = OnMainLButtonUp;
+      g_EditorHooks.setTempo = [](int value, int mode) {
+        SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), static_cast<uint8_t>(mode), 0);
+      };
+    }
+    ~WindowHooks() {
+      ResetEditorHooks();
+      ResetMainWindowState();
+    }
+  } hooks;
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    g_SelectedModule = ModuleFxLoop;  // the FX LOOP view shown: a press toggles its switch
+    const int fxLoopWrites = unit_.CountFrames(0x9E);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    if (c.requestSent) {
+      unit_.BeforeReply(0x8E, AnyPayload, [held](SimUnit& u) {
+        u.HoldReply();
+        held->store(true);
+      });
+    } else {
+      HoldTheSenderOnATempoWrite();
+    }
+    PressRowInTheWindow(kSelected);
+    ASSERT_TRUE(platform::TakeShownMessages().empty()) << "no question: nothing was edited";
+    if (c.requestSent) {
+      ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+    }
+    PresetRecord shown;
+    uint16_t globalTempo;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      shown = g_EditPreset;
+      globalTempo = g_CtrlSettings.globalTempo;
+    }
+    PressInTheWindow(kFxLoopX, kFxLoopY);
+    g_TapTempoTicks[0] = static_cast<double>(platform::TickCount()) - 437.0;  // the first tap a while ago
+    {
+      WindowHeld window;
+      OnMainKeyDown(platform::VkSpace, false);
+    }
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      EXPECT_TRUE(SameRecord(g_EditPreset, shown)) << "the window took an edit of the preset left";
+      EXPECT_EQ(g_CtrlSettings.globalTempo, globalTempo) << "the window took a tap";
+    }
+    unit_.SendHeldReplies();
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, kSelected);
+    EXPECT_TRUE(SameRecord(u.edit, u.slots[kSelected])) << Differences(u.edit, u.slots[kSelected]);
+    EXPECT_EQ(unit_.CountFrames(0x9E), fxLoopWrites) << "FX LOOP written";
+    EXPECT_EQ(g_PresetModified.load(), 0);
+    ExpectEditCopyIsTheUnitsPreset();
+    // The preset picked shown: the press is taken, and reaches the unit.
+    PressInTheWindow(kFxLoopX, kFxLoopY);
+    ASSERT_TRUE(unit_.WaitForFrames(0x9E, fxLoopWrites + 1));
+    LetTheLinkSettle();
+    EXPECT_NE(Unit().edit.fxLoop.enabled, u.edit.fxLoop.enabled);
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
+}
+
 // ---- the save waits for the edits the user saw ------------------------------------------
 
 TEST_F(WireOrderSimTest, ASaveStartedWhileAWriteWaitsForItsAnswerStoresTheLaterEdit) {
@@ -215,6 +398,201 @@ TEST_F(WireOrderSimTest, ASaveRightAfterTwoVolWordsChangedAtOnceStoresBoth) {
     EXPECT_NE(m.message, static_cast<uint32_t>(LinkMsgChainFailed)) << m.w << " " << m.l;
   }
   ExpectEditCopyIsTheUnitsPreset();
+}
+
+// ---- a frame that stores asks what the unit did since its job began ---------------------
+
+// The user saves preset kStartPreset into a slot while the sender waits
+// (with an edit not yet sent, and without); the unit makes another preset
+// current (a footswitch, or a store of its edit buffer into another slot)
+// and its report reaches the editor; then part 1 would go, and the unit
+// would store that preset in the slot. Part 1 does not go: the slot keeps
+// what it held, and the save ends with the notice of a preset changed on
+// the unit. Between later parts the unit has stored already and the later
+// parts store nothing: the save goes on and succeeds, the slot holding the
+// preset the user saved.
+TEST_F(WireOrderSimTest, APresetTheUnitMakesCurrentBeforeTheSaveStoresIsNotStored) {
+  struct Case {
+    const char* what;
+    OwnAct act;
+    bool unsentEdit;  // the user's COMP edit, not yet sent when the save began
+    int beforePart;   // the unit's report reaches the editor before this part goes out
+  };
+  const Case cases[] = {
+      {"a footswitch before part 1", OwnAct::Footswitch, false, 1},
+      {"a footswitch before part 1, an edit not yet sent", OwnAct::Footswitch, true, 1},
+      {"a store before part 1", OwnAct::StoreElsewhere, false, 1},
+      {"a store before part 1, an edit not yet sent", OwnAct::StoreElsewhere, true, 1},
+      {"a footswitch before part 2", OwnAct::Footswitch, false, 2},
+      {"a store before part 4", OwnAct::StoreElsewhere, false, 4},
+  };
+  RunStartup();
+  int slot = 170;
+  uint16_t value = 0x2301;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++slot;
+    ++value;
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const UnitPicture before = Unit();
+    PresetRecord saved = before.edit;
+    if (c.unsentEdit) saved.modules[kComp].words[kWord] = value;
+    ASSERT_FALSE(SameRecord(before.slots[slot], saved));
+    const PostedMessage changed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+    const int changedBefore = Count(changed);
+    const size_t postsBefore = Posts().size();
+    const int savesBefore = unit_.CountFrames(0xA5);
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    if (c.beforePart == 1) {
+      HoldTheSenderOnATempoWrite();
+      if (c.unsentEdit) {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_EditPreset.modules[kComp].words[kWord] = value;
+      }
+      ASSERT_TRUE(BeginPresetSave(slot));
+      UnitActs(unit_, c.act);
+      LetReceiverCatchUp();
+      unit_.SendHeldReplies();
+    } else {
+      unit_.BeforeReply(0xA5, [slot, part = c.beforePart - 1](const SimBytes& p) {
+        return p.size() > 3 && p[1] == slot && p[3] == part;
+      }, [](SimUnit&) { EditOutputEq(); });
+      unit_.BeforeReply(0xA2, AnyPayload, [this, act = c.act](SimUnit& u) { UnitActs(u, act); });
+      ASSERT_TRUE(BeginPresetSave(slot));
+    }
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    const bool stored = c.beforePart > 1;
+    EXPECT_EQ(Count(changed), changedBefore + (stored ? 0 : 1)) << "the notice of a preset changed on the unit";
+    int failures = 0;
+    const std::vector<PostedMessage> posts = Posts();
+    for (size_t i = postsBefore; i < posts.size(); ++i) failures += posts[i].message == LinkMsgChainFailed ? 1 : 0;
+    EXPECT_EQ(failures, stored ? 0 : 1) << "no other notice";
+    if (stored) {
+      EXPECT_TRUE(SameRecord(u.slots[slot], saved)) << "the saved preset: " << Differences(u.slots[slot], saved);
+      EXPECT_EQ(u.merges[slot], before.editMerge);
+    } else {
+      EXPECT_EQ(unit_.CountFrames(0xA5), savesBefore) << "a part of the save went out";
+      EXPECT_TRUE(SameRecord(u.slots[slot], before.slots[slot]))
+          << "the slot keeps what it held: " << Differences(u.slots[slot], before.slots[slot]);
+      EXPECT_EQ(u.merges[slot], before.merges[slot]);
+    }
+    ExpectTheSlotsMergeRowsAreTheUnits(slot, "the slot saved into");
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
+}
+
+// The unit took part 1 of a save (and stored the preset the user saved) and
+// holds its answer; its footswitch then loads another preset and the report
+// reaches the editor before the sender repeats the request. The repeat
+// would store that preset in the slot: it does not go out, and the save
+// ends with the notice of a preset changed on the unit. The slot holds what
+// the first part 1 stored, and the editor's bank slot what the unit holds.
+TEST_F(WireOrderSimTest, APart1TheSenderWouldRepeatAfterTheUnitLoadedAnotherPresetDoesNotGoOut) {
+  constexpr int kSlot = 180;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  const UnitPicture before = Unit();
+  ASSERT_FALSE(SameRecord(before.slots[kSlot], before.edit));
+  auto acted = std::make_shared<std::atomic<bool>>(false);
+  unit_.AfterActing(0xA5, [](const SimBytes& p) { return p.size() > 3 && p[1] == kSlot && p[3] == 1; },
+                    [this, acted](SimUnit& u) {
+                      writes_.ChangePreset(u, kChanged);
+                      u.HoldReply();  // the answer to part 1, late
+                      acted->store(true);
+                    });
+  const PostedMessage changed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
+  const int changedBefore = Count(changed);
+  const int savesBefore = unit_.CountFrames(0xA5);
+  ASSERT_TRUE(BeginPresetSave(kSlot));
+  ASSERT_TRUE(WaitFor([acted] { return acted->load(); }));
+  LetReceiverCatchUp();
+  // The report has reached the editor: the sender's wait for the answer
+  // runs out now.
+  g_ReplyWaitMs.store(100);
+  ASSERT_TRUE(WaitFor([&] { return Count(changed) == changedBefore + 1; }));
+  g_ReplyWaitMs.store(kTestReplyWaitMs);
+  unit_.SendHeldReplies();
+  LetTheLinkSettle();
+  EXPECT_EQ(unit_.CountFrames(0xA5), savesBefore + 1) << "part 1 went out again";
+  const UnitPicture u = Unit();
+  EXPECT_TRUE(SameRecord(u.slots[kSlot], before.edit))
+      << "the slot holds what the first part 1 stored: " << Differences(u.slots[kSlot], before.edit);
+  ExpectTheSlotsMergeRowsAreTheUnits(kSlot, "the slot saved into");
+  ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
+}
+
+// A one-preset import writes the unit's edit buffer chunk by chunk. After
+// the unit acknowledged a chunk, and before the next goes out (the sender
+// waits for another write's answer), the unit makes another preset current
+// and its report reaches the editor: the next chunk would go into that
+// preset. It does not go out; the import is written again from chunk 1 and
+// ends whole in the unit's edit buffer.
+TEST_F(WireOrderSimTest, AnImportsNextChunkAfterTheUnitMadeAnotherPresetCurrentDoesNotGoOut) {
+  struct Case {
+    const char* what;
+    OwnAct act;
+    int beforeChunk;
+  };
+  const Case cases[] = {
+      {"a footswitch before chunk 3", OwnAct::Footswitch, 3},
+      {"a footswitch before chunk 5, the record written", OwnAct::Footswitch, 5},
+      {"a store before chunk 7", OwnAct::StoreElsewhere, 7},
+  };
+  RunStartup();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++round;
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const SimBytes merge = Pattern(kMergeFlatSize, 40 + round);
+    PresetRecord imported;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      imported = g_PresetBank[kImportedFrom];
+      SetPresetName(&imported, u"Imported");
+      imported.modules[ModuleToneCap - 1].model = 0;
+      StageOnePresetImport(imported, merge);
+    }
+    // The acknowledgement of the chunk before is held until the output
+    // EQ's write: the unit sends it, then acts, then answers that write.
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    unit_.BeforeReply(0xB0, ByteIs(3, c.beforeChunk - 1), [held](SimUnit& u) {
+      u.HoldReply();
+      held->store(true);
+    });
+    unit_.BeforeReply(0xA2, AnyPayload, [this, act = c.act](SimUnit& u) {
+      u.SendHeldReplies();
+      UnitActs(u, act);
+    });
+    const size_t mark = unit_.Payloads().size();
+    const int dones = Count({LinkMsgBulkDone, 1, 0});
+    ASSERT_TRUE(BeginBulkTransfer());
+    ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+    EditOutputEq();
+    ASSERT_TRUE(WaitFor([&] { return Count({LinkMsgBulkDone, 1, 0}) == dones + 1; }));
+    LetTheLinkSettle();
+    const std::vector<SimBytes> payloads = unit_.Payloads();
+    size_t act = mark;
+    while (act < payloads.size() && payloads[act][0] != 0xA2) ++act;
+    ASSERT_LT(act, payloads.size()) << "the output EQ's write";
+    size_t next = act + 1;
+    while (next < payloads.size() && payloads[next][0] != 0xB0) ++next;
+    ASSERT_LT(next, payloads.size());
+    EXPECT_EQ(payloads[next][3], 1) << "the chunk after the unit's act";
+    const UnitPicture u = Unit();
+    EXPECT_TRUE(SameRecord(u.edit, imported)) << "the unit's edit buffer is the imported preset: "
+                                               << Differences(u.edit, imported);
+    EXPECT_EQ(u.editMerge, merge) << "the unit's MERGE data are the imported ones";
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
 }
 
 // ---- an edit during a one-preset import ----------------------------------------------
