@@ -1,8 +1,7 @@
-// What the fault exploration checks of each chain's end: its end messages
-// and notices, word for word; a success only where the unit holds it (the
-// saved slot, the exported files read back, the imported presets and
-// capture, the uploaded files, the cleared slot, the reset, the looper
-// audio); what a failure leaves unsettled.
+// What the fault exploration checks of each chain's end
+// (fault_explore_chain_ends.h).
+
+#include "sim/fault_explore_chain_ends.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,7 +38,6 @@
 #include "platform/window/nested_loop.h"
 #include "platform/window/save_preset_dialog.h"
 #include "sim/fault_explore_records.h"
-#include "sim/fault_explore_run.h"
 #include "sim/preset_file_entries.h"
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
@@ -50,13 +48,13 @@ namespace fault_explore {
 
 // ---- the export's read and its files -----------------------------------------------------
 
-void ExploreRun::NoteExportRead() {
-  const SimDeviceData& d = device_->Data();
+void ChainEnds::NoteExportRead() {
+  const SimDeviceData& d = rig_.device->Data();
   exportRead_ = ExportRead{};
   exportRead_.taken = true;
-  std::unique_lock<std::mutex> lock = writes_->Lock();
-  const SimWriteMemory& mem = writes_->Memory();
-  for (int s : exportSlots_) {
+  std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+  const SimWriteMemory& mem = rig_.writes->Memory();
+  for (int s : in_.exportSlots) {
     exportRead_.presets.push_back(mem.presets[s]);
     exportRead_.merge.emplace_back(mem.merge[s], mem.merge[s] + kSimMergeFlatSize);
     const int c = mem.presets[s].modules[ModuleToneCap - 1].model - 1;
@@ -70,11 +68,11 @@ void ExploreRun::NoteExportRead() {
   }
 }
 
-bool ExploreRun::LoadReadBeforeTheLastPart() const {
+bool ChainEnds::LoadReadBeforeTheLastPart() const {
   // From the read's first part on (a footswitch before the chain selected
   // the exported preset).
   bool reading = false;
-  for (const SimBytes& f : tap_->Since(tapMark_)) {
+  for (const SimBytes& f : rig_.tap->Since(rig_.tapMark)) {
     const bool part = f.size() > 4 && f[0] == 0x87 && f[1] == StatusAck;
     if (part && f[4] == 1) reading = true;
     if (!reading) continue;
@@ -84,11 +82,12 @@ bool ExploreRun::LoadReadBeforeTheLastPart() const {
   return false;
 }
 
-std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
+std::string ChainEnds::ExportedFileMismatch(int s, const std::string& path) {
   MoFile file;
   if (!exportRead_.taken) return "no read of the unit's current preset came before the file";
   if (!file.Load(path)) return "the exported file cannot be read back";
-  const size_t k = static_cast<size_t>(std::find(exportSlots_.begin(), exportSlots_.end(), s) - exportSlots_.begin());
+  const size_t k =
+      static_cast<size_t>(std::find(in_.exportSlots.begin(), in_.exportSlots.end(), s) - in_.exportSlots.begin());
   // The unit's preset of the slot, with the capture kind the export takes
   // from the slot the preset's capture lies in; or a preset the unit stored
   // in the slot during the export. A slot a chain left unfinished is no
@@ -96,19 +95,21 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
   std::vector<PresetRecord> accepted = {exportRead_.presets[k]};
   std::string unfinished;
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    for (const auto& st : storedDuring_) {
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    for (const auto& st : notes_.storedDuring) {
       if (st.first == s) accepted.push_back(st.second);
     }
-    if (unsettled_.count(s) != 0) {
-      unfinished =
-          " (the slot as " + unsettledWhy_[s] + " left it, which the export wrote without reading it from the unit)";
+    if (notes_.unsettled.count(s) != 0) {
+      unfinished = " (the slot as " + notes_.unsettledWhy[s] +
+                   " left it, which the export wrote without reading it from the unit)";
     }
   }
   const int c = exportRead_.presets[k].modules[ModuleToneCap - 1].model - 1;
   const bool hasCapture = c >= 0 && c < kSimToneCapSlots && exportRead_.kinds[k] < 3;
   for (PresetRecord& e : accepted) {
-    if (hasCapture && e.modules[ModuleToneCap - 1].model - 1 == c) e.modules[ModuleToneCap - 1].words[5] = exportRead_.kinds[k];
+    if (hasCapture && e.modules[ModuleToneCap - 1].model - 1 == c) {
+      e.modules[ModuleToneCap - 1].words[5] = exportRead_.kinds[k];
+    }
   }
   const PresetRecord& expect = accepted.front();
   const bool hasMerge = expect.expAssign.mode[0] == 1 || expect.expAssign.mode[1] == 1;
@@ -133,7 +134,8 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
   // A stored preset brings its own MERGE data and capture.
   if (accepted.size() > 1) return out.str();
   if (hasMerge != (merge >= 0)) {
-    out << (hasMerge ? "no MERGE data in the exported file; " : "MERGE data in the exported file of a preset without; ");
+    out << (hasMerge ? "no MERGE data in the exported file; "
+                     : "MERGE data in the exported file of a preset without; ");
   } else if (hasMerge) {
     // Its rows, which the flat form carries in its first kMergeDataSize bytes
     // (the rest carries nothing).
@@ -157,25 +159,61 @@ std::string ExploreRun::ExportedFileMismatch(int s, const std::string& path) {
   return out.str();
 }
 
+// ---- the chains: what the unit's acts explain ---------------------------------------------
+
+bool ChainEnds::ExportActExplains(const Planned& p) {
+  // A preset loaded or stored on the unit while the export reads its
+  // current preset: the read takes no parts of two loads.
+  return faults_.Happened() && LoadsAPreset(p.fault) && p.target.code == 0x87;
+}
+
+bool ChainEnds::SaveActExplains(const Planned& p) {
+  // The edit copy the user saved was not the unit's edit buffer (a transfer
+  // the unit stopped answering left them apart), which the unit stores.
+  if (in_.savedUnsettled) return true;
+  // A store into another slot leaves the saved preset in the edit buffer,
+  // which the unit then stores: it never explains a failure. Any other act
+  // on what the unit holds does when the save's slot does not hold the
+  // preset the user saved.
+  if (!faults_.Happened() || !IsUnitAct(p.fault) || p.fault == kStoreElsewhere) return false;
+  const SavedSlot saved = SlotTheSaveLeft(p);
+  return !SameStored(saved.preset, notes_.lastSave.preset) ||
+         !Same(saved.merge.data(), notes_.lastSave.merge.data(), kMergeDataSize);
+}
+
+ChainEnds::SavedSlot ChainEnds::SlotTheSaveLeft(const Planned& p) {
+  // After the last part: at a frame after the save's parts, or after the
+  // unit acted on its part 4.
+  const bool afterTheSave = p.target.code != 0xA5 || (p.afterActing && p.target.match[1].second == kPresetPartCount);
+  {
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    if (faults_.Happened() && afterTheSave && notes_.savedSlotBefore.taken) {
+      return {notes_.savedSlotBefore.preset, notes_.savedSlotBefore.merge};
+    }
+  }
+  return {rig_.UnitSlot(in_.slot), rig_.UnitSlotMerge(in_.slot)};
+}
+
+bool ChainEnds::LooperUpActExplains(const Planned& p) { return faults_.Happened() && p.fault == kLooperAbort; }
+
+PresetRecord ChainEnds::ImportAsTheUnitHoldsIt() {
+  PresetRecord r = in_.imported[0];
+  if (!checks_.KnobWrittenOver(kImportOne)) {
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    if (notes_.knob.turned) r.modules[notes_.knob.module].words[notes_.knob.word] = notes_.knob.value;
+  }
+  return r;
+}
+
 // ---- the chains: their ends -------------------------------------------------------------
 
-int ExploreRun::Posted(uint32_t message, uintptr_t w, intptr_t l) const {
-  return static_cast<int>(std::count(handled_.begin(), handled_.end(), PostedMessage{message, w, l}));
+void ChainEnds::CheckEndMessages(int expected) {
+  const int got = static_cast<int>(window_.handled.size());
+  if (got != expected) rig_.Problem(std::string(Name()) + ": " + std::to_string(got) + " end messages");
 }
 
-bool ExploreRun::ChainFailedPosted(uintptr_t kind) const {
-  return std::count_if(handled_.begin(), handled_.end(), [kind](const PostedMessage& m) {
-           return m.message == LinkMsgChainFailed && m.w == kind;
-         }) >= 1;
-}
-
-void ExploreRun::CheckEndMessages(int expected) {
-  const int got = static_cast<int>(handled_.size());
-  if (got != expected) Problem(std::string(kChains[chain_].name) + ": " + std::to_string(got) + " end messages");
-}
-
-void ExploreRun::CheckNotices(const Outcome& outcome) {
-  const std::vector<platform::ShownMessage>& shown = chainShown_;
+void ChainEnds::CheckNotices(const Outcome& outcome) {
+  const std::vector<platform::ShownMessage>& shown = window_.shown;
   bool same = shown.size() == outcome.notices.size();
   for (size_t i = 0; same && i < shown.size(); ++i) {
     same = Utf16ToUtf8(shown[i].text) == outcome.notices[i].text &&
@@ -183,52 +221,54 @@ void ExploreRun::CheckNotices(const Outcome& outcome) {
   }
   if (same) return;
   std::ostringstream m;
-  m << kChains[chain_].name << ": " << (outcome.success ? "succeeded" : "failed") << " and showed";
+  m << Name() << ": " << (outcome.success ? "succeeded" : "failed") << " and showed";
   if (shown.empty()) m << " no notice";
   for (const platform::ShownMessage& s : shown) m << " " << Quoted(s.text) << " (" << Utf16ToUtf8(s.caption) << ")";
   m << ", not";
   if (outcome.notices.empty()) m << " none";
   for (const Notice& n : outcome.notices) m << " " << Quoted(n.text) << " (" << n.caption << ")";
-  Problem(m.str());
+  rig_.Problem(m.str());
 }
 
-Outcome ExploreRun::CheckExport(const Planned& p) {
-  const char* name = kChains[chain_].name;
+Outcome ChainEnds::CheckExport(const Planned& p) {
+  const char* name = Name();
   Outcome o;
-  const bool read = Posted(LinkMsgExportPresets, 0, 0) == 1;
+  const bool read = window_.Posted(LinkMsgExportPresets, 0, 0) == 1;
   bool all = true;
   bool gap = false;
-  for (size_t k = 0; k < exportSlots_.size(); ++k) {
-    if (chain_ == kExportSeveral && !std::filesystem::exists(exportPaths_[k])) {
+  for (size_t k = 0; k < in_.exportSlots.size(); ++k) {
+    if (in_.chain == kExportSeveral && !std::filesystem::exists(in_.exportPaths[k])) {
       // A preset the unit stored in the slot meanwhile names its file; so
       // does one the slot held before, where the export wrote the editor's
       // copy of a slot it did not know (which the file's check then names).
-      const int s = exportSlots_[k];
-      const std::string folder = std::filesystem::path(exportPaths_[k]).parent_path().string() + "/";
-      std::lock_guard<std::mutex> lock(knownMu_);
+      const int s = in_.exportSlots[k];
+      const std::string folder = std::filesystem::path(in_.exportPaths[k]).parent_path().string() + "/";
+      std::lock_guard<std::mutex> lock(notes_.mu);
       std::vector<PresetRecord> named;
-      for (const auto& st : storedDuring_) {
+      for (const auto& st : notes_.storedDuring) {
         if (st.first == s) named.push_back(st.second);
       }
-      named.insert(named.end(), known_[s].begin(), known_[s].end());
+      named.insert(named.end(), notes_.known[s].begin(), notes_.known[s].end());
       for (const PresetRecord& r : named) {
         const std::string other = folder + Utf16ToUtf8(PresetFileName(s, r));
-        if (!std::filesystem::exists(exportPaths_[k]) && std::filesystem::exists(other)) exportPaths_[k] = other;
+        if (!std::filesystem::exists(in_.exportPaths[k]) && std::filesystem::exists(other)) in_.exportPaths[k] = other;
       }
     }
-    const bool written = std::filesystem::exists(exportPaths_[k]);
+    const bool written = std::filesystem::exists(in_.exportPaths[k]);
     if (written && gap) {
-      Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) +
-              " was written after one before it was not");
+      rig_.Problem(std::string(name) + ": the file of slot " + std::to_string(in_.exportSlots[k]) +
+                   " was written after one before it was not");
     }
     gap = gap || !written;
     all = all && written;
     if (written) {
-      const std::string wrong = ExportedFileMismatch(exportSlots_[k], exportPaths_[k]);
-      if (!wrong.empty()) Problem(std::string(name) + ": the file of slot " + std::to_string(exportSlots_[k]) + ": " + wrong);
+      const std::string wrong = ExportedFileMismatch(in_.exportSlots[k], in_.exportPaths[k]);
+      if (!wrong.empty()) {
+        rig_.Problem(std::string(name) + ": the file of slot " + std::to_string(in_.exportSlots[k]) + ": " + wrong);
+      }
     }
   }
-  o.success = read && all && chainShown_.empty();
+  o.success = read && all && window_.shown.empty();
   // A read another preset interrupted says so; a read the unit did not
   // answer, a capture that did not come or a file not saved say that the
   // export failed.
@@ -241,89 +281,92 @@ Outcome ExploreRun::CheckExport(const Planned& p) {
   const bool storedFirst = p.fault == kReportOwn && p.target.match[0].second == 1;
   const bool loadInTheRead = p.fault != kKnobThenReload || LoadReadBeforeTheLastPart();
   if (read && ExportActExplains(p) && !storedFirst && loadInTheRead) {
-    Problem(std::string(name) + ": its read of the unit's current preset went on across a preset loaded on the unit (" +
-            Label(p) + ")");
+    rig_.Problem(std::string(name) +
+                 ": its read of the unit's current preset went on across a preset loaded on the unit (" + Label(p) +
+                 ")");
   }
   CheckEndMessages(1);
-  if (!o.success && all) Problem(std::string(name) + ": failed, but it wrote every file");
-  const std::vector<std::u16string> chooser = {chain_ == kExportOne ? u"Save as" : u"Select Dir"};
-  if (read && chainTitles_ != chooser) {
-    Problem(std::string(name) + ": " + std::to_string(chainTitles_.size()) + " choosers opened, not its own " +
-            Quoted(chooser[0]));
+  if (!o.success && all) rig_.Problem(std::string(name) + ": failed, but it wrote every file");
+  const std::vector<std::u16string> chooser = {in_.chain == kExportOne ? u"Save as" : u"Select Dir"};
+  if (read && window_.titles != chooser) {
+    rig_.Problem(std::string(name) + ": " + std::to_string(window_.titles.size()) + " choosers opened, not its own " +
+                 Quoted(chooser[0]));
   }
   return o;
 }
 
-Outcome ExploreRun::SaveOutcome(const Planned& p) {
+Outcome ChainEnds::SaveOutcome(const Planned& p) {
   Outcome o;
-  const bool failed = ChainFailedPosted(ChainSave);
+  const bool failed = window_.ChainFailedPosted(ChainSave);
   o.success = !failed;
   if (failed) o.notices = {SaveFailureNotice(p)};
   CheckEndMessages(failed ? 1 : 0);
   return o;
 }
 
-Notice ExploreRun::SaveFailureNotice(const Planned& p) {
+Notice ChainEnds::SaveFailureNotice(const Planned& p) {
   // What happened at a frame of the save itself (its parts) came before
   // its verdict; what happened at the frames after it (the list's
   // selection, the read of the unit's edit buffer) came after.
   const bool atTheSave = p.target.code == 0xA5;
   // The unit stopped answering the save: it never had its verdict.
-  if (atTheSave && StoppedAnswering(p)) return kSaveFailed;
+  if (atTheSave && faults_.StoppedAnswering(p)) return kSaveFailed;
   // The verdict: the unit acted on what it holds during the save (a load,
   // a store, an edit of its edit buffer) ...
-  if (atTheSave && faultHappened_.load() && IsUnitAct(p.fault)) return kSavePresetChanged;
+  if (atTheSave && faults_.Happened() && IsUnitAct(p.fault)) return kSavePresetChanged;
   // ... or it did nothing, and stored its edit buffer as it was, which was
   // not the edit copy the user saved.
-  if (savedUnsettled_) return kSaveNotAsShown;
+  if (in_.savedUnsettled) return kSaveNotAsShown;
   return kSavePresetChanged;
 }
 
-Outcome ExploreRun::CheckSave(const Planned& p) {
+Outcome ChainEnds::CheckSave(const Planned& p) {
   Outcome o = SaveOutcome(p);
-  if (chainDialogs_.size() != 1) Problem("save: " + std::to_string(chainDialogs_.size()) + " save dialogs, not one");
-  saveTyped_ = true;
-  std::memset(typedName_, 0, sizeof typedName_);
-  const std::string typed = WideToAnsi(savedName_);
-  std::memcpy(typedName_, typed.data(), std::min(typed.size(), sizeof typedName_));
+  if (window_.dialogs.size() != 1) {
+    rig_.Problem("save: " + std::to_string(window_.dialogs.size()) + " save dialogs, not one");
+  }
+  notes_.lastSave.typed = true;
+  std::memset(notes_.lastSave.typedName, 0, sizeof notes_.lastSave.typedName);
+  const std::string typed = WideToAnsi(in_.savedName);
+  std::memcpy(notes_.lastSave.typedName, typed.data(), std::min(typed.size(), sizeof notes_.lastSave.typedName));
   const SavedSlot saved = SlotTheSaveLeft(p);
   const PresetRecord& unitSlot = saved.preset;
   if (o.success) {
     // The unit's slot holds the preset the user saved (the unit's edit
     // buffer then) under the typed name.
-    if (!Same(unitSlot.name, typedName_, sizeof typedName_)) {
-      Problem("save: success, but the unit's slot " + std::to_string(slot_) + " is named \"" +
-              Utf16ToUtf8(ReadFixedName(unitSlot.name, kPresetNameSize)) + "\", not \"" + Utf16ToUtf8(savedName_) +
-              "\"");
-    } else if (!SameStored(unitSlot, userPreset_)) {
+    if (!Same(unitSlot.name, notes_.lastSave.typedName, sizeof notes_.lastSave.typedName)) {
+      rig_.Problem("save: success, but the unit's slot " + std::to_string(in_.slot) + " is named \"" +
+                   Utf16ToUtf8(ReadFixedName(unitSlot.name, kPresetNameSize)) + "\", not \"" +
+                   Utf16ToUtf8(in_.savedName) + "\"");
+    } else if (!SameStored(unitSlot, notes_.lastSave.preset)) {
       std::ostringstream m;
-      m << "save: success, but the unit's slot " << slot_ << " does not hold the preset the user saved (parts";
+      m << "save: success, but the unit's slot " << in_.slot << " does not hold the preset the user saved (parts";
       for (int q = 0; q < kPresetPartCount; ++q) {
-        if (!SamePart(unitSlot, userPreset_, q)) m << " " << q + 1;
+        if (!SamePart(unitSlot, notes_.lastSave.preset, q)) m << " " << q + 1;
       }
       m << " differ)";
-      Problem(m.str());
-    } else if (!Same(saved.merge.data(), userMerge_.data(), kMergeDataSize)) {
-      Problem("save: success, but the unit's slot " + std::to_string(slot_) +
-              " does not hold the MERGE data the user saved");
+      rig_.Problem(m.str());
+    } else if (!Same(saved.merge.data(), notes_.lastSave.merge.data(), kMergeDataSize)) {
+      rig_.Problem("save: success, but the unit's slot " + std::to_string(in_.slot) +
+                   " does not hold the MERGE data the user saved");
     }
   }
-  NoteUnitSlot(slot_, "a save left it");
+  NoteUnitSlot(in_.slot, "a save left it");
   // A save the unit stopped answering leaves the bank slot as it was until
   // the link has read it; any other end leaves it as the unit holds it.
-  (Posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) != 0 ? o.unsettled : o.settled).push_back(slot_);
+  (window_.Posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) != 0 ? o.unsettled : o.settled).push_back(in_.slot);
   o.unsettledWhy = "a save into it the unit did not answer to its end";
   return o;
 }
 
-void ExploreRun::CheckImportedCapture(bool success) {
-  if (!success || captureSlot_ == 0) return;
-  const int c = captureSlot_ - 1;
-  std::unique_lock<std::mutex> lock = writes_->Lock();
-  const SimWriteMemory& mem = writes_->Memory();
-  if (!Same(mem.captureData[c], captureData_.data(), kToneCaptureDataSize)) {
-    Problem(std::string(kChains[chain_].name) + ": success, the unit's capture slot " + std::to_string(captureSlot_) +
-            " differs");
+void ChainEnds::CheckImportedCapture(bool success) {
+  if (!success || in_.captureSlot == 0) return;
+  const int c = in_.captureSlot - 1;
+  std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+  const SimWriteMemory& mem = rig_.writes->Memory();
+  if (!Same(mem.captureData[c], in_.captureData.data(), kToneCaptureDataSize)) {
+    rig_.Problem(std::string(Name()) + ": success, the unit's capture slot " + std::to_string(in_.captureSlot) +
+                 " differs");
   }
   // The editor marks the slot with the kind of the capture the unit now
   // holds there.
@@ -331,21 +374,21 @@ void ExploreRun::CheckImportedCapture(bool success) {
   lock.unlock();
   std::lock_guard<StateMutex> state(g_StateMutex);
   if (ToneCapSlotKind(c) != kind) {
-    Problem(std::string(kChains[chain_].name) + ": success, the capture slot " + std::to_string(captureSlot_) +
-            " is marked with kind " + std::to_string(ToneCapSlotKind(c)) + ", the unit holds kind " +
-            std::to_string(kind));
+    rig_.Problem(std::string(Name()) + ": success, the capture slot " + std::to_string(in_.captureSlot) +
+                 " is marked with kind " + std::to_string(ToneCapSlotKind(c)) + ", the unit holds kind " +
+                 std::to_string(kind));
   }
 }
 
-void ExploreRun::NoteUnsettledCapture() {
-  if (captureSlot_ == 0) return;
-  const int c = captureSlot_ - 1;
-  if (UnitCaptureKind(c) != captureKindBefore_) captureUnsettled_[c] = captureKindBefore_;
+void ChainEnds::NoteUnsettledCapture() {
+  if (in_.captureSlot == 0) return;
+  const int c = in_.captureSlot - 1;
+  if (rig_.UnitCaptureKind(c) != in_.captureKindBefore) notes_.captureUnsettled[c] = in_.captureKindBefore;
 }
 
-Outcome ExploreRun::CheckImportOne(const Planned&) {
+Outcome ChainEnds::CheckImportOne(const Planned&) {
   Outcome o;
-  o.success = Posted(LinkMsgBulkDone, 1, 0) == 1;
+  o.success = window_.Posted(LinkMsgBulkDone, 1, 0) == 1;
   o.notices = {o.success ? kImportDone : kImportFailed};
   CheckEndMessages(1);
   if (o.success) {
@@ -357,9 +400,9 @@ Outcome ExploreRun::CheckImportOne(const Planned&) {
     PresetRecord edit;
     SimBytes merge;
     {
-      std::unique_lock<std::mutex> lock = writes_->Lock();
-      edit = writes_->Memory().edit;
-      merge.assign(writes_->Memory().editMerge, writes_->Memory().editMerge + kSimMergeBytes);
+      std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+      edit = rig_.writes->Memory().edit;
+      merge.assign(rig_.writes->Memory().editMerge, rig_.writes->Memory().editMerge + kSimMergeBytes);
     }
     if (!Same(&edit, &expect, sizeof edit)) {
       std::ostringstream m;
@@ -368,23 +411,23 @@ Outcome ExploreRun::CheckImportOne(const Planned&) {
         if (!SamePart(edit, expect, q)) m << " " << q + 1;
       }
       m << ")";
-      Problem(m.str());
-    } else if (merge != importedMerge_[0]) {
-      Problem("import 1: success, but the unit's edit buffer does not hold the import's MERGE data");
+      rig_.Problem(m.str());
+    } else if (merge != in_.importedMerge[0]) {
+      rig_.Problem("import 1: success, but the unit's edit buffer does not hold the import's MERGE data");
     }
   }
   CheckImportedCapture(o.success);
   // An import that failed may leave the unit's edit buffer half written.
   if (!o.success) {
     NoteUnsettledCapture();
-    NoteEditUnsettled("a one-preset import the unit did not answer to its end");
+    notes_.NoteEditUnsettled("a one-preset import the unit did not answer to its end");
   }
   return o;
 }
 
-Outcome ExploreRun::CheckImportSeveral(const Planned& p) {
+Outcome ChainEnds::CheckImportSeveral(const Planned& p) {
   Outcome o;
-  o.success = Posted(LinkMsgBulkDone, 1, 0) == 1;
+  o.success = window_.Posted(LinkMsgBulkDone, 1, 0) == 1;
   o.notices = {o.success ? kImportDone : kImportFailed};
   CheckEndMessages(1);
   // A slot the unit stored a preset in after the transfer had written it
@@ -392,37 +435,39 @@ Outcome ExploreRun::CheckImportSeveral(const Planned& p) {
   int storedAfter = -1;
   PresetRecord stored;
   const bool store = p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere;
-  if (faultHappened_ && store && p.target.code == 0xB0) {
+  if (faults_.Happened() && store && p.target.code == 0xB0) {
     const int atSlot = p.target.match[0].second;
     const int atChunk = p.target.match[1].second;
-    for (size_t l = 0; l < importSlots_.size(); ++l) {
-      if (importSlots_[l] != p.reportSlot) continue;
-      const size_t at = static_cast<size_t>(std::find(importSlots_.begin(), importSlots_.end(), atSlot) - importSlots_.begin());
-      const int chunks = 8 + (l == 0 && captureSlot_ != 0 ? 9 : 0);
+    for (size_t l = 0; l < in_.importSlots.size(); ++l) {
+      if (in_.importSlots[l] != p.reportSlot) continue;
+      const size_t at = static_cast<size_t>(std::find(in_.importSlots.begin(), in_.importSlots.end(), atSlot) -
+                                            in_.importSlots.begin());
+      const int chunks = 8 + (l == 0 && in_.captureSlot != 0 ? 9 : 0);
       if (at > l || (at == l && atChunk > chunks)) storedAfter = static_cast<int>(l);
     }
-    std::lock_guard<std::mutex> lock(knownMu_);
-    for (const auto& st : storedDuring_) {
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    for (const auto& st : notes_.storedDuring) {
       if (st.first == p.reportSlot) stored = st.second;
     }
   }
   {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    const SimWriteMemory& mem = writes_->Memory();
-    for (size_t l = 0; l < importSlots_.size(); ++l) {
-      const int s = importSlots_[l];
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    const SimWriteMemory& mem = rig_.writes->Memory();
+    for (size_t l = 0; l < in_.importSlots.size(); ++l) {
+      const int s = in_.importSlots[l];
       const PresetRecord& u = mem.presets[s];
-      const bool holds = static_cast<int>(l) == storedAfter
-                             ? Same(&u, &stored, sizeof u)
-                             : Same(&u, &imported_[l], sizeof u) && Same(mem.merge[s], importedMerge_[l].data(), kMergeFlatSize);
+      const bool holds =
+          static_cast<int>(l) == storedAfter
+              ? Same(&u, &stored, sizeof u)
+              : Same(&u, &in_.imported[l], sizeof u) && Same(mem.merge[s], in_.importedMerge[l].data(), kMergeFlatSize);
       if (o.success && !holds) {
         std::ostringstream m;
         m << "import n: success, unit slot " << s << " does not hold the import (parts";
         for (int q = 0; q < kPresetPartCount; ++q) {
-          if (!SamePart(u, imported_[l], q)) m << " " << q + 1;
+          if (!SamePart(u, in_.imported[l], q)) m << " " << q + 1;
         }
-        m << (Same(mem.merge[s], importedMerge_[l].data(), kMergeFlatSize) ? ")" : ", MERGE)");
-        Problem(m.str());
+        m << (Same(mem.merge[s], in_.importedMerge[l].data(), kMergeFlatSize) ? ")" : ", MERGE)");
+        rig_.Problem(m.str());
       }
       (o.success ? o.settled : o.unsettled).push_back(s);
     }
@@ -430,103 +475,111 @@ Outcome ExploreRun::CheckImportSeveral(const Planned& p) {
   o.unsettledWhy = "an import of several presets the unit did not answer to its end";
   CheckImportedCapture(o.success);
   if (!o.success) NoteUnsettledCapture();
-  for (int s : importSlots_) NoteUnitSlot(s, "an import left it");
+  for (int s : in_.importSlots) NoteUnitSlot(s, "an import left it");
   // An import that failed may leave the unit's current preset half written.
-  const int current = UnitCurrent();
-  if (!o.success && std::find(importSlots_.begin(), importSlots_.end(), current) != importSlots_.end()) {
-    NoteEditUnsettled("an import of several presets into the current slot the unit did not answer to its end");
+  const int current = rig_.UnitCurrent();
+  if (!o.success && std::find(in_.importSlots.begin(), in_.importSlots.end(), current) != in_.importSlots.end()) {
+    notes_.NoteEditUnsettled("an import of several presets into the current slot the unit did not answer to its end");
   }
   return o;
 }
 
-Outcome ExploreRun::CheckUpload(const Planned&) {
-  const char* name = kChains[chain_].name;
+Outcome ChainEnds::CheckUpload(const Planned&) {
+  const char* name = Name();
   Outcome o;
   UploadKindInfo info{};
-  GetUploadKindInfo(uploadKind_, &info);
+  GetUploadKindInfo(in_.uploadKind, &info);
   const uintptr_t w = static_cast<uintptr_t>(info.resultCode);
-  o.success = Posted(LinkMsgUserFileResult, w, 0) == 1;
-  const bool timedOut = Posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1;
+  o.success = window_.Posted(LinkMsgUserFileResult, w, 0) == 1;
+  const bool timedOut = window_.Posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1;
   int unreadable = -1;
-  for (const PostedMessage& m : handled_) {
+  for (const PostedMessage& m : window_.handled) {
     if (m.message == LinkMsgUserFileResult && m.w == w && m.l >= 2) unreadable = static_cast<int>(m.l - 2);
   }
   if (timedOut) {
     o.notices = {kUploadFailed};
   } else if (unreadable >= 0) {
-    if (uploadKind_ == UploadIr) o.notices = {kIrUnreadable};
-    if (uploadKind_ == UploadNr) o.notices = {kNrUnreadable};
+    if (in_.uploadKind == UploadIr) o.notices = {kIrUnreadable};
+    if (in_.uploadKind == UploadNr) o.notices = {kNrUnreadable};
   } else if (o.success) {
-    if (uploadKind_ == UploadIr) o.notices = {kIrDone};
-    if (uploadKind_ == UploadNr) o.notices = {kNrDone};
+    if (in_.uploadKind == UploadIr) o.notices = {kIrDone};
+    if (in_.uploadKind == UploadNr) o.notices = {kNrDone};
   }
   CheckEndMessages(1);
-  if (o.success && unreadableFile_ >= 0) {
-    Problem("upload: success, though file " + std::to_string(unreadableFile_ + 1) + " cannot be read");
+  if (o.success && in_.unreadableFile >= 0) {
+    rig_.Problem("upload: success, though file " + std::to_string(in_.unreadableFile + 1) + " cannot be read");
   }
   if (unreadable >= 0) {
-    if (unreadable != unreadableFile_) {
-      Problem("upload: file " + std::to_string(unreadable + 1) + " did not load, not the unreadable one");
+    if (unreadable != in_.unreadableFile) {
+      rig_.Problem("upload: file " + std::to_string(unreadable + 1) + " did not load, not the unreadable one");
     }
     // The files before it are in the unit; the batch is explained.
-    o.explained = unreadable == unreadableFile_;
+    o.explained = unreadable == in_.unreadableFile;
   }
-  const size_t whole = o.success ? uploadData_.size() : unreadable >= 0 ? static_cast<size_t>(unreadable) : 0;
+  const size_t whole = o.success ? in_.uploadData.size() : unreadable >= 0 ? static_cast<size_t>(unreadable) : 0;
   for (size_t i = 0; i < whole; ++i) {
-    if (writes_->UploadedFile(uploadKind_, uploadSlot_ + static_cast<int>(i)) != uploadData_[i]) {
-      Problem(std::string("upload: ") + (o.success ? "success" : "a file that cannot be read") + ", the unit's slot " +
-              std::to_string(uploadSlot_ + static_cast<int>(i)) + " differs");
+    if (rig_.writes->UploadedFile(in_.uploadKind, in_.uploadSlot + static_cast<int>(i)) != in_.uploadData[i]) {
+      rig_.Problem(std::string("upload: ") + (o.success ? "success" : "a file that cannot be read") +
+                   ", the unit's slot " + std::to_string(in_.uploadSlot + static_cast<int>(i)) + " differs");
     }
   }
   const std::vector<std::u16string> chooser = {u"Open"};
-  if (chain_ == kUploadIr || uploadData_.size() > 1) {
-    if (chainTitles_ != chooser) Problem(std::string(name) + ": " + std::to_string(chainTitles_.size()) + " choosers, not its own");
+  if (in_.chain == kUploadIr || in_.uploadData.size() > 1) {
+    if (window_.titles != chooser) {
+      rig_.Problem(std::string(name) + ": " + std::to_string(window_.titles.size()) + " choosers, not its own");
+    }
   }
   return o;
 }
 
-Outcome ExploreRun::CheckClear(const Planned&) {
-  const char* name = kChains[chain_].name;
+Outcome ChainEnds::CheckClear(const Planned&) {
+  const char* name = Name();
   Outcome o;
-  const bool failed = ChainFailedPosted(ChainClearSlot);
+  const bool failed = window_.ChainFailedPosted(ChainClearSlot);
   o.success = !failed;
   if (failed) o.notices = {kClearFailed};
   CheckEndMessages(failed ? 1 : 0);
   std::u16string label;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    label = clearModule_ == ModuleDsOd ? g_DriveModelNames[uploadSlot_ - 1]
-            : clearModule_ == ModuleAmp ? g_AmpModelNames[uploadSlot_ - 1]
-                                        : g_CabModelNames[uploadSlot_ - 1];
+    label = in_.clearModule == ModuleDsOd  ? g_DriveModelNames[in_.uploadSlot - 1]
+            : in_.clearModule == ModuleAmp ? g_AmpModelNames[in_.uploadSlot - 1]
+                                           : g_CabModelNames[in_.uploadSlot - 1];
   }
-  const std::u16string empty = Utf8ToUtf16(std::to_string(uploadSlot_) + ":Empty");
-  if (o.success && writes_->ClearsOf(clearModule_ - 1, uploadSlot_) <= clearsBefore_) {
-    Problem(std::string(name) + ": success, but the unit did not clear slot " + std::to_string(uploadSlot_));
+  const std::u16string empty = Utf8ToUtf16(std::to_string(in_.uploadSlot) + ":Empty");
+  if (o.success && rig_.writes->ClearsOf(in_.clearModule - 1, in_.uploadSlot) <= in_.clearsBefore) {
+    rig_.Problem(std::string(name) + ": success, but the unit did not clear slot " + std::to_string(in_.uploadSlot));
   }
-  if (o.success && label != empty) Problem(std::string(name) + ": success, the label is " + Quoted(label) + ", not the cleared slot's");
+  if (o.success && label != empty) {
+    rig_.Problem(std::string(name) + ": success, the label is " + Quoted(label) + ", not the cleared slot's");
+  }
   return o;
 }
 
-Outcome ExploreRun::CheckReset(const Planned&) {
+Outcome ChainEnds::CheckReset(const Planned&) {
   Outcome o;
-  const bool failed = ChainFailedPosted(ChainFactoryReset);
+  const bool failed = window_.ChainFailedPosted(ChainFactoryReset);
   o.success = !failed;
   if (failed) o.notices = {kResetFailed};
   CheckEndMessages(failed ? 1 : 0);
-  if (o.success && unit_->CountFrames(0xAF) <= resetsBefore_) Problem("reset: success, but the unit received no reset");
+  if (o.success && rig_.unit->CountFrames(0xAF) <= in_.resetsBefore) {
+    rig_.Problem("reset: success, but the unit received no reset");
+  }
   return o;
 }
 
-Outcome ExploreRun::CheckLooperUp(const Planned&) {
+Outcome ChainEnds::CheckLooperUp(const Planned&) {
   Outcome o;
-  o.success = Posted(LinkMsgLooperNotice, 1, kLooperImportDone) == 1;
+  o.success = window_.Posted(LinkMsgLooperNotice, 1, kLooperImportDone) == 1;
   o.notices = {o.success ? kLooperUpDone : kLooperUpFailed};
   CheckEndMessages(1);
-  if (o.success && writes_->LooperUploaded() != looperAudio_) Problem("looper up: success, the unit's audio differs");
+  if (o.success && rig_.writes->LooperUploaded() != in_.looperAudio) {
+    rig_.Problem("looper up: success, the unit's audio differs");
+  }
   return o;
 }
 
-Outcome ExploreRun::CheckSaysNothing(const Planned&) {
+Outcome ChainEnds::CheckSaysNothing(const Planned&) {
   // The link's own read and a write of the user's say nothing, however they
   // end; what they leave is looked at as every chain's (the edit copy, the
   // knob, the edit on the unit, the mark, the bank).
@@ -536,105 +589,111 @@ Outcome ExploreRun::CheckSaysNothing(const Planned&) {
   return o;
 }
 
-Outcome ExploreRun::CheckListSave(const Planned& p) {
+Outcome ChainEnds::CheckListSave(const Planned& p) {
   Outcome o = SaveOutcome(p);
-  if (!chainDialogs_.empty()) Problem("list save: the save dialog opened");
+  if (!window_.dialogs.empty()) rig_.Problem("list save: the save dialog opened");
   const SavedSlot saved = SlotTheSaveLeft(p);
-  if (o.success && !SameStored(saved.preset, userPreset_)) {
-    Problem("list save: success, but the unit's slot " + std::to_string(slot_) + " does not hold the modified preset");
-  } else if (o.success && !Same(saved.merge.data(), userMerge_.data(), kMergeDataSize)) {
-    Problem("list save: success, but the unit's slot " + std::to_string(slot_) + " does not hold its MERGE data");
+  if (o.success && !SameStored(saved.preset, notes_.lastSave.preset)) {
+    rig_.Problem("list save: success, but the unit's slot " + std::to_string(in_.slot) +
+                 " does not hold the modified preset");
+  } else if (o.success && !Same(saved.merge.data(), notes_.lastSave.merge.data(), kMergeDataSize)) {
+    rig_.Problem("list save: success, but the unit's slot " + std::to_string(in_.slot) +
+                 " does not hold its MERGE data");
   }
   // The selection goes on after the save happened, and only then; a preset
   // the unit loaded of its own meanwhile is the current one instead. It is
   // a request, no chain: the link has sent it and had its answer once its
   // flag is down and nothing waits for that answer.
   const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
-  ForgetSelectionLooks();
-  while (Clock::now() < end &&
-         (!SelectionSettled() || g_ActiveChain.load() != ChainNone || OwnReadWanted())) {
-    WindowTurn();
+  looks_.Forget();
+  while (Clock::now() < end && (!looks_.Settled() || g_ActiveChain.load() != ChainNone || OwnReadWanted())) {
+    window_.Turn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  const std::vector<SimBytes> frames = unit_->Payloads();
+  const std::vector<SimBytes> frames = rig_.unit->Payloads();
   bool stored = false;
   int selected = 0;
-  for (size_t i = payloadMark_; i < frames.size(); ++i) {
+  for (size_t i = in_.payloadMark; i < frames.size(); ++i) {
     const SimBytes& f = frames[i];
-    if (f.size() > 3 && f[0] == 0xA5 && f[1] == slot_ && f[3] == kPresetPartCount) stored = true;
+    if (f.size() > 3 && f[0] == 0xA5 && f[1] == in_.slot && f[3] == kPresetPartCount) stored = true;
     if (!f.empty() && f[0] == 0x8E) {
       ++selected;
-      if (!stored) Problem("list save: the selection of preset " + std::to_string(listTarget_) + " went out before the save");
+      if (!stored) {
+        rig_.Problem("list save: the selection of preset " + std::to_string(in_.listTarget) +
+                     " went out before the save");
+      }
     }
   }
-  const std::string target = std::to_string(listTarget_);
-  const bool unitLoaded = faultHappened_.load() && LoadsAPreset(p.fault);
+  const std::string target = std::to_string(in_.listTarget);
+  const bool unitLoaded = faults_.Happened() && LoadsAPreset(p.fault);
   if (selected != 0) {
     // The selection loaded another preset on the unit: what was edited in
     // its edit buffer before is gone with it (a knob the unit turned after
     // it acted on the selection is not).
-    std::lock_guard<std::mutex> lock(knownMu_);
-    if (!(p.afterActing && p.target.code == 0x8E)) knob_ = Knob{};
-    userEdit_ = UserEdit{};
-    userCell_ = UserCell{};
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    if (!(p.afterActing && p.target.code == 0x8E)) notes_.knob = Knob{};
+    notes_.userEdit = UserEdit{};
+    notes_.userCell = UserCell{};
   }
-  if (!o.success && selected != 0) Problem("list save: failed, but the selection of preset " + target + " went on");
-  if (selected != 0 && p.target.code == 0x8E && StoppedAnswering(p)) {
+  if (!o.success && selected != 0) {
+    rig_.Problem("list save: failed, but the selection of preset " + target + " went on");
+  }
+  if (selected != 0 && p.target.code == 0x8E && faults_.StoppedAnswering(p)) {
     // The unit acted on the selection or not, and did not say: the editor
     // cannot know its edit buffer until it answers again, and then reads it.
-    NoteEditUnsettled("the selection of preset " + target + " the unit did not answer");
+    notes_.NoteEditUnsettled("the selection of preset " + target + " the unit did not answer");
   }
-  if (o.success && !unitLoaded && !StoppedAnswering(p)) {
+  if (o.success && !unitLoaded && !faults_.StoppedAnswering(p)) {
     if (selected == 0) {
-      Problem("list save: saved, but preset " + target + " was never selected");
-    } else if (UnitCurrent() != listTarget_) {
-      Problem("list save: saved and selected, but the unit is on preset " + std::to_string(UnitCurrent()) + ", not " +
-              target);
+      rig_.Problem("list save: saved, but preset " + target + " was never selected");
+    } else if (rig_.UnitCurrent() != in_.listTarget) {
+      rig_.Problem("list save: saved and selected, but the unit is on preset " + std::to_string(rig_.UnitCurrent()) +
+                   ", not " + target);
     }
   }
-  NoteUnitSlot(slot_, "the list's save left it");
-  (Posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) != 0 ? o.unsettled : o.settled).push_back(slot_);
+  NoteUnitSlot(in_.slot, "the list's save left it");
+  (window_.Posted(LinkMsgChainFailed, ChainSave, kChainTimedOut) != 0 ? o.unsettled : o.settled).push_back(in_.slot);
   o.unsettledWhy = "the list's save into it the unit did not answer to its end";
   return o;
 }
 
-Outcome ExploreRun::CheckLooperDown(const Planned&) {
+Outcome ChainEnds::CheckLooperDown(const Planned&) {
   Outcome o;
-  o.success = Posted(LinkMsgLooperNotice, 0, kLooperExportDone) == 1;
+  o.success = window_.Posted(LinkMsgLooperNotice, 0, kLooperExportDone) == 1;
   o.notices = {o.success ? kLooperDownDone : kLooperDownFailed};
   CheckEndMessages(1);
   std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
-  if (o.success && (g_FakeFiles.written != looperAudio_ || g_FakeFiles.headerSize != looperAudio_.size() ||
+  if (o.success && (g_FakeFiles.written != in_.looperAudio || g_FakeFiles.headerSize != in_.looperAudio.size() ||
                     g_FakeFiles.finishes != 1)) {
-    Problem("looper down: success, the file differs");
+    rig_.Problem("looper down: success, the file differs");
   }
   return o;
 }
 
-Outcome ExploreRun::CheckSelect(const Planned& p) {
+Outcome ChainEnds::CheckSelect(const Planned& p) {
   // The selection says nothing either; it loads the preset picked on the
   // unit, unless the unit loaded one of its own meanwhile, and the editor
   // takes it once the unit has answered.
   Outcome o;
   o.success = true;
   CheckEndMessages(0);
-  const std::string target = std::to_string(selectTarget_);
-  const bool sent = unit_->CountFrames(0x8E) > selectionsBefore_;
-  if (!sent) Problem("select: the selection of preset " + target + " never went out");
+  const std::string target = std::to_string(in_.selectTarget);
+  const bool sent = rig_.unit->CountFrames(0x8E) > in_.selectionsBefore;
+  if (!sent) rig_.Problem("select: the selection of preset " + target + " never went out");
   {
     // What was edited in the unit's edit buffer before the load is gone
     // with it (a knob the unit turned after it acted on the selection is
     // not).
-    std::lock_guard<std::mutex> lock(knownMu_);
-    if (!(p.afterActing && p.target.code == 0x8E)) knob_ = Knob{};
-    userEdit_ = UserEdit{};
-    userCell_ = UserCell{};
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    if (!(p.afterActing && p.target.code == 0x8E)) notes_.knob = Knob{};
+    notes_.userEdit = UserEdit{};
+    notes_.userCell = UserCell{};
   }
-  const bool unitLoaded = faultHappened_.load() && LoadsAPreset(p.fault);
-  if (sent && p.target.code == 0x8E && StoppedAnswering(p)) {
-    NoteEditUnsettled("the selection of preset " + target + " the unit acted on without an answer");
-  } else if (sent && !unitLoaded && !StoppedAnswering(p) && UnitCurrent() != selectTarget_) {
-    Problem("select: the unit is on preset " + std::to_string(UnitCurrent()) + ", not " + target);
+  const bool unitLoaded = faults_.Happened() && LoadsAPreset(p.fault);
+  if (sent && p.target.code == 0x8E && faults_.StoppedAnswering(p)) {
+    notes_.NoteEditUnsettled("the selection of preset " + target + " the unit acted on without an answer");
+  } else if (sent && !unitLoaded && !faults_.StoppedAnswering(p) && rig_.UnitCurrent() != in_.selectTarget) {
+    rig_.Problem("select: the unit is on preset " + std::to_string(rig_.UnitCurrent()) + ", not " + target);
   }
   return o;
 }

@@ -1,9 +1,6 @@
-// The fault of a step of the fault exploration: planned from the frames the
-// chain names, labelled as the step's line shows it, armed at its frame
-// (before the unit acts on it, or after it acted and before its answer),
-// made there on the unit's thread, and ended with the step; and whether it
-// explains a chain's failure (the unit stopped answering, or the chain's
-// own rules).
+// The fault of a step of the fault exploration (fault_explore_faults.h).
+
+#include "sim/fault_explore_faults.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,8 +24,8 @@
 #include "link/sender.h"
 #include "link/transfer_chain.h"
 #include "platform/hid/memory_port.h"
+#include "sim/fault_explore_chains.h"
 #include "sim/fault_explore_records.h"
-#include "sim/fault_explore_run.h"
 #include "sim/sim_device.h"
 #include "sim/sim_notify.h"
 #include "sim/sim_unit.h"
@@ -36,25 +33,25 @@
 
 namespace fault_explore {
 
-void ExploreRun::PickKnob(Planned* p) {
+void PickKnob(Rig& rig, Planned* p) {
   // Any module record the unit reports as a knob turns but TONE CAP's.
   do {
-    p->knobModule = Pick(ModuleReverb);
+    p->knobModule = rig.Pick(ModuleReverb);
   } while (p->knobModule == ModuleToneCap - 1);
-  p->knobWord = Pick(kModuleWordCount);
-  p->knobStep = 1 + Pick(100);
-  p->knobDelayMs = 1 + Pick(20);
+  p->knobWord = rig.Pick(kModuleWordCount);
+  p->knobStep = 1 + rig.Pick(100);
+  p->knobDelayMs = 1 + rig.Pick(20);
 }
 
-Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
+Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot) {
   static const int onlyFault = EnvInt("KV_EXPLORE_ONLY_FAULT", -1);
   Planned p;
-  if ((onlyFault < 0 && Chance(10)) || targets.empty()) return p;
-  p.fault = onlyFault > 0 && onlyFault < kFaultCount ? onlyFault : 1 + Pick(kFaultCount - 1);
+  if ((onlyFault < 0 && rig_.Chance(10)) || targets.empty()) return p;
+  p.fault = onlyFault > 0 && onlyFault < kFaultCount ? onlyFault : 1 + rig_.Pick(kFaultCount - 1);
   // An act of the unit's between its acting on the frame and its answer;
   // the window's nested loop beside a store of the unit's.
   if (p.fault == kAfterActing) {
-    p.fault = kActsAfterActing[Pick(static_cast<int>(std::size(kActsAfterActing)))];
+    p.fault = kActsAfterActing[rig_.Pick(static_cast<int>(std::size(kActsAfterActing)))];
     p.afterActing = true;
   } else if (p.fault == kNestedLoop) {
     p.fault = kStoreElsewhere;
@@ -62,22 +59,22 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   }
   // A switch turned in the editor during the chains that do not write the
   // unit's edit buffer themselves (below).
-  const bool userMayEdit = chain_ == kReadBuffer || chain_ == kExportOne || chain_ == kExportSeveral ||
-                           IsSave(chain_) || chain_ == kEdit;
+  const bool userMayEdit =
+      chain == kReadBuffer || chain == kExportOne || chain == kExportSeveral || IsSave(chain) || chain == kEdit;
   if (p.fault == kUserEditThenStore && !userMayEdit) p.fault = kStoreElsewhere;
-  p.target = targets[static_cast<size_t>(Pick(static_cast<int>(targets.size())))];
-  p.delayMs = kDelays[Pick(4)];
-  p.reportSlot = p.fault == kReportOwn ? ownSlot : Pick(kSimPresetCount);
-  while (p.fault == kStoreElsewhere && p.reportSlot == ownSlot) p.reportSlot = Pick(kSimPresetCount);
-  p.newPreset = Pick(kSimPresetCount);
-  p.click = Pick(kClickCount);
-  PickKnob(&p);
-  p.editKind = Pick(kBufferEditKinds);
+  p.target = targets[static_cast<size_t>(rig_.Pick(static_cast<int>(targets.size())))];
+  p.delayMs = kDelays[rig_.Pick(4)];
+  p.reportSlot = p.fault == kReportOwn ? ownSlot : rig_.Pick(kSimPresetCount);
+  while (p.fault == kStoreElsewhere && p.reportSlot == ownSlot) p.reportSlot = rig_.Pick(kSimPresetCount);
+  p.newPreset = rig_.Pick(kSimPresetCount);
+  p.click = rig_.Pick(kClickCount);
+  PickKnob(rig_, &p);
+  p.editKind = rig_.Pick(kBufferEditKinds);
   if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
   // The unit's edits of its part-4 fields and MERGE data are made during
   // saves, whose verdict they decide, and while the user's own write is
   // on its way.
-  if (p.fault == kBufferEdit && !IsSave(chain_) && chain_ != kEdit) p.fault = kKnob;
+  if (p.fault == kBufferEdit && !IsSave(chain) && chain != kEdit) p.fault = kKnob;
   if ((p.fault == kUserEdit || p.fault == kUserMergeEdit || p.fault == kUserEditUnsent) && !userMayEdit) {
     p.fault = kKnob;
   }
@@ -97,18 +94,18 @@ Planned ExploreRun::Plan(const std::vector<Target>& targets, int ownSlot) {
   // buffer or not by the order of the unit's reports (KnobWrittenOver),
   // which an act after the unit acted on a chunk does not follow; the VOL
   // report carries more words than that one.
-  if (IsImport(chain_) && p.afterActing && (p.fault == kKnob || p.fault == kVolume)) p.fault = kPresetChange;
-  if (IsImport(chain_) && p.fault == kVolume) p.fault = kKnob;
+  if (IsImport(chain) && p.afterActing && (p.fault == kKnob || p.fault == kVolume)) p.fault = kPresetChange;
+  if (IsImport(chain) && p.fault == kVolume) p.fault = kKnob;
   // A knob, then a footswitch some milliseconds later, within a read of
   // the unit's current preset: in the chains that read it (the footswitch
   // may come once such a chain has ended, which others' checks do not
   // model).
-  if (p.fault == kKnobThenReload && (!userMayEdit || chain_ == kEdit)) p.fault = kKnob;
-  Steer(&p, targets, ownSlot);
+  if (p.fault == kKnobThenReload && (!userMayEdit || chain == kEdit)) p.fault = kKnob;
+  Steer(&p, chain, targets, ownSlot);
   return p;
 }
 
-void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSlot) {
+void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, int ownSlot) {
   static const int onlyFault = EnvInt("KV_EXPLORE_ONLY_FAULT", -1);
   if (onlyFault >= 0) return;
   // Another of the targets that pred holds for, where there is one.
@@ -118,7 +115,7 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
       if (pred(t)) found.push_back(&t);
     }
     if (found.empty()) return false;
-    p->target = *found[static_cast<size_t>(Pick(static_cast<int>(found.size())))];
+    p->target = *found[static_cast<size_t>(rig_.Pick(static_cast<int>(found.size())))];
     return true;
   };
   auto becomes = [p](int fault) {
@@ -126,7 +123,7 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
     p->afterActing = false;
     p->nestedLoop = false;
   };
-  switch (chain_) {
+  switch (chain) {
     case kEdit:
       // The unit acts while the user's write is on its way, before it acts
       // on it: it stores its edit buffer (into another slot, or a new
@@ -134,26 +131,25 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
       // the write is unanswered), it loads a preset (which the write then
       // goes into), or the user turns another switch that the store report
       // finds not yet sent.
-      if (Chance(50)) {
-        static const int acts[] = {kStoreElsewhere, kReportOwn, kPresetChange, kReload, kUserEditThenStore,
-                                   kUserEditThenStore};
-        becomes(acts[Pick(static_cast<int>(std::size(acts)))]);
+      if (rig_.Chance(50)) {
+        static const int acts[] = {kStoreElsewhere, kReportOwn,         kPresetChange,
+                                   kReload,         kUserEditThenStore, kUserEditThenStore};
+        becomes(acts[rig_.Pick(static_cast<int>(std::size(acts)))]);
         if (p->fault == kReportOwn) p->reportSlot = ownSlot;
-        while (p->fault == kStoreElsewhere && p->reportSlot == ownSlot) p->reportSlot = Pick(kSimPresetCount);
+        while (p->fault == kStoreElsewhere && p->reportSlot == ownSlot) p->reportSlot = rig_.Pick(kSimPresetCount);
       }
       break;
     case kSelect:
       // The unit acts on the selection and stops answering before its
       // answer goes out: the editor cannot know what it loaded.
-      if (Chance(40) && retarget([](const Target& t) { return t.code == 0x8E; })) becomes(kSilent);
+      if (rig_.Chance(40) && retarget([](const Target& t) { return t.code == 0x8E; })) becomes(kSilent);
       break;
     case kSave:
     case kSaveFromList:
       // The unit stores at part 1, then stops answering before the last
       // part: the slot holds what the editor cannot know.
-      if (Chance(25) && retarget([](const Target& t) {
-            return t.code == 0xA5 && t.match.size() > 1 && t.match[1].second > 1;
-          })) {
+      if (rig_.Chance(25) &&
+          retarget([](const Target& t) { return t.code == 0xA5 && t.match.size() > 1 && t.match[1].second > 1; })) {
         becomes(kSilent);
       }
       break;
@@ -161,27 +157,27 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
       auto readPart = [](int part) {
         return [part](const Target& t) { return t.code == 0x87 && t.match.size() == 1 && t.match[0].second == part; };
       };
-      if (editUnsettled_) {
+      if (notes_.editUnsettled) {
         // A read of a preset the editor does not hold takes in the unit's
         // VOL report, or a knob, made while it reads the record.
-        if (Chance(50) && retarget(readPart(1 + Pick(kPresetPartCount)))) {
-          becomes(Chance(70) ? kVolume : kKnob);
-          p->afterActing = Chance(30);
+        if (rig_.Chance(50) && retarget(readPart(1 + rig_.Pick(kPresetPartCount)))) {
+          becomes(rig_.Chance(70) ? kVolume : kKnob);
+          p->afterActing = rig_.Chance(30);
         }
         break;
       }
-      if (!Chance(60)) break;
-      switch (Pick(3)) {
+      if (!rig_.Chance(60)) break;
+      switch (rig_.Pick(3)) {
         case 0: {
           // The user turns a switch whose byte the unit has already sent
           // in an answered part of the record; its write goes out before
           // the read takes the record (part 4).
           int module;
           do {
-            module = Pick(ModuleReverb);
+            module = rig_.Pick(ModuleReverb);
           } while (module == ModuleToneCap - 1);
           const int first = (16 + module * static_cast<int>(sizeof(ModuleRecord))) / kPresetPartSize + 1;
-          if (retarget(readPart(first + Pick(kPresetPartCount - first)))) {
+          if (retarget(readPart(first + rig_.Pick(kPresetPartCount - first)))) {
             becomes(kUserEdit);
             p->knobModule = module;
           }
@@ -194,11 +190,11 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
           int column;
           int segment;
           do {
-            row = Pick(kMergeRowCount);
-            column = Pick(g_MergeRowCells[row]);
+            row = rig_.Pick(kMergeRowCount);
+            column = rig_.Pick(g_MergeRowCells[row]);
             segment = (g_MergeRowOffsets[row] + column * kMergeCellSize) / kMergeSegmentSize;
           } while (segment >= kMergeSegmentCount - 1);
-          if (retarget(readPart(kPresetPartCount + 1 + segment + Pick(kMergeSegmentCount - 1 - segment)))) {
+          if (retarget(readPart(kPresetPartCount + 1 + segment + rig_.Pick(kMergeSegmentCount - 1 - segment)))) {
             becomes(kUserMergeEdit);
             p->knobModule = row;
             p->knobWord = column;
@@ -213,11 +209,12 @@ void ExploreRun::Steer(Planned* p, const std::vector<Target>& targets, int ownSl
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
-std::string ExploreRun::Label(const Planned& p) const {
+std::string Label(const Planned& p) {
   std::ostringstream s;
   s << kFaultNames[p.fault];
   if (p.fault == kNoFault) return s.str();
@@ -259,43 +256,29 @@ std::string ExploreRun::Label(const Planned& p) const {
   return s.str();
 }
 
-int ExploreRun::ChainFrames(int chain) const {
-  if (chain < 0) return 0;
-  const std::vector<int>& codes = kChains[chain].codes;
-  int n = 0;
-  for (const SimBytes& p : unit_->Payloads()) {
-    if (p.empty() || std::find(codes.begin(), codes.end(), p[0]) == codes.end()) continue;
-    // The editor's answer to a reply it could not take is no request.
-    const bool status = p.size() == 2 && (p[1] == StatusAck || p[1] == StatusCrcError ||
-                                          p[1] == StatusUnknownCode || p[1] == StatusBadLength);
-    if (!status) ++n;
-  }
-  return n;
-}
-
-bool ExploreRun::StoppedAnswering(const Planned& p) const {
-  if (!faultHappened_.load()) return false;
+bool Faults::StoppedAnswering(const Planned& p) const {
+  if (!happened_.load()) return false;
   switch (p.fault) {
     case kSilent:
-    case kVanish: return true;
+    case kVanish:
+      return true;
     case kDrop:
     case kCorrupt:
-    case kStaleReply: return !SentAgain(p.target.code) && framesAtEnd_ == framesAtFault_.load();
-    case kDelay: return endedInHold_.load();
-    default: return false;
+    case kStaleReply:
+      return !SentAgain(p.target.code) && framesAtEnd == framesAtFault_.load();
+    case kDelay:
+      return endedInHold_.load();
+    default:
+      return false;
   }
 }
 
-bool ExploreRun::FailureExplained(int chain, const Planned& p) {
-  return StoppedAnswering(p) || (this->*kChains[chain].actExplains)(p);
-}
-
-void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
+void Faults::Act(const Planned& p, int chain, SimUnit& u) {
   acting_.fetch_add(1);
-  framesAtFault_ = ChainFrames(chain);
+  framesAtFault_ = ChainFrames(rig_, chain);
   activeAtFault_ = g_ActiveChain.load();
   endedInHold_ = false;
-  faultHappened_ = true;
+  happened_ = true;
   // The edit chain's write is on its way: the unit acts before it acts on
   // that write, which it then takes into whatever its act left (a load
   // drops what was edited before it, but not this write).
@@ -303,43 +286,67 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
   UserEdit writtenSwitch;
   UserCell writtenCell;
   if (beforeTheWrite) {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    writtenSwitch = editSwitch_;
-    writtenCell = editCell_;
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    writtenSwitch = notes_.editSwitch;
+    writtenCell = notes_.editCell;
   }
   switch (p.fault) {
     case kReportOwn:
-    case kReportOther: StoreInto(u, p.reportSlot, true); break;
-    case kStoreElsewhere:
-      StoreInto(u, p.reportSlot, false);
-      // The window's nested loop begins at its next turn; the unit goes on.
-      if (p.nestedLoop) nestedLoopAsked_ = true;
+    case kReportOther:
+      acts_.StoreInto(u, p.reportSlot, true);
       break;
-    case kPresetChange: Footswitch(u, p.newPreset); break;
-    case kReload: Footswitch(u, UnitCurrent()); break;
-    case kKnob: TurnKnob(u, p); break;
-    case kVolume: MoveVolume(u, p); break;
-    case kBufferEdit: BufferEdit(u, p); break;
+    case kStoreElsewhere:
+      acts_.StoreInto(u, p.reportSlot, false);
+      // The window's nested loop begins at its next turn; the unit goes on.
+      if (p.nestedLoop) window_.AskNestedLoop();
+      break;
+    case kPresetChange:
+      acts_.Footswitch(u, p.newPreset);
+      break;
+    case kReload:
+      acts_.Footswitch(u, rig_.UnitCurrent());
+      break;
+    case kKnob:
+      acts_.TurnKnob(u, p);
+      break;
+    case kVolume:
+      acts_.MoveVolume(u, p);
+      break;
+    case kBufferEdit:
+      acts_.BufferEdit(u, p);
+      break;
     case kUserEdit:
-    case kUserEditUnsent: UserTurnsSwitch(p); break;
-    case kUserMergeEdit: UserEditsMergeCell(p); break;
-    case kUserEditThenStore: UserEditThenStore(u, p); break;
+    case kUserEditUnsent:
+      acts_.UserTurnsSwitch(p);
+      break;
+    case kUserMergeEdit:
+      acts_.UserEditsMergeCell(p);
+      break;
+    case kUserEditThenStore:
+      acts_.UserEditThenStore(u, p);
+      break;
     case kKnobThenReload:
       // Both within one read of the unit's current preset, when one runs:
       // the footswitch loads the slot again, dropping the knob.
-      TurnKnob(u, p);
-      u.Later(p.knobDelayMs, [this](SimUnit& later) { Footswitch(later, UnitCurrent()); });
+      acts_.TurnKnob(u, p);
+      u.Later(p.knobDelayMs, [this](SimUnit& later) { acts_.Footswitch(later, rig_.UnitCurrent()); });
       break;
     case kChangeThenKnob:
       // The unit's reports paced as on the wire from now until the step has
       // ended, so that the knob lands among its frames as on the unit.
       u.SetPaced(true);
-      Footswitch(u, p.newPreset);
-      u.Later(p.knobDelayMs, [this, p](SimUnit& later) { TurnKnob(later, p); });
+      acts_.Footswitch(u, p.newPreset);
+      u.Later(p.knobDelayMs, [this, p](SimUnit& later) { acts_.TurnKnob(later, p); });
       break;
-    case kPageChange: u.Notify(SimPageChanged(ModuleAmp + 1)); break;
-    case kDrop: u.DropReplies(1); break;
-    case kDuplicate: u.DuplicateReplies(1); break;
+    case kPageChange:
+      u.Notify(SimPageChanged(ModuleAmp + 1));
+      break;
+    case kDrop:
+      u.DropReplies(1);
+      break;
+    case kDuplicate:
+      u.DuplicateReplies(1);
+      break;
     case kDelay: {
       const int active = activeAtFault_.load();
       if (p.delayMs == kHoldPastLimit) {
@@ -353,10 +360,19 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
       endedInHold_ = active != ChainNone && g_ActiveChain.load() != active;
       break;
     }
-    case kCorrupt: u.CorruptReplies(1); break;
-    case kSilent: u.SetSilent(true); break;
-    case kVanish: vanished_ = true; u.Disappear(); break;
-    case kLooperAbort: u.Notify(SimLooperImportAborted()); break;
+    case kCorrupt:
+      u.CorruptReplies(1);
+      break;
+    case kSilent:
+      u.SetSilent(true);
+      break;
+    case kVanish:
+      rig_.vanished = true;
+      u.Disappear();
+      break;
+    case kLooperAbort:
+      u.Notify(SimLooperImportAborted());
+      break;
     case kStaleReply:
       // The answer is lost; a late answer to another request (a write)
       // comes in its place.
@@ -364,7 +380,9 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
       u.Notify({0x90, 0x80});
       break;
     // The user clicks while the unit holds its answer.
-    case kSecondClick: RequestClick(p.click, chain); break;
+    case kSecondClick:
+      window_.RequestClick(p.click);
+      break;
     case kLateThenChange: {
       // The answer comes late, after the sender sent the request again; the
       // unit changes its preset before it answers the repeat.
@@ -373,23 +391,24 @@ void ExploreRun::Act(const Planned& p, int chain, SimUnit& u) {
       const int index = p.newPreset;
       u.BeforeReply(
           t.code, [seen, t](const SimBytes& payload) { return Matches(payload, t) && ++*seen == 1; },
-          [this, index](SimUnit& unit) { Footswitch(unit, index); });
+          [this, index](SimUnit& unit) { acts_.Footswitch(unit, index); });
       std::this_thread::sleep_for(std::chrono::milliseconds(kReplyWaitMs + 200));
       break;
     }
-    default: break;
+    default:
+      break;
   }
   if (beforeTheWrite && IsUnitAct(p.fault)) {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    editSwitch_ = writtenSwitch;
-    editCell_ = writtenCell;
-    onItsWay_ = Label(p);
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    notes_.editSwitch = writtenSwitch;
+    notes_.editCell = writtenCell;
+    notes_.onItsWay = Label(p);
   }
   acting_.fetch_sub(1);
 }
 
-void ExploreRun::Arm(const Planned& p, int chain) {
-  faultHappened_ = false;
+void Faults::Arm(const Planned& p, int chain) {
+  happened_ = false;
   endedInHold_ = false;
   if (p.fault == kNoFault) return;
   auto seen = std::make_shared<int>(0);
@@ -399,41 +418,32 @@ void ExploreRun::Arm(const Planned& p, int chain) {
   auto act = [this, p, chain](SimUnit& u) { Act(p, chain, u); };
   // The sender stays in its write of the request until the link has taken
   // the answer: the switch turned meanwhile cannot go out before it.
-  if (p.fault == kUserEditUnsent) tap_->HoldSenderAfter(t.code, t.match[0].second);
+  if (p.fault == kUserEditUnsent) rig_.tap->HoldSenderAfter(t.code, t.match[0].second);
   if (p.afterActing) {
-    unit_->AfterActing(t.code, when, act);
+    rig_.unit->AfterActing(t.code, when, act);
   } else {
-    unit_->BeforeReply(t.code, when, act);
+    rig_.unit->BeforeReply(t.code, when, act);
   }
 }
 
-void ExploreRun::EndUnitActs() {
-  unit_->ClearBeforeReply();
-  tap_->ForgetHold();
+void Faults::EndUnitActs() {
+  rig_.unit->ClearBeforeReply();
+  rig_.tap->ForgetHold();
   // A held reply goes out once the chain has ended; a click the unit asked
   // for is made by the window.
   const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs + kClickBoundMs);
   while (acting_.load() != 0 && Clock::now() < end) {
-    WindowTurn();
+    window_.Turn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (!unit_->WaitForLaterActs(kEndBoundMs)) Problem("the unit's later acts did not end");
-  unit_->SetPaced(false);
+  if (!rig_.unit->WaitForLaterActs(kEndBoundMs)) rig_.Problem("the unit's later acts did not end");
+  rig_.unit->SetPaced(false);
   // A fault the chain's frames gave no reply to take (the looper download's
   // acknowledgements get none) ends with the chain, not in the next one.
-  unit_->SetSilent(false);
-  unit_->DropReplies(0);
-  unit_->CorruptReplies(0);
-  unit_->DuplicateReplies(0);
-}
-
-void ExploreRun::RequestClick(int click, int chain) {
-  std::unique_lock<std::mutex> lock(clickMu_);
-  clickAsked_ = click;
-  clickChain_ = chain;
-  clickDone_ = false;
-  clickMade_.wait_for(lock, std::chrono::milliseconds(kClickBoundMs), [this] { return clickDone_; });
-  clickAsked_ = -1;
+  rig_.unit->SetSilent(false);
+  rig_.unit->DropReplies(0);
+  rig_.unit->CorruptReplies(0);
+  rig_.unit->DuplicateReplies(0);
 }
 
 }  // namespace fault_explore

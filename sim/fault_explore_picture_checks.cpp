@@ -1,9 +1,7 @@
 // What the fault exploration checks of the editor's picture of the unit
-// once the link rests: the edit copy, the current MERGE rows and the
-// editor's current preset against the unit's edit buffer; the bank, its
-// MERGE rows and the capture kinds against the unit's slots; the knob
-// turned on the unit and the user's edits in its edit buffer; the modified
-// mark wherever the unit's edit buffer differs from its slot.
+// (fault_explore_picture_checks.h).
+
+#include "sim/fault_explore_picture_checks.h"
 
 #include <chrono>
 #include <cstring>
@@ -28,7 +26,6 @@
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 #include "sim/fault_explore_records.h"
-#include "sim/fault_explore_run.h"
 #include "sim/sim_device.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
@@ -36,99 +33,95 @@
 
 namespace fault_explore {
 
-void ExploreRun::NoteUnitSlot(int s, const std::string& how) {
-  const PresetRecord now = UnitSlot(s);
-  std::lock_guard<std::mutex> k(knownMu_);
-  touched_.insert(s);
-  known_[s].push_back(now);
-  all_.push_back(now);
-  allNames_.push_back("the unit's slot " + std::to_string(s) + " as " + how);
-}
-
-std::string ExploreRun::PartSource(const PresetRecord& edit, int part) {
-  std::lock_guard<std::mutex> lock(knownMu_);
-  for (size_t k = all_.size(); k-- > 0;) {
-    if (SamePart(EditFormOf(all_[k], edit), edit, part)) return allNames_[k];
-  }
-  return "no preset the unit held";
-}
-
-std::string ExploreRun::EditCopyMismatch() {
-  PresetRecord edit;
+PictureChecks::EditLook PictureChecks::LookAtEditCopy() {
+  EditLook look;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    edit = g_EditPreset;
+    look.edit = g_EditPreset;
   }
-  const int index = g_CurrentPresetIndex.load();
-  const int cur = UnitCurrent();
-  const PresetRecord unitEdit = UnitEdit();
-  PresetRecord expect = EditFormOf(unitEdit, edit);
+  look.index = g_CurrentPresetIndex.load();
+  look.current = rig_.UnitCurrent();
+  look.unitEdit = rig_.UnitEdit();
+  look.expect = EditFormOf(look.unitEdit, look.edit);
   // The name: the unit's own, or the one typed for the last save while the
   // unit's preset is still the one the user saved (the editor names its
   // edit copy as the save starts and keeps the name however it ends).
-  if (saveTyped_ && SameStored(unitEdit, userPreset_) && Same(edit.name, typedName_, sizeof edit.name)) {
-    std::memcpy(expect.name, typedName_, sizeof expect.name);
+  const Notes::LastSave& saved = notes_.lastSave;
+  if (saved.typed && SameStored(look.unitEdit, saved.preset) &&
+      Same(look.edit.name, saved.typedName, sizeof look.edit.name)) {
+    std::memcpy(look.expect.name, saved.typedName, sizeof look.expect.name);
   }
+  return look;
+}
+
+std::string PictureChecks::EditCopyMismatch() {
+  const EditLook look = LookAtEditCopy();
   // What the editor cannot know yet excuses the edit copy, but only until
   // the unit has answered a chain of the link's to its end.
-  const bool excused = editUnsettled_ && !strict_;
+  const bool excused = notes_.editUnsettled && !strict;
   std::string why;
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    why = editUnsettledWhy_;
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    why = notes_.editUnsettledWhy;
   }
+  const std::string index = CurrentPresetMismatch(look, excused);
+  if (Same(&look.edit, &look.expect, sizeof look.edit)) return index + MergeRowsMismatch(why);
+  if (excused) return index + UnsettledCopyMismatch(look.edit);
+  std::string m = index + PartsMismatch(look) + KnobMismatch(look) + VolumeWordsMismatch(look) + UserSwitchesGone(look);
+  if (notes_.editUnsettled) m += Notes::Notes::StillUnsettled(why);
+  return m;
+}
+
+std::string PictureChecks::CurrentPresetMismatch(const EditLook& look, bool excused) {
+  if (look.index == look.current || excused) return "";
+  return "the editor's current preset is " + std::to_string(look.index) + ", the unit's " +
+         std::to_string(look.current) + "; ";
+}
+
+std::string PictureChecks::MergeRowsMismatch(const std::string& why) {
+  if (notes_.editUnsettled) notes_.Settle();
+  const std::string merge = MergeMismatch();
+  if (!notes_.mergeUnsettled || strict) {
+    return merge + (!merge.empty() && notes_.mergeUnsettled ? Notes::Notes::StillUnsettled(why) : "");
+  }
+  if (merge.empty()) notes_.mergeUnsettled = false;
+  return "";
+}
+
+std::string PictureChecks::UnsettledCopyMismatch(const PresetRecord& edit) {
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  if (notes_.unsettledCopy) {
+    // The bytes the editor derives may follow what it learnt since (a
+    // capture slot's kind).
+    const PresetRecord was = WithDerivedBytesOf(*notes_.unsettledCopy, edit);
+    if (SameBesidesName(edit, was)) return "";
+    return "the edit copy is not the preset it was when the unit stopped answering (" + DifferingFields(edit, was) +
+           ")";
+  }
+  // A whole preset, with the module records the unit reported since the
+  // footswitch that loaded it (a knob turned right after it) and the
+  // switches the user turned in the editor since.
+  bool whole = false;
+  for (const PresetRecord& k : notes_.all) {
+    PresetRecord candidate = EditFormOf(k, edit);
+    for (const Change& c : notes_.changedSince) c(candidate);
+    whole = whole || SameBesidesName(candidate, edit);
+  }
+  if (!whole) return "the edit copy is no whole preset";
+  notes_.unsettledCopy = edit;
+  return "";
+}
+
+std::string PictureChecks::PartsMismatch(const EditLook& look) {
+  const PresetRecord& edit = look.edit;
+  const PresetRecord& expect = look.expect;
   std::ostringstream m;
-  if (index != cur && !excused) m << "the editor's current preset is " << index << ", the unit's " << cur << "; ";
-  if (Same(&edit, &expect, sizeof edit)) {
-    if (editUnsettled_) Settle();
-    // The current MERGE rows: the unit's edit buffer's, but where a
-    // transfer the unit stopped answering left its MERGE data half written
-    // (then until the two are alike again, or the unit has answered).
-    const std::string merge = MergeMismatch();
-    if (!mergeUnsettled_ || strict_) {
-      m << merge;
-      if (!merge.empty() && mergeUnsettled_) m << StillUnsettled(why);
-    } else if (merge.empty()) {
-      mergeUnsettled_ = false;
-    }
-    return m.str();
-  }
-  if (excused) {
-    // The whole preset the edit copy was when the unit stopped answering,
-    // with the module records the unit reported since.
-    std::lock_guard<std::mutex> lock(knownMu_);
-    if (unsettledCopy_) {
-      // The bytes the editor derives may follow what it learnt since (a
-      // capture slot's kind).
-      const PresetRecord was = WithDerivedBytesOf(*unsettledCopy_, edit);
-      if (!SameBesidesName(edit, was)) {
-        m << "the edit copy is not the preset it was when the unit stopped answering (" << DifferingFields(edit, was)
-          << ")";
-      }
-      return m.str();
-    }
-    // A whole preset, with the module records the unit reported since the
-    // footswitch that loaded it (a knob turned right after it) and the
-    // switches the user turned in the editor since.
-    bool whole = false;
-    for (const PresetRecord& k : all_) {
-      PresetRecord candidate = EditFormOf(k, edit);
-      for (const Change& c : changedSince_) c(candidate);
-      whole = whole || SameBesidesName(candidate, edit);
-    }
-    if (whole) {
-      unsettledCopy_ = edit;
-    } else {
-      m << "the edit copy is no whole preset";
-    }
-    return m.str();
-  }
-  m << "the edit copy is not the unit's edit buffer, preset " << cur << " (";
+  m << "the edit copy is not the unit's edit buffer, preset " << look.current << " (";
   // Its differing parts, by the preset each comes from.
   std::vector<std::pair<std::string, std::string>> sources;
   for (int p = 0; p < kPresetPartCount; ++p) {
     if (SamePart(edit, expect, p)) continue;
-    const std::string source = PartSource(edit, p);
+    const std::string source = notes_.PartSource(edit, p);
     if (!sources.empty() && sources.back().second == source) {
       sources.back().first += " " + std::to_string(p + 1);
     } else {
@@ -143,51 +136,64 @@ std::string ExploreRun::EditCopyMismatch() {
     m << ", named \"" << Utf16ToUtf8(ReadFixedName(edit.name, kPresetNameSize)) << "\", not \""
       << Utf16ToUtf8(ReadFixedName(expect.name, kPresetNameSize)) << "\"";
   }
-  std::lock_guard<std::mutex> lock(knownMu_);
-  if (knob_.turned) {
-    const uint16_t shown = edit.modules[knob_.module].words[knob_.word];
-    const uint16_t held = unitEdit.modules[knob_.module].words[knob_.word];
-    if (shown != held) {
-      m << "; the knob turned on the unit (module " << knob_.module << " word " << knob_.word << ") shows " << shown
-        << ", the unit holds " << held;
-    }
-  }
-  // The unit's VOL report carries its switch and words 0 .. 3.
-  const int vol = ModuleVol - 1;
-  if (volumeMoved_ && !Same(&edit.modules[vol].words[4], &expect.modules[vol].words[4],
-                            sizeof edit.modules[vol].words - 4 * sizeof edit.modules[vol].words[0])) {
-    m << "; the unit's VOL report in this step carried its switch and words 0 .. 3, and the edit copy's VOL words "
-         "beyond them are not the unit's";
-  }
-  // A switch the user turned that reached the unit, and is gone from the
-  // edit copy (the edit chain's own: its write on its way as the unit
-  // acted).
-  for (const UserEdit* e : {&userEdit_, &editSwitch_}) {
-    if (!e->made) continue;
-    const uint8_t held = unitEdit.modules[e->module].enabled;
-    if (held != e->enabled || edit.modules[e->module].enabled == held) continue;
-    m << "; the switch the user turned in the editor (module " << e->module << " to " << int(e->enabled)
-      << ") reached the unit";
-    if (e == &editSwitch_ && !onItsWay_.empty()) m << ", its write on its way at the unit's " << onItsWay_;
-    m << ", but is gone from the edit copy";
-  }
-  if (editUnsettled_) m << StillUnsettled(why);
   return m.str();
 }
 
-std::string ExploreRun::MergeMismatch() {
+std::string PictureChecks::KnobMismatch(const EditLook& look) {
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  const Knob& knob = notes_.knob;
+  if (!knob.turned) return "";
+  const uint16_t shown = look.edit.modules[knob.module].words[knob.word];
+  const uint16_t held = look.unitEdit.modules[knob.module].words[knob.word];
+  if (shown == held) return "";
+  std::ostringstream m;
+  m << "; the knob turned on the unit (module " << knob.module << " word " << knob.word << ") shows " << shown
+    << ", the unit holds " << held;
+  return m.str();
+}
+
+std::string PictureChecks::VolumeWordsMismatch(const EditLook& look) {
+  // The unit's VOL report carries its switch and words 0 .. 3.
+  const int vol = ModuleVol - 1;
+  const ModuleRecord& shown = look.edit.modules[vol];
+  const ModuleRecord& held = look.expect.modules[vol];
+  if (!notes_.volumeMoved || Same(&shown.words[4], &held.words[4], sizeof shown.words - 4 * sizeof shown.words[0])) {
+    return "";
+  }
+  return "; the unit's VOL report in this step carried its switch and words 0 .. 3, and the edit copy's VOL words "
+         "beyond them are not the unit's";
+}
+
+std::string PictureChecks::UserSwitchesGone(const EditLook& look) {
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  std::ostringstream m;
+  for (const UserEdit* e : {&notes_.userEdit, &notes_.editSwitch}) {
+    if (!e->made) continue;
+    const uint8_t held = look.unitEdit.modules[e->module].enabled;
+    if (held != e->enabled || look.edit.modules[e->module].enabled == held) continue;
+    m << "; the switch the user turned in the editor (module " << e->module << " to " << int(e->enabled)
+      << ") reached the unit";
+    if (e == &notes_.editSwitch && !notes_.onItsWay.empty()) {
+      m << ", its write on its way at the unit's " << notes_.onItsWay;
+    }
+    m << ", but is gone from the edit copy";
+  }
+  return m.str();
+}
+
+std::string PictureChecks::MergeMismatch() {
   MergeRecord current;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     current = g_MergeStore.current;
   }
-  const SimBytes unit = UnitEditMerge();
+  const SimBytes unit = rig_.UnitEditMerge();
   if (Same(current.Bytes(), unit.data(), kMergeDataSize)) return "";
   // Whose rows they are: a slot's of the unit, or none.
   std::string whose = "no slot's";
   {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    const SimWriteMemory& mem = writes_->Memory();
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    const SimWriteMemory& mem = rig_.writes->Memory();
     for (int s = 0; s < kSimBulkSlots; ++s) {
       if (Same(current.Bytes(), mem.merge[s], kMergeDataSize)) {
         whose = "slot " + std::to_string(s) + "'s" + (s == mem.current ? " as stored" : "");
@@ -199,47 +205,50 @@ std::string ExploreRun::MergeMismatch() {
   // A MERGE cell the user edited that reached the unit, and is gone from
   // the editor's rows (the edit chain's own: its write on its way as the
   // unit acted).
-  std::lock_guard<std::mutex> lock(knownMu_);
-  for (const UserCell* c : {&userCell_, &editCell_}) {
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  for (const UserCell* c : {&notes_.userCell, &notes_.editCell}) {
     if (!c->made) continue;
     const int at = g_MergeRowOffsets[c->row] + c->column * kMergeCellSize;
     const bool reached = Same(unit.data() + at, &c->cell, kMergeCellSize);
     if (!reached || Same(current.Bytes() + at, unit.data() + at, kMergeCellSize)) continue;
     m += "; the MERGE cell the user edited in the editor (row " + std::to_string(c->row) + " column " +
          std::to_string(c->column) + ") reached the unit";
-    if (c == &editCell_ && !onItsWay_.empty()) m += ", its write on its way at the unit's " + onItsWay_;
+    if (c == &notes_.editCell && !notes_.onItsWay.empty()) {
+      m += ", its write on its way at the unit's " + notes_.onItsWay;
+    }
     m += ", but is gone from the editor's rows";
   }
   return m;
 }
 
-void ExploreRun::CheckEditCopy(const char* when) {
+void PictureChecks::CheckEditCopy(const char* when) {
   static const int settleMs = EnvInt("KV_EXPLORE_SETTLE_MS", 30000);
   // The link ends what it does first: a read of its own that a chain handed
   // on to, or that it wanted (the window begins those once it runs no job
   // of the user's).
   const auto idle = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while ((g_ActiveChain.load() != ChainNone || OwnReadWanted()) && Clock::now() < idle) {
-    WindowTurn();
+    window_.Turn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (g_ActiveChain.load() != ChainNone) {
-    Problem(std::string(when) + ": " + LinkChainName(g_ActiveChain.load()) + " did not end");
+    rig_.Problem(std::string(when) + ": " + LinkChainName(g_ActiveChain.load()) + " did not end");
   } else if (OwnReadWanted()) {
-    Problem(std::string(when) + ": a read the link wanted never began");
-  } else if (loopLeftAReadWanted_ && readsBegunByWindow_ == readsAtLoopEnd_) {
-    Problem(std::string(when) + ": the read the link wanted as the window's nested loop ended did not begin after it");
+    rig_.Problem(std::string(when) + ": a read the link wanted never began");
+  } else if (window_.LoopLeftAReadUnbegun()) {
+    rig_.Problem(std::string(when) +
+                 ": the read the link wanted as the window's nested loop ended did not begin after it");
   }
-  loopLeftAReadWanted_ = false;
+  window_.ForgetLoopEnd();
   const auto deadline = Clock::now() + std::chrono::milliseconds(settleMs);
   std::string wrong = EditCopyMismatch();
   while (!wrong.empty() && Clock::now() < deadline) {
-    WindowTurn();
+    window_.Turn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     wrong = EditCopyMismatch();
   }
   if (!wrong.empty()) {
-    Problem(std::string(when) + ": " + wrong);
+    rig_.Problem(std::string(when) + ": " + wrong);
   } else {
     CheckModifiedMark(when);
   }
@@ -253,16 +262,16 @@ int ChunkOfWord(int m, int w) {
   return static_cast<int>(offset / kPresetPartSize) + 1;
 }
 
-bool ExploreRun::KnobWrittenOver(int chain) {
+bool PictureChecks::KnobWrittenOver(int chain) {
   Knob k;
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    k = knob_;
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    k = notes_.knob;
   }
   if (!k.turned || !IsImport(chain)) return false;
   // The unit's reports since the step began, in the order it made them:
   // the knob's own (its module record), then the chunks it acknowledged.
-  const std::vector<SimBytes> frames = tap_->Since(tapMark_);
+  const std::vector<SimBytes> frames = rig_.tap->Since(rig_.tapMark);
   size_t at = frames.size();
   for (size_t i = 0; i < frames.size() && at == frames.size(); ++i) {
     if (frames[i][0] == 0x10 + k.module) at = i;
@@ -276,32 +285,23 @@ bool ExploreRun::KnobWrittenOver(int chain) {
   return false;
 }
 
-PresetRecord ExploreRun::ImportAsTheUnitHoldsIt() {
-  PresetRecord r = imported_[0];
-  if (!KnobWrittenOver(kImportOne)) {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    if (knob_.turned) r.modules[knob_.module].words[knob_.word] = knob_.value;
-  }
-  return r;
-}
-
-void ExploreRun::CheckKnob(const char* when, int chain) {
+void PictureChecks::CheckKnob(const char* when, int chain) {
   Knob k;
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    k = knob_;
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    k = notes_.knob;
   }
   if (!k.turned || KnobWrittenOver(chain)) return;
-  const uint16_t held = UnitEdit().modules[k.module].words[k.word];
+  const uint16_t held = rig_.UnitEdit().modules[k.module].words[k.word];
   if (held != k.value) {
     std::ostringstream m;
     m << when << ": the knob turned on the unit (module " << k.module << " word " << k.word << " to " << k.value
       << ") is gone from its edit buffer, which holds " << held;
-    Problem(m.str());
+    rig_.Problem(m.str());
   }
 }
 
-void ExploreRun::CheckCopies(const char* when) {
+void PictureChecks::CheckCopies(const char* when) {
   std::vector<PresetRecord> bank(kSimPresetCount);
   int editorKinds[kToneCaptureSlots];
   {
@@ -311,33 +311,33 @@ void ExploreRun::CheckCopies(const char* when) {
   }
   std::vector<PresetRecord> unit(kSimPresetCount);
   {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    for (int s = 0; s < kSimPresetCount; ++s) unit[s] = writes_->Memory().presets[s];
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    for (int s = 0; s < kSimPresetCount; ++s) unit[s] = rig_.writes->Memory().presets[s];
   }
   int kinds[kToneCaptureSlots];
-  for (int c = 0; c < kToneCaptureSlots; ++c) kinds[c] = UnitCaptureKind(c);
+  for (int c = 0; c < kToneCaptureSlots; ++c) kinds[c] = rig_.UnitCaptureKind(c);
   CheckCaptureKinds(when, editorKinds, kinds);
   // A bank preset's kind word the editor fixed up by its marks: the unit's
   // kinds, or where a failed import left a capture slot unsettled the
   // editor's.
   auto bankHolds = [&](const PresetRecord& b, const PresetRecord& u) {
     const int c = CaptureSlotOf(u);
-    return BankHolds(b, u, kinds) || (c >= 0 && captureUnsettled_.count(c) != 0 && BankHolds(b, u, editorKinds));
+    return BankHolds(b, u, kinds) || (c >= 0 && notes_.captureUnsettled.count(c) != 0 && BankHolds(b, u, editorKinds));
   };
   for (int s = 0; s < kSimPresetCount; ++s) {
     bool unsettled;
     std::string why;
     {
-      std::lock_guard<std::mutex> lock(knownMu_);
-      unsettled = unsettled_.count(s) != 0;
-      if (unsettled) why = unsettledWhy_[s];
+      std::lock_guard<std::mutex> lock(notes_.mu);
+      unsettled = notes_.unsettled.count(s) != 0;
+      if (unsettled) why = notes_.unsettledWhy[s];
     }
-    if (unsettled && !strict_) {
+    if (unsettled && !strict) {
       // A chain left this slot unfinished: the bank holds one whole preset.
-      std::lock_guard<std::mutex> lock(knownMu_);
+      std::lock_guard<std::mutex> lock(notes_.mu);
       bool whole = false;
-      for (const PresetRecord& k : known_[s]) whole = whole || bankHolds(bank[s], k);
-      if (!whole) Problem(std::string(when) + ": bank slot " + std::to_string(s) + " is no whole preset");
+      for (const PresetRecord& k : notes_.known[s]) whole = whole || bankHolds(bank[s], k);
+      if (!whole) rig_.Problem(std::string(when) + ": bank slot " + std::to_string(s) + " is no whole preset");
       continue;
     }
     if (!bankHolds(bank[s], unit[s])) {
@@ -347,16 +347,16 @@ void ExploreRun::CheckCopies(const char* when) {
         if (!SamePart(unit[s], bank[s], p)) m << " " << p + 1;
       }
       m << ": " << DifferingFields(bank[s], unit[s]) << ")";
-      if (unsettled) m << StillUnsettled(why);
-      Problem(m.str());
+      if (unsettled) m << Notes::StillUnsettled(why);
+      rig_.Problem(m.str());
     }
   }
   // The MERGE rows of every slot a chain or the unit changed are the unit's.
   std::set<int> touched;
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    for (int s : touched_) {
-      if (unsettled_.count(s) == 0 || strict_) touched.insert(s);
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    for (int s : notes_.touched) {
+      if (notes_.unsettled.count(s) == 0 || strict) touched.insert(s);
     }
   }
   for (int s : touched) {
@@ -365,40 +365,40 @@ void ExploreRun::CheckCopies(const char* when) {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       stored = g_MergeStore.stored[s];
     }
-    if (!Same(stored.Bytes(), UnitSlotMerge(s).data(), kMergeDataSize)) {
-      Problem(std::string(when) + ": the MERGE rows of bank slot " + std::to_string(s) + " are not the unit's");
+    if (!Same(stored.Bytes(), rig_.UnitSlotMerge(s).data(), kMergeDataSize)) {
+      rig_.Problem(std::string(when) + ": the MERGE rows of bank slot " + std::to_string(s) + " are not the unit's");
     }
   }
 }
 
-void ExploreRun::CheckUserEdit(const char* when) {
+void PictureChecks::CheckUserEdit(const char* when) {
   UserEdit e;
   UserCell c;
   UserEdit written;
   UserCell writtenCell;
   std::string onItsWay;
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    e = userEdit_;
-    c = userCell_;
-    written = editSwitch_;
-    writtenCell = editCell_;
-    onItsWay = onItsWay_;
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    e = notes_.userEdit;
+    c = notes_.userCell;
+    written = notes_.editSwitch;
+    writtenCell = notes_.editCell;
+    onItsWay = notes_.onItsWay;
   }
   // The edit chain's own edit, unless the user edited the same again.
   if (e.made && written.made && e.module == written.module) written.made = false;
   if (c.made && writtenCell.made && c.row == writtenCell.row && c.column == writtenCell.column) {
     writtenCell.made = false;
   }
-  const PresetRecord unitEdit = UnitEdit();
-  const SimBytes merge = UnitEditMerge();
+  const PresetRecord unitEdit = rig_.UnitEdit();
+  const SimBytes merge = rig_.UnitEditMerge();
   auto checkSwitch = [&](const UserEdit& s, const std::string& context) {
     const uint8_t held = unitEdit.modules[s.module].enabled;
     if (!s.made || held == s.enabled) return;
     std::ostringstream m;
     m << when << ": the switch the user turned in the editor (module " << s.module << " to " << int(s.enabled)
       << ") never reached the unit's edit buffer, which holds " << int(held) << context;
-    Problem(m.str());
+    rig_.Problem(m.str());
   };
   auto checkCell = [&](const UserCell& s, const std::string& context) {
     if (!s.made || Same(merge.data() + g_MergeRowOffsets[s.row] + s.column * kMergeCellSize, &s.cell, sizeof s.cell)) {
@@ -407,7 +407,7 @@ void ExploreRun::CheckUserEdit(const char* when) {
     std::ostringstream m;
     m << when << ": the MERGE cell the user edited in the editor (row " << s.row << " column " << s.column
       << ") never reached the unit's edit buffer" << context;
-    Problem(m.str());
+    rig_.Problem(m.str());
   };
   checkSwitch(e, e.whileUnsent.empty() ? "" : " (" + e.whileUnsent + ")");
   checkCell(c, "");
@@ -416,18 +416,18 @@ void ExploreRun::CheckUserEdit(const char* when) {
   checkCell(writtenCell, way);
 }
 
-void ExploreRun::CheckModifiedMark(const char* when) {
+void PictureChecks::CheckModifiedMark(const char* when) {
   // Where a transfer the unit stopped answering left its edit buffer, the
   // editor cannot know it, until the unit has answered again.
-  if ((editUnsettled_ || mergeUnsettled_) && !strict_) return;
+  if ((notes_.editUnsettled || notes_.mergeUnsettled) && !strict) return;
   PresetRecord edit;
   PresetRecord slot;
   int current;
   bool sameMerge;
   bool stored = false;
   {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    const SimWriteMemory& mem = writes_->Memory();
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    const SimWriteMemory& mem = rig_.writes->Memory();
     current = mem.current;
     if (current < 0) return;
     edit = mem.edit;
@@ -455,64 +455,27 @@ void ExploreRun::CheckModifiedMark(const char* when) {
   if (!sameMerge) m << (sameRecord ? "" : " and") << " its MERGE data";
   m << " (a press on another preset drops that without asking)";
   // Named once while the unit's edit buffer stays as it is.
-  const SimBytes merge = UnitEditMerge();
+  const SimBytes merge = rig_.UnitEditMerge();
   std::string state(reinterpret_cast<const char*>(&edit), sizeof edit);
   state.append(merge.begin(), merge.end());
   if (state == markNamedFor_) return;
   markNamedFor_ = state;
-  Problem(std::string(when) + ": " + m.str());
+  rig_.Problem(std::string(when) + ": " + m.str());
 }
 
-int ExploreRun::UnitCaptureKind(int c) const {
-  std::unique_lock<std::mutex> lock = writes_->Lock();
-  const uint8_t kind = device_->Data().toneCapKinds[c];
-  return kind <= 2 ? kind : -1;
-}
-
-void ExploreRun::CheckCaptureKinds(const char* when, const int* editorKinds, const int* unitKinds) {
+void PictureChecks::CheckCaptureKinds(const char* when, const int* editorKinds, const int* unitKinds) {
   for (int c = 0; c < kToneCaptureSlots; ++c) {
     if (editorKinds[c] == unitKinds[c]) {
-      captureUnsettled_.erase(c);
+      notes_.captureUnsettled.erase(c);
       continue;
     }
-    const auto before = captureUnsettled_.find(c);
-    if (before != captureUnsettled_.end() && before->second == editorKinds[c]) continue;
+    const auto before = notes_.captureUnsettled.find(c);
+    if (before != notes_.captureUnsettled.end() && before->second == editorKinds[c]) continue;
     std::ostringstream m;
     m << when << ": capture slot " << c + 1 << " is marked with kind " << editorKinds[c] << ", the unit holds kind "
       << unitKinds[c];
-    Problem(m.str());
+    rig_.Problem(m.str());
   }
-}
-
-void ExploreRun::NoteUnsettledSlots(const std::vector<int>& slots, const std::string& why) {
-  std::lock_guard<std::mutex> lock(knownMu_);
-  for (int s : slots) {
-    unsettled_.insert(s);
-    unsettledWhy_[s] = why;
-  }
-}
-
-void ExploreRun::NoteEditUnsettled(const std::string& why) {
-  std::lock_guard<std::mutex> lock(knownMu_);
-  editUnsettled_ = true;
-  mergeUnsettled_ = true;
-  editUnsettledWhy_ = why;
-}
-
-std::string ExploreRun::StillUnsettled(const std::string& why) const {
-  return "; " + why + " left it unknown to the editor, and the unit has since answered a job of the link's to its "
-         "end";
-}
-
-void ExploreRun::ForgetUnsettled() {
-  std::lock_guard<std::mutex> lock(knownMu_);
-  unsettled_.clear();
-  unsettledWhy_.clear();
-  editUnsettled_ = false;
-  mergeUnsettled_ = false;
-  editUnsettledWhy_.clear();
-  unsettledCopy_.reset();
-  changedSince_.clear();
 }
 
 }  // namespace fault_explore

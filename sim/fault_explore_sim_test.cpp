@@ -48,7 +48,7 @@
 //   - the user's edit in the editor on a free link, a module's switch or a
 //     MERGE cell, whose write is the chain's frame: the unit's act there
 //     comes while that write is on its way.
-// Each kind of chain has its rules in one place (ExploreRun::kChains): its
+// Each kind of chain has its rules in one place (kChains): its
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
 // At a frame of each chain, named by what it carries ("save part 3",
@@ -231,11 +231,11 @@
 namespace fault_explore {
 
 void ExploreRun::SetUpLink() {
-  port_ = std::make_shared<hid::MemoryPort>();
-  tap_ = std::make_shared<TapPort>(port_);
-  unit_ = std::make_unique<SimUnit>(port_);
-  device_ = std::make_unique<SimDevice>(*unit_);
-  writes_ = std::make_unique<SimWrites>(*unit_);
+  rig_.port = std::make_shared<hid::MemoryPort>();
+  rig_.tap = std::make_shared<TapPort>(rig_.port);
+  rig_.unit = std::make_unique<SimUnit>(rig_.port);
+  rig_.device = std::make_unique<SimDevice>(*rig_.unit);
+  rig_.writes = std::make_unique<SimWrites>(*rig_.unit);
   ResetLinkState();
   ResetSyncState();
   ResetLinkUiRefs();
@@ -305,7 +305,8 @@ void ExploreRun::SetUpLink() {
   platform::TakeShownMessages();
   platform::TakeChooserTitles();
   platform::TakeSavePresetDialogRuns();
-  g_PumpingRun = this;
+  g_PumpingWindow = &window_;
+  window_.onExportRead = [this] { ends_.NoteExportRead(); };
   g_CaptureFetchPump = PumpWindowFor;
 
   InstallFakeUserFiles();
@@ -313,34 +314,34 @@ void ExploreRun::SetUpLink() {
   g_ReplyWaitMs.store(kReplyWaitMs);
   g_ChainReplyLimitMs.store(kChainReplyLimitMs);
   g_LooperChunkAckMs.store(1000);
-  g_DeviceLink.Attach(tap_);
+  g_DeviceLink.Attach(rig_.tap);
   // One unit with its own edit buffer, loaded from its current preset: its
   // read side answers the start-up and the reads of that buffer, its write
   // side every write, store and transfer. Its presets hold VOL words beyond
   // the four its report carries, each preset its own; half the runs start
   // on a preset with a pedal in MERGE mode, whose MERGE data count in the
   // modified mark.
-  SimDeviceData& data = device_->Data();
+  SimDeviceData& data = rig_.device->Data();
   for (int s = 0; s < kSimPresetCount; ++s) {
     for (int w = 4; w < kVolWordsHeld; ++w) {
       data.presets[s].modules[ModuleVol - 1].words[w] = static_cast<uint16_t>(1 + (s * 31 + w * 7) % 997);
     }
   }
-  if (Chance(50)) {
+  if (rig_.Chance(50)) {
     do {
-      data.currentPreset = Pick(kSimPresetCount);
+      data.currentPreset = rig_.Pick(kSimPresetCount);
     } while (!PedalInMergeMode(data.presets[data.currentPreset]));
   }
-  device_->InstallStartupReplies();
-  writes_->Install();
-  writes_->Join(*device_);
-  known_.assign(kSimPresetCount, {});
-  all_.clear();
-  allNames_.clear();
+  rig_.device->InstallStartupReplies();
+  rig_.writes->Install();
+  rig_.writes->Join(*rig_.device);
+  notes_.known.assign(kSimPresetCount, {});
+  notes_.all.clear();
+  notes_.allNames.clear();
   for (int s = 0; s < kSimPresetCount; ++s) {
-    known_[s].push_back(device_->Data().presets[s]);
-    all_.push_back(device_->Data().presets[s]);
-    allNames_.push_back("the unit's preset " + std::to_string(s));
+    notes_.known[s].push_back(rig_.device->Data().presets[s]);
+    notes_.all.push_back(rig_.device->Data().presets[s]);
+    notes_.allNames.push_back("the unit's preset " + std::to_string(s));
   }
 }
 
@@ -349,16 +350,16 @@ void ExploreRun::TearDownLink() {
   const auto stopped = Clock::now();
   auto joined = std::async(std::launch::async, [] { JoinLinkThreads(); });
   if (joined.wait_for(std::chrono::milliseconds(kLinkThreadsEndMs)) != std::future_status::ready) {
-    Problem("the link threads did not end within " + std::to_string(kLinkThreadsEndMs) + " ms of the stop");
+    rig_.Problem("the link threads did not end within " + std::to_string(kLinkThreadsEndMs) + " ms of the stop");
   }
   if (joined.wait_for(std::chrono::seconds(30) - (Clock::now() - stopped)) != std::future_status::ready) {
-    Problem("the link threads did not end");
+    rig_.Problem("the link threads did not end");
     std::abort();  // nothing to recover: the threads would outlive the run
   }
-  unit_->Stop();
-  writes_->Stop();
+  rig_.unit->Stop();
+  rig_.writes->Stop();
   g_DeviceLink.Attach(nullptr);
-  g_PumpingRun = nullptr;
+  g_PumpingWindow = nullptr;
   g_CaptureFetchPump = PumpMessagesFor;
   UnwireEditor();
   platform::SetBusy(false);
@@ -376,31 +377,31 @@ void ExploreRun::TearDownLink() {
 }
 
 bool ExploreRun::StartChain(int chain) {
-  const int framesBefore = ChainFrames(chain);
-  KeepShown();
-  chainShown_.clear();
-  chainTitles_.clear();
-  chainDialogs_.clear();
+  const int framesBefore = ChainFrames(rig_, chain);
+  window_.KeepShown();
+  window_.shown.clear();
+  window_.titles.clear();
+  window_.dialogs.clear();
   const ChainRules& rules = kChains[chain];
-  if (!(this->*rules.start)()) return false;
+  if (!(roads_.*rules.start)()) return false;
   // What the user's road showed before the chain ran; the chain's own
   // notices come after it.
-  KeepShown();
-  const std::vector<platform::ShownMessage> shown = chainShown_;
-  chainShown_.clear();
+  window_.KeepShown();
+  const std::vector<platform::ShownMessage> shown = window_.shown;
+  window_.shown.clear();
   if (chain == kReset) {
     if (shown.size() != 1 || Utf16ToUtf8(shown[0].text) != kResetQuestion.text ||
         Utf16ToUtf8(shown[0].caption) != kResetQuestion.caption) {
       std::string what = "reset: the reset button asked";
       for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
-      Problem(what + ", not " + Quoted(kResetQuestion.text));
+      rig_.Problem(what + ", not " + Quoted(kResetQuestion.text));
     }
   } else if (chain == kSaveFromList) {
     if (shown.size() != 1 || Utf16ToUtf8(shown[0].text) != kSaveItQuestion.text ||
         Utf16ToUtf8(shown[0].caption) != kSaveItQuestion.caption) {
       std::string what = "list save: the press of another preset asked";
       for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
-      Problem(what + ", not " + Quoted(kSaveItQuestion.text));
+      rig_.Problem(what + ", not " + Quoted(kSaveItQuestion.text));
     }
   } else if (chain == kSelect && shown.size() == 1 && Utf16ToUtf8(shown[0].text) == kSaveItQuestion.text &&
              Utf16ToUtf8(shown[0].caption) == kSaveItQuestion.caption) {
@@ -408,7 +409,7 @@ bool ExploreRun::StartChain(int chain) {
   } else if (!shown.empty() && !IsImport(chain)) {
     std::string what = std::string(kChains[chain].name) + ": the user's road showed";
     for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
-    Problem(what);
+    rig_.Problem(what);
   }
   // A write or a selection the sender sends on its own goes out at its turn.
   if (rules.ended != nullptr) return true;
@@ -420,34 +421,31 @@ bool ExploreRun::StartChain(int chain) {
     std::lock_guard<std::mutex> lock(g_Window.mu);
     posted = !g_Window.queue.empty();
   }
-  return g_ActiveChain.load() != ChainNone || ChainFrames(chain) > framesBefore || posted;
+  return g_ActiveChain.load() != ChainNone || ChainFrames(rig_, chain) > framesBefore || posted;
 }
 
 // ---- the steps ------------------------------------------------------------------------
 
 void ExploreRun::BeginStep() {
-  tapMark_ = tap_->Count();
-  busyDownNamed_.clear();
-  busyDownReads_ = -1;
+  rig_.tapMark = rig_.tap->Count();
+  window_.BeginStep();
   // The unit's edit buffer as the step begins, which the edit copy is: a
   // whole preset, also where knobs turned on the unit made it unlike its
   // slot.
-  const PresetRecord edit = UnitEdit();
-  std::lock_guard<std::mutex> lock(knownMu_);
-  knob_ = Knob{};
-  userEdit_ = UserEdit{};
-  userCell_ = UserCell{};
-  savedSlotBefore_ = SlotBefore{};
-  editSwitch_ = UserEdit{};
-  editCell_ = UserCell{};
-  onItsWay_.clear();
-  volumeMoved_ = false;
-  stepNote_.clear();
-  nestedReadNamed_ = false;
-  loopLeftAReadWanted_ = false;
-  storedDuring_.clear();
-  all_.push_back(edit);
-  allNames_.push_back("the unit's edit buffer as the step began");
+  const PresetRecord edit = rig_.UnitEdit();
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  notes_.knob = Knob{};
+  notes_.userEdit = UserEdit{};
+  notes_.userCell = UserCell{};
+  notes_.savedSlotBefore = SlotBefore{};
+  notes_.editSwitch = UserEdit{};
+  notes_.editCell = UserCell{};
+  notes_.onItsWay.clear();
+  notes_.volumeMoved = false;
+  in_.stepNote.clear();
+  notes_.storedDuring.clear();
+  notes_.all.push_back(edit);
+  notes_.allNames.push_back("the unit's edit buffer as the step began");
 }
 
 bool ExploreRun::Startup() {
@@ -456,53 +454,52 @@ bool ExploreRun::Startup() {
   // for good (its time-out is the main window's, two minutes).
   Planned p;
   const std::pair<int, int> codes[] = {{0x80, 1}, {0x81, 1}, {0x86, 1}, {0x87, 4}, {0x88, 1200}, {0x89, 5}};
-  if (!Chance(30)) {
-    const int faults[] = {kReportOwn, kReportOther,    kPresetChange, kPageChange,     kDuplicate,
-                          kDelay,     kCorrupt,        kVanish,       kKnob,           kChangeThenKnob,
-                          kReload,    kStoreElsewhere, kVolume};
-    p.fault = faults[Pick(static_cast<int>(std::size(faults)))];
+  if (!rig_.Chance(30)) {
+    const int faults[] = {kReportOwn, kReportOther, kPresetChange,   kPageChange, kDuplicate,      kDelay, kCorrupt,
+                          kVanish,    kKnob,        kChangeThenKnob, kReload,     kStoreElsewhere, kVolume};
+    p.fault = faults[rig_.Pick(static_cast<int>(std::size(faults)))];
     // The VOL pedal moved while the start-up reads the unit's current
     // preset, which the editor does not hold yet.
-    const auto& c = p.fault == kVolume ? codes[3] : codes[Pick(6)];
+    const auto& c = p.fault == kVolume ? codes[3] : codes[rig_.Pick(6)];
     p.target.code = c.first;
     std::ostringstream label;
     label << "0x" << std::hex << c.first;
     p.target.label = label.str();
-    p.send = 1 + Pick(c.second);
-    p.delayMs = 40 + Pick(300);
-    p.newPreset = Pick(kSimPresetCount);
-    const int current = UnitCurrent();
-    p.reportSlot = p.fault == kReportOwn ? (p.target.code == 0x88 ? p.send / 5 : current) : Pick(kSimPresetCount);
-    while (p.fault == kStoreElsewhere && p.reportSlot == current) p.reportSlot = Pick(kSimPresetCount);
-    PickKnob(&p);
-    if (p.fault == kVanish && !Chance(30)) p.fault = kDelay;
-    Arm(p, -1);
+    p.send = 1 + rig_.Pick(c.second);
+    p.delayMs = 40 + rig_.Pick(300);
+    p.newPreset = rig_.Pick(kSimPresetCount);
+    const int current = rig_.UnitCurrent();
+    p.reportSlot = p.fault == kReportOwn ? (p.target.code == 0x88 ? p.send / 5 : current) : rig_.Pick(kSimPresetCount);
+    while (p.fault == kStoreElsewhere && p.reportSlot == current) p.reportSlot = rig_.Pick(kSimPresetCount);
+    PickKnob(rig_, &p);
+    if (p.fault == kVanish && !rig_.Chance(30)) p.fault = kDelay;
+    faults_.Arm(p, -1);
   }
-  steps << "startup(" << Label(p) << ")";
-  Progress();
-  unit_->Start();
+  rig_.steps << "startup(" << Label(p) << ")";
+  rig_.Progress();
+  rig_.unit->Start();
   StartLinkThreads();
   const auto deadline = Clock::now() + std::chrono::seconds(60);
   while (Clock::now() < deadline) {
-    if (g_SyncComplete.load() == 1 && unit_->CountFrames(0x8B) >= 1 && g_AwaitingReply.load() == 0) break;
-    if (vanished_ && g_Window.gone.load() > 0) break;
-    WindowTurn();
+    if (g_SyncComplete.load() == 1 && rig_.unit->CountFrames(0x8B) >= 1 && g_AwaitingReply.load() == 0) break;
+    if (rig_.vanished && g_Window.gone.load() > 0) break;
+    window_.Turn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  EndUnitActs();
-  if (vanished_) {
-    if (!WaitFor([] { return g_Window.gone.load() > 0; }, 10000)) Problem("vanished unit: no disconnect notice");
+  faults_.EndUnitActs();
+  if (rig_.vanished) {
+    if (!WaitFor([] { return g_Window.gone.load() > 0; }, 10000)) rig_.Problem("vanished unit: no disconnect notice");
     return false;
   }
   if (g_SyncComplete.load() != 1) {
-    Problem("the start-up did not end");
+    rig_.Problem("the start-up did not end");
     return false;
   }
-  WindowTurn();
-  handled_.clear();
-  CheckEditCopy("start-up");
-  CheckKnob("start-up", -1);
-  CheckCopies("start-up");
+  window_.Turn();
+  window_.handled.clear();
+  checks_.CheckEditCopy("start-up");
+  checks_.CheckKnob("start-up", -1);
+  checks_.CheckCopies("start-up");
   return true;
 }
 
@@ -512,19 +509,20 @@ bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
   bool ended = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (Clock::now() < deadline && !ended) {
-    if (vanished_ && g_Window.gone.load() > 0) break;
-    WindowTurn();
+    if (rig_.vanished && g_Window.gone.load() > 0) break;
+    window_.Turn();
     const bool linkIdle = g_ActiveChain.load() == ChainNone && !LooperUploadRunning() && !LooperDownloadRunning();
     const bool busy = platform::IsBusy();
     if (rules.ended != nullptr) {
-      ended = linkIdle && !busy && (this->*rules.ended)() && !OwnReadWanted();
+      ended = linkIdle && !busy && (roads_.*rules.ended)() && !OwnReadWanted();
     } else {
-      ended = linkIdle && !busy && (rules.endFlag != 0 ? GetPendingRequest(rules.endFlag) == 0 : !handled_.empty());
+      ended =
+          linkIdle && !busy && (rules.endFlag != 0 ? GetPendingRequest(rules.endFlag) == 0 : !window_.handled.empty());
     }
     // The selection has gone out and had its answer, and the read after
     // it has begun and ended.
     if (rules.selects) {
-      ended = ended && SelectionSettled() && !OwnReadWanted();
+      ended = ended && looks_.Settled() && !OwnReadWanted();
     }
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -534,16 +532,16 @@ bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
 void ExploreRun::WaitForTheWindowToBeFree(const char* before) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   for (;;) {
-    WindowTurn();
+    window_.Turn();
     if (g_ActiveChain.load() == ChainNone && !OwnReadWanted() && !platform::IsBusy()) return;
-    if (vanished_) return;  // the unit has gone: no job of the user's follows
+    if (rig_.vanished) return;  // the unit has gone: no job of the user's follows
     if (Clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   std::ostringstream m;
   m << "before " << before << ": the window stayed busy (chain " << int(g_ActiveChain.load()) << ", busy "
     << platform::IsBusy() << ", a read wanted " << OwnReadWanted() << ")";
-  Problem(m.str());
+  rig_.Problem(m.str());
 }
 
 void ExploreRun::RunChain(int chain) {
@@ -553,138 +551,149 @@ void ExploreRun::RunChain(int chain) {
   // runs would be dropped, as the user's is.
   WaitForTheWindowToBeFree(rules.name);
   BeginStep();
-  chain_ = chain;
-  targets_.clear();
-  ownSlot_ = UnitCurrent();
-  imported_.clear();
-  importedMerge_.clear();
-  importSlots_.clear();
-  captureSlot_ = 0;
-  unreadableFile_ = -1;
-  resetDeclined_ = false;
-  chainChooser_.clear();
-  (this->*rules.prepare)();
-  const Planned p = Plan(targets_, ownSlot_);
-  steps << " " << rules.name << "(" << Label(p);
-  if (unreadableFile_ >= 0) steps << ", file " << unreadableFile_ + 1 << " unreadable";
-  if (resetDeclined_) steps << ", declined";
-  steps << stepNote_ << ")";
-  Progress();
-  Arm(p, chain);
-  WindowTurn();
-  handled_.clear();
-  exportFrames_ = -1;
-  ForgetSelectionLooks();
+  in_.chain = chain;
+  window_.chain = chain;
+  acts_.saveSlot = -1;
+  in_.targets.clear();
+  in_.ownSlot = rig_.UnitCurrent();
+  in_.imported.clear();
+  in_.importedMerge.clear();
+  in_.importSlots.clear();
+  in_.captureSlot = 0;
+  in_.unreadableFile = -1;
+  in_.resetDeclined = false;
+  window_.chooser.clear();
+  (roads_.*rules.prepare)();
+  ends_.ForgetExportRead();
+  const Planned p = faults_.Plan(chain, in_.targets, in_.ownSlot);
+  rig_.steps << " " << rules.name << "(" << Label(p);
+  if (in_.unreadableFile >= 0) rig_.steps << ", file " << in_.unreadableFile + 1 << " unreadable";
+  if (in_.resetDeclined) rig_.steps << ", declined";
+  rig_.steps << in_.stepNote << ")";
+  rig_.Progress();
+  faults_.Arm(p, chain);
+  window_.Turn();
+  window_.handled.clear();
+  window_.exportFrames = -1;
+  looks_.Forget();
   if (!StartChain(chain)) {
-    unit_->ClearBeforeReply();
-    if (resetDeclined_) {
-      if (unit_->CountFrames(0xAF) != resetsBefore_) Problem("reset: declined, but the unit received a reset");
-      steps << "not started";
+    rig_.unit->ClearBeforeReply();
+    if (in_.resetDeclined) {
+      if (rig_.unit->CountFrames(0xAF) != in_.resetsBefore) {
+        rig_.Problem("reset: declined, but the unit received a reset");
+      }
+      rig_.steps << "not started";
       return;
     }
-    Problem(std::string(rules.name) + " did not start on an idle link");
+    rig_.Problem(std::string(rules.name) + " did not start on an idle link");
     return;
   }
-  if (resetDeclined_) Problem("reset: declined, but it started");
+  if (in_.resetDeclined) rig_.Problem("reset: declined, but it started");
 
   const bool ended = WaitForChainEnd(rules);
-  EndUnitActs();
-  if (vanished_) return;
-  framesAtEnd_ = exportFrames_ >= 0 ? exportFrames_ : ChainFrames(chain);
-  WindowTurn();
-  KeepShown();
+  faults_.EndUnitActs();
+  if (rig_.vanished) return;
+  faults_.framesAtEnd = window_.exportFrames >= 0 ? window_.exportFrames : ChainFrames(rig_, chain);
+  window_.Turn();
+  window_.KeepShown();
   if (!ended) {
     std::ostringstream m;
     m << rules.name << " did not end (chain " << int(g_ActiveChain.load()) << ", busy " << platform::IsBusy() << ", "
-      << handled_.size() << " messages)";
-    Problem(m.str());
+      << window_.handled.size() << " messages)";
+    rig_.Problem(m.str());
     return;
   }
-  const Outcome outcome = (this->*rules.check)(p);
-  steps << (outcome.success ? "ok" : "failed");
+  const Outcome outcome = (ends_.*rules.check)(p);
+  rig_.steps << (outcome.success ? "ok" : "failed");
   if (!outcome.success && !outcome.explained && !FailureExplained(chain, p)) {
-    Problem(std::string(rules.name) + ": failed " +
-            (faultHappened_ ? std::string("under a fault that does not explain it (") + Label(p) + ")"
-                            : std::string("with no fault")));
+    rig_.Problem(std::string(rules.name) + ": failed " +
+                 (faults_.Happened() ? std::string("under a fault that does not explain it (") + Label(p) + ")"
+                                     : std::string("with no fault")));
   }
-  CheckNotices(outcome);
+  ends_.CheckNotices(outcome);
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
+    std::lock_guard<std::mutex> lock(notes_.mu);
     for (int s : outcome.settled) {
-      unsettled_.erase(s);
-      unsettledWhy_.erase(s);
+      notes_.unsettled.erase(s);
+      notes_.unsettledWhy.erase(s);
     }
   }
-  NoteUnsettledSlots(outcome.unsettled, outcome.unsettledWhy);
+  notes_.NoteUnsettledSlots(outcome.unsettled, outcome.unsettledWhy);
   // A chain of the link's the unit answered to its end, with every request
   // of the step: the link has been free since to read what it did not know,
   // and has read it once it rests.
-  strict_ = rules.ended == nullptr && outcome.success && !(faultHappened_ && IsAnswerFault(p.fault));
-  CheckEditCopy(rules.name);
-  CheckKnob(rules.name, chain);
-  CheckUserEdit(rules.name);
-  CheckCopies(rules.name);
-  if (strict_) ForgetUnsettled();
-  strict_ = false;
+  checks_.strict = rules.ended == nullptr && outcome.success && !(faults_.Happened() && IsAnswerFault(p.fault));
+  checks_.CheckEditCopy(rules.name);
+  checks_.CheckKnob(rules.name, chain);
+  checks_.CheckUserEdit(rules.name);
+  checks_.CheckCopies(rules.name);
+  if (checks_.strict) notes_.ForgetUnsettled();
+  checks_.strict = false;
+}
+
+bool ExploreRun::FailureExplained(int chain, const Planned& p) {
+  return faults_.StoppedAnswering(p) || (ends_.*kChains[chain].actExplains)(p);
 }
 
 void ExploreRun::Probe() {
   // A later chain works: a factory reset with no fault.
   BeginStep();
-  steps << " probe";
-  Progress();
-  WindowTurn();
-  handled_.clear();
+  rig_.steps << " probe";
+  rig_.Progress();
+  window_.Turn();
+  window_.handled.clear();
   platform::TakeShownMessages();
-  const int before = unit_->CountFrames(0xAF);
+  const int before = rig_.unit->CountFrames(0xAF);
   if (!BeginFactoryReset()) {
-    Problem("probe: the factory reset was refused (a chain is stuck)");
+    rig_.Problem("probe: the factory reset was refused (a chain is stuck)");
     return;
   }
   bool ended = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (!ended && Clock::now() < deadline) {
-    WindowTurn();
+    window_.Turn();
     ended = g_ActiveChain.load() == ChainNone && GetPendingRequest(kFactoryResetFlag) == 0 && !platform::IsBusy();
     if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (!ended || unit_->CountFrames(0xAF) <= before) Problem("probe: the factory reset did not end at the unit");
-  WindowTurn();
-  for (const PostedMessage& m : handled_) {
-    if (m.message == LinkMsgChainFailed) Problem("probe: the factory reset failed");
+  if (!ended || rig_.unit->CountFrames(0xAF) <= before) {
+    rig_.Problem("probe: the factory reset did not end at the unit");
   }
-  if (!platform::TakeShownMessages().empty()) Problem("probe: the factory reset showed a notice");
+  window_.Turn();
+  for (const PostedMessage& m : window_.handled) {
+    if (m.message == LinkMsgChainFailed) rig_.Problem("probe: the factory reset failed");
+  }
+  if (!platform::TakeShownMessages().empty()) rig_.Problem("probe: the factory reset showed a notice");
   // The unit has answered the reset to its end: nothing is unsettled any
   // more.
-  strict_ = ended;
-  CheckEditCopy("probe");
-  CheckCopies("probe");
-  strict_ = false;
+  checks_.strict = ended;
+  checks_.CheckEditCopy("probe");
+  checks_.CheckCopies("probe");
+  checks_.strict = false;
 }
 
 void ExploreRun::Go(int chains) {
   SetUpLink();
   if (Startup()) {
     static const int onlyChain = EnvInt("KV_EXPLORE_ONLY_CHAIN", -1);
-    for (int i = 0; i < chains && !vanished_; ++i) {
+    for (int i = 0; i < chains && !rig_.vanished; ++i) {
       // Often an export of several presets where a chain left slots
       // unfinished: it must read them from the unit.
       bool unsettled;
       {
-        std::lock_guard<std::mutex> lock(knownMu_);
-        unsettled = !unsettled_.empty();
+        std::lock_guard<std::mutex> lock(notes_.mu);
+        unsettled = !notes_.unsettled.empty();
       }
-      int chain = Pick(kChainCount);
-      if (unsettled && Chance(60)) chain = kExportSeveral;
+      int chain = rig_.Pick(kChainCount);
+      if (unsettled && rig_.Chance(60)) chain = kExportSeveral;
       RunChain(onlyChain >= 0 && onlyChain < kChainCount ? onlyChain : chain);
     }
-    if (vanished_) {
-      if (!WaitFor([] { return g_Window.gone.load() > 0; }, 10000)) Problem("vanished unit: no disconnect notice");
+    if (rig_.vanished) {
+      if (!WaitFor([] { return g_Window.gone.load() > 0; }, 10000)) rig_.Problem("vanished unit: no disconnect notice");
     } else {
       Probe();
     }
   }
-  if (g_Window.gone.load() > 1) Problem("the disconnect notice came more than once");
+  if (g_Window.gone.load() > 1) rig_.Problem("the disconnect notice came more than once");
   TearDownLink();
 }
 
@@ -701,9 +710,9 @@ TEST(FaultExplore, DISABLED_RandomFaultsAtEveryStepOfEveryChain) {
   for (int seed = first; seed < first + seeds; ++seed) {
     ExploreRun run(static_cast<uint64_t>(seed), folder);
     run.Go(chains);
-    if (verbose) std::printf("seed %d: ran %s\n", seed, run.steps.str().c_str());
-    problems += static_cast<int>(run.problems.size());
-    failedRuns += run.problems.empty() ? 0 : 1;
+    if (verbose) std::printf("seed %d: ran %s\n", seed, run.Steps().c_str());
+    problems += static_cast<int>(run.Problems().size());
+    failedRuns += run.Problems().empty() ? 0 : 1;
     std::fflush(stdout);
   }
   std::filesystem::remove_all(folder);

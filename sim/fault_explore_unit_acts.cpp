@@ -1,11 +1,11 @@
-// The unit's own acts in the fault exploration (a footswitch, a knob, the
-// VOL pedal, an edit on the unit, a store), the user's edits in the editor
-// while a chain runs, and what the run notes of each for its checks: the
-// knob or edit to look for, the edit copy a transfer the unit stopped
-// answering left unlike the unit's edit buffer.
+// The unit's own acts and the user's edits in the fault exploration
+// (fault_explore_unit_acts.h).
+
+#include "sim/fault_explore_unit_acts.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -19,116 +19,110 @@
 #include "link/device_rules.h"
 #include "link/link_ui_state.h"
 #include "sim/fault_explore_records.h"
-#include "sim/fault_explore_run.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
 #include "sim/writes_fixture.h"
 
 namespace fault_explore {
 
-void ExploreRun::Settle() {
-  editUnsettled_ = false;
-  std::lock_guard<std::mutex> lock(knownMu_);
-  unsettledCopy_.reset();
-  changedSince_.clear();
-}
-
-void ExploreRun::Footswitch(SimUnit& u, int index) {
-  writes_->ChangePreset(u, index);
+void UnitActs::Footswitch(SimUnit& u, int index) {
+  rig_.writes->ChangePreset(u, index);
   // The editor loads its bank's copy of that preset whole, as the unit
   // loads its slot: where a chain left the slot unlike the unit's, that is
   // a whole preset unlike the unit's edit buffer. What was edited before
   // (a knob on the unit, a switch in the editor) is gone with the load.
-  std::lock_guard<std::mutex> lock(knownMu_);
-  editUnsettled_ = unsettled_.count(index) != 0;
-  mergeUnsettled_ = editUnsettled_.load();
-  if (editUnsettled_) {
-    editUnsettledWhy_ = "a footswitch onto slot " + std::to_string(index) + ", " + unsettledWhy_[index];
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  notes_.editUnsettled = notes_.unsettled.count(index) != 0;
+  notes_.mergeUnsettled = notes_.editUnsettled.load();
+  if (notes_.editUnsettled) {
+    notes_.editUnsettledWhy = "a footswitch onto slot " + std::to_string(index) + ", " + notes_.unsettledWhy[index];
   }
-  unsettledCopy_.reset();
-  changedSince_.clear();
-  knob_ = Knob{};
-  userEdit_ = UserEdit{};
-  userCell_ = UserCell{};
-  editSwitch_ = UserEdit{};
-  editCell_ = UserCell{};
+  notes_.unsettledCopy.reset();
+  notes_.changedSince.clear();
+  notes_.knob = Knob{};
+  notes_.userEdit = UserEdit{};
+  notes_.userCell = UserCell{};
+  notes_.editSwitch = UserEdit{};
+  notes_.editCell = UserCell{};
 }
 
-void ExploreRun::TurnKnob(SimUnit& u, const Planned& p) {
+void UnitActs::TurnKnob(SimUnit& u, const Planned& p) {
   uint16_t value;
   {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    value = static_cast<uint16_t>(writes_->Memory().edit.modules[p.knobModule].words[p.knobWord] + p.knobStep);
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    value = static_cast<uint16_t>(rig_.writes->Memory().edit.modules[p.knobModule].words[p.knobWord] + p.knobStep);
   }
-  writes_->TurnKnob(u, p.knobModule, p.knobWord, value);
+  rig_.writes->TurnKnob(u, p.knobModule, p.knobWord, value);
   ModuleRecord record;
   int current;
   {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    record = writes_->Memory().edit.modules[p.knobModule];
-    current = writes_->Memory().current;
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    record = rig_.writes->Memory().edit.modules[p.knobModule];
+    current = rig_.writes->Memory().current;
   }
-  std::lock_guard<std::mutex> lock(knownMu_);
-  knob_ = Knob{true, p.knobModule, p.knobWord, value, current};
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  notes_.knob = Knob{true, p.knobModule, p.knobWord, value, current};
   // The editor takes the module record the unit reported, model and page
   // counted from 0.
   if (record.model != 0) --record.model;
   if (record.page != 0) --record.page;
   const int module = p.knobModule;
-  NoteEditCopyChange([module, record](PresetRecord& r) { r.modules[module] = record; });
+  notes_.NoteEditCopyChange([module, record](PresetRecord& r) { r.modules[module] = record; });
 }
 
-void ExploreRun::MoveVolume(SimUnit& u, const Planned& p) {
+void UnitActs::MoveVolume(SimUnit& u, const Planned& p) {
   const int vol = ModuleVol - 1;
-  ModuleRecord record = UnitEdit().modules[vol];
+  ModuleRecord record = rig_.UnitEdit().modules[vol];
   // The report carries the switch and one byte of each of words 0 .. 3.
   record.enabled = record.enabled != 0 ? 0 : 1;
   for (int w = 0; w < 4; ++w) record.words[w] = static_cast<uint8_t>((record.words[w] + p.knobStep + w) % 101);
-  writes_->SetVolume(u, record.enabled, static_cast<uint8_t>(record.words[0]), static_cast<uint8_t>(record.words[1]),
-                     static_cast<uint8_t>(record.words[2]), static_cast<uint8_t>(record.words[3]));
+  rig_.writes->SetVolume(u, record.enabled, static_cast<uint8_t>(record.words[0]),
+                         static_cast<uint8_t>(record.words[1]), static_cast<uint8_t>(record.words[2]),
+                         static_cast<uint8_t>(record.words[3]));
   int current;
   {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    current = writes_->Memory().current;
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    current = rig_.writes->Memory().current;
   }
-  volumeMoved_ = true;
-  std::lock_guard<std::mutex> lock(knownMu_);
+  notes_.volumeMoved = true;
+  std::lock_guard<std::mutex> lock(notes_.mu);
   // Looked at as a knob: its position stays in the unit's edit buffer.
-  knob_ = Knob{true, vol, 0, record.words[0], current};
-  NoteEditCopyChange([vol, record](PresetRecord& r) {
+  notes_.knob = Knob{true, vol, 0, record.words[0], current};
+  notes_.NoteEditCopyChange([vol, record](PresetRecord& r) {
     r.modules[vol].enabled = record.enabled;
     std::copy(record.words, record.words + 4, r.modules[vol].words);
   });
 }
 
-void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
-  const PresetRecord edit = UnitEdit();
+void UnitActs::BufferEdit(SimUnit& u, const Planned& p) {
+  const PresetRecord edit = rig_.UnitEdit();
   switch (p.editKind) {
     case kEditTempo: {
       const uint16_t tempo = static_cast<uint16_t>(400 + (edit.tempo + 10 * p.knobStep) % 2000);
-      writes_->SetPresetTempo(u, tempo);
+      rig_.writes->SetPresetTempo(u, tempo);
       break;
     }
     case kEditAssignment: {
       const int pedal = p.knobWord % 2;
       const ExpAssignment& a = edit.expAssign;
-      writes_->SetAssignment(u, pedal, a.target[pedal], a.param[pedal], a.listRow[pedal], a.mode[pedal] != 0 ? 0 : 1);
+      rig_.writes->SetAssignment(u, pedal, a.target[pedal], a.param[pedal], a.listRow[pedal],
+                                 a.mode[pedal] != 0 ? 0 : 1);
       break;
     }
     case kEditCtrl: {
       const int sw = p.knobWord % kCtrlSwitchCount;
-      writes_->SetCtrlSwitch(u, sw, edit.ctrl.switchOption[sw] != 0 ? 0 : 1, static_cast<uint8_t>(p.knobStep % 8),
-                             static_cast<uint8_t>(p.knobStep % (kMaxSwitchFunction + 1)));
+      rig_.writes->SetCtrlSwitch(u, sw, edit.ctrl.switchOption[sw] != 0 ? 0 : 1, static_cast<uint8_t>(p.knobStep % 8),
+                                 static_cast<uint8_t>(p.knobStep % (kMaxSwitchFunction + 1)));
       break;
     }
     default: {
       const int row = p.knobModule % kMergeRowCount;
       const int column = p.knobWord % g_MergeRowCells[row];
-      const SimBytes merge = UnitEditMerge();
+      const SimBytes merge = rig_.UnitEditMerge();
       MergeCell cell;
       std::memcpy(&cell, merge.data() + g_MergeRowOffsets[row] + column * kMergeCellSize, sizeof cell);
       cell.value[0] = static_cast<uint16_t>(cell.value[0] + p.knobStep);
-      writes_->EditMergeCell(u, row, column, cell);
+      rig_.writes->EditMergeCell(u, row, column, cell);
       return;
     }
   }
@@ -136,14 +130,14 @@ void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
   // them into the edit copy: the tempo; both pedals' assignments (a target
   // beyond VOL none); every CTRL switch's preset part (its colour and
   // function bounded).
-  const PresetRecord now = UnitEdit();
-  std::lock_guard<std::mutex> lock(knownMu_);
+  const PresetRecord now = rig_.UnitEdit();
+  std::lock_guard<std::mutex> lock(notes_.mu);
   switch (p.editKind) {
     case kEditTempo:
-      NoteEditCopyChange([now](PresetRecord& r) { r.tempo = now.tempo; });
+      notes_.NoteEditCopyChange([now](PresetRecord& r) { r.tempo = now.tempo; });
       break;
     case kEditAssignment:
-      NoteEditCopyChange([now](PresetRecord& r) {
+      notes_.NoteEditCopyChange([now](PresetRecord& r) {
         for (int pedal = 0; pedal < 2; ++pedal) {
           const uint8_t target = now.expAssign.target[pedal];
           r.expAssign.target[pedal] = target > kMaxAssignTarget ? 0 : target;
@@ -154,7 +148,7 @@ void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
       });
       break;
     default:
-      NoteEditCopyChange([now](PresetRecord& r) {
+      notes_.NoteEditCopyChange([now](PresetRecord& r) {
         for (int i = 0; i < kCtrlSwitchCount; ++i) {
           r.ctrl.switchOption[i] = now.ctrl.switchOption[i];
           r.ctrl.switchColour[i] = std::min<uint8_t>(now.ctrl.switchColour[i], 7);
@@ -165,7 +159,7 @@ void ExploreRun::BufferEdit(SimUnit& u, const Planned& p) {
   }
 }
 
-void ExploreRun::UserTurnsSwitch(const Planned& p, bool chainsOwn) {
+void UnitActs::UserTurnsSwitch(const Planned& p, bool chainsOwn) {
   const int module = p.knobModule;
   uint8_t enabled;
   {
@@ -175,29 +169,24 @@ void ExploreRun::UserTurnsSwitch(const Planned& p, bool chainsOwn) {
   // Noted before the edit copy has it: from then on the sender may send it
   // and the unit act on it (a load after that drops the note with it).
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
+    std::lock_guard<std::mutex> lock(notes_.mu);
     const UserEdit edit{true, module, enabled, ""};
     if (chainsOwn) {
-      editSwitch_ = edit;
-      userEdit_ = UserEdit{};
+      notes_.editSwitch = edit;
+      notes_.userEdit = UserEdit{};
     } else {
-      userEdit_ = edit;
+      notes_.userEdit = edit;
     }
     // Where a transfer the unit stopped answering left the edit copy
     // unlike the unit's edit buffer, the edit copy is what it was, with
     // this switch.
-    NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
+    notes_.NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
   g_EditPreset.modules[module].enabled = enabled;
 }
 
-void ExploreRun::NoteEditCopyChange(const Change& change) {
-  if (unsettledCopy_) change(*unsettledCopy_);
-  if (editUnsettled_) changedSince_.push_back(change);
-}
-
-void ExploreRun::UserEditsMergeCell(const Planned& p, bool chainsOwn) {
+void UnitActs::UserEditsMergeCell(const Planned& p, bool chainsOwn) {
   const int row = p.knobModule % kMergeRowCount;
   const int column = p.knobWord % g_MergeRowCells[row];
   MergeCell cell;
@@ -208,86 +197,108 @@ void ExploreRun::UserEditsMergeCell(const Planned& p, bool chainsOwn) {
   cell.value[0] = static_cast<uint16_t>(cell.value[0] + p.knobStep);
   // Noted before the MERGE data have it, as the switch above.
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
+    std::lock_guard<std::mutex> lock(notes_.mu);
     const UserCell edit{true, row, column, cell};
     if (chainsOwn) {
-      editCell_ = edit;
-      userCell_ = UserCell{};
+      notes_.editCell = edit;
+      notes_.userCell = UserCell{};
     } else {
-      userCell_ = edit;
+      notes_.userCell = edit;
     }
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
   *g_MergeStore.current.Cell(row, column) = cell;
 }
 
-void ExploreRun::StoreInto(SimUnit& u, int slot, bool newPreset) {
-  if (IsSave(chain_) && slot == slot_) {
-    SlotBefore before{true, UnitSlot(slot), UnitSlotMerge(slot)};
-    std::lock_guard<std::mutex> lock(knownMu_);
-    savedSlotBefore_ = std::move(before);
+void UnitActs::StoreInto(SimUnit& u, int slot, bool newPreset) {
+  if (saveSlot >= 0 && slot == saveSlot) {
+    SlotBefore before{true, rig_.UnitSlot(slot), rig_.UnitSlotMerge(slot)};
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    notes_.savedSlotBefore = std::move(before);
   }
   if (newPreset) {
-    writes_->StorePreset(u, slot, NewPreset("Stored"));
+    rig_.writes->StorePreset(u, slot, NewPreset("Stored"));
   } else {
-    writes_->StoreEditBuffer(u, slot);
+    rig_.writes->StoreEditBuffer(u, slot);
   }
-  const PresetRecord stored = UnitSlot(slot);
+  const PresetRecord stored = rig_.UnitSlot(slot);
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    unsettled_.erase(slot);
-    touched_.insert(slot);
-    known_[slot].push_back(stored);
-    storedDuring_.push_back({slot, stored});
-    all_.push_back(stored);
-    allNames_.push_back("the unit's store into slot " + std::to_string(slot));
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    notes_.unsettled.erase(slot);
+    notes_.touched.insert(slot);
+    notes_.known[slot].push_back(stored);
+    notes_.storedDuring.push_back({slot, stored});
+    notes_.all.push_back(stored);
+    notes_.allNames.push_back("the unit's store into slot " + std::to_string(slot));
   }
   // Its report makes the stored preset the edit copy, as it is the unit's
   // edit buffer.
-  Settle();
+  notes_.Settle();
 }
 
-void ExploreRun::UserEditThenStore(SimUnit& u, const Planned& p) {
+void UnitActs::UserEditThenStore(SimUnit& u, const Planned& p) {
   UserTurnsSwitch(p);
   {
-    std::lock_guard<std::mutex> lock(knownMu_);
-    userEdit_.whileUnsent =
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    notes_.userEdit.whileUnsent =
         "the unit reported its store into slot " + std::to_string(p.reportSlot) + " while it was unsent";
   }
   StoreInto(u, p.reportSlot, false);
 }
 
-void ExploreRun::UnitLoadsUnreported(int index) {
+void UnitActs::UnitLoadsUnreported(int index) {
   {
-    std::unique_lock<std::mutex> lock = writes_->Lock();
-    SimWriteMemory& mem = writes_->Memory();
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    SimWriteMemory& mem = rig_.writes->Memory();
     mem.current = index;
     mem.edit = mem.presets[index];
     std::memcpy(mem.editMerge, mem.merge[index], kSimMergeBytes);
-    device_->Data().currentPreset = index;
+    rig_.device->Data().currentPreset = index;
   }
-  std::lock_guard<std::mutex> lock(knownMu_);
+  std::lock_guard<std::mutex> lock(notes_.mu);
   // The editor still holds the preset the unit left, whole.
-  editUnsettled_ = true;
-  mergeUnsettled_ = true;
-  editUnsettledWhy_ = "the unit's load of preset " + std::to_string(index) + ", which it did not report";
-  unsettledCopy_.reset();
-  changedSince_.clear();
-  knob_ = Knob{};
-  userEdit_ = UserEdit{};
-  userCell_ = UserCell{};
+  notes_.editUnsettled = true;
+  notes_.mergeUnsettled = true;
+  notes_.editUnsettledWhy = "the unit's load of preset " + std::to_string(index) + ", which it did not report";
+  notes_.unsettledCopy.reset();
+  notes_.changedSince.clear();
+  notes_.knob = Knob{};
+  notes_.userEdit = UserEdit{};
+  notes_.userCell = UserCell{};
 }
 
-void ExploreRun::UnitSelects(int index) {
+void UnitActs::UnitSelects(int index) {
   const uint32_t loads = g_EditPresetLoads.load();
-  unit_->Later(0, [this, index](SimUnit& u) { Footswitch(u, index); });
-  unit_->WaitForLaterActs(kEndBoundMs);
+  rig_.unit->Later(0, [this, index](SimUnit& u) { Footswitch(u, index); });
+  rig_.unit->WaitForLaterActs(kEndBoundMs);
   const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (Clock::now() < end && (g_EditPresetLoads.load() == loads || g_CurrentPresetIndex.load() != index)) {
-    WindowTurn();
+    window_.Turn();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (g_CurrentPresetIndex.load() != index) Problem("the unit's preset change to " + std::to_string(index) + " was not taken");
+  if (g_CurrentPresetIndex.load() != index) {
+    rig_.Problem("the unit's preset change to " + std::to_string(index) + " was not taken");
+  }
+}
+
+PresetRecord UnitActs::NewPreset(const char* name) {
+  PresetRecord r = rig_.UnitSlot(rig_.Pick(kSimPresetCount));
+  ++rig_.tag;
+  std::memset(r.name, 0, sizeof r.name);
+  std::snprintf(reinterpret_cast<char*>(r.name), sizeof r.name, "%s %d", name, rig_.tag);
+  // Distinct bytes in every part: the spare byte of each module, the VOL
+  // record's words beyond those its report carries, and the reserved tail.
+  for (ModuleRecord& m : r.modules) m.spare = static_cast<uint8_t>(0x80 | (rig_.tag & 0x7F));
+  for (int w = 4; w < kVolWordsHeld; ++w) {
+    r.modules[ModuleVol - 1].words[w] = static_cast<uint16_t>(0x100 * (rig_.tag & 0x7F) + w);
+  }
+  for (size_t i = 0; i < sizeof r.reserved; ++i) {
+    r.reserved[i] = static_cast<uint8_t>(rig_.tag * 7 + i);
+  }
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  notes_.all.push_back(r);
+  notes_.allNames.push_back(std::string("the new preset \"") + reinterpret_cast<const char*>(r.name) + "\"");
+  return r;
 }
 
 }  // namespace fault_explore

@@ -1,9 +1,6 @@
-// The fault exploration's main window, run on the test's thread: its turns
-// (the link's messages handed to the window's procedure in order, the
-// looper download watchdog of its timer, the read of the link's own that
-// its timer begins, a click the unit's fault asked for), the busy lock at
-// every turn, the nested loop of a dialog of the user's, and the user's
-// presses at design points.
+// The fault exploration's main window (fault_explore_window.h).
+
+#include "sim/fault_explore_window.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,8 +37,8 @@
 #include "platform/window/message_box.h"
 #include "platform/window/nested_loop.h"
 #include "platform/window/save_preset_dialog.h"
+#include "sim/fault_explore_chains.h"
 #include "sim/fault_explore_records.h"
-#include "sim/fault_explore_run.h"
 #include "sim/sim_unit.h"
 #include "sim/writes_fixture.h"
 #include "ui/drop_down_list.h"
@@ -66,7 +63,7 @@ bool TakeOnePost(PostedMessage* m) {
 }
 
 std::atomic<bool> g_CtrlHeld{false};
-ExploreRun* g_PumpingRun = nullptr;
+ExploreWindow* g_PumpingWindow = nullptr;
 
 namespace {
 
@@ -122,14 +119,14 @@ std::string ChangedBetween(const SharedImage& before, const SharedImage& after) 
 }  // namespace
 
 void PumpWindowFor(uint32_t ms) {
-  if (g_PumpingRun != nullptr) {
-    g_PumpingRun->PumpFor(ms);
+  if (g_PumpingWindow != nullptr) {
+    g_PumpingWindow->PumpFor(ms);
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 }
 
-void ExploreRun::PumpFor(uint32_t ms) {
+void ExploreWindow::PumpFor(uint32_t ms) {
   // A wait of the window's (the export's capture fetch) ends soon once the
   // link has stopped: the unit is gone, nothing it waits for comes.
   if (g_LinkRunning.load() == 0) {
@@ -138,25 +135,51 @@ void ExploreRun::PumpFor(uint32_t ms) {
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - *linkStoppedAt_).count();
     if (waited > kAfterVanishWaitMs && !vanishWaitNamed_) {
       vanishWaitNamed_ = true;
-      Problem("a wait of the window went on " + std::to_string(waited) + " ms after the link stopped");
+      rig_.Problem("a wait of the window went on " + std::to_string(waited) + " ms after the link stopped");
     }
   }
-  WindowTurn();
+  Turn();
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void ExploreRun::Press(int x, int y) {
+void ExploreWindow::BeginStep() {
+  busyDownNamed_.clear();
+  busyDownReads_ = -1;
+  nestedReadNamed_ = false;
+  loopLeftAReadWanted_ = false;
+}
+
+const char* ExploreWindow::ChainName() const { return chain >= 0 ? kChains[chain].name : "start-up"; }
+
+int ExploreWindow::Posted(uint32_t message, uintptr_t w, intptr_t l) const {
+  return static_cast<int>(std::count(handled.begin(), handled.end(), PostedMessage{message, w, l}));
+}
+
+bool ExploreWindow::ChainFailedPosted(uintptr_t kind) const {
+  return std::count_if(handled.begin(), handled.end(),
+                       [kind](const PostedMessage& m) { return m.message == LinkMsgChainFailed && m.w == kind; }) >= 1;
+}
+
+void ExploreWindow::RequestClick(int click) {
+  std::unique_lock<std::mutex> lock(clickMu_);
+  clickAsked_ = click;
+  clickDone_ = false;
+  clickMade_.wait_for(lock, std::chrono::milliseconds(kClickBoundMs), [this] { return clickDone_; });
+  clickAsked_ = -1;
+}
+
+void ExploreWindow::Press(int x, int y) {
   MainWndLButtonDown(x, y);
   MainWndLButtonUp(x, y);
 }
 
-void ExploreRun::KeepShown() {
-  for (platform::ShownMessage& m : platform::TakeShownMessages()) chainShown_.push_back(std::move(m));
-  for (std::u16string& t : platform::TakeChooserTitles()) chainTitles_.push_back(std::move(t));
-  for (platform::SaveDialogRun& r : platform::TakeSavePresetDialogRuns()) chainDialogs_.push_back(std::move(r));
+void ExploreWindow::KeepShown() {
+  for (platform::ShownMessage& m : platform::TakeShownMessages()) shown.push_back(std::move(m));
+  for (std::u16string& t : platform::TakeChooserTitles()) titles.push_back(std::move(t));
+  for (platform::SaveDialogRun& r : platform::TakeSavePresetDialogRuns()) dialogs.push_back(std::move(r));
 }
 
-void ExploreRun::SelectPresets(const std::vector<int>& slots) {
+void ExploreWindow::SelectPresets(const std::vector<int>& slots) {
   const int cur = g_CurrentPresetIndex.load();
   auto pressRow = [&](int slot) {
     const int top = std::max(0, std::min(slot - 3, kPresetSlotCount - kPresetListRows));
@@ -167,8 +190,8 @@ void ExploreRun::SelectPresets(const std::vector<int>& slots) {
     // A press on the loaded preset's row selects it alone and loads nothing.
     pressRow(cur);
   } else {
-    Problem("the loaded preset " + std::to_string(g_LoadedPresetIndex.load()) + " is not the current preset " +
-            std::to_string(cur));
+    rig_.Problem("the loaded preset " + std::to_string(g_LoadedPresetIndex.load()) + " is not the current preset " +
+                 std::to_string(cur));
   }
   g_CtrlHeld = true;
   for (int s : slots) {
@@ -188,13 +211,13 @@ void ExploreRun::SelectPresets(const std::vector<int>& slots) {
     for (int s : selected) m << " " << s;
     m << " for the export, not";
     for (int s : slots) m << " " << s;
-    Problem(m.str());
+    rig_.Problem(m.str());
   }
 }
 
 // ---- the main window ----------------------------------------------------------------
 
-void ExploreRun::CheckBusyLock() {
+void ExploreWindow::CheckBusyLock() {
   const int running = g_ActiveChain.load();
   const bool busy = platform::IsBusy();
   if (running == ChainNone || busy || g_ActiveChain.load() != running) {
@@ -206,7 +229,7 @@ void ExploreRun::CheckBusyLock() {
     // claim the link a moment before they raise its wait cursor. Its cursor
     // is down only when a request of the read has reached the unit since,
     // and the cursor is still down.
-    const int reads = unit_->CountFrames(0x87);
+    const int reads = rig_.unit->CountFrames(0x87);
     if (busyDownReads_ < 0) {
       busyDownReads_ = reads;
       return;
@@ -214,12 +237,12 @@ void ExploreRun::CheckBusyLock() {
     if (reads == busyDownReads_) return;
   }
   if (busyDownNamed_.insert(running).second) {
-    Problem(std::string("the wait cursor is down while ") + LinkChainName(running) + " runs (link chain " +
-            std::to_string(running) + "): a press gets past the busy lock");
+    rig_.Problem(std::string("the wait cursor is down while ") + LinkChainName(running) + " runs (link chain " +
+                 std::to_string(running) + "): a press gets past the busy lock");
   }
 }
 
-void ExploreRun::WindowTurn() {
+void ExploreWindow::Turn() {
   CheckBusyLock();
   // A dialog the user opened runs its loop here: the window's turns go on
   // in it.
@@ -234,16 +257,12 @@ void ExploreRun::WindowTurn() {
     if (g_EditorHooks.abandonLooperDownload()) Post(LinkMsgLooperNotice, 0, kLooperExportFailed);
   }
   int click = -1;
-  int chain = -1;
   {
     std::lock_guard<std::mutex> lock(clickMu_);
-    if (clickAsked_ >= 0 && !clickDone_) {
-      click = clickAsked_;
-      chain = clickChain_;
-    }
+    if (clickAsked_ >= 0 && !clickDone_) click = clickAsked_;
   }
   if (click >= 0) {
-    Click(click, chain);
+    Click(click);
     std::lock_guard<std::mutex> lock(clickMu_);
     clickDone_ = true;
     clickMade_.notify_all();
@@ -253,34 +272,34 @@ void ExploreRun::WindowTurn() {
     // The link's request for its read of the unit's edit buffer is no end
     // of a chain: the window begins the read, and the read's end is looked
     // at as the link's idle state.
-    if (m.message != LinkMsgOwnReadWanted) handled_.push_back(m);
-    if (m.message == LinkMsgExportPresets && m.l == 0) NoteExportRead();
+    if (m.message != LinkMsgOwnReadWanted) handled.push_back(m);
+    if (m.message == LinkMsgExportPresets && m.l == 0 && onExportRead) onExportRead();
     AsTheWindow([&m] { OnMainMessage(m.message, m.w, m.l); });
   }
 }
 
-void ExploreRun::AsTheWindow(const std::function<void()>& call) {
+void ExploreWindow::AsTheWindow(const std::function<void()>& call) {
   // Only the window begins a read of the link's own on a free link: one
   // that runs after a call that found no chain running began in it.
   const int before = g_ActiveChain.load();
   // An export's frames (its read, its capture fetches) are those the unit
   // had received before the window began a read of the link's own after
   // it: that read sends the same codes.
-  const bool exporting = chain_ == kExportOne || chain_ == kExportSeveral;
-  const int framesBefore = before == ChainNone && exporting && exportFrames_ < 0 ? ChainFrames(chain_) : -1;
+  const bool exporting = chain == kExportOne || chain == kExportSeveral;
+  const int framesBefore = before == ChainNone && exporting && exportFrames < 0 ? ChainFrames(rig_, chain) : -1;
   call();
   const int after = g_ActiveChain.load();
   if (before != ChainNone || (after != ChainEditRead && after != ChainSlotRead)) return;
-  if (framesBefore >= 0) exportFrames_ = framesBefore;
+  if (framesBefore >= 0) exportFrames = framesBefore;
   ++readsBegunByWindow_;
   if (inNestedLoop_ && !nestedReadNamed_) {
     nestedReadNamed_ = true;
-    Problem(std::string(chain_ >= 0 ? kChains[chain_].name : "start-up") + ": " + LinkChainName(after) +
-            " began inside a nested loop of the window (a dialog of the user's open)");
+    rig_.Problem(std::string(ChainName()) + ": " + LinkChainName(after) +
+                 " began inside a nested loop of the window (a dialog of the user's open)");
   }
 }
 
-void ExploreRun::RunNestedLoop() {
+void ExploreWindow::RunNestedLoop() {
   nestedLoopAsked_ = false;
   inNestedLoop_ = true;
   {
@@ -296,24 +315,24 @@ void ExploreRun::RunNestedLoop() {
         std::lock_guard<std::mutex> lock(g_Window.mu);
         for (const PostedMessage& q : g_Window.queue) askTaken = askTaken || q.message == LinkMsgOwnReadWanted;
       }
-      WindowTurn();
+      Turn();
       // The chain has ended once the link is free: no chain of the user's
       // begins in the loop, and a read of the link's own after it only the
       // window begins. An ask the window took before the loop began comes
       // no more: the loop then lasts some turns of its own.
       ended = ended || g_ActiveChain.load() == ChainNone;
       if (ended && (askTaken || !OwnReadWanted() || ++turnsSinceTheEnd > 50)) break;
-      if (vanished_ || Clock::now() >= deadline) break;
+      if (rig_.vanished || Clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
   inNestedLoop_ = false;
   loopLeftAReadWanted_ = OwnReadWanted();
   readsAtLoopEnd_ = readsBegunByWindow_;
-  steps << " -a nested loop-";
+  rig_.steps << " -a nested loop-";
 }
 
-void ExploreRun::Click(int click, int chain) {
+void ExploreWindow::Click(int click) {
   // What the running chain showed so far stays the chain's; the press gets
   // a cancelled chooser, a save dialog that saves into slot 200 and the
   // cancel answer of any box.
@@ -328,14 +347,20 @@ void ExploreRun::Click(int click, int chain) {
   const int viewBefore = g_OpenView.load();
   const int moduleBefore = g_SelectedModule.load();
   switch (click) {
-    case kClickExport: x = kExportButtonX; break;
-    case kClickSave: x = kSaveButtonX; break;
-    case kClickImport: x = kImportButtonX; break;
+    case kClickExport:
+      x = kExportButtonX;
+      break;
+    case kClickSave:
+      x = kSaveButtonX;
+      break;
+    case kClickImport:
+      x = kImportButtonX;
+      break;
     default: {
       // The CAB model list is open, scrolled to a user slot.
       UploadKindInfo info{};
       GetUploadKindInfo(UploadIr, &info);
-      const int slot = info.firstSlot + Pick(info.lastSlot - info.firstSlot + 1);
+      const int slot = info.firstSlot + rig_.Pick(info.lastSlot - info.firstSlot + 1);
       const DropDownList& list = g_DropDownLists[kCabModelList];
       const int item = slot - 1;
       const int offset = std::max(0, std::min(item - 2, static_cast<int>(list.scrollRange)));
@@ -347,7 +372,7 @@ void ExploreRun::Click(int click, int chain) {
       break;
     }
   }
-  const char* running = kChains[chain].name;
+  const char* running = ChainName();
   const int chainBefore = g_ActiveChain.load();
   if (chainBefore == ChainNone) {
     // The chain ended before the unit's last answer (a looper download's
@@ -355,8 +380,8 @@ void ExploreRun::Click(int click, int chain) {
     g_OpenView = viewBefore;
     g_SelectedModule = moduleBefore;
     platform::StopSavePresetDialogScript();
-    platform::ScriptChooserAnswers(chainChooser_);
-    steps << " -no click, the chain had ended-";
+    platform::ScriptChooserAnswers(chooser);
+    rig_.steps << " -no click, the chain had ended-";
     return;
   }
   const bool busy = platform::IsBusy();
@@ -370,7 +395,7 @@ void ExploreRun::Click(int click, int chain) {
   g_OpenView = viewBefore;
   g_SelectedModule = moduleBefore;
   platform::StopSavePresetDialogScript();
-  platform::ScriptChooserAnswers(chainChooser_);
+  platform::ScriptChooserAnswers(chooser);
   platform::ScriptMessageAnswers({});
   // What the press did: any of it means it got past the busy lock.
   std::string did;
@@ -383,9 +408,9 @@ void ExploreRun::Click(int click, int chain) {
   if (!changed.empty()) add("changed " + changed);
   std::string what = std::string("a press of ") + kClickNames[click] + " while " + running + " ran (link chain " +
                      std::to_string(chainBefore) + ")";
-  if (!busy) Problem(what + " found the wait cursor down" + (did.empty() ? "" : " and " + did));
-  if (busy && !did.empty()) Problem(what + " got past the busy lock with the wait cursor up: it " + did);
-  steps << (did.empty() ? " -click dropped-" : " -click taken-");
+  if (!busy) rig_.Problem(what + " found the wait cursor down" + (did.empty() ? "" : " and " + did));
+  if (busy && !did.empty()) rig_.Problem(what + " got past the busy lock with the wait cursor up: it " + did);
+  rig_.steps << (did.empty() ? " -click dropped-" : " -click taken-");
 }
 
 }  // namespace fault_explore
