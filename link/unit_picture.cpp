@@ -128,6 +128,45 @@ size_t FieldSizeAt(size_t offset) {
 
 bool SameCell(const MergeCell& a, const MergeCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// ---- the page bytes of the unit's edit buffer (g_StateMutex) ----
+
+// The copies count a module's page from 0, and a page byte of 0 stays 0:
+// the unit's 0 and 1 are both page 0 there. A write of a module's record
+// sends its page byte from 1 (record_writes.cpp), so that where the unit's
+// slot holds 0 its edit buffer holds 1 once the write has reached it. The
+// page byte of each module record as the unit's edit buffer holds it, for
+// the comparison with its slot.
+uint8_t g_UnitPageBytes[kModuleRecordCount];
+
+constexpr size_t PageOffset(int m) {
+  return offsetof(PresetRecord, modules) + static_cast<size_t>(m) * sizeof(ModuleRecord) +
+         offsetof(ModuleRecord, page);
+}
+
+uint8_t SentPageByte(const ModuleRecord& r) { return static_cast<uint8_t>(r.page + 1); }
+
+// A picture taken at moment: where a write from moment on carried a page
+// byte, the unit holds that write's (the device copy's, from 1).
+void KeepWrittenPageBytes(const PictureMoment& moment) {
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    if (RecordByteWrittenSince(PageOffset(m), moment)) g_UnitPageBytes[m] = SentPageByte(g_DevicePreset.modules[m]);
+  }
+}
+
+// A picture of the edit buffer (record, as the unit sends it) has its page
+// bytes, but for those of the writes from moment on.
+void TakeUnitPageBytes(const PresetRecord& record, const PictureMoment& moment) {
+  for (int m = 0; m < kModuleRecordCount; ++m) g_UnitPageBytes[m] = record.modules[m].page;
+  KeepWrittenPageBytes(moment);
+}
+
+// The page byte the unit's edit buffer holds for module m once the user's
+// edits not yet sent have gone out.
+uint8_t EditPageByte(int m) {
+  const ModuleRecord& e = g_EditPreset.modules[m];
+  return e.page != g_DevicePreset.modules[m].page ? SentPageByte(e) : g_UnitPageBytes[m];
+}
+
 // The edit copy and the device copy have just become a picture; edit and
 // device were the copies before it. A field a write carried from moment on
 // goes back into both (the unit has it, or will once it acts on the
@@ -224,6 +263,11 @@ void NoteWriteCarries(uint32_t write, const void* field, size_t size) {
   if (at < base || at + size > base + sizeof g_DevicePreset) return;
   const size_t offset = static_cast<size_t>(at - base);
   for (size_t i = 0; i < size; ++i) g_RecordByteWrite[offset + i] = write;
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    if (PageOffset(m) >= offset && PageOffset(m) < offset + size) {
+      g_UnitPageBytes[m] = SentPageByte(g_DevicePreset.modules[m]);
+    }
+  }
 }
 
 void NoteWriteCarriesCell(uint32_t write, const MergeCell* shadowCell) {
@@ -270,6 +314,7 @@ void TakeEditBufferRecord(const PresetRecord& record, const PictureMoment& momen
   g_DevicePreset = record;
   RefreshDerivedState(skipToneCapStates);
   KeepRecordEdits(edit, device, moment, load);
+  TakeUnitPageBytes(record, moment);
   NoteTaken(kPictureRecord, load);
   NoteEditBufferKnownSince(kPictureRecord, moment);
 }
@@ -295,6 +340,7 @@ void LoadPresetFromBank(int index, const PictureMoment& moment) {
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(0);
   KeepRecordEdits(edit, device, moment, PictureLoad::New);
+  TakeUnitPageBytes(g_PresetBank[index], moment);
   g_MergeStore.LoadStored(static_cast<uint16_t>(index));
   KeepMergeEdits(current, shadow, moment, PictureLoad::New);
   LoadMergeRows();
@@ -342,12 +388,21 @@ void KeepUserEditsOverReport(const CopiesBeforeReport& before) {
   const MergeRecord reportedMerge = g_MergeStore.current;
   KeepRecordEdits(before.edit, before.device, before.moment, PictureLoad::Same);
   KeepMergeEdits(before.current, before.shadow, before.moment, PictureLoad::Same);
+  KeepWrittenPageBytes(before.moment);
   // The MERGE rows follow the cells and the modules' models kept.
   bool rows = std::memcmp(&reportedMerge, &g_MergeStore.current, sizeof reportedMerge) != 0;
   for (int m = 0; m < kModuleRecordCount && !rows; ++m) {
     rows = reported.modules[m].model != g_EditPreset.modules[m].model;
   }
   if (rows) LoadMergeRows();
+}
+
+void NoteUnitReportBytes(const PresetRecord& fromZeros, const PresetRecord& fromOnes) {
+  const uint8_t* a = BytesOf(&fromZeros);
+  const uint8_t* b = BytesOf(&fromOnes);
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    if (a[PageOffset(m)] == b[PageOffset(m)]) g_UnitPageBytes[m] = a[PageOffset(m)];
+  }
 }
 
 void BeginEditBufferWrite() { g_EditBufferWrite = EditBufferWrite{true, 0}; }
@@ -452,6 +507,9 @@ bool DiffersFromSlot(int slot) {
   const PresetRecord& stored = g_PresetBank[slot];
   if (std::memcmp(stored.name, g_EditPreset.name, sizeof stored.name) != 0) return true;
   if (!SamePresetAsEditCopy(stored, g_EditPreset)) return true;
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    if (EditPageByte(m) != stored.modules[m].page) return true;
+  }
   if (!PedalInMergeMode(g_EditPreset)) return false;
   // MERGE data a read has not brought yet count as the editor holds them: a
   // user's cell the unit took and the slot lacks keeps the mark, so that a
@@ -508,6 +566,7 @@ void ResetUnitPicture() {
   g_NextWrite.store(1);
   std::memset(g_RecordByteWrite, 0, sizeof g_RecordByteWrite);
   std::memset(g_MergeCellWrite, 0, sizeof g_MergeCellWrite);
+  std::memset(g_UnitPageBytes, 0, sizeof g_UnitPageBytes);
   for (auto& write : g_CodeWrite) write.store(0);
   g_Awaited.store(0);
   g_EditBuffer.store(0);
