@@ -128,43 +128,61 @@ size_t FieldSizeAt(size_t offset) {
 
 bool SameCell(const MergeCell& a, const MergeCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// ---- the page bytes of the unit's edit buffer (g_StateMutex) ----
+// ---- the model and page bytes of the unit's edit buffer (g_StateMutex) ----
 
-// The copies count a module's page from 0, and a page byte of 0 stays 0:
-// the unit's 0 and 1 are both page 0 there. A write of a module's record
-// sends its page byte from 1 (record_writes.cpp), so that where the unit's
-// slot holds 0 its edit buffer holds 1 once the write has reached it. The
-// page byte of each module record as the unit's edit buffer holds it, for
-// the comparison with its slot.
-uint8_t g_UnitPageBytes[kModuleRecordCount];
+// The copies count a module's model and page from 0, and a byte of 0 stays
+// 0: the unit's 0 and 1 are both 0 there. A write of a module's record
+// sends them from 1 (record_writes.cpp), so that where the unit's slot
+// holds 0 its edit buffer holds 1 once the write has reached it. Each
+// module record's model and page bytes as the unit's edit buffer holds
+// them, for the comparison with its slot.
+constexpr size_t kCountedBytes[] = {offsetof(ModuleRecord, model), offsetof(ModuleRecord, page)};
+constexpr int kCountedByteCount = 2;
+uint8_t g_UnitCountedBytes[kModuleRecordCount][kCountedByteCount];
 
-constexpr size_t PageOffset(int m) {
-  return offsetof(PresetRecord, modules) + static_cast<size_t>(m) * sizeof(ModuleRecord) +
-         offsetof(ModuleRecord, page);
+constexpr size_t CountedOffset(int m, int k) {
+  return offsetof(PresetRecord, modules) + static_cast<size_t>(m) * sizeof(ModuleRecord) + kCountedBytes[k];
 }
 
-uint8_t SentPageByte(const ModuleRecord& r) { return static_cast<uint8_t>(r.page + 1); }
+uint8_t CountedByte(const ModuleRecord& r, int k) { return reinterpret_cast<const uint8_t*>(&r)[kCountedBytes[k]]; }
 
-// A picture taken at moment: where a write from moment on carried a page
-// byte, the unit holds that write's (the device copy's, from 1).
-void KeepWrittenPageBytes(const PictureMoment& moment) {
+// The byte a write sends: the copy's, from 1.
+uint8_t SentByte(const ModuleRecord& r, int k) { return static_cast<uint8_t>(CountedByte(r, k) + 1); }
+
+// A picture taken at moment: where a write from moment on carried one of
+// these bytes, the unit holds that write's (the device copy's, from 1).
+void KeepWrittenCountedBytes(const PictureMoment& moment) {
   for (int m = 0; m < kModuleRecordCount; ++m) {
-    if (RecordByteWrittenSince(PageOffset(m), moment)) g_UnitPageBytes[m] = SentPageByte(g_DevicePreset.modules[m]);
+    for (int k = 0; k < kCountedByteCount; ++k) {
+      if (RecordByteWrittenSince(CountedOffset(m, k), moment)) {
+        g_UnitCountedBytes[m][k] = SentByte(g_DevicePreset.modules[m], k);
+      }
+    }
   }
 }
 
-// A picture of the edit buffer (record, as the unit sends it) has its page
+// A picture of the edit buffer (record, as the unit sends it) has its
 // bytes, but for those of the writes from moment on.
-void TakeUnitPageBytes(const PresetRecord& record, const PictureMoment& moment) {
-  for (int m = 0; m < kModuleRecordCount; ++m) g_UnitPageBytes[m] = record.modules[m].page;
-  KeepWrittenPageBytes(moment);
+void TakeUnitCountedBytes(const PresetRecord& record, const PictureMoment& moment) {
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    for (int k = 0; k < kCountedByteCount; ++k) g_UnitCountedBytes[m][k] = CountedByte(record.modules[m], k);
+  }
+  KeepWrittenCountedBytes(moment);
 }
 
-// The page byte the unit's edit buffer holds for module m once the user's
-// edits not yet sent have gone out.
-uint8_t EditPageByte(int m) {
-  const ModuleRecord& e = g_EditPreset.modules[m];
-  return e.page != g_DevicePreset.modules[m].page ? SentPageByte(e) : g_UnitPageBytes[m];
+// Whether the unit's edit buffer, once the user's edits not yet sent have
+// gone out, holds the model and page bytes of stored (as the unit sends
+// it).
+bool SameCountedBytes(const PresetRecord& stored) {
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    const ModuleRecord& e = g_EditPreset.modules[m];
+    const ModuleRecord& d = g_DevicePreset.modules[m];
+    for (int k = 0; k < kCountedByteCount; ++k) {
+      const uint8_t unit = CountedByte(e, k) != CountedByte(d, k) ? SentByte(e, k) : g_UnitCountedBytes[m][k];
+      if (unit != CountedByte(stored.modules[m], k)) return false;
+    }
+  }
+  return true;
 }
 
 // The edit copy and the device copy have just become a picture; edit and
@@ -264,8 +282,9 @@ void NoteWriteCarries(uint32_t write, const void* field, size_t size) {
   const size_t offset = static_cast<size_t>(at - base);
   for (size_t i = 0; i < size; ++i) g_RecordByteWrite[offset + i] = write;
   for (int m = 0; m < kModuleRecordCount; ++m) {
-    if (PageOffset(m) >= offset && PageOffset(m) < offset + size) {
-      g_UnitPageBytes[m] = SentPageByte(g_DevicePreset.modules[m]);
+    for (int k = 0; k < kCountedByteCount; ++k) {
+      const size_t at = CountedOffset(m, k);
+      if (at >= offset && at < offset + size) g_UnitCountedBytes[m][k] = SentByte(g_DevicePreset.modules[m], k);
     }
   }
 }
@@ -314,7 +333,7 @@ void TakeEditBufferRecord(const PresetRecord& record, const PictureMoment& momen
   g_DevicePreset = record;
   RefreshDerivedState(skipToneCapStates);
   KeepRecordEdits(edit, device, moment, load);
-  TakeUnitPageBytes(record, moment);
+  TakeUnitCountedBytes(record, moment);
   NoteTaken(kPictureRecord, load);
   NoteEditBufferKnownSince(kPictureRecord, moment);
 }
@@ -340,7 +359,7 @@ void LoadPresetFromBank(int index, const PictureMoment& moment) {
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(0);
   KeepRecordEdits(edit, device, moment, PictureLoad::New);
-  TakeUnitPageBytes(g_PresetBank[index], moment);
+  TakeUnitCountedBytes(g_PresetBank[index], moment);
   g_MergeStore.LoadStored(static_cast<uint16_t>(index));
   KeepMergeEdits(current, shadow, moment, PictureLoad::New);
   LoadMergeRows();
@@ -388,7 +407,7 @@ void KeepUserEditsOverReport(const CopiesBeforeReport& before) {
   const MergeRecord reportedMerge = g_MergeStore.current;
   KeepRecordEdits(before.edit, before.device, before.moment, PictureLoad::Same);
   KeepMergeEdits(before.current, before.shadow, before.moment, PictureLoad::Same);
-  KeepWrittenPageBytes(before.moment);
+  KeepWrittenCountedBytes(before.moment);
   // The MERGE rows follow the cells and the modules' models kept.
   bool rows = std::memcmp(&reportedMerge, &g_MergeStore.current, sizeof reportedMerge) != 0;
   for (int m = 0; m < kModuleRecordCount && !rows; ++m) {
@@ -401,7 +420,10 @@ void NoteUnitReportBytes(const PresetRecord& fromZeros, const PresetRecord& from
   const uint8_t* a = BytesOf(&fromZeros);
   const uint8_t* b = BytesOf(&fromOnes);
   for (int m = 0; m < kModuleRecordCount; ++m) {
-    if (a[PageOffset(m)] == b[PageOffset(m)]) g_UnitPageBytes[m] = a[PageOffset(m)];
+    for (int k = 0; k < kCountedByteCount; ++k) {
+      const size_t at = CountedOffset(m, k);
+      if (a[at] == b[at]) g_UnitCountedBytes[m][k] = a[at];
+    }
   }
 }
 
@@ -507,9 +529,7 @@ bool DiffersFromSlot(int slot) {
   const PresetRecord& stored = g_PresetBank[slot];
   if (std::memcmp(stored.name, g_EditPreset.name, sizeof stored.name) != 0) return true;
   if (!SamePresetAsEditCopy(stored, g_EditPreset)) return true;
-  for (int m = 0; m < kModuleRecordCount; ++m) {
-    if (EditPageByte(m) != stored.modules[m].page) return true;
-  }
+  if (!SameCountedBytes(stored)) return true;
   if (!PedalInMergeMode(g_EditPreset)) return false;
   // MERGE data a read has not brought yet count as the editor holds them: a
   // user's cell the unit took and the slot lacks keeps the mark, so that a
@@ -566,7 +586,7 @@ void ResetUnitPicture() {
   g_NextWrite.store(1);
   std::memset(g_RecordByteWrite, 0, sizeof g_RecordByteWrite);
   std::memset(g_MergeCellWrite, 0, sizeof g_MergeCellWrite);
-  std::memset(g_UnitPageBytes, 0, sizeof g_UnitPageBytes);
+  std::memset(g_UnitCountedBytes, 0, sizeof g_UnitCountedBytes);
   for (auto& write : g_CodeWrite) write.store(0);
   g_Awaited.store(0);
   g_EditBuffer.store(0);
