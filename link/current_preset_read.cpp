@@ -191,6 +191,7 @@ void ReadOfTwoLoads(Read read) {
 
 void NoteUnitRecordEdit(const PresetRecord& fromZeros, const PresetRecord& fromOnes) {
   CountUnitBufferEdit();
+  NoteUnitReportBytes(fromZeros, fromOnes);
   const uint8_t* a = reinterpret_cast<const uint8_t*>(&fromZeros);
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&fromOnes);
   uint8_t* edits = reinterpret_cast<uint8_t*>(&g_UnitEdits);

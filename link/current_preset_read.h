@@ -35,12 +35,13 @@
 
 // Receiver thread, under g_StateMutex: the unit changed its edit buffer,
 // as patch writes it into a record as the unit holds it (model and page
-// bytes from 1). Counts the edit (preset_changes.h) and writes it into the
-// record of a read of the current preset under way: the parts already read
-// take it, and so does every part taken later in the read, since the unit
-// may have answered that part before it made the edit. (The bytes patch
-// writes are those that come out alike from a record of zeros and one of
-// 0xFF bytes; a patch only assigns.)
+// bytes from 1). Counts the edit (preset_changes.h), notes the model and
+// page bytes it wrote (NoteUnitReportBytes) and writes it into the record
+// of a read of the current preset under way: the parts already read take it, and so
+// does every part taken later in the read, since the unit may have
+// answered that part before it made the edit. (The bytes patch writes are
+// those that come out alike from a record of zeros and one of 0xFF bytes;
+// a patch only assigns.)
 void NoteUnitRecordEdit(const PresetRecord& fromZeros, const PresetRecord& fromOnes);
 template <typename Patch>
 void NoteUnitEdit(Patch patch) {

@@ -152,6 +152,63 @@ size_t FieldSizeAt(size_t offset) {
 
 bool SameCell(const MergeCell& a, const MergeCell& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// ---- the model and page bytes of the unit's edit buffer (g_StateMutex) ----
+
+// The copies count a module's model and page from 0, and a byte of 0 stays
+// 0: the unit's 0 and 1 are both 0 there. A write of a module's record
+// sends them from 1 (record_writes.cpp), so that where the unit's slot
+// holds 0 its edit buffer holds 1 once the write has reached it. Each
+// module record's model and page bytes as the unit's edit buffer holds
+// them, for the comparison with its slot.
+constexpr size_t kCountedBytes[] = {offsetof(ModuleRecord, model), offsetof(ModuleRecord, page)};
+constexpr int kCountedByteCount = 2;
+uint8_t g_UnitCountedBytes[kModuleRecordCount][kCountedByteCount];
+
+constexpr size_t CountedOffset(int m, int k) {
+  return offsetof(PresetRecord, modules) + static_cast<size_t>(m) * sizeof(ModuleRecord) + kCountedBytes[k];
+}
+
+uint8_t CountedByte(const ModuleRecord& r, int k) { return reinterpret_cast<const uint8_t*>(&r)[kCountedBytes[k]]; }
+
+// The byte a write sends: the copy's, from 1.
+uint8_t SentByte(const ModuleRecord& r, int k) { return static_cast<uint8_t>(CountedByte(r, k) + 1); }
+
+// A picture taken at moment: where a write from moment on carried one of
+// these bytes, the unit holds that write's (the device copy's, from 1).
+void KeepWrittenCountedBytes(const PictureMoment& moment) {
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    for (int k = 0; k < kCountedByteCount; ++k) {
+      if (RecordByteWrittenSince(CountedOffset(m, k), moment)) {
+        g_UnitCountedBytes[m][k] = SentByte(g_DevicePreset.modules[m], k);
+      }
+    }
+  }
+}
+
+// A picture of the edit buffer (record, as the unit sends it) has its
+// bytes, but for those of the writes from moment on.
+void TakeUnitCountedBytes(const PresetRecord& record, const PictureMoment& moment) {
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    for (int k = 0; k < kCountedByteCount; ++k) g_UnitCountedBytes[m][k] = CountedByte(record.modules[m], k);
+  }
+  KeepWrittenCountedBytes(moment);
+}
+
+// Whether the unit's edit buffer, once the user's edits not yet sent have
+// gone out, holds the model and page bytes of stored (as the unit sends
+// it).
+bool SameCountedBytes(const PresetRecord& stored) {
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    const ModuleRecord& e = g_EditPreset.modules[m];
+    const ModuleRecord& d = g_DevicePreset.modules[m];
+    for (int k = 0; k < kCountedByteCount; ++k) {
+      const uint8_t unit = CountedByte(e, k) != CountedByte(d, k) ? SentByte(e, k) : g_UnitCountedBytes[m][k];
+      if (unit != CountedByte(stored.modules[m], k)) return false;
+    }
+  }
+  return true;
+}
+
 // The edit copy and the device copy have just become a picture; edit and
 // device were the copies before it. A field a write carried from moment on
 // goes back into both (the unit has it, or will once it acts on the
@@ -248,6 +305,12 @@ void NoteWriteCarries(uint32_t write, const void* field, size_t size) {
   if (at < base || at + size > base + sizeof g_DevicePreset) return;
   const size_t offset = static_cast<size_t>(at - base);
   for (size_t i = 0; i < size; ++i) g_RecordByteWrite[offset + i] = write;
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    for (int k = 0; k < kCountedByteCount; ++k) {
+      const size_t at = CountedOffset(m, k);
+      if (at >= offset && at < offset + size) g_UnitCountedBytes[m][k] = SentByte(g_DevicePreset.modules[m], k);
+    }
+  }
 }
 
 void NoteWriteCarriesCell(uint32_t write, const MergeCell* shadowCell) {
@@ -295,6 +358,7 @@ void TakeEditBufferRecord(const PresetRecord& record, const PictureMoment& momen
   g_DevicePreset = record;
   RefreshDerivedState(skipToneCapStates);
   KeepRecordEdits(edit, device, moment, load);
+  TakeUnitCountedBytes(record, moment);
   NoteTaken(kPictureRecord, load);
   NoteEditBufferKnownSince(kPictureRecord, moment);
   NoteMergeModeSeen();
@@ -321,6 +385,7 @@ void LoadPresetFromBank(int index, const PictureMoment& moment) {
   g_DevicePreset = g_EditPreset;
   RefreshDerivedState(0);
   KeepRecordEdits(edit, device, moment, PictureLoad::New);
+  TakeUnitCountedBytes(g_PresetBank[index], moment);
   g_MergeStore.LoadStored(static_cast<uint16_t>(index));
   KeepMergeEdits(current, shadow, moment, PictureLoad::New);
   LoadMergeRows();
@@ -370,6 +435,7 @@ void KeepUserEditsOverReport(const CopiesBeforeReport& before) {
   const MergeRecord reportedMerge = g_MergeStore.current;
   KeepRecordEdits(before.edit, before.device, before.moment, PictureLoad::Same);
   KeepMergeEdits(before.current, before.shadow, before.moment, PictureLoad::Same);
+  KeepWrittenCountedBytes(before.moment);
   // The MERGE rows follow the cells and the modules' models kept.
   bool rows = std::memcmp(&reportedMerge, &g_MergeStore.current, sizeof reportedMerge) != 0;
   for (int m = 0; m < kModuleRecordCount && !rows; ++m) {
@@ -377,6 +443,17 @@ void KeepUserEditsOverReport(const CopiesBeforeReport& before) {
   }
   if (rows) LoadMergeRows();
   NoteMergeModeSeen();
+}
+
+void NoteUnitReportBytes(const PresetRecord& fromZeros, const PresetRecord& fromOnes) {
+  const uint8_t* a = BytesOf(&fromZeros);
+  const uint8_t* b = BytesOf(&fromOnes);
+  for (int m = 0; m < kModuleRecordCount; ++m) {
+    for (int k = 0; k < kCountedByteCount; ++k) {
+      const size_t at = CountedOffset(m, k);
+      if (a[at] == b[at]) g_UnitCountedBytes[m][k] = a[at];
+    }
+  }
 }
 
 void BeginEditBufferWrite() { g_EditBufferWrite = EditBufferWrite{true, 0}; }
@@ -517,6 +594,7 @@ bool DiffersFromSlot(int slot) {
   const PresetRecord& stored = g_PresetBank[slot];
   if (std::memcmp(stored.name, g_EditPreset.name, sizeof stored.name) != 0) return true;
   if (!SamePresetAsEditCopy(stored, g_EditPreset)) return true;
+  if (!SameCountedBytes(stored)) return true;
   if (!PedalInMergeMode(g_EditPreset)) return false;
   // MERGE data a read has not brought yet count as the editor holds them: a
   // user's cell the unit took and the slot lacks keeps the mark, so that a
@@ -574,6 +652,7 @@ void ResetUnitPicture() {
   g_NextWrite.store(1);
   std::memset(g_RecordByteWrite, 0, sizeof g_RecordByteWrite);
   std::memset(g_MergeCellWrite, 0, sizeof g_MergeCellWrite);
+  std::memset(g_UnitCountedBytes, 0, sizeof g_UnitCountedBytes);
   for (auto& write : g_CodeWrite) write.store(0);
   g_Awaited.store(0);
   g_EditBuffer.store(0);

@@ -2,8 +2,9 @@
 // What the editor knows of the unit, and the one place where it changes.
 //
 // The editor's picture of the unit: its edit buffer (the device copy
-// g_DevicePreset and the MERGE shadow, beside the user's edit copy and
-// current MERGE data), its slots (g_PresetBank and the stored MERGE data)
+// g_DevicePreset, which counts model and page bytes from 0, with those
+// bytes as the unit holds them, and the MERGE shadow, beside the user's edit copy
+// and current MERGE data), its slots (g_PresetBank and the stored MERGE data)
 // and the modified mark. Every road that learns or assumes something of the
 // unit changes the picture here: the reads of the edit buffer and of a slot,
 // the unit's reports of a load or a store, the transfers that write the edit
@@ -194,6 +195,11 @@ struct CopiesBeforeReport {
 };
 void NoteCopiesBeforeReport(CopiesBeforeReport* before);
 void KeepUserEditsOverReport(const CopiesBeforeReport& before);
+// The bytes the report wrote as the unit holds them (those alike in
+// fromZeros and fromOnes, as NoteUnitEdit makes them): the model and page
+// bytes among them are the edit buffer's, which the copies count from 0 (a
+// byte of 0 and one of 1 are both 0 there). Called between the two above.
+void NoteUnitReportBytes(const PresetRecord& fromZeros, const PresetRecord& fromOnes);
 
 // ---- slots (caller holds g_StateMutex) ----
 
@@ -270,7 +276,8 @@ void NoteEditsDiscarded();
 // applied after the load.
 void NoteSlotLoaded();
 // The edit copy and the current MERGE data against slot's record and MERGE
-// data (slot 0 .. 254).
+// data (slot 0 .. 254); the model and page bytes as the unit's edit buffer
+// holds them (a write sends them from 1, where the slot may hold 0).
 bool DiffersFromSlot(int slot);
 // The modified mark after a complete picture: DiffersFromSlot(slot), left
 // as it is while the edit buffer's record or the slot's record is unknown

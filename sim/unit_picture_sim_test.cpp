@@ -7,6 +7,11 @@
 //   asks "save it?";
 // - a switch turned in the editor just before the unit reports a store
 //   (during a save, during a read) is kept on both sides;
+// - a write of a module whose model or page byte the unit holds as 0
+//   raises that byte to 1: the preset stays marked wherever a picture
+//   settles the mark afterwards (a store the unit reports before it acts on
+//   the write, a read of the edit buffer after it), and a press on another
+//   preset asks;
 // - a one-preset import cut at a MERGE chunk leaves nothing assumed: a save
 //   then (plain, or the list's "save it?" road) succeeds only where the unit
 //   stored what the editor showed, the bank's MERGE rows of the slot are the
@@ -387,6 +392,84 @@ TEST_F(UnitPictureSimTest, ASwitchTurnedJustBeforeAStoreReportIsKeptOnBothSides)
     ExpectEditCopyIsTheUnitsPreset();
     ExpectTheSlotsMergeRowsAreTheUnits(kElsewhere, "the slot the unit stored into");
     unit_.ClearBeforeReply();
+  }
+}
+
+// ---- a module whose model or page byte the unit holds as 0 ----------------------------
+
+// A write of a module's record carries its model and page bytes from 1, so
+// the unit's edit buffer holds 1 where its slot holds 0 once the user's
+// write of that module has reached it, whatever the switch ends as (turned
+// and turned back). Wherever a picture settles the mark afterwards, the
+// preset stays marked and a press on another preset asks first.
+TEST_F(UnitPictureSimTest, AWriteThatRaisesAByteOfZeroLeavesThePresetModified) {
+  enum class Road { StoreBeforeTheWrite, ReadAfterTheWrites };
+  struct Case {
+    const char* what;
+    Road road;
+    bool model;  // the model byte held as 0 (else the page byte)
+  };
+  const Case cases[] = {
+      {"a page byte of 0: the switch turned back in the editor and the edit buffer stored by the unit before it "
+       "acts on the switch's write",
+       Road::StoreBeforeTheWrite, false},
+      {"a page byte of 0: the switch turned and turned back, then a read of the edit buffer",
+       Road::ReadAfterTheWrites, false},
+      {"a model byte of 0: the switch turned and turned back, then a read of the edit buffer",
+       Road::ReadAfterTheWrites, true},
+  };
+  RunStartup();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    int module = 0;
+    {
+      const UnitPicture u = Unit();
+      for (int m : {ModuleComp, ModuleWah, ModuleFxA, ModuleDsOd, ModuleAmp, ModuleCab}) {
+        if (module == 0 && (c.model || u.edit.modules[m - 1].page == 0)) module = m;
+      }
+      if (c.model) {
+        // The unit's preset with that module's model byte 0, stored in its
+        // own slot.
+        PresetRecord preset = u.edit;
+        preset.modules[module - 1].model = 0;
+        writes_.StorePreset(unit_, kStartPreset, preset);
+        LetTheLinkSettle();
+        ExpectEditCopyIsTheUnitsPreset();
+      }
+    }
+    ASSERT_NE(module, 0) << "no module whose page byte the unit holds as 0";
+    const int code = 0x90 + module - 1;
+    const int writes = unit_.CountFrames(code);
+    int preset = kStartPreset;
+    if (c.road == Road::StoreBeforeTheWrite) {
+      preset = kElsewhere;
+      unit_.BeforeReply(code, [](const SimBytes&) { return true; }, [this, module](SimUnit& u) {
+        TurnSwitchInTheEditor(module);
+        writes_.StoreEditBuffer(u, kElsewhere);
+      });
+      TurnSwitchInTheEditor(module);
+      ASSERT_TRUE(unit_.WaitForFrames(code, writes + 1));
+    } else {
+      TurnSwitchInTheEditor(module);
+      ASSERT_TRUE(unit_.WaitForFrames(code, writes + 1));
+      LetCyclesPass();
+      TurnSwitchInTheEditor(module);
+      ASSERT_TRUE(unit_.WaitForFrames(code, writes + 2));
+      LetTheLinkSettle();
+      const int reads = ReadsBegun();
+      MarkEditBufferUnknown(kPictureWhole);
+      ASSERT_TRUE(unit_.WaitUntil([&](const SimUnit&) { return ReadsBegun() > reads; }));
+    }
+    LetTheLinkSettle();
+    unit_.ClearBeforeReply();
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, preset);
+    EXPECT_EQ(u.edit.modules[module - 1].enabled, u.slots[preset].modules[module - 1].enabled) << "the switch";
+    EXPECT_FALSE(SameRecord(u.edit, u.slots[preset])) << "the unit's edit buffer as its slot";
+    ExpectEditCopyIsTheUnitsPreset();
+    EXPECT_EQ(g_PresetModified.load(), 1) << "the mark";
+    EXPECT_TRUE(PressAsksToSave(kSelected)) << "the unit's edit buffer was dropped without a word";
   }
 }
 
