@@ -11,27 +11,29 @@
 // answer of that code takes the oldest of them, and it answers the request
 // the sender waits for only when the frame it takes is one of that
 // request's. A newer request of a code goes out at once, whatever of its
-// code is still on its way: no answer counts as its answer until the
+// code is still on its way (unless half the frames a code may keep are
+// kept: AwaitedFramesFull); no answer counts as its answer until the
 // answers of its code have caught up with the frames sent before it.
 //
 // A frame whose answer has not come within g_LateAnswerMs (sender.h) of
 // its send counts as lost and is no longer kept: an answer later than that
-// is taken for the next frame of its code still kept, which may be a newer
-// request's. The bound is the longest the unit is taken to answer.
+// is taken for the oldest frame of its code still kept, which may be a
+// newer request's. The bound is the longest the unit is taken to answer.
 //
 // An answer taken for a frame sent before the awaited request's may itself
 // have been the answer to that request (the answer to the earlier frame
 // lost on the way): the sender sends the request again at once, not after
-// its reply wait, so that each answer lost within g_LateAnswerMs costs the
-// next requests of its code a round trip each, not a wait
-// (TakeResendAtOnce). That send is not one of its three. Frames of a
-// request given up count the same: its answers may still come.
+// its reply wait (TakeResendAtOnce), and that send is not one of its three.
+// So an answer lost costs each later request of its code one round trip
+// more, until its code has gone unanswered for g_LateAnswerMs, not a wait.
+// The frames of a request given up count the same: their answers may still
+// come.
 //
 // The save's parts (0xA5) name their slot and part, and their replies keep
-// their own matching: its frames are not kept, and an answer of 0xA5 is the
-// awaited request's while the sender waits for a part of the save. So are
-// the chain requests the sender does not wait for (request_table.h): their
-// replies carry what they answer.
+// their own matching: no frame of the save is kept, and an answer of 0xA5
+// is the awaited request's while the sender waits for a part of the save.
+// The chain requests the sender does not wait for (request_table.h) keep no
+// frames either: their replies carry what they answer.
 //
 // Taking an answer as the awaited request's and the sender giving that
 // request up are one decision: each changes the request's state once, under
@@ -51,9 +53,10 @@ void BeginAwaitedRequest(int code, uint32_t changes, uint32_t edits);
 // repeat); call before it leaves, so that no answer can come before it is
 // kept.
 void NoteAwaitedFrameSent();
-// Whether a new request of code must wait: so many frames of its code are
-// kept, unanswered and not yet counted lost, that one more would not be
-// kept (a unit that answers nothing of that code for a while).
+// Whether a new request of code must wait, until answers come or frames
+// count as lost: half the frames its code may keep are kept, unanswered (a
+// unit that answers nothing of that code for a while), and the request's
+// own sends and repeats might find no room.
 bool AwaitedFramesFull(int code);
 // After the request's last send: gives it up, unless a handler has taken an
 // answer for it. True when given up (the caller runs NoteRequestDropped).

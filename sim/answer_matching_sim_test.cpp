@@ -299,6 +299,11 @@ struct SettingsCase {
   // the user edits as the unit answers the read of the block.
   SettingsField dropped;
   SettingsField later;
+  // Whether the write of the later edit carries the field given up as well
+  // (a write of the whole block, from the device copy): it may go out before
+  // the read's answer has been taken, and then the unit holds the user's
+  // value there too.
+  bool laterWriteCarriesIt;
 };
 
 const SettingsCase kSettingsCases[] = {
@@ -308,47 +313,48 @@ const SettingsCase kSettingsCases[] = {
       [](SimDeviceData& d) -> void* { return d.eqGroups + 2 * (1 * kEqGroupWords + 2); }, 0},
      {2, []() -> void* { return &g_OutputSettings.eqGroups[2][5]; },
       []() -> void* { return &g_DeviceOutputSettings.eqGroups[2][5]; },
-      [](SimDeviceData& d) -> void* { return d.eqGroups + 2 * (2 * kEqGroupWords + 5); }, 0}},
+      [](SimDeviceData& d) -> void* { return d.eqGroups + 2 * (2 * kEqGroupWords + 5); }, 0}, true},
     {"the system block", 0xA4, 0x84,
      {1, []() -> void* { return &g_SystemSettings.general[20]; },
       []() -> void* { return &g_DeviceSystemSettings.general[20]; },
       [](SimDeviceData& d) -> void* { return &d.general[20]; }, 0},
      {1, []() -> void* { return &g_SystemSettings.general[22]; },
       []() -> void* { return &g_DeviceSystemSettings.general[22]; },
-      [](SimDeviceData& d) -> void* { return &d.general[22]; }, 0}},
+      [](SimDeviceData& d) -> void* { return &d.general[22]; }, 0}, true},
     {"a MIDI table entry", 0xA8, 0x85,
      {1, []() -> void* { return &g_SystemSettings.midiProgramMap[10]; },
       []() -> void* { return &g_DeviceSystemSettings.midiProgramMap[10]; },
       [](SimDeviceData& d) -> void* { return &d.midiProgramMap[10]; }, 0},
      {1, []() -> void* { return &g_SystemSettings.midiProgramTable[20]; },
       []() -> void* { return &g_DeviceSystemSettings.midiProgramTable[20]; },
-      [](SimDeviceData& d) -> void* { return &d.midiProgramTable[20]; }, 128}},
+      [](SimDeviceData& d) -> void* { return &d.midiProgramTable[20]; }, 128}, false},
     {"the CTRL switches' global bytes", 0xA3, 0x83,
      {1, []() -> void* { return &g_CtrlSettings.switchColour[2]; },
       []() -> void* { return &g_DeviceCtrlSettings.switchColour[2]; },
       [](SimDeviceData& d) -> void* { return &d.ctrlArrays[16 + 2]; }, 8},
      {1, []() -> void* { return &g_CtrlSettings.switchFunction[5]; },
       []() -> void* { return &g_DeviceCtrlSettings.switchFunction[5]; },
-      [](SimDeviceData& d) -> void* { return &d.ctrlArrays[24 + 5]; }, 9}},
+      [](SimDeviceData& d) -> void* { return &d.ctrlArrays[24 + 5]; }, 9}, true},
     {"the global tempo", 0xA0, 0x86,
      {2, []() -> void* { return &g_CtrlSettings.globalTempo; }, []() -> void* { return &g_DeviceCtrlSettings.globalTempo; },
       [](SimDeviceData& d) -> void* { return &d.globalTempo; }, 0},
      {1, []() -> void* { return &g_CtrlSettings.pedalSetting[0]; },
       []() -> void* { return &g_DeviceCtrlSettings.pedalSetting[0]; },
-      [](SimDeviceData& d) -> void* { return &d.pedalSetting[0]; }, 0}},
+      [](SimDeviceData& d) -> void* { return &d.pedalSetting[0]; }, 0}, false},
     {"the pedal setting", 0xA6, 0x86,
      {1, []() -> void* { return &g_CtrlSettings.pedalSetting[0]; },
       []() -> void* { return &g_DeviceCtrlSettings.pedalSetting[0]; },
       [](SimDeviceData& d) -> void* { return &d.pedalSetting[0]; }, 0},
      {2, []() -> void* { return &g_CtrlSettings.globalTempo; }, []() -> void* { return &g_DeviceCtrlSettings.globalTempo; },
-      [](SimDeviceData& d) -> void* { return &d.globalTempo; }, 0}},
+      [](SimDeviceData& d) -> void* { return &d.globalTempo; }, 0}, false},
 };
 
 // The unit takes none of the frames of the write (it neither acts on them
 // nor answers), so that the sender gives the write up; it answers the read
 // of the block that follows, and as it does the user edits another field
-// of the block. Then the unit holds its own value where the write was given
-// up and the user's later edit, and the editor shows what the unit holds.
+// of the block. Then the unit holds the user's later edit, and its own value
+// where the write was given up (unless the later edit's write carried that
+// field too), and the editor shows what the unit holds in both fields.
 TEST_F(AnswerMatchingSimTest, ASettingsWriteGivenUpIsReadAgainFromTheUnit) {
   RunStartup();
   {
@@ -387,7 +393,9 @@ TEST_F(AnswerMatchingSimTest, ASettingsWriteGivenUpIsReadAgainFromTheUnit) {
     LetTheLinkSettle();
     std::unique_lock<std::mutex> unitLock = writes_.Lock();
     SimDeviceData& d = device_.Data();
-    EXPECT_EQ(std::memcmp(c.dropped.unit(d), dropped.data(), dropped.size()), 0) << "the unit took the write given up";
+    if (!c.laterWriteCarriesIt) {
+      EXPECT_EQ(std::memcmp(c.dropped.unit(d), dropped.data(), dropped.size()), 0) << "the unit took the write given up";
+    }
     EXPECT_EQ(std::memcmp(c.later.unit(d), later.data(), later.size()), 0) << "the later edit is not on the unit";
     std::lock_guard<StateMutex> lock(g_StateMutex);
     for (const SettingsField* f : {&c.dropped, &c.later}) {
