@@ -55,8 +55,8 @@ struct WaitedRequest {
   uint32_t edits = 0;
 };
 
-// Everything below but the answer at hand and the counters, under g_Mutex,
-// which is held for no other lock.
+// Everything below but the answer at hand and the atomics, under g_Mutex;
+// no other lock is taken while it is held.
 std::mutex g_Mutex;
 CodeFrames g_Frames[256];
 WaitedRequest g_Waited;
@@ -77,7 +77,7 @@ struct AnswerAtHand {
   uint32_t edits = 0;
   bool taken = false;  // taken as the awaited request's answer
 };
-thread_local AnswerAtHand t_Answer;
+thread_local AnswerAtHand g_AnswerAtHand;
 
 bool KeepsFrames(int code) { return code != kSaveCode && RequestAwaitsReply(code); }
 
@@ -131,20 +131,20 @@ bool ResendAtOnceAsked() { return g_ResendAtOnce.load(); }
 bool TakeResendAtOnce() { return g_ResendAtOnce.exchange(false); }
 
 void NoteAnswerArrived(int code) {
-  t_Answer = AnswerAtHand{};
-  t_Answer.active = true;
-  t_Answer.code = code & 0xFF;
+  g_AnswerAtHand = AnswerAtHand{};
+  g_AnswerAtHand.active = true;
+  g_AnswerAtHand.code = code & 0xFF;
   if (code < 0x80) return;  // a report of the unit's, no answer
   g_Answers.fetch_add(1);
   bool askResend = false;
   {
     std::lock_guard<std::mutex> lock(g_Mutex);
-    t_Answer.changes = g_CodeChanges[code & 0xFF];
-    t_Answer.edits = g_CodeEdits[code & 0xFF];
+    g_AnswerAtHand.changes = g_CodeChanges[code & 0xFF];
+    g_AnswerAtHand.edits = g_CodeEdits[code & 0xFF];
     if (!KeepsFrames(code)) {
       // The save's parts and the chains' replies are matched by what they
       // carry: the request waited for, if it is of this code.
-      if (g_Waited.code == (code & 0xFF)) t_Answer.request = g_Waited.request;
+      if (g_Waited.code == (code & 0xFF)) g_AnswerAtHand.request = g_Waited.request;
       return;
     }
     CodeFrames& kept = g_Frames[code & 0xFF];
@@ -152,9 +152,9 @@ void NoteAnswerArrived(int code) {
     if (kept.count == 0) return;  // a late answer to a frame counted lost, or a repeated one
     const KeptFrame taken = kept.Oldest();
     kept.DropOldest();
-    t_Answer.request = taken.request;
-    t_Answer.changes = taken.changes;
-    t_Answer.edits = taken.edits;
+    g_AnswerAtHand.request = taken.request;
+    g_AnswerAtHand.changes = taken.changes;
+    g_AnswerAtHand.edits = taken.edits;
     // An answer taken for a frame sent before the awaited request's may
     // have been that request's own.
     askResend = g_Waited.code == (code & 0xFF) && g_Waited.state == Waiting::Unanswered &&
@@ -164,29 +164,29 @@ void NoteAnswerArrived(int code) {
   if (askResend) WakeSender();
 }
 
-void NoteAnswerHandled() { t_Answer = AnswerAtHand{}; }
+void NoteAnswerHandled() { g_AnswerAtHand = AnswerAtHand{}; }
 
 bool TakeAwaitedAnswer() {
-  if (!t_Answer.active || t_Answer.code < 0x80) return false;
-  if (t_Answer.taken) return true;
+  if (!g_AnswerAtHand.active || g_AnswerAtHand.code < 0x80) return false;
+  if (g_AnswerAtHand.taken) return true;
   std::lock_guard<std::mutex> lock(g_Mutex);
-  if (g_Waited.request != 0 && g_Waited.code == t_Answer.code) {
-    if (t_Answer.request != g_Waited.request || g_Waited.state != Waiting::Unanswered) return false;
+  if (g_Waited.request != 0 && g_Waited.code == g_AnswerAtHand.code) {
+    if (g_AnswerAtHand.request != g_Waited.request || g_Waited.state != Waiting::Unanswered) return false;
     g_Waited.state = Waiting::Answered;
-    t_Answer.taken = true;
+    g_AnswerAtHand.taken = true;
   } else {
     // The sender waits for no request of this code: a reply to a request it
     // does not wait for (a chain's) ends the wait only of its own code.
-    t_Answer.taken = g_AwaitingReply.load() == t_Answer.code;
+    g_AnswerAtHand.taken = g_AwaitingReply.load() == g_AnswerAtHand.code;
   }
-  return t_Answer.taken;
+  return g_AnswerAtHand.taken;
 }
 
-bool HandlingAnAnswer() { return t_Answer.active; }
+bool HandlingAnAnswer() { return g_AnswerAtHand.active; }
 
-uint32_t PresetChangesBeforeAnsweredRequest() { return t_Answer.changes; }
+uint32_t PresetChangesBeforeAnsweredRequest() { return g_AnswerAtHand.changes; }
 
-uint32_t BufferEditsBeforeAnsweredRequest() { return t_Answer.edits; }
+uint32_t BufferEditsBeforeAnsweredRequest() { return g_AnswerAtHand.edits; }
 
 uint32_t UnitAnswers() { return g_Answers.load(); }
 
