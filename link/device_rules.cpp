@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kMinTempo = 400;
-constexpr uint16_t kMaxTempo = 2600;
-
 ModuleRecord& ToneCap(PresetRecord& p) { return p.modules[ModuleToneCap - 1]; }
 
 void SetState(int index, int state) { g_LinkHooks.setToneCaptureState(index, state); }

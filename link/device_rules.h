@@ -14,7 +14,10 @@ constexpr int kMaxSwitchFunction = 8;
 // Highest pedal assignment target (VOL); a target above it means none.
 constexpr int kMaxAssignTarget = 14;
 
-// Clamps value to 400 .. 2600 (tenths of a BPM). Kind 0: the preset tempo of
+// The tempo's range, in tenths of a BPM.
+constexpr uint16_t kMinTempo = 400;
+constexpr uint16_t kMaxTempo = 2600;
+// Clamps value to kMinTempo .. kMaxTempo. Kind 0: the preset tempo of
 // g_EditPreset (and g_DevicePreset with alsoDevice); kind 1: the global
 // tempo of g_CtrlSettings (and g_DeviceCtrlSettings); another kind stores
 // nothing. Caller holds g_StateMutex.

@@ -4,8 +4,9 @@
 #include "link/link_state.h"
 #include "link/preset_parts.h"
 #include "link/preset_selection.h"
+#include "link/request_answers.h"
 #include "link/save_preset.h"
-#include "link/sender.h"
+#include "link/settings_reads.h"
 #include "link/slot_read.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
@@ -19,5 +20,6 @@ void ResetLinkState() {
   ResetPresetSave();
   ResetUnitPicture();
   ResetSlotRead();
-  ResetFrameCounts();
+  ResetRequestAnswers();
+  ResetSettingsReads();
 }

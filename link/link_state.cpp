@@ -4,12 +4,13 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "link/request_answers.h"
+
 std::atomic<int> g_LinkRunning{1};
 uint8_t g_SendFrame[kSendFrameSize];
 int g_SendLength = 0;
 int g_NextRequestCode = 0x80;
 std::atomic<uint8_t> g_AwaitingReply{0};
-thread_local uint8_t g_DispatchingCode = 0;
 uint8_t g_SendRetries = 1;
 ShownValue<uint8_t> g_SendPaused{0};
 uint32_t g_LastSendTick = 0;
@@ -79,12 +80,12 @@ bool TakePendingRequest(int index) {
 }
 
 void EndReplyWait() {
-  uint8_t awaited = g_DispatchingCode;
-  if (awaited == 0) {
-    g_AwaitingReply.store(0);
-  } else if (!g_AwaitingReply.compare_exchange_strong(awaited, 0)) {
+  if (!HandlingAnAnswer()) {
+    ForgetAwaitedRequest();
+  } else if (!TakeAwaitedAnswer()) {
     return;  // not the reply the sender waits for
   }
+  g_AwaitingReply.store(0);
   WakeSender();
 }
 

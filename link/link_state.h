@@ -23,9 +23,6 @@ extern int g_SendLength;
 extern int g_NextRequestCode;
 // While a sent request waits for its reply, the request's code; else 0.
 extern std::atomic<uint8_t> g_AwaitingReply;
-// The code of the frame the receiver thread is handing to its handler (0
-// outside DispatchFrame, and on every other thread).
-extern thread_local uint8_t g_DispatchingCode;
 // Sends of the current request. Sender thread only.
 extern uint8_t g_SendRetries;
 // While set the sender sends nothing.
@@ -70,10 +67,12 @@ void WakeSender();
 // test, until it holds (looked at on every wake).
 void SleepUntilWoken(int ms, bool (*done)() = nullptr);
 // Ends the sender's wait for a reply (clears g_AwaitingReply). From a reply
-// handler it ends only the wait for that reply's request: a reply to
-// another request (one the unit answers late, or twice) leaves the wait
-// running, so a request whose own reply is lost is still sent again. Called
-// elsewhere (a builder) it ends the wait whatever it is.
+// handler it ends only the wait for that reply's request, as the dispatcher
+// decided (TakeAwaitedAnswer, request_answers.h): a reply to another
+// request (one the unit answers late, or twice, or an answer to an earlier
+// frame of the same code) leaves the wait running, so a request whose own
+// reply is lost is still sent again. Called elsewhere (a builder) it ends
+// the wait whatever it is.
 void EndReplyWait();
 // Start-up reply handlers: while g_SyncComplete is 0 raises flag next; in
 // every case ends the reply wait.

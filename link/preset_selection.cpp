@@ -11,11 +11,10 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/preset_changes.h"
+#include "link/request_answers.h"
 #include "link/unit_picture.h"
 
 namespace {
-
-constexpr uint8_t kSelectionCode = 0x8E;
 
 // The preset the user picked, which the selection's next request asks for
 // (-1 none).
@@ -73,7 +72,7 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
   // the edit buffer unknown): the unit loaded the preset again when it got
   // it, before any later frame; over a preset or an edit of its own made
   // since the selection went out, so its edit buffer is then not known.
-  if (g_AwaitingReply.load() != kSelectionCode) {
+  if (!TakeAwaitedAnswer()) {
     if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
     return;
   }

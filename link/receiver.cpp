@@ -6,7 +6,7 @@
 #include "link/frame.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
-#include "link/sender.h"
+#include "link/request_answers.h"
 
 uint8_t g_ReceiveBuffer[63];
 std::vector<uint8_t> g_ReceiveQueue;
@@ -47,14 +47,13 @@ void DispatchFrame(const uint8_t* frame) {
   int n = FramePayloadLength(frame);
   const DispatchEntry& entry = g_DispatchTable[code];
   bool notification = code < 0x80;
-  // An answer to a frame of a request, whatever the handler makes of it.
-  if (!notification) NoteAnswerOfCode(code);
+  // An answer to a frame of a request, whatever the handler makes of it:
+  // which request it answers is decided here, for the handler.
+  NoteAnswerArrived(code);
   if (entry.handler == nullptr) {
     SendNakUnknown(frame);
   } else if ((entry.flags & DispatchChecksOwnLength) != 0 || DispatchLengthAccepted(entry, n)) {
-    g_DispatchingCode = code;  // the reply ends only its own request's wait
     entry.handler(frame, entry.arg);
-    g_DispatchingCode = 0;
   } else if (notification) {
     if (code == 0x25) {
       SendPresetPartAnswer(frame, StatusBadLength);
@@ -63,6 +62,7 @@ void DispatchFrame(const uint8_t* frame) {
     }
   }
   // A reply of another length is ignored: the sender's wait runs out.
+  NoteAnswerHandled();
   if (notification) CloseOpenFileDialogs();
 }
 

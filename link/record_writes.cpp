@@ -30,7 +30,8 @@
 #include "link/device_rules.h"
 #include "link/preset_changes.h"
 #include "link/record_writes.h"
-#include "link/sender.h"
+#include "link/request_answers.h"
+#include "link/settings_reads.h"
 #include "link/unit_picture.h"
 
 namespace {
@@ -172,6 +173,7 @@ void WriteVolumeValues(int) {
   p[2] = g_DeviceCtrlSettings.volPosition;
   for (int w = 1; w <= 3; ++w) p[2 + w] = static_cast<uint8_t>(d.words[w] & 0xFF);
   NoteUserEditWritten();
+  NoteSettingsWriteBuilt(0x9D);
   SetPageRegister(kVolPage, 0);
   SendPresetWrite(0x9D, 6, {{&d.enabled, 1}, {d.words, 4 * sizeof d.words[0]}});
 }
@@ -205,6 +207,7 @@ void WriteTempo(int) {
     changed = true;
   }
   if (!changed) return;
+  NoteSettingsWriteBuilt(0xA0);
   PutU16(Payload() + 1, g_DeviceCtrlSettings.globalTempo);
   PutU16(Payload() + 3, g_DevicePreset.tempo);
   SendPresetWrite(0xA0, 5, {{&g_DevicePreset.tempo, sizeof g_DevicePreset.tempo}});
@@ -241,6 +244,7 @@ void WriteOutputEqBlock(int) {
     }
   }
   if (!changed) return;
+  NoteSettingsWriteBuilt(0xA2);
   std::memcpy(Payload() + 1, reinterpret_cast<const uint8_t*>(&g_DeviceOutputSettings) + 2, 54);
   SetSendPayloadLength(55);
 }
@@ -272,6 +276,7 @@ void WriteCtrlSwitchBlock(int) {
     }
   }
   if (!changed) return;
+  NoteSettingsWriteBuilt(0xA3);
   uint8_t* p = Payload();
   for (int i = 0; i < kCtrlSwitchCount; ++i) {
     p[1 + i] = static_cast<uint8_t>((gd.switchSource[i] & 1) | (gd.switchOption[i] & 1) << 1 |
@@ -292,6 +297,7 @@ void WriteSystemSettings(int) {
   if (!CopyBlock(g_SystemSettings.general, g_DeviceSystemSettings.general, kSystemGeneralSize)) {
     return;
   }
+  NoteSettingsWriteBuilt(0xA4);
   std::memcpy(Payload() + 1, g_DeviceSystemSettings.general, kSystemGeneralSize);
   SetSendPayloadLength(1 + kSystemGeneralSize);
 }
@@ -307,6 +313,7 @@ void WriteAssignTargets(int) {
     changed = true;
   }
   if (!changed) return;
+  NoteSettingsWriteBuilt(0xA6);
   uint8_t* p = Payload();
   p[1] = d.target[0];
   p[2] = d.param[0];
@@ -357,6 +364,7 @@ void WriteSettingsTables(int) {
     }
     if (table < 0) continue;
     NoteUserEditWritten();
+    NoteSettingsWriteBuilt(0xA8);
     uint8_t* p = Payload();
     p[1] = static_cast<uint8_t>(table);
     p[2] = static_cast<uint8_t>(i);
@@ -511,24 +519,26 @@ void WritePageChange(int) {
 }
 
 // The reply to a record write or a command: payload code and status. Only
-// the answer the sender waits for confirms its write (the sender sends no
-// new request of a code while an answer to an earlier frame of it may still
-// come: sender.h), so a late answer to an earlier write never confirms a
-// newer one. A write of the current preset's record whose frame the unit
-// acted on after it loaded another preset (its report came first) went
-// into that preset in its edit buffer, which the edit copy then does not
-// hold: the edit buffer is not known. So it is for a repeat of the write the
-// unit answers after the sender stopped waiting, acted on after the unit
-// edited its edit buffer: it wrote the user's record over that edit. (A
+// the answer the sender waits for confirms its write, and an answer of a
+// code is taken for a newer request only once the answers have caught up
+// with the frames sent before it (request_answers.h), so a late answer to an
+// earlier write never confirms a newer one. A write of the current preset's
+// record whose frame the unit acted on after it loaded another preset (its
+// report came first) went into that preset in its edit buffer, which the
+// edit copy then does not hold: the edit buffer is not known. So it is for
+// an earlier frame of the code the unit answers after the sender stopped
+// waiting for it (a repeat, or a write the sender gave up), acted on after
+// the unit edited its edit buffer: it wrote that write's record over the
+// edit. Both are counted from the request whose frame the answer took. (A
 // picture of the edit buffer taken while the write was on its way keeps
 // what it carried: unit_picture.h.)
 void OnWriteReply(const uint8_t* frame, int) {
   if (FramePayloadLength(frame) != 2 || frame[5] != StatusAck) return;
   const int code = FrameCode(frame);
-  const bool awaited = code == g_AwaitingReply.load();
+  const bool awaited = TakeAwaitedAnswer();
   if (WritesThePresetRecord(code)) {
-    const bool loaded = UnitPresetChanges() != PresetChangesBeforeRequest(code);
-    const bool edited = !awaited && UnitBufferEdits() != BufferEditsBeforeRequest(code);
+    const bool loaded = UnitPresetChanges() != PresetChangesBeforeAnsweredRequest();
+    const bool edited = !awaited && UnitBufferEdits() != BufferEditsBeforeAnsweredRequest();
     if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
   }
   if (!awaited) return;

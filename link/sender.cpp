@@ -10,8 +10,10 @@
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
 #include "link/preset_changes.h"
+#include "link/request_answers.h"
 #include "link/request_table.h"
 #include "link/save_preset.h"
+#include "link/settings_reads.h"
 #include "link/tick.h"
 #include "link/unit_picture.h"
 
@@ -24,51 +26,27 @@ std::atomic<uint32_t> g_SenderTurns{0};
 
 namespace {
 
+// The save's request (0xA5): its part 1 stores on the unit.
+constexpr int kSaveCode = 0xA5;
+
 // The current turn of the cycle (sender thread only): the work signals
 // given before it began and whether it has sent a frame.
 uint32_t g_CycleWorkSeen = 0;
 bool g_CycleSent = true;
 
-// Per request code, the unit's own acts counted before its last request
-// was built.
-std::atomic<uint32_t> g_RequestChanges[256];
-std::atomic<uint32_t> g_RequestEdits[256];
-
-// Per awaited request code, the frames sent whose answer has not come
-// (receiver and sender), and when the last of them went out (sender).
-constexpr int kSaveCode = 0xA5;
-std::atomic<uint16_t> g_FramesUnanswered[256];
-uint32_t g_LastFrameTick[256];
-
-void NoteAwaitedFrameSent(int code) {
-  g_FramesUnanswered[code & 0xFF].fetch_add(1);
-  g_LastFrameTick[code & 0xFF] = TickCountMs();
-}
-
-// Whether an answer to an earlier frame of code may still come, so that a
-// new request of code must wait.
-bool AnswerMayStillCome(int code) {
-  if (code == kSaveCode) return false;
-  std::atomic<uint16_t>& unanswered = g_FramesUnanswered[code & 0xFF];
-  if (unanswered.load() == 0) return false;
-  const uint32_t bound = static_cast<uint32_t>(g_LateAnswerMs.load());
-  if (MsFrom(g_LastFrameTick[code & 0xFF], TickCountMs()) <= bound) return true;
-  unanswered.store(0);  // lost
-  return false;
-}
-
 bool LinkStopped() { return g_LinkRunning.load() == 0; }
 bool ReplyWaitOver() {
-  return g_AwaitingReply.load() == 0 || g_LinkRunning.load() == 0 ||
+  return g_AwaitingReply.load() == 0 || g_LinkRunning.load() == 0 || ResendAtOnceAsked() ||
          static_cast<uint32_t>(TickCountMs() - g_LastSendTick) > static_cast<uint32_t>(g_ReplyWaitMs.load());
 }
 
 // Sleeps up to ms, less when the link stops.
 void SleepWhileRunning(int ms) { SleepUntilWoken(ms, LinkStopped); }
 
-// Until the reply has ended the wait, kReplyWaitMs have passed or the link
-// stops. Wakes at once when EndReplyWait is called and looks at the flag
-// every millisecond in case it was cleared without it.
+// Until the reply has ended the wait, kReplyWaitMs have passed, an answer
+// asked for the request to go again at once, or the link stops. Wakes at
+// once when EndReplyWait is called and looks at the flag every millisecond
+// in case it was cleared without it.
 void WaitForReply() {
   g_LastSendTick = TickCountMs();
   while (!ReplyWaitOver()) SleepUntilWoken(1);
@@ -86,6 +64,10 @@ void SleepAtTheWrap() {
   WaitForWork(g_CycleWorkSeen, g_IdleWaitMs.load());
 }
 
+// Sends the awaited request again: after its reply wait ran out (the third
+// send gives it up, unless a handler took an answer for it meanwhile), or at
+// once where an answer of its code was taken for an earlier frame (a send
+// not counted).
 void ResendAwaitedRequest() {
   g_CycleSent = true;
   const int code = g_AwaitingReply.load();
@@ -93,23 +75,33 @@ void ResendAwaitedRequest() {
   // A save's part 1 stores on the unit again: not after the unit made
   // another preset current (the save has ended then).
   if (code == kSaveCode && !SavePartMayGoAgain()) {
+    ForgetAwaitedRequest();
     g_AwaitingReply.store(0);
     return;
   }
-  NoteAwaitedFrameSent(code);
+  const bool atOnce = TakeResendAtOnce();
+  NoteAwaitedFrameSent();
   SendFrame(g_SendFrame);
-  ++g_SendRetries;
-  if (g_SendRetries >= kSendsPerRequest) {
-    g_SendRetries = 1;
+  if (!atOnce) ++g_SendRetries;
+  if (g_SendRetries < kSendsPerRequest) {
+    WaitForReply();
+    return;
+  }
+  g_SendRetries = 1;
+  if (GiveUpAwaitedRequest()) {
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       NoteRequestDropped(code);
+      NoteSettingsWriteDropped(code);
     }
     NoteShownChange();  // the sender's releases give no signal
     g_AwaitingReply.store(0);  // dropped without notice
     return;
   }
+  // A handler took an answer for it as it went out: the sender goes on once
+  // that handler has ended the wait (at the latest after a reply wait).
   WaitForReply();
+  g_AwaitingReply.store(0);
 }
 
 void RunNextBuilder() {
@@ -123,9 +115,9 @@ void RunNextBuilder() {
     g_NextRequestCode = NextRequestCode(code);
     return;
   }
-  if (entry->awaited != 0 && AnswerMayStillCome(code)) {
-    // Its request goes out on a later turn, once that answer came or is
-    // lost; what it would send waits in the copies and flags.
+  if (entry->awaited != 0 && AwaitedFramesFull(code)) {
+    // Its request goes out on a later turn, once answers came or frames
+    // count as lost; what it would send waits in the copies and flags.
     g_NextRequestCode = NextRequestCode(code);
     if (g_NextRequestCode == g_RequestTable[0].code) SleepAtTheWrap();
     return;
@@ -140,10 +132,11 @@ void RunNextBuilder() {
     g_CycleSent = true;
     NoteShownChange();
     g_SendRetries = 1;
-    g_RequestChanges[code & 0xFF].store(changes);
-    g_RequestEdits[code & 0xFF].store(edits);
+    if (entry->awaited != 0) {
+      BeginAwaitedRequest(code, changes, edits);
+      NoteAwaitedFrameSent();
+    }
     g_AwaitingReply.store(static_cast<uint8_t>(code));  // before the frame leaves: a fast reply ends the wait
-    if (entry->awaited != 0) NoteAwaitedFrameSent(code);
     SendFrame(g_SendFrame);
     g_SendLength = 0;
     if (entry->awaited == 0) {
@@ -171,25 +164,10 @@ int SenderThreadProc() {
   return 0;
 }
 
-void NoteAnswerOfCode(int code) {
-  if (!RequestAwaitsReply(code)) return;
-  std::atomic<uint16_t>& unanswered = g_FramesUnanswered[code & 0xFF];
-  uint16_t n = unanswered.load();
-  while (n != 0 && !unanswered.compare_exchange_weak(n, static_cast<uint16_t>(n - 1))) {
-  }
-}
-
-uint32_t PresetChangesBeforeRequest(int code) { return g_RequestChanges[code & 0xFF].load(); }
-
-uint32_t BufferEditsBeforeRequest(int code) { return g_RequestEdits[code & 0xFF].load(); }
-
-void ResetFrameCounts() {
-  for (auto& n : g_FramesUnanswered) n.store(0);
-}
-
 void SenderTurn() {
   if (g_SendPaused.load() != 0) {
     if (!LooperDataTurn()) SleepWhileRunning(10);  // the looper data phase runs in the pause
+    ForgetAwaitedRequest();
     g_AwaitingReply.store(0);
   } else if (g_AwaitingReply.load() != 0) {
     ResendAwaitedRequest();

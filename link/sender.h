@@ -1,7 +1,9 @@
 #pragma once
 // The sender thread: the only sender of requests. Walks the request cycle,
 // runs each code's builder, sends what it prepared and waits for the reply
-// of an awaited request, resending up to two times.
+// of an awaited request, resending it up to two times after its reply wait,
+// and at once each time an answer of its code is taken for an earlier frame
+// (request_answers.h).
 
 #include <atomic>
 #include <cstdint>
@@ -26,29 +28,22 @@ extern std::atomic<bool> g_SenderWaitsForWork;
 extern std::atomic<uint32_t> g_IdleWaits;
 // Turns the sender has ended, paused or not (tests wait for its next one).
 extern std::atomic<uint32_t> g_SenderTurns;
-// The unit's own preset changes and edits of its edit buffer
-// (preset_changes.h) counted before the last request of code was built: one
-// counted when an answer of code comes may have happened before the unit
-// acted on a frame of that request.
-uint32_t PresetChangesBeforeRequest(int code);
-uint32_t BufferEditsBeforeRequest(int code);
-
 // The answer to a request carries no more than its code, and the unit
 // answers every frame it gets, a repeat included: an answer to an earlier
-// frame of a code (one the sender gave up waiting for, or repeated) can
-// come after a newer request of that code went out, and would be taken for
-// its answer. So the sender counts the frames of each awaited code it sent
-// and the frames of that code the unit sent back, and sends no new request
-// of a code while an answer to an earlier frame of it may still come (for
-// at most g_LateAnswerMs after that frame; an answer later than that counts
-// as lost). A repeat within one request's sends is that request's own. The
-// save's parts (0xA5) name their slot and part and are not held back.
+// frame of a code can come after a newer request of that code went out. A
+// new request of a code goes out at once all the same (unless so many
+// frames of its code are unanswered that no more are kept), and no answer
+// is taken for it until the answers of its code have caught up with the
+// frames sent before it: request_answers.h decides, for every handler,
+// which request an answer answers. A frame whose answer has not come within
+// g_LateAnswerMs of its send counts as lost: an answer later than that is
+// taken for the oldest frame of its code sent since, which may be a newer
+// request's, and so may be taken as that request's answer (the bound is the
+// longest the unit is taken to answer). A repeat within one request's sends
+// is that request's own. The save's parts (0xA5) name their slot and part
+// and keep their own matching.
 constexpr int kLateAnswerMs = kReplyWaitMs * kSendsPerRequest;
 extern std::atomic<int> g_LateAnswerMs;
-// Receiver thread: a frame of code came from the unit.
-void NoteAnswerOfCode(int code);
-// No frame counted as unanswered (a reset of the link's state).
-void ResetFrameCounts();
 
 // Thread entry: after 100 ms raises the identification request, then runs
 // the cycle until g_LinkRunning is cleared. Its releases of g_StateMutex

@@ -1,6 +1,9 @@
 // Replies to the first start-up reads: identification, page state, output
 // equaliser, CTRL switches, system settings, settings tables, tempo. Each
 // accepted reply stores its data and raises the next read of the chain.
+// After the start-up the settings reads are asked again only for a block
+// the editor does not know (settings_reads.h): their reply is taken as that
+// read's picture, field by field, or not at all.
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/settings_reads.h"
 #include "link/sync_state.h"
 
 namespace {
@@ -38,6 +42,27 @@ bool NameMatches(const uint8_t* name) {
       return false;
     }
   }
+  return true;
+}
+
+// The unit's bytes of a settings array into its edit and device copies, as
+// a reply after the start-up takes them.
+void TakeSettingsBytes(uint8_t* edit, uint8_t* device, const uint8_t* unit, size_t count) {
+  for (size_t i = 0; i < count; ++i) TakeSettingsField(edit + i, device + i, unit + i, 1);
+}
+
+// A reply to a settings read after the start-up: what take writes into the
+// copies is taken when it is the picture of the read on its way; the wait
+// ends in every case. True when the reply was such a one (the start-up has
+// ended).
+template <typename Take>
+bool TakenAfterStartup(int code, Take take) {
+  if (g_SyncComplete.load() == 0) return false;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (TakeSettingsReply(code)) take();
+  }
+  EndReplyWait();
   return true;
 }
 
@@ -83,7 +108,17 @@ void OnPageStateReply(const uint8_t* frame, int) {
 
 void OnOutputEqReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
-  StoreOutputEqBlock(Payload(frame) + 2);
+  const uint8_t* unit = Payload(frame) + 2;
+  auto take = [unit] {
+    for (int g = 0; g < kEqGroupCount; ++g) {
+      for (int w = 0; w < kEqGroupWords; ++w) {
+        TakeSettingsField(&g_OutputSettings.eqGroups[g][w], &g_DeviceOutputSettings.eqGroups[g][w],
+                          unit + 2 * (g * kEqGroupWords + w), 2);
+      }
+    }
+  };
+  if (TakenAfterStartup(0x82, take)) return;
+  StoreOutputEqBlock(unit);
   MarkReplyReceived(4);
   g_LinkHooks.stepLoadingProgress();
 }
@@ -91,6 +126,22 @@ void OnOutputEqReply(const uint8_t* frame, int) {
 void OnCtrlSwitchReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   const uint8_t* p = Payload(frame);
+  auto take = [p] {
+    CtrlSettings unit = g_DeviceCtrlSettings;
+    for (int i = 0; i < kCtrlSwitchCount; ++i) {
+      unit.switchSource[i] = std::min<uint8_t>(p[2 + i], 1);
+      unit.switchOption[i] = std::min<uint8_t>(p[10 + i], 1);
+      unit.switchColour[i] = std::min<uint8_t>(p[18 + i], 7);
+      unit.switchFunction[i] = std::min<uint8_t>(p[26 + i], kMaxSwitchFunction);
+    }
+    CtrlSettings& e = g_CtrlSettings;
+    CtrlSettings& d = g_DeviceCtrlSettings;
+    TakeSettingsBytes(e.switchSource, d.switchSource, unit.switchSource, kCtrlSwitchCount);
+    TakeSettingsBytes(e.switchOption, d.switchOption, unit.switchOption, kCtrlSwitchCount);
+    TakeSettingsBytes(e.switchColour, d.switchColour, unit.switchColour, kCtrlSwitchCount);
+    TakeSettingsBytes(e.switchFunction, d.switchFunction, unit.switchFunction, kCtrlSwitchCount);
+  };
+  if (TakenAfterStartup(0x83, take)) return;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     for (CtrlSettings* s : {&g_CtrlSettings, &g_DeviceCtrlSettings}) {
@@ -108,6 +159,11 @@ void OnCtrlSwitchReply(const uint8_t* frame, int) {
 
 void OnSystemSettingsReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
+  auto take = [frame] {
+    TakeSettingsBytes(g_SystemSettings.general, g_DeviceSystemSettings.general, Payload(frame) + 2,
+                      kSystemGeneralSize);
+  };
+  if (TakenAfterStartup(0x84, take)) return;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     std::memcpy(g_SystemSettings.general, Payload(frame) + 2, kSystemGeneralSize);
@@ -120,6 +176,13 @@ void OnSystemSettingsReply(const uint8_t* frame, int) {
 void OnSettingsTablesReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   const uint8_t* p = Payload(frame);
+  auto take = [p] {
+    SystemSettings& e = g_SystemSettings;
+    SystemSettings& d = g_DeviceSystemSettings;
+    TakeSettingsBytes(e.midiProgramMap, d.midiProgramMap, p + 2, kMidiTableSize);
+    TakeSettingsBytes(e.midiProgramTable, d.midiProgramTable, p + 2 + kMidiTableSize, kMidiTableSize);
+  };
+  if (TakenAfterStartup(0x85, take)) return;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     for (SystemSettings* s : {&g_SystemSettings, &g_DeviceSystemSettings}) {
@@ -134,6 +197,15 @@ void OnSettingsTablesReply(const uint8_t* frame, int) {
 void OnTempoReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
   const uint8_t* p = Payload(frame);
+  auto take = [p] {
+    const uint16_t tempo = std::clamp<uint16_t>(static_cast<uint16_t>(p[2] | (p[3] << 8)), kMinTempo, kMaxTempo);
+    CtrlSettings& e = g_CtrlSettings;
+    CtrlSettings& d = g_DeviceCtrlSettings;
+    TakeSettingsField(&e.globalTempo, &d.globalTempo, &tempo, sizeof tempo);
+    TakeSettingsField(&e.volPosition, &d.volPosition, p + 4, 1);
+    TakeSettingsBytes(e.pedalSetting, d.pedalSetting, p + 5, 2);
+  };
+  if (TakenAfterStartup(0x86, take)) return;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     SetTempo(static_cast<uint16_t>(p[2] | (p[3] << 8)), 1, 1);

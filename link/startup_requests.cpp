@@ -1,6 +1,8 @@
 // The read requests of the start-up and of the reads that reuse them
-// (export, the link's own reads, tone-capture fetch, preset selection). Each lowers its flag and
-// fills g_SendFrame from byte 5 on; the sender puts the code in byte 4.
+// (export, the link's own reads, tone-capture fetch, preset selection, the
+// reads of settings the editor does not know: settings_reads.h). Each
+// lowers its flag and fills g_SendFrame from byte 5 on; the sender puts the
+// code in byte 4.
 
 #include "link/chain_flags.h"
 #include "link/current_preset_read.h"
@@ -8,6 +10,7 @@
 #include "link/link_ui_state.h"
 #include "link/preset_selection.h"
 #include "link/request_builders.h"
+#include "link/settings_reads.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 
@@ -19,15 +22,21 @@ void CodeOnlyOnFlag(int flag) {
   if (TakePendingRequest(flag)) SetSendPayloadLength(1);
 }
 
+// The start-up's read of a settings block, and after the start-up its read
+// where the block is not known.
+void SettingsReadOnFlag(int flag, int code) {
+  if (TakePendingRequest(flag) || TakeSettingsRead(code)) SetSendPayloadLength(1);
+}
+
 }  // namespace
 
 void RequestIdentification(int) { CodeOnlyOnFlag(1); }
 void RequestPageState(int) { CodeOnlyOnFlag(2); }
-void RequestOutputEqBlock(int) { CodeOnlyOnFlag(3); }
-void RequestCtrlSwitchBlock(int) { CodeOnlyOnFlag(4); }
-void RequestSystemSettings(int) { CodeOnlyOnFlag(5); }
-void RequestSettingsTables(int) { CodeOnlyOnFlag(6); }
-void RequestTempo(int) { CodeOnlyOnFlag(7); }
+void RequestOutputEqBlock(int) { SettingsReadOnFlag(3, 0x82); }
+void RequestCtrlSwitchBlock(int) { SettingsReadOnFlag(4, 0x83); }
+void RequestSystemSettings(int) { SettingsReadOnFlag(5, 0x84); }
+void RequestSettingsTables(int) { SettingsReadOnFlag(6, 0x85); }
+void RequestTempo(int) { SettingsReadOnFlag(7, 0x86); }
 
 // During start-up a part that never comes stops the start-up (the main
 // window's time-out ends it); the parts of the export's read and of the

@@ -105,6 +105,11 @@ enum class PictureLoad {
 PictureMoment MomentOfRequest();
 // The unit reports an act of its own now: the writes it has answered came
 // before it; the one still unanswered, and every later one, may come after.
+// (Another frame of a write already answered, or a frame of a write the
+// sender gave up, may still reach the unit after its act: request_answers.h.
+// The answer that then comes for it marks the edit buffer unknown where the
+// unit loaded or edited its edit buffer since that write was built:
+// OnWriteReply.)
 PictureMoment MomentOfReport();
 
 // ---- the user's writes (record_writes.cpp) ----

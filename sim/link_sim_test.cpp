@@ -107,40 +107,38 @@ TEST_F(LinkSimTest, IdentificationRequestIsTheFirstFrameInOneReport) {
   EXPECT_EQ(unit_.ReportCounts().front(), 7);
 }
 
-TEST_F(LinkSimTest, AwaitedRequestResentUntilAnswered) {
-  struct Case {
-    const char* name;
-    int dropped;    // replies the unit loses
-    int corrupted;  // replies that arrive with a bad CRC
-    bool silent;
-    int sends;      // how often the editor sends the request
-    int nakCrc;     // checksum refusals the editor sends
-  };
-  const Case cases[] = {
-      {"answered at once", 0, 0, false, 1, 0},
-      {"first reply lost", 1, 0, false, 2, 0},
-      {"two replies lost", 2, 0, false, 3, 0},
-      {"first reply corrupted", 0, 1, false, 2, 1},
-      {"never answered: three sends, then dropped", 0, 0, true, 3, 0},
-  };
+// Each fault on a link of its own: an answer lost leaves the frames of its
+// code unaccounted for until they count as lost (g_LateAnswerMs), and a
+// later request of that code sends its frame again as each answer is taken
+// for one of them (request_answers.h), which a case after a lost answer
+// would count among its sends.
+struct ResendCase {
+  const char* name;
+  int dropped;    // replies the unit loses
+  int corrupted;  // replies that arrive with a bad CRC
+  bool silent;
+  int sends;      // how often the editor sends the request
+  int nakCrc;     // checksum refusals the editor sends
+};
+
+class ResendSimTest : public LinkSimTest, public ::testing::WithParamInterface<ResendCase> {};
+
+TEST_P(ResendSimTest, AwaitedRequestResentUntilAnswered) {
+  const ResendCase& c = GetParam();
   unit_.SetFixedReply(0xAF, {0xAF, 0x80});
   StartLink();
-  for (const Case& c : cases) {
-    int before = unit_.CountFrames(0xAF);
-    int naksBefore = CountPayloads(unit_, {0xAF, 0xE1});
-    unit_.DropReplies(c.dropped);
-    unit_.CorruptReplies(c.corrupted);
-    unit_.SetSilent(c.silent);
-    for (int i = 0; i < c.dropped; ++i) CutTheWaitForTheNextAnswer(0xAF, true);
-    if (c.silent) CutTheWaitForTheNextAnswer(0xAF, false);
-    RaisePendingRequest(kFlagFactoryReset, 1);
-    ASSERT_TRUE(unit_.WaitForFrames(0xAF, before + c.sends)) << c.name;
-    WaitForFullCycle();
-    unit_.SetSilent(false);
-    g_ReplyWaitMs.store(kLongReplyWaitMs);
-    EXPECT_EQ(unit_.CountFrames(0xAF) - before, c.sends) << c.name;
-    EXPECT_EQ(CountPayloads(unit_, {0xAF, 0xE1}) - naksBefore, c.nakCrc) << c.name;
-  }
+  unit_.DropReplies(c.dropped);
+  unit_.CorruptReplies(c.corrupted);
+  unit_.SetSilent(c.silent);
+  for (int i = 0; i < c.dropped; ++i) CutTheWaitForTheNextAnswer(0xAF, true);
+  if (c.silent) CutTheWaitForTheNextAnswer(0xAF, false);
+  RaisePendingRequest(kFlagFactoryReset, 1);
+  ASSERT_TRUE(unit_.WaitForFrames(0xAF, c.sends)) << c.name;
+  WaitForFullCycle();
+  unit_.SetSilent(false);
+  g_ReplyWaitMs.store(kLongReplyWaitMs);
+  EXPECT_EQ(unit_.CountFrames(0xAF), c.sends) << c.name;
+  EXPECT_EQ(CountPayloads(unit_, {0xAF, 0xE1}), c.nakCrc) << c.name;
   // Every send of the request was the same frame.
   for (const SimBytes& p : unit_.Payloads()) {
     if (p[0] == 0xAF && p.size() != 2) {
@@ -148,6 +146,15 @@ TEST_F(LinkSimTest, AwaitedRequestResentUntilAnswered) {
     }
   }
 }
+
+const ResendCase kResendCases[] = {
+    {"answered at once", 0, 0, false, 1, 0},
+    {"first reply lost", 1, 0, false, 2, 0},
+    {"two replies lost", 2, 0, false, 3, 0},
+    {"first reply corrupted", 0, 1, false, 2, 1},
+    {"never answered: three sends, then dropped", 0, 0, true, 3, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, ResendSimTest, ::testing::ValuesIn(kResendCases));
 
 TEST_F(LinkSimTest, ChainRequestsAreNotWaitedFor) {
   unit_.SetSilent(true);

@@ -393,6 +393,35 @@ void SimWrites::ApplyWrite(const uint8_t* p, int length) {
   } else if (code == 0xA9 && length == 13) {
     PutMergeCell(memory_->editMerge, p[1], p[2], p + 3);
   }
+  ApplySettingsWrite(p, length);
+}
+
+void SimWrites::ApplySettingsWrite(const uint8_t* p, int length) {
+  if (device_ == nullptr) return;
+  SimDeviceData& d = device_->Data();
+  const int code = p[0];
+  if (code == 0x9D && length == 6) {
+    d.volPosition = p[2];
+  } else if (code == 0xA0 && length == 5) {
+    d.globalTempo = static_cast<uint16_t>(U16(p + 1));
+  } else if (code == 0xA2 && length == 55) {
+    std::memcpy(d.eqGroups, p + 1, sizeof d.eqGroups);
+  } else if (code == 0xA3 && length == 41) {
+    // The global part: source and option flags, colour, function.
+    for (int i = 0; i < kCtrlSwitchCount; ++i) {
+      d.ctrlArrays[i] = p[1 + i] & 1;
+      d.ctrlArrays[8 + i] = (p[1 + i] >> 1) & 1;
+      d.ctrlArrays[16 + i] = p[9 + i];
+      d.ctrlArrays[24 + i] = p[25 + i];
+    }
+  } else if (code == 0xA4 && length == 1 + static_cast<int>(sizeof d.general)) {
+    std::memcpy(d.general, p + 1, sizeof d.general);
+  } else if (code == 0xA6 && length == 11) {
+    d.pedalSetting[0] = p[9];
+    d.pedalSetting[1] = p[10];
+  } else if (code == 0xA8 && length == 4 && p[1] <= 1) {
+    (p[1] == 0 ? d.midiProgramMap : d.midiProgramTable)[p[2]] = p[3];
+  }
 }
 
 void SimWrites::OnSave(SimUnit& unit, const uint8_t* p) {

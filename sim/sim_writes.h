@@ -15,7 +15,11 @@
 // the unit (tempo, assignment, CTRL switch, MERGE cell) and every record
 // write of the editor (the module records, VOL, FX LOOP, the tempo, the
 // chain, the CTRL block, the assignment, the CTRL lists and a MERGE cell)
-// change the edit buffer only. The read of the current preset (0x87,
+// change the edit buffer only; the settings such a write carries (the VOL
+// position, the global tempo, the CTRL switches' global part, the pedal
+// settings), and the writes of the output equaliser, the system block and
+// the MIDI tables, change the unit's settings, which its reads of them
+// answer from once the read side is joined. The read of the current preset (0x87,
 // answered here once joined) returns the edit buffer as it is, with its
 // MERGE data. A save stores the edit buffer and its MERGE data into the
 // slot, under the request's name, for every request of part 1 (the edit
@@ -207,6 +211,9 @@ class SimWrites {
   void OnDownloadAck(const uint8_t* p);
   void RunDownload();
   void ApplyWrite(const uint8_t* p, int length);
+  // The settings a write carries go into the joined read side's data, which
+  // the start-up's reads answer from (mu_ held).
+  void ApplySettingsWrite(const uint8_t* p, int length);
 
   SimUnit& unit_;
   SimDevice* device_ = nullptr;  // the joined read side
