@@ -152,6 +152,11 @@ void EndCaptureImport(bool transferred) {
   bool back[kToneCaptureSlots] = {};
   for (const CaptureSlotBefore& before : state.before) back[before.slot] = true;
   RollBackCaptureImport(&state);
+  // A capture the transfer was to send may be on the unit in part, with
+  // the kind its chunks carried: what the unit holds in that slot is read.
+  for (int c = 0; c < kToneCaptureSlots; ++c) {
+    if (back[c] && state.taken[c]) MarkCaptureSlotUnknown(c);
+  }
   // The bank's presets on those slots that the import did not write get
   // back the kind words its fix-up changed.
   std::lock_guard<StateMutex> lock(g_StateMutex);

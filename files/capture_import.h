@@ -79,10 +79,12 @@ void KeepCaptureImportUntilSent(CaptureImportState&& state);
 // several-file import that failed, every capture slot the import changed
 // whose capture the unit did not take (its last chunk never acknowledged)
 // goes back to what it held before, its marks in the kind rows and its
-// checksum included, so that the slot says what the unit holds; a capture
-// the unit took stays as the link marked it. The bank's slots the import
-// wrote are not known then (unit_picture.h): the unit's presets are read.
-// Nothing when no such import waits.
+// checksum included; a capture the unit took stays as the link marked it.
+// The bank's slots the import wrote are not known then (unit_picture.h):
+// the unit's presets are read; nor are the capture slots whose capture the
+// transfer was to send (the unit may hold part of it, with the kind its
+// chunks carried): the unit's capture list is read. Nothing when no such
+// import waits.
 void EndCaptureImport(bool transferred);
 
 // A several-file import's step for one container preset; entry is the

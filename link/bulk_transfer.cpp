@@ -41,6 +41,7 @@ constexpr int kChunkData = 8;  // payload offset of the 512 data bytes
 constexpr int kChunkBytes = 512;
 constexpr int kLastPresetChunk = 4;
 constexpr int kLastMergeChunk = 8;
+constexpr int kFirstCaptureChunk = 9;
 constexpr int kLastCaptureChunk = 16;
 constexpr int kCaptureNameChunk = 17;
 constexpr uint8_t kNoCaptureKind = 85;
@@ -239,6 +240,9 @@ void WriteBulkChunk(int) {
     const PresetRecord* r = &SourcePreset(count, idx);
     const int n = CaptureSlotOf(*r);
     const bool captureSlot = n >= 1 && n <= kToneCaptureSlots;
+    // From its first chunk on, the unit's capture slot holds what of the
+    // capture it took, until it has acknowledged the last (CaptureWritten).
+    if (c == kFirstCaptureChunk && captureSlot) MarkCaptureSlotUnknown(n - 1);
     p[1] = static_cast<uint8_t>(s);
     p[2] = 0;
     p[3] = static_cast<uint8_t>(c);
@@ -318,7 +322,8 @@ bool PresetMergeWritten(int count, int idx, int s) {
 
 // The seventeenth: the unit holds the capture in the preset's capture slot,
 // of the kind it was sent with: the slot's kind marks and checksum say so,
-// and the TONE CAP of the edit copy takes that kind when it uses the slot.
+// it is known again, and the TONE CAP of the edit copy takes that kind when
+// it uses the slot.
 void CaptureWritten(int count, int idx) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   const PresetRecord& sent = SourcePreset(count, idx);
@@ -328,6 +333,7 @@ void CaptureWritten(int count, int idx) {
   const uint8_t kind = SentCaptureKind(sent, n);
   SetToneCapSlotKind(n - 1, kind <= 2 ? kind : -1);
   g_ToneCaptureCrcs[n - 1] = Crc16(record.data, kToneCaptureCrcBytes);
+  NoteCaptureSlotKnown(n - 1);
   RefreshToneCapStates(0);
   SetUserSlotLabel(ModuleToneCap, n - 1, ToneCaptureName(record));
   record.state = ToneCaptureEmpty;

@@ -8,7 +8,11 @@ constexpr int kCurrentPresetReadFlag = 8;  // 0x87, the unit's current preset as
                                           // read of the edit buffer
 constexpr int kBankReadFlag = 9;          // 0x88, a bank slot in parts: the start-up's, and
                                           // after it a slot's MERGE parts read back
+constexpr int kSlotNamesFlag = 10;      // 0x89, the user-slot lists: the start-up's, and after
+                                        // it the capture list read again
 constexpr int kCaptureFetchFlag = 11;   // 0x8A, a tone capture's data
+constexpr int kCaptureChecksumsFlag = 12;  // 0x8B, the capture slots' checksums: the start-up's,
+                                           // and after it with the capture list
 constexpr int kSelectPresetFlag = 13;   // 0x8E, the unit loads g_LoadedPresetIndex into its
                                         // edit buffer (a selection in the preset list)
 constexpr int kBulkFlag = 15;           // 0xB0, presets to the unit

@@ -6,6 +6,7 @@
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
+#include "link/capture_list_read.h"
 #include "link/chain_flags.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
@@ -131,9 +132,10 @@ bool TakePart(int idx, int part, const uint8_t* data) {
 // The export's read has its record (part 4): the selected slots that are
 // not known (but for MERGE data unread, which no pedal of the preset uses
 // and no file carries) are read from the unit, one slot after another,
-// within the export's chain; then the main window writes the files. The wait cursor
-// stays up: the export, which goes on in the main window, gives it back
-// when it ends.
+// within the export's chain, and then the capture list where a capture
+// slot is not known (the files take their kind from it); then the main
+// window writes the files. The wait cursor stays up: the export, which
+// goes on in the main window, gives it back when it ends.
 int NextUnknownSelectedSlot(int after) {
   for (int s = after + 1; s <= kLastSlot; ++s) {
     if (g_ExportSelection[s] != 0 && !SlotKnownAsUsed(s)) return s;
@@ -145,14 +147,25 @@ void ExportReadsNextSlot(int chain, int slot);
 
 void ExportSlotRead(int slot) { ExportReadsNextSlot(ChainSlotRead, slot); }
 
+// The export's reads have come; chain runs the last of them.
+void ExportReadsDone(int chain) {
+  if (!ChainEnded(chain)) return;  // its time-out ended it and said so
+  SetTransferCursor(0, 1);
+  g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
+}
+
+void ExportCaptureListRead() { ExportReadsDone(ChainCaptureListRead); }
+
 void ExportReadsNextSlot(int chain, int slot) {
   const int next = NextUnknownSelectedSlot(slot);
   if (next >= 0 && HandOverToSlotRead(chain, next, ExportSlotRead, LinkMsgExportPresets, 0, kChainTimedOut)) {
     return;
   }
-  if (!ChainEnded(chain)) return;  // its time-out ended it and said so
-  SetTransferCursor(0, 1);
-  g_LinkHooks.postToMainWindow(LinkMsgExportPresets, 0, 0);
+  if (!CaptureSlotsKnown() &&
+      HandOverToCaptureListRead(chain, ExportCaptureListRead, LinkMsgExportPresets, 0, kChainTimedOut)) {
+    return;
+  }
+  ExportReadsDone(chain);
 }
 
 void EndExportRead() {

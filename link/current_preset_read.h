@@ -7,8 +7,9 @@
 //   on with the user-slot names;
 // - the export's (parts 1 .. 4), begun by BeginPresetExport
 //   (chain_starters.h); it goes on with the read of the selected slots that
-//   are not known (slot_read.h), then the main window writes the files
-//   (LinkMsgExportPresets);
+//   are not known (slot_read.h) and of the capture list where a capture
+//   slot is not known (capture_list_read.h), then the main window writes
+//   the files (LinkMsgExportPresets);
 // - the read of the unit's edit buffer (parts 1 .. 8), begun by
 //   BeginEditBufferRead or handed on from a chain (edit_buffer_read.h); it
 //   frees the link.

@@ -1,5 +1,6 @@
 #include "link/link_reset.h"
 
+#include "link/capture_list_read.h"
 #include "link/current_preset_read.h"
 #include "link/link_state.h"
 #include "link/preset_parts.h"
@@ -22,4 +23,5 @@ void ResetLinkState() {
   ResetSlotRead();
   ResetRequestAnswers();
   ResetSettingsReads();
+  ResetCaptureListRead();
 }

@@ -1,5 +1,6 @@
 #include "link/own_reads.h"
 
+#include "link/capture_list_read.h"
 #include "link/edit_buffer_read.h"
 #include "link/link_state.h"
 #include "link/slot_read.h"
@@ -10,5 +11,6 @@ bool BeginWantedOwnRead() {
   if (g_SyncComplete.load() == 0 || g_ActiveChain.load() != ChainNone) return false;
   if (EditBufferReadWanted()) return BeginEditBufferRead();
   const int slot = FirstWantedSlotRead();
-  return slot >= 0 && BeginSlotRead(slot);
+  if (slot >= 0) return BeginSlotRead(slot);
+  return CaptureListReadWanted() && BeginCaptureListRead();
 }

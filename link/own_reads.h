@@ -5,7 +5,8 @@
 // loaded another preset; a preset loaded from a slot that is not known), it
 // asks the unit, with reads the user never started:
 // - the read of the unit's edit buffer (edit_buffer_read.h);
-// - the read of one slot (slot_read.h).
+// - the read of one slot (slot_read.h);
+// - the read of the capture list (capture_list_read.h).
 // Each runs as a chain of the link (transfer_chain.h) that holds the link
 // and the busy lock while it runs.
 //
@@ -20,6 +21,6 @@
 
 // UI thread, where the main window runs no job of the user's and no nested
 // loop: begins the next wanted read (the edit buffer first, then the slots
-// in order) when the start-up has ended and no chain runs. Returns whether
+// in order, then the capture list) when the start-up has ended and no chain runs. Returns whether
 // one began.
 bool BeginWantedOwnRead();

@@ -1,6 +1,7 @@
 // Replies that read the unit's user slots: their names (0x89, the end of
 // the start-up), one tone capture's data (0x8A, for the export) and the
-// CRCs of all tone captures (0x8B).
+// CRCs of all tone captures (0x8B); after the start-up the capture list
+// and the CRCs read again (capture_list_read.h).
 
 #include <cstring>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
+#include "link/capture_list_read.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
@@ -58,6 +60,11 @@ void StoreToneCapNames(const uint8_t* entries, int firstSlot) {
 
 void OnUserSlotNamesReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
+  // After the start-up: the capture list read again.
+  if (g_SyncComplete.load() != 0) {
+    OnCaptureListPart(frame);
+    return;
+  }
   const uint8_t* p = Payload(frame);
   int list = p[2];
   int part = p[3];
@@ -153,6 +160,11 @@ void OnToneCapDataReply(const uint8_t* frame, int) {
 
 void OnToneCapWordsReply(const uint8_t* frame, int) {
   if (!StatusOk(frame)) return;
+  // The capture list read again, or the start-up's last request.
+  if (ChainWaiting(ChainCaptureListRead)) {
+    OnCaptureChecksums(frame);
+    return;
+  }
   EndReplyWait();
   std::lock_guard<StateMutex> lock(g_StateMutex);
   std::memcpy(g_ToneCaptureCrcs, Payload(frame) + 2, sizeof g_ToneCaptureCrcs);

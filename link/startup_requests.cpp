@@ -66,11 +66,17 @@ void RequestBankPart(int) {
   ChainChunkSent(ChainSlotRead);
 }
 
+// The start-up's lists, and after it the capture list read again, whose
+// parts wait as a chain's do; so do the checksums read with it.
 void RequestUserSlotNames(int) {
-  if (!TakePendingRequest(10)) return;
+  if (!TakePendingRequest(kSlotNamesFlag)) {
+    ChainCheckTimeout(ChainCaptureListRead);
+    return;
+  }
   g_SendFrame[5] = CursorByte(0);
   g_SendFrame[6] = CursorByte(1);
   SetSendPayloadLength(3);
+  ChainChunkSent(ChainCaptureListRead);
 }
 
 // The export's capture fetch waits for each part as a chain does: a part
@@ -87,7 +93,14 @@ void RequestToneCapData(int) {
   ChainChunkSent(ChainCaptureFetch);
 }
 
-void RequestToneCapWords(int) { CodeOnlyOnFlag(12); }
+void RequestToneCapWords(int) {
+  if (!TakePendingRequest(kCaptureChecksumsFlag)) {
+    ChainCheckTimeout(ChainCaptureListRead);
+    return;
+  }
+  SetSendPayloadLength(1);
+  ChainChunkSent(ChainCaptureListRead);
+}
 
 // The selection: the unit loads the preset the user picked from its slot
 // into its edit buffer (not whatever became the loaded one since the pick).

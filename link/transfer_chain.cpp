@@ -127,7 +127,7 @@ void WindUpFailedChain(int kind, intptr_t cause) {
   g_LinkHooks.setWaitCursor(0);
   // What a read of the link's own would have learnt stays unknown, until
   // the unit answers again.
-  if (kind == ChainEditRead || kind == ChainSlotRead) NoteOwnReadUnfinished();
+  if (kind == ChainEditRead || kind == ChainSlotRead || kind == ChainCaptureListRead) NoteOwnReadUnfinished();
   HandedMessage handed;
   if (TakeHanded(kind, &handed)) {
     if (handed.message != 0) g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
@@ -154,6 +154,7 @@ void WindUpFailedChain(int kind, intptr_t cause) {
       break;
     case ChainEditRead:
     case ChainSlotRead:
+    case ChainCaptureListRead:
       // The link's own reads: the user asked for nothing, so nothing is said.
       break;
     default:

@@ -43,11 +43,13 @@ enum TransferChainKind : uint8_t {
   ChainLooperUpload = 8,
   ChainLooperDownload = 9,
   // The link's own reads (own_reads.h), where the editor must learn what
-  // the unit holds: its edit buffer (0x87, parts 1 .. 8; edit_buffer_read.h)
-  // and one slot (0x88, its record parts 1 .. 4 where they are not known,
-  // its MERGE parts 5 .. 8; slot_read.h).
+  // the unit holds: its edit buffer (0x87, parts 1 .. 8; edit_buffer_read.h),
+  // one slot (0x88, its record parts 1 .. 4 where they are not known, its
+  // MERGE parts 5 .. 8; slot_read.h) and the capture list (0x89 list 8
+  // parts 1 and 2, then 0x8B; capture_list_read.h).
   ChainEditRead = 10,
   ChainSlotRead = 11,
+  ChainCaptureListRead = 12,
 };
 
 // Why a chain ended unfinished: the lParam of its message (below), from

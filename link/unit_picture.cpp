@@ -8,6 +8,7 @@
 #include "catalogue/merge_store.h"
 #include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/tone_capture.h"
 #include "link/device_rules.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
@@ -66,6 +67,19 @@ std::atomic<uint32_t> g_EditBuffer{0};
 // Each slot's: the parts not known (bits 0, 1), a read wanted (bit 2) and
 // the MERGE data unread (bit 3).
 std::atomic<uint8_t> g_Slot[kPresetSlotCount];
+// The capture slots' state in one word: the slots not known (slot c in bit
+// c), a read of the capture list wanted, and how often a slot was marked
+// unknown (from kCaptureMarkShift).
+constexpr uint64_t kCaptureSlotBits = (uint64_t{1} << kToneCaptureSlots) - 1;
+constexpr uint64_t kCaptureListWanted = uint64_t{1} << kToneCaptureSlots;
+constexpr int kCaptureMarkShift = kToneCaptureSlots + 1;
+std::atomic<uint64_t> g_CaptureSlots{0};
+
+// The state with slots known; the read no longer wanted once all are.
+uint64_t WithCaptureSlotsKnown(uint64_t state, uint64_t slots) {
+  state &= ~(slots & kCaptureSlotBits);
+  return (state & kCaptureSlotBits) == 0 ? state & ~kCaptureListWanted : state;
+}
 // The window has been asked and has not taken the ask yet.
 std::atomic<bool> g_WindowAsked{false};
 // A read of the link's own ended unfinished, and no chain has been
@@ -522,6 +536,35 @@ void DeriveSlotCaptureKind(int slot, uint16_t kind) {
   if (ValidSlot(slot)) g_PresetBank[slot].modules[ModuleToneCap - 1].words[kToneCapKindWord] = kind;
 }
 
+// ---- capture slots ----
+
+void MarkCaptureSlotUnknown(int c) {
+  if (c < 0 || c >= kToneCaptureSlots) return;
+  Update(g_CaptureSlots, [c](uint64_t s) {
+    const uint64_t marks = (s >> kCaptureMarkShift) + 1;
+    return (marks << kCaptureMarkShift) | (s & (kCaptureSlotBits | kCaptureListWanted)) | (uint64_t{1} << c) |
+           kCaptureListWanted;
+  });
+  AskForWantedOwnReads();
+}
+
+void NoteCaptureSlotKnown(int c) {
+  if (c < 0 || c >= kToneCaptureSlots) return;
+  Update(g_CaptureSlots, [c](uint64_t s) { return WithCaptureSlotsKnown(s, uint64_t{1} << c); });
+}
+
+bool CaptureSlotsKnown() { return (g_CaptureSlots.load() & kCaptureSlotBits) == 0; }
+
+uint64_t NoteCaptureListReadBegun() { return g_CaptureSlots.fetch_and(~kCaptureListWanted); }
+
+void NoteCaptureSlotsRead(uint64_t begun) {
+  // A slot marked unknown since the read began stays unknown with the rest:
+  // the read may have brought what the unit held before.
+  Update(g_CaptureSlots, [begun](uint64_t s) {
+    return (s >> kCaptureMarkShift) == (begun >> kCaptureMarkShift) ? WithCaptureSlotsKnown(s, begun) : s;
+  });
+}
+
 // ---- what is known ----
 
 bool EditBufferKnown(int parts) { return (g_EditBuffer.load() & static_cast<uint32_t>(parts)) == 0; }
@@ -619,7 +662,9 @@ int FirstWantedSlotRead() {
   return -1;
 }
 
-bool OwnReadWanted() { return EditBufferReadWanted() || FirstWantedSlotRead() >= 0; }
+bool CaptureListReadWanted() { return (g_CaptureSlots.load() & kCaptureListWanted) != 0; }
+
+bool OwnReadWanted() { return EditBufferReadWanted() || FirstWantedSlotRead() >= 0 || CaptureListReadWanted(); }
 
 int SlotPartsUnknown(int slot) { return ValidSlot(slot) ? g_Slot[slot].load() & kPictureWhole : 0; }
 
@@ -638,6 +683,7 @@ void NoteChainAnswered() {
   for (auto& slot : g_Slot) {
     Update(slot, [](uint8_t s) { return ReadNeeded(s) ? static_cast<uint8_t>(s | kWantedBit) : s; });
   }
+  Update(g_CaptureSlots, [](uint64_t s) { return (s & kCaptureSlotBits) != 0 ? s | kCaptureListWanted : s; });
 }
 
 void AskForWantedOwnReads() {
@@ -657,6 +703,7 @@ void ResetUnitPicture() {
   g_Awaited.store(0);
   g_EditBuffer.store(0);
   for (auto& slot : g_Slot) slot.store(0);
+  g_CaptureSlots.store(0);
   g_WindowAsked.store(false);
   g_ReadUnanswered.store(false);
   g_EditBufferWrite = EditBufferWrite{};

@@ -3,12 +3,13 @@
 //
 // The editor's picture of the unit: its edit buffer (the device copy
 // g_DevicePreset, which counts model and page bytes from 0, with those
-// bytes as the unit holds them, and the MERGE shadow, beside the user's edit copy
-// and current MERGE data), its slots (g_PresetBank and the stored MERGE data)
-// and the modified mark. Every road that learns or assumes something of the
-// unit changes the picture here: the reads of the edit buffer and of a slot,
-// the unit's reports of a load or a store, the transfers that write the edit
-// buffer or a slot, the selection's load, the save and the import. The rules:
+// bytes as the unit holds them, and the MERGE shadow, beside the user's
+// edit copy and current MERGE data), its slots (g_PresetBank and the stored
+// MERGE data), what it holds in its capture slots, and the modified mark.
+// Every road that learns or assumes something of the unit changes the
+// picture here: the reads of the edit buffer and of a slot, the unit's
+// reports of a load or a store, the transfers that write the edit buffer
+// or a slot, the selection's load, the save and the import. The rules:
 //
 // - An edit belongs to the preset shown when it was made: its write goes to
 //   that preset on the unit, or nowhere. A load into the edit buffer (the
@@ -30,19 +31,19 @@
 //   also keeps the user's edits not yet sent (whole fields: a word is never
 //   half the user's); they go out next.
 // - What the editor cannot be sure the unit holds is unknown: the edit
-//   buffer's record or MERGE data, a slot's record or MERGE data. A job
-//   marks what it is about to write unknown before it writes, and the
-//   picture it takes once the unit has answered makes it known again; a job
-//   that ends unfinished so leaves it unknown, whatever ended it, and so
-//   does a request the unit never answered (a write, a selection). Marking
-//   something unknown wants a read of it (own_reads.h begins it); whatever
-//   relies on it meanwhile asks the unit first; a read the unit does not
-//   answer is wanted again once the unit has answered a job to its end. A
-//   slot's record and MERGE data become known or unknown in the call that
-//   writes them (TakeSlotRecord, AssumeSlotMerge and their kind); no other
-//   code writes a bank slot or its stored MERGE data, but for the TONE CAP
-//   learning mode the editor derives (DeriveSlotCaptureKind), which changes
-//   nothing of what is known.
+//   buffer's record or MERGE data, a slot's record or MERGE data, a capture
+//   slot's kind, name and checksum. A job marks what it is about to write
+//   unknown before it writes, and the picture it takes once the unit has
+//   answered makes it known again; a job that ends unfinished so leaves it
+//   unknown, whatever ended it, and so does a request the unit never
+//   answered (a write, a selection). Marking something unknown wants a read
+//   of it (own_reads.h begins it); whatever relies on it meanwhile asks the
+//   unit first; a read the unit does not answer is wanted again once the
+//   unit has answered a job to its end. A slot's record and MERGE data
+//   become known or unknown in the call that writes them (TakeSlotRecord,
+//   AssumeSlotMerge and their kind); no other code writes a bank slot or its
+//   stored MERGE data, but for the TONE CAP learning mode the editor derives
+//   (DeriveSlotCaptureKind), which changes nothing of what is known.
 // - MERGE data travel only where a pedal is in MERGE mode: the start-up
 //   reads none of a preset with no pedal in MERGE mode, though the unit may
 //   hold some. Those are unknown and unread (LeaveSlotMergeUnread): no read
@@ -231,6 +232,24 @@ void LeaveSlotMergeUnread(int slot, const MergeRecord& merge);
 // stays as it is.
 void DeriveSlotCaptureKind(int slot, uint16_t kind);
 
+// ---- capture slots (any thread) ----
+
+// A capture slot's kind, name and checksum as the editor holds them (the
+// kind rows, the TONE CAP model list's label, g_ToneCaptureCrcs) are the
+// unit's, but while a transfer writes the slot's capture: from its first
+// capture chunk going out until the unit has acknowledged its name chunk,
+// the unit holds what of the capture it took, with the kind its chunks
+// carry. A transfer that ends between leaves the slot (c from 0) unknown,
+// and a read of the capture list is wanted (capture_list_read.h).
+void MarkCaptureSlotUnknown(int c);
+void NoteCaptureSlotKnown(int c);
+bool CaptureSlotsKnown();
+// A read of the capture list begins: no longer wanted; returns the moment
+// it began. The read has come: the slots unknown at that moment are known,
+// unless one was marked unknown since.
+uint64_t NoteCaptureListReadBegun();
+void NoteCaptureSlotsRead(uint64_t begun);
+
 // ---- what is known (any thread) ----
 
 bool EditBufferKnown(int parts);
@@ -299,10 +318,11 @@ bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& edit
 
 // ---- the reads that are wanted (any thread) ----
 
-// Whether a read of the edit buffer, or of a slot (its first such slot, -1
-// none), is wanted and not yet begun.
+// Whether a read of the edit buffer, of a slot (its first such slot, -1
+// none), or of the capture list is wanted and not yet begun.
 bool EditBufferReadWanted();
 int FirstWantedSlotRead();
+bool CaptureListReadWanted();
 bool OwnReadWanted();
 // Which parts of slot a read of it must fetch.
 int SlotPartsUnknown(int slot);

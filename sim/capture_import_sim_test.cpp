@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -21,6 +22,7 @@
 #include "catalogue/notice_texts.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/tone_capture.h"
+#include "files/capture_import.h"
 #include "files/files_entry.h"
 #include "files/preset_export.h"
 #include "files/mo_file.h"
@@ -35,6 +37,7 @@
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "platform/window/nested_loop.h"
 #include "sim/preset_file_entries.h"
 #include "sim/sim_notify.h"
 #include "sim/writes_fixture.h"
@@ -527,6 +530,142 @@ TEST_F(CaptureKindSimTest, ASeveralPresetImportThatWritesNothingLeavesTheBankAsT
           << "the bank's slot " << s << " is not the unit's";
       EXPECT_EQ(std::memcmp(g_MergeStore.stored[s].Bytes(), writes_.Memory().merge[s], kMergeDataSize), 0)
           << "the MERGE rows of slot " << s << " are not the unit's";
+    }
+  }
+}
+
+// An import whose transfer ends inside the capture it sends (the unit has
+// the preset, and of the capture what its chunks brought, with the kind
+// they carry): an export afterwards writes what the unit holds, the slot a
+// several-preset import wrote as the unit holds it, a stored preset on the
+// capture slot with the kind of the capture the unit holds there, and that
+// capture; also where the export begins before any read of the link's own
+// (a box of the window open until then).
+TEST_F(CaptureKindSimTest, AnImportCutInItsCaptureLeavesTheExportWhatTheUnitHolds) {
+  struct Cut {
+    const char* what;
+    bool several;   // a several-preset import (else one preset, into the edit buffer)
+    int chunk;      // the chunk of its first preset the transfer ends at
+    bool reaches;   // the unit takes that chunk (its answer is lost), or never gets it
+    uint16_t kind;  // the kind the import's preset gives its capture
+    bool exportFirst;  // the export begins before any read of the link's own
+  };
+  const Cut cuts[] = {
+      {"several presets, the first capture chunk taken, its answer lost", true, 9, true, 2, false},
+      {"several presets, a capture chunk that never reaches the unit", true, 16, false, 0, false},
+      {"several presets, the capture's name taken, its answer lost", true, 17, true, 2, false},
+      {"several presets, a capture chunk that never reaches the unit, the export first", true, 16, false, 0, true},
+      {"one preset, a capture chunk whose answer is lost", false, 12, true, 2, false},
+  };
+  constexpr int kWritten = 237;  // "80A"
+  RunStartup();
+  // A stored preset of the unit on the capture slot.
+  int stored = -1;
+  {
+    std::unique_lock<std::mutex> lock = writes_.Lock();
+    for (int s = 0; s < kSimPresetCount && stored < 0; ++s) {
+      if (writes_.Memory().presets[s].modules[ModuleToneCap - 1].model == kOccupiedSlot + 1) stored = s;
+    }
+  }
+  ASSERT_GE(stored, 0);
+  ASSERT_LT(stored, kWritten) << "the stored preset is one the import writes";
+  ASSERT_NE(stored, g_CurrentPresetIndex.load());
+  int dones = 0;
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.what);
+    // The reads the last round left wanted have ended: the link is free.
+    ASSERT_TRUE(WaitForLinkAtRest());
+    // Each round's capture differs from the one the unit holds in the slot:
+    // the import asks, and the user replaces it.
+    std::vector<uint8_t> capture = ImportedCapture();
+    for (uint8_t& b : capture) b = static_cast<uint8_t>(b + dones + 1);
+    WriteContainer("80A-Cut.mo", kOccupiedSlot, &capture, "Cut Cap", c.kind);
+    WriteContainer("81A-Other.mo", -1, nullptr, "");
+    if (c.several) {
+      platform::ScriptChooserAnswers({{dir_.WidePath("80A-Cut.mo"), dir_.WidePath("81A-Other.mo")}});
+      platform::ScriptMessageAnswers({platform::AnswerYes});
+    } else {
+      platform::ScriptChooserAnswers({{dir_.WidePath("80A-Cut.mo")}});
+    }
+    unit_.BeforeReply(0xB0,
+                      [c](const SimBytes& p) {
+                        return p.size() > 4 && p[3] == c.chunk && p[4] == (c.several ? 1 : 0) &&
+                               (!c.several || p[1] == kWritten);
+                      },
+                      [this, c](SimUnit& u) {
+                        if (c.reaches) {
+                          u.DropReplies(1);
+                        } else {
+                          writes_.SetUnanswered(0xB0, true);
+                        }
+                        ShortenWaits();
+                      });
+    std::optional<platform::NestedLoopScope> box;
+    if (c.exportFirst) box.emplace();
+    Press(kImportX, kToolbarY);
+    if (c.several) {
+      ASSERT_EQ(platform::TakeShownMessages().size(), 1u) << "the Replace/Skip question";
+    } else {
+      ASSERT_EQ(g_OpenView, kToneCapOverlayView) << "the question about the imported capture";
+      Press(kOverlayYesX, kOverlayButtonY);  // replace the unit's capture
+    }
+    TheImportEndsUnanswered(dones);
+    ++dones;
+    unit_.ClearBeforeReply();
+    if (!c.exportFirst) {
+      ASSERT_TRUE(WaitForLinkAtRest());
+    }
+    std::vector<int> exported = {stored};
+    if (c.several) exported.push_back(kWritten);
+    std::vector<PresetRecord> unitSlots;
+    int unitKind;
+    {
+      std::unique_lock<std::mutex> lock = writes_.Lock();
+      for (int s : exported) unitSlots.push_back(writes_.Memory().presets[s]);
+      unitKind = device_.Data().toneCapKinds[kOccupiedSlot];
+    }
+    ASSERT_EQ(unitKind, c.kind) << "the unit never took the capture's kind";
+
+    // The current preset's row, the exported slots' with Ctrl; Export, to
+    // a folder.
+    PressRow(g_CurrentPresetIndex.load());
+    ctrlHeld_ = true;
+    for (int s : exported) PressRow(s);
+    ctrlHeld_ = false;
+    const std::string folder = dir_.Path("export-after-cut-" + std::to_string(dones));
+    std::filesystem::create_directories(folder);
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(folder)}});
+    const int reads = ExportsRead();
+    Press(kExportX, kToolbarY);
+    box.reset();
+    ASSERT_TRUE(WaitFor([&] { return ExportsRead() == reads + 1; }));
+    {
+      WindowHeld window;
+      OnExportPresets(0, 0);  // the main window's handling of the message
+    }
+    EXPECT_TRUE(platform::TakeShownMessages().empty());
+
+    for (size_t k = 0; k < exported.size(); ++k) {
+      const int s = exported[k];
+      SCOPED_TRACE("the file of slot " + std::to_string(s));
+      // The slot as the unit holds it, with the kind of the capture the
+      // unit holds (the slot the import wrote carries that kind already).
+      PresetRecord expected = unitSlots[k];
+      if (s == kWritten) {
+        EXPECT_EQ(expected.modules[ModuleToneCap - 1].words[5], unitKind) << "the kind the unit's slot holds";
+      }
+      expected.modules[ModuleToneCap - 1].words[5] = static_cast<uint16_t>(unitKind);
+      MoFile file;
+      ASSERT_TRUE(file.Load(folder + "/" + Utf16ToUtf8(PresetFileName(s, unitSlots[k]))));
+      const PresetFileEntries entries = FindPresetFileEntries(file);
+      PresetRecord got{};
+      ASSERT_TRUE(ReadFilePreset(file, entries, &got)) << "no preset in the exported file";
+      EXPECT_EQ(got.modules[ModuleToneCap - 1].words[5], unitKind) << "the kind in the exported file";
+      EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << "the exported preset is the unit's";
+      ASSERT_GE(entries.capture, 0) << "no capture in the exported file";
+      std::vector<uint8_t> bytes(kToneCaptureDataSize);
+      ASSERT_TRUE(file.CopyPayload(static_cast<uint32_t>(entries.capture), bytes.data(), kToneCaptureDataSize));
+      EXPECT_EQ(bytes, HeldCapture(kOccupiedSlot)) << "the capture in the exported file is the unit's";
     }
   }
 }
