@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "catalogue/settings_records.h"
@@ -247,7 +248,11 @@ TEST_F(AnswerMatchingSimTest, AnAnswerAsTheThirdSendGoesOutKeepsTheSelection) {
         EXPECT_TRUE(WaitFor([secondHeld] { return secondHeld->load(); }));
         unit->SendHeldReplies();
         EXPECT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0; })) << "the answer did not end the wait";
-        TurnSwitchInTheEditor(module);
+        // The frame's send holds the link's send lock here; the editor takes
+        // the state lock only where it holds no send lock, so the user's
+        // edit is made on a thread of its own, as the window makes it.
+        std::thread user([module] { TurnSwitchInTheEditor(module); });
+        user.join();
         GenerousWaits();
         return SimHostPort::FirstReport::Sent;
       });
