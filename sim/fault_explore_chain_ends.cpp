@@ -171,6 +171,9 @@ bool ChainEnds::SaveActExplains(const Planned& p) {
   // The edit copy the user saved was not the unit's edit buffer (a transfer
   // the unit stopped answering left them apart), which the unit stores.
   if (in_.savedUnsettled) return true;
+  // The unit loaded or stored a preset while the save waited to send its
+  // part 1.
+  if (UnitActedBeforePartOne()) return true;
   // A store into another slot leaves the saved preset in the edit buffer,
   // which the unit then stores: it never explains a failure. Any other act
   // on what the unit holds does when the save's slot does not hold the
@@ -179,6 +182,10 @@ bool ChainEnds::SaveActExplains(const Planned& p) {
   const SavedSlot saved = SlotTheSaveLeft(p);
   return !SameStored(saved.preset, notes_.lastSave.preset) ||
          !Same(saved.merge.data(), notes_.lastSave.merge.data(), kMergeDataSize);
+}
+
+bool ChainEnds::UnitActedBeforePartOne() const {
+  return in_.saveRoad == kSaveWhileWaiting && in_.waitActDone->load();
 }
 
 ChainEnds::SavedSlot ChainEnds::SlotTheSaveLeft(const Planned& p) {
@@ -198,11 +205,27 @@ bool ChainEnds::LooperUpActExplains(const Planned& p) { return faults_.Happened(
 
 PresetRecord ChainEnds::ImportAsTheUnitHoldsIt() {
   PresetRecord r = in_.imported[0];
-  if (!checks_.KnobWrittenOver(kImportOne)) {
-    std::lock_guard<std::mutex> lock(notes_.mu);
-    if (notes_.knob.turned) r.modules[notes_.knob.module].words[notes_.knob.word] = notes_.knob.value;
+  const bool writtenOver = checks_.KnobWrittenOver(kImportOne);
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  if (!writtenOver && notes_.knob.turned) r.modules[notes_.knob.module].words[notes_.knob.word] = notes_.knob.value;
+  // The switch the user turned while the import ran, made on the imported
+  // record (after the import took it), which its write then carried.
+  if (notes_.userEdit.made) {
+    r.modules[notes_.userEdit.module] = AsWritten(r.modules[notes_.userEdit.module], notes_.userEdit.enabled);
   }
   return r;
+}
+
+SimBytes ChainEnds::ImportMergeAsTheUnitHoldsIt() {
+  SimBytes merge = in_.importedMerge[0];
+  // The MERGE cell the user edited once the import had written its MERGE
+  // data.
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  const UserCell& c = notes_.userCell;
+  if (c.made) {
+    std::memcpy(merge.data() + g_MergeRowOffsets[c.row] + c.column * kMergeCellSize, &c.cell, sizeof c.cell);
+  }
+  return merge;
 }
 
 // ---- the chains: their ends -------------------------------------------------------------
@@ -305,6 +328,7 @@ Outcome ChainEnds::SaveOutcome(const Planned& p) {
 }
 
 Notice ChainEnds::SaveFailureNotice(const Planned& p) {
+  if (UnitActedBeforePartOne()) return kSavePresetChanged;
   // What happened at a frame of the save itself (its parts) came before
   // its verdict; what happened at the frames after it (the list's
   // selection, the read of the unit's edit buffer) came after.
@@ -344,11 +368,38 @@ Outcome ChainEnds::CheckSave(const Planned& p) {
       for (int q = 0; q < kPresetPartCount; ++q) {
         if (!SamePart(unitSlot, notes_.lastSave.preset, q)) m << " " << q + 1;
       }
-      m << " differ)";
+      m << " differ: " << DifferingFields(unitSlot, notes_.lastSave.preset) << ")";
       rig_.Problem(m.str());
     } else if (!Same(saved.merge.data(), notes_.lastSave.merge.data(), kMergeDataSize)) {
       rig_.Problem("save: success, but the unit's slot " + std::to_string(in_.slot) +
                    " does not hold the MERGE data the user saved");
+    }
+    // ... and that is the preset the window showed when the user saved.
+    if (!SameStored(EditFormOf(unitSlot, in_.shown), in_.shown)) {
+      std::ostringstream m;
+      m << "save: success, but the unit's slot " << in_.slot << " does not hold the preset the editor showed (parts";
+      for (int q = 0; q < kPresetPartCount; ++q) {
+        if (!SamePart(EditFormOf(unitSlot, in_.shown), in_.shown, q)) m << " " << q + 1;
+      }
+      m << ": " << DifferingFields(EditFormOf(unitSlot, in_.shown), in_.shown) << ")";
+      rig_.Problem(m.str());
+    }
+  }
+  if (UnitActedBeforePartOne()) {
+    // The save asks, as a part goes out, whether the unit loaded or stored
+    // a preset since it began: no part goes after that.
+    const std::vector<SimBytes> frames = rig_.unit->Payloads();
+    for (size_t i = *in_.waitActAt; i < frames.size(); ++i) {
+      const SimBytes& f = frames[i];
+      if (f.size() > 3 && f[0] == 0xA5 && f[1] == in_.slot && f[3] == 1) {
+        const Planned& a = in_.waitAct;
+        rig_.Problem(std::string("save: the unit ") +
+                     (a.fault == kPresetChange ? "loaded preset " + std::to_string(a.newPreset)
+                                               : "stored into slot " + std::to_string(a.reportSlot)) +
+                     " while the save waited to send its part 1, and part 1 went out after it" +
+                     (o.success ? " (the save succeeded)" : " (slot " + std::to_string(in_.slot) + " overwritten)"));
+        break;
+      }
     }
   }
   NoteUnitSlot(in_.slot, "a save left it");
@@ -412,7 +463,7 @@ Outcome ChainEnds::CheckImportOne(const Planned&) {
       }
       m << ")";
       rig_.Problem(m.str());
-    } else if (merge != in_.importedMerge[0]) {
+    } else if (merge != ImportMergeAsTheUnitHoldsIt()) {
       rig_.Problem("import 1: success, but the unit's edit buffer does not hold the import's MERGE data");
     }
   }

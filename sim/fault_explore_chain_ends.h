@@ -61,6 +61,9 @@ class ChainEnds {
     SimBytes merge;
   };
   SavedSlot SlotTheSaveLeft(const Planned& p);
+  // The save's road: the unit loaded or stored a preset while the save
+  // waited to send its part 1.
+  bool UnitActedBeforePartOne() const;
   // A save's end messages and notices (the dialog's and the list's).
   Outcome SaveOutcome(const Planned& p);
   // The notice of a save that failed, by what ended it: the unit stopped
@@ -75,10 +78,12 @@ class ChainEnds {
   // A failed import's capture: where the unit took some of its chunks, the
   // unit's kind of its slot changed, which the editor cannot know.
   void NoteUnsettledCapture();
-  // The preset a one-preset import that succeeded leaves in the unit's edit
-  // buffer: the import, and a knob turned on the unit that it did not
-  // write over.
+  // The preset (the MERGE data) a one-preset import that succeeded leaves
+  // in the unit's edit buffer: the import, with a knob turned on the unit
+  // that it did not write over and an edit of the user's made on the
+  // imported preset.
   PresetRecord ImportAsTheUnitHoldsIt();
+  SimBytes ImportMergeAsTheUnitHoldsIt();
   // Whether the link read the unit's preset change (0x0E) before the
   // answer to the export's read's last part, in this step.
   bool LoadReadBeforeTheLastPart() const;

@@ -208,6 +208,55 @@ void ChainRoads::PrepareSave() {
   }
   ++rig_.tag;
   in_.savedName = u"Saved " + Utf8ToUtf16(std::to_string(rig_.tag));
+  const int road = rig_.Pick(20);
+  in_.saveRoad = road < 10 ? kSaveBufferUnknown : road < 15 ? kSaveWhileWaiting : kSavePlain;
+  if (in_.saveRoad == kSaveBufferUnknown) {
+    // The unit acted on a request whose answer was lost and loaded another
+    // preset: the link wants its edit buffer read, and the user saves
+    // before the window's timer begins that read.
+    int index;
+    do {
+      index = rig_.Pick(kSimPresetCount);
+    } while (index == rig_.UnitCurrent());
+    acts_.UnitLoadsUnreported(index);
+    in_.quiet = rig_.Chance(85);
+    in_.stepNote = ", the unit on preset " + std::to_string(index) + " unreported, saved before the read";
+  } else if (in_.saveRoad == kSaveWhileWaiting) {
+    // The user saves while the sender waits for the answer to a write of
+    // the user's, sometimes with another edit not yet sent; before the
+    // save's part 1 can go out, the unit loads a preset, stores its edit
+    // buffer into another slot or stores a new preset into the save's.
+    Planned& a = in_.waitAct;
+    static const int acts[] = {kPresetChange, kPresetChange, kStoreElsewhere, kReportOwn};
+    a.fault = acts[rig_.Pick(static_cast<int>(std::size(acts)))];
+    do {
+      a.newPreset = rig_.Pick(kSimPresetCount);
+    } while (a.newPreset == rig_.UnitCurrent());
+    do {
+      a.reportSlot = rig_.Pick(kSimPresetCount);
+    } while (a.reportSlot == in_.slot || a.reportSlot == rig_.UnitCurrent());
+    if (a.fault == kReportOwn) a.reportSlot = in_.slot;
+    in_.unsentEdit = rig_.Chance(50);
+    PickWaitEdits();
+    // The preset the footswitch loads holds the unsent switch as it was
+    // before the user turned it.
+    if (a.fault == kPresetChange && in_.unsentEdit) {
+      const uint8_t before = rig_.UnitEdit().modules[in_.waitEditModule].enabled;
+      for (int i = 0; i < kSimPresetCount; ++i) {
+        const int s = (a.newPreset + i) % kSimPresetCount;
+        if (s != rig_.UnitCurrent() && rig_.UnitSlot(s).modules[in_.waitEditModule].enabled == before) {
+          a.newPreset = s;
+          break;
+        }
+      }
+    }
+    in_.quiet = true;
+    in_.stepNote = std::string(", pressed while the sender waits") + (in_.unsentEdit ? " with an edit unsent" : "") +
+                   ", the unit's " +
+                   (a.fault == kPresetChange ? "footswitch to " + std::to_string(a.newPreset)
+                                             : "store into slot " + std::to_string(a.reportSlot)) +
+                   " before part 1";
+  }
   notes_.lastSave.preset = rig_.UnitEdit();
   notes_.lastSave.merge = rig_.UnitEditMerge();
   in_.savedUnsettled = notes_.editUnsettled || notes_.mergeUnsettled;
@@ -221,6 +270,13 @@ void ChainRoads::PrepareImport() {
       in_.importSlots.push_back(s);
     }
   }
+  // Often the unit's current slot among several: the transfer writes the
+  // unit's edit buffer there too.
+  in_.currentAtStart = rig_.UnitCurrent();
+  if (in_.chain == kImportSeveral && rig_.Chance(60) &&
+      std::find(in_.importSlots.begin(), in_.importSlots.end(), in_.currentAtStart) == in_.importSlots.end()) {
+    in_.importSlots[static_cast<size_t>(rig_.Pick(n))] = in_.currentAtStart;
+  }
   in_.ownSlot = in_.chain == kImportOne ? rig_.UnitCurrent() : in_.importSlots[rig_.Pick(n)];
   ++rig_.tag;
   const std::string dir = rig_.folder + "/import-" + std::to_string(rig_.seed) + "-" + std::to_string(rig_.tag);
@@ -233,8 +289,20 @@ void ChainRoads::PrepareImport() {
       merge[i] = static_cast<uint8_t>((i * 5 + rig_.tag) % 251);
     }
     SimBytes capture;
-    if (l == 0 && rig_.Chance(30)) {
+    if (l == 0 && rig_.Chance(in_.chain == kImportOne ? 60 : 30)) {
       in_.captureSlot = 1 + rig_.Pick(kToneCaptureSlots);
+      // Often, for one preset, a slot the editor marks with a capture: the
+      // import asks whether to replace it (the TONE CAP overlay).
+      if (in_.chain == kImportOne && rig_.Chance(80)) {
+        std::vector<int> held;
+        {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          for (int c = 0; c < kToneCaptureSlots; ++c) {
+            if (ToneCapSlotKind(c) >= 0) held.push_back(c + 1);
+          }
+        }
+        if (!held.empty()) in_.captureSlot = held[static_cast<size_t>(rig_.Pick(static_cast<int>(held.size())))];
+      }
       in_.captureKindBefore = rig_.UnitCaptureKind(in_.captureSlot - 1);
       r.modules[ModuleToneCap - 1].model = static_cast<uint8_t>(in_.captureSlot);
       r.modules[ModuleToneCap - 1].words[5] = static_cast<uint16_t>(rig_.Pick(3));
@@ -286,6 +354,115 @@ void ChainRoads::PrepareImport() {
                                  std::to_string(c)});
     }
   }
+  // The unit stores its edit buffer into another slot while the capture
+  // question (if the import asks it) is open: the link wants that slot's
+  // MERGE data read, which must wait for the answer.
+  if (in_.captureSlot != 0 && in_.chain == kImportOne && rig_.Chance(85)) {
+    do {
+      in_.questionSlot = rig_.Pick(kSimPresetCount);
+    } while (in_.questionSlot == in_.currentAtStart);
+  }
+  PlanTransferEdit();
+}
+
+void ChainRoads::PlanTransferEdit() {
+  if (!rig_.Chance(75)) return;
+  // Where: any frame, or for several presets one of the current slot's or
+  // the frames on either side of them.
+  const int count = static_cast<int>(in_.targets.size());
+  std::vector<int> near;
+  for (int i = 0; i < count; ++i) {
+    if (in_.targets[static_cast<size_t>(i)].match[0].second == in_.currentAtStart) near.push_back(i);
+  }
+  if (in_.chain == kImportSeveral && !near.empty()) {
+    if (near.front() > 0) near.push_back(near.front() - 1);
+    if (near.back() + 1 < count) near.push_back(near.back() + 1);
+  }
+  // Often on a part the transfer has not yet taken (the record before
+  // chunk 4, the MERGE data before chunk 8).
+  in_.transferEditCell = rig_.Chance(30);
+  const int unfinished = in_.transferEditCell ? 7 : 3;
+  int at = rig_.Pick(count);
+  if (in_.chain == kImportOne && rig_.Chance(70)) at = rig_.Pick(std::min(count, unfinished));
+  if (in_.chain == kImportSeveral && !near.empty() && rig_.Chance(70)) {
+    at = near[static_cast<size_t>(rig_.Pick(static_cast<int>(near.size())))];
+    if (rig_.Chance(60)) at = near.front() + rig_.Pick(unfinished);
+  }
+  in_.transferEditAt = at;
+  PickKnob(rig_, &in_.transferEditPlan);
+  const Target& t = in_.targets[static_cast<size_t>(at)];
+  const Planned& e = in_.transferEditPlan;
+  if (in_.transferEditCell) {
+    const int row = e.knobModule % kMergeRowCount;
+    in_.stepNote += ", a MERGE cell (row " + std::to_string(row) + " column " +
+                    std::to_string(e.knobWord % g_MergeRowCells[row]) + ") edited before " + t.label;
+  } else {
+    in_.stepNote += ", a switch (module " + std::to_string(e.knobModule) + ") turned before " + t.label;
+  }
+  // Where the transfer writes the unit's edit buffer and has not yet taken
+  // the edit's part, the unit often stops answering before it does: the
+  // edit was made on the preset the transfer replaces.
+  const int slot = t.match[0].second;
+  const int chunk = t.match[1].second;
+  const int partEnd = in_.transferEditCell ? 8 : 4;
+  // (At a later frame: the unit makes one act of a frame's.)
+  if ((in_.chain == kImportOne || slot == in_.currentAtStart) && chunk < partEnd) {
+    for (int i = at + 1; i < count; ++i) {
+      const Target& u = in_.targets[static_cast<size_t>(i)];
+      if (u.match[0].second == slot && u.match[1].second == partEnd) in_.stopHint = StopHint{at + 1, i};
+    }
+  }
+}
+
+void ChainRoads::ArmTransferEdit() {
+  if (in_.transferEditAt < 0) return;
+  const int at = in_.transferEditAt;
+  const Target t = in_.targets[static_cast<size_t>(at)];
+  const bool one = in_.chain == kImportOne;
+  const int slot = t.match[0].second;
+  const int chunk = t.match[1].second;
+  const bool cell = in_.transferEditCell;
+  // The transfer writes the unit's edit buffer at this frame (the user's
+  // writes wait), and has taken the edit's part (the record at chunk 4)
+  // by then, or not.
+  const bool held = (one || slot == in_.currentAtStart) && chunk <= 8;
+  const bool taken = !cell && chunk >= 5;
+  int faultAt = -1;
+  for (int i = 0; i < static_cast<int>(in_.targets.size()); ++i) {
+    if (in_.targets[static_cast<size_t>(i)].label == in_.plan.target.label) faultAt = i;
+  }
+  // (Where the unit loaded or stored a preset, the transfer may write the
+  // edit buffer again or no more: nothing is expected of the edit.)
+  const bool loads = LoadsAPreset(in_.plan.fault) && faultAt >= 0;
+  const bool dropped = held && !taken && !loads;
+  // Kept, it reaches the unit's edit buffer, unless the transfer writes the
+  // current slot after it.
+  const auto current = std::find(in_.importSlots.begin(), in_.importSlots.end(), in_.currentAtStart);
+  const auto mine = std::find(in_.importSlots.begin(), in_.importSlots.end(), slot);
+  const bool currentLater = !one && current != in_.importSlots.end() && current > mine;
+  const EditNote note = !dropped && !loads && !currentLater ? EditNote::kStep : EditNote::kCaller;
+  const Planned e = in_.transferEditPlan;
+  auto seen = std::make_shared<int>(0);
+  rig_.unit->BeforeReply(
+      0xB0, [t, seen](const SimBytes& payload) { return Matches(payload, t) && ++*seen == 1; },
+      [this, e, note, dropped, cell, t](SimUnit&) {
+        if (cell) {
+          const UserCell c = acts_.UserEditsMergeCell(e, note);
+          if (dropped) {
+            acts_.NoteDropped(nullptr, &c,
+                              "the MERGE cell the user edited in the editor (row " + std::to_string(c.row) + " column " +
+                                  std::to_string(c.column) + ") at " + t.label +
+                                  ", before the import took its MERGE data,");
+          }
+        } else {
+          const UserEdit w = acts_.UserTurnsSwitch(e, note);
+          if (dropped) {
+            acts_.NoteDropped(&w, nullptr,
+                              "the switch the user turned in the editor (module " + std::to_string(w.module) + " to " +
+                                  std::to_string(w.enabled) + ") at " + t.label + ", before the import took its record,");
+          }
+        }
+      });
 }
 
 void ChainRoads::PrepareUpload() {
@@ -468,6 +645,15 @@ void ChainRoads::PrepareListSave() {
   notes_.lastSave.preset = rig_.UnitEdit();
   notes_.lastSave.merge = rig_.UnitEditMerge();
   in_.savedUnsettled = notes_.editUnsettled || notes_.mergeUnsettled;
+  // Sometimes the user presses the row while the sender waits for the
+  // answer to another switch's write, with a third switch not yet sent:
+  // Yes saves both first.
+  if (rig_.Chance(35)) {
+    in_.pickRoad = kPickWithAnEditUnsent;
+    PickWaitEdits();
+    in_.quiet = true;
+    in_.stepNote = ", pressed while the sender waits with an edit unsent";
+  }
   for (int part = 1; part <= 4; ++part) {
     in_.targets.push_back({0xA5, {{1, in_.slot}, {3, part}}, "the list's save part " + std::to_string(part)});
   }
@@ -525,6 +711,18 @@ void ChainRoads::PrepareSelect() {
   do {
     in_.selectTarget = rig_.Chance(30) ? PickMergeModePreset() : rig_.Pick(kSimPresetCount);
   } while (in_.selectTarget == rig_.UnitCurrent() || in_.selectTarget == g_LoadedPresetIndex.load());
+  // Sometimes pressed while the sender waits for the answer to a write of
+  // the user's: with another edit not yet sent (No drops it), or with a
+  // read of the link's own begun right after the press, whose first part
+  // is answered before the selection goes out.
+  const int road = rig_.Pick(20);
+  if (road < 15) {
+    in_.pickRoad = road < 6 ? kPickWithAnEditUnsent : kPickThenARead;
+    PickWaitEdits();
+    in_.quiet = true;
+    in_.stepNote = in_.pickRoad == kPickWithAnEditUnsent ? ", pressed while the sender waits with an edit unsent"
+                                                         : ", pressed while the sender waits, a read begun after it";
+  }
   in_.targets.push_back({0x8E, {{1, in_.selectTarget}}, "the selection of preset " + std::to_string(in_.selectTarget)});
   for (int part = 1; part <= 8; ++part) {
     in_.targets.push_back({0x87, {{1, part}}, "the read of the unit's edit buffer part " + std::to_string(part)});
@@ -547,23 +745,99 @@ bool ChainRoads::StartExport() {
   return true;
 }
 
-bool ChainRoads::StartSave() {
+void ChainRoads::PressSave() {
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    in_.shown = g_EditPreset;
+  }
   platform::ScriptSavePresetDialogs({{
       {platform::SaveDialogStep::PickSlot, in_.slot, u""},
       {platform::SaveDialogStep::PressSave, 0, in_.savedName},
   }});
   window_.Press(kSaveButtonX, kToolbarY);
   platform::StopSavePresetDialogScript();
+}
+
+bool ChainRoads::StartSave() {
+  if (in_.saveRoad == kSaveBufferUnknown) {
+    // As the link asks for the read where the unit acted on a request
+    // whose answer was lost; the user presses Save before the window's
+    // timer begins it.
+    MarkEditBufferUnknown(kPictureWhole);
+  }
+  if (in_.saveRoad != kSaveWhileWaiting) {
+    PressSave();
+    return true;
+  }
+  const Planned act = in_.waitAct;
+  const bool unsent = in_.unsentEdit;
+  auto done = in_.waitActDone;
+  auto at = in_.waitActAt;
+  auto edit = std::make_shared<UserEdit>();
+  auto before = std::make_shared<PresetRecord>();
+  auto onWindow = [this, unsent, edit] {
+    if (unsent) {
+      Planned p;
+      p.knobModule = in_.waitEditModule;
+      *edit = acts_.UserTurnsSwitch(p, EditNote::kCaller);
+    }
+    PressSave();
+  };
+  auto unitAfter = [this, act, unsent, edit, done, at, before](SimUnit& u) {
+    *before = rig_.UnitEdit();
+    *at = rig_.unit->Payloads().size();
+    if (act.fault == kPresetChange) {
+      if (unsent) {
+        acts_.NoteDropped(edit.get(), nullptr,
+                          "the switch the user turned in the editor (module " + std::to_string(edit->module) + " to " +
+                              std::to_string(edit->enabled) + "), unsent when the unit loaded preset " +
+                              std::to_string(act.newPreset) + " while the save waited,");
+      }
+      acts_.Footswitch(u, act.newPreset);
+    } else {
+      acts_.StoreInto(u, act.reportSlot, act.fault == kReportOwn);
+    }
+    *done = true;
+  };
+  if (!WhileTheSenderWaits("save", in_.waitWrite, onWindow, unitAfter)) return false;
+  // Should the save go on, it stores the unit's edit buffer as it was
+  // before the unit's act, with the edit not yet sent then.
+  PresetRecord stored = *before;
+  if (unsent) stored.modules[edit->module] = AsWritten(stored.modules[edit->module], edit->enabled);
+  notes_.lastSave.preset = stored;
   return true;
 }
 
 bool ChainRoads::StartImport() {
+  ArmTransferEdit();
   // The capture the import carries replaces the unit's, should the import
   // ask.
   window_.ScriptChooser(window_.chooser);
   window_.ScriptBoxes({platform::AnswerYes});
   window_.Press(kImportButtonX, kToolbarY);
-  if (g_OpenView.load() == kToneCapOverlayView) window_.Press(kOverlaySendX, kOverlaySendY);
+  if (g_OpenView.load() == kToneCapOverlayView) {
+    if (in_.questionSlot >= 0) {
+      // The user takes a moment to answer; the unit stores meanwhile, and
+      // the window's timer ticks on.
+      const int slot = in_.questionSlot;
+      window_.questionShown = true;
+      rig_.unit->Later(0, [this, slot](SimUnit& u) { acts_.StoreInto(u, slot, false); });
+      rig_.unit->WaitForLaterActs(kEndBoundMs);
+      for (int turn = 0; turn < 60; ++turn) {
+        window_.Turn();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      window_.questionShown = false;
+      rig_.steps << " -the unit's store into slot " << slot << " while the capture question was open-";
+      // The link reads the slot's MERGE data once the import has ended,
+      // unless the unit stops answering first (the step's fault).
+      if (IsAnswerFault(in_.plan.fault)) {
+        notes_.NoteUnsettledSlots({slot}, "the unit's store into it while the capture question was open (its MERGE "
+                                          "data not read before the unit stopped answering)");
+      }
+    }
+    window_.Press(kOverlaySendX, kOverlaySendY);
+  }
   window_.ScriptBoxes({});
   return true;
 }
@@ -638,8 +912,55 @@ bool ChainRoads::StartListSave() {
   // and Yes to saving it first.
   in_.selectionsBefore = rig_.unit->CountFrames(0x8E);
   in_.payloadMark = rig_.unit->Payloads().size();
-  PressListRow(in_.listTarget, platform::AnswerYes);
+  if (in_.pickRoad == kPickPlain) {
+    PressListRow(in_.listTarget, platform::AnswerYes);
+    return true;
+  }
+  auto unsent = std::make_shared<UserEdit>();
+  auto onWindow = [this, unsent] {
+    Planned p;
+    p.knobModule = in_.waitEditModule;
+    *unsent = acts_.UserTurnsSwitch(p, EditNote::kCaller);
+    PressListRow(in_.listTarget, platform::AnswerYes);
+  };
+  if (!WhileTheSenderWaits("list save", in_.waitWrite, onWindow, nullptr)) return false;
+  // The save stores both switches.
+  PresetRecord& saved = notes_.lastSave.preset;
+  for (const UserEdit* e : {&in_.waitWriteMade, unsent.get()}) {
+    saved.modules[e->module] = AsWritten(saved.modules[e->module], e->enabled);
+  }
   return true;
+}
+
+void ChainRoads::PickWaitEdits() {
+  PickKnob(rig_, &in_.waitWrite);
+  Planned other;
+  do {
+    PickKnob(rig_, &other);
+  } while (other.knobModule == in_.waitWrite.knobModule);
+  in_.waitEditModule = other.knobModule;
+}
+
+bool ChainRoads::WhileTheSenderWaits(const char* road, const Planned& write, const std::function<void()>& onWindow,
+                                     const std::function<void(SimUnit&)>& unitAfter) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  rig_.unit->AfterActing(
+      0x90 + write.knobModule, [](const SimBytes&) { return true; },
+      [this, onWindow, unitAfter, done](SimUnit& u) {
+        window_.RequestOnWindow(onWindow);
+        if (unitAfter) unitAfter(u);
+        *done = true;
+      });
+  in_.waitWriteMade = acts_.UserTurnsSwitch(write);
+  const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  while (!*done && Clock::now() < end) {
+    window_.Turn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (*done) return true;
+  rig_.Problem(std::string(road) + ": the unit never acted on the user's write of module " +
+               std::to_string(write.knobModule) + "'s switch");
+  return false;
 }
 
 void ChainRoads::PressListRow(int row, int answer) {
@@ -653,9 +974,9 @@ void ChainRoads::PressListRow(int row, int answer) {
 bool ChainRoads::StartEdit() {
   // The chain's own edit, apart from one the user makes at its write.
   if (in_.editMergeCell) {
-    acts_.UserEditsMergeCell(in_.editPlan, true);
+    acts_.UserEditsMergeCell(in_.editPlan, EditNote::kChainsOwn);
   } else {
-    acts_.UserTurnsSwitch(in_.editPlan, true);
+    acts_.UserTurnsSwitch(in_.editPlan, EditNote::kChainsOwn);
   }
   return true;
 }
@@ -672,6 +993,34 @@ bool ChainRoads::EditWentOut() {
 }
 
 bool ChainRoads::StartSelect() {
+  if (in_.pickRoad == kPickWithAnEditUnsent) {
+    // No: the edit not yet sent goes nowhere.
+    in_.selectionsBefore = rig_.unit->CountFrames(0x8E);
+    auto onWindow = [this] {
+      Planned p;
+      p.knobModule = in_.waitEditModule;
+      const UserEdit unsent = acts_.UserTurnsSwitch(p, EditNote::kCaller);
+      acts_.NoteDropped(&unsent, nullptr,
+                        "the switch the user turned in the editor (module " + std::to_string(unsent.module) + " to " +
+                            std::to_string(unsent.enabled) + "), unsent when the user picked preset " +
+                            std::to_string(in_.selectTarget) + " and answered No to saving it,");
+      PressListRow(in_.selectTarget, platform::AnswerNo);
+    };
+    return WhileTheSenderWaits("select", in_.waitWrite, onWindow, nullptr);
+  }
+  if (in_.pickRoad == kPickThenARead) {
+    // The link wants the unit's edit buffer read (as where a write was
+    // given up); the window's timer begins the read right after the press,
+    // and its first part is answered before the selection goes out.
+    in_.selectionsBefore = rig_.unit->CountFrames(0x8E);
+    auto onWindow = [this] {
+      PressListRow(in_.selectTarget, platform::AnswerNo);
+      MarkEditBufferUnknown(kPictureWhole);
+      rig_.tap->HoldSenderAfter(0x87, 1);
+      window_.TickTimer();
+    };
+    return WhileTheSenderWaits("select", in_.waitWrite, onWindow, nullptr);
+  }
   // The press of another preset's row; where the current one is modified,
   // No to saving it first.
   in_.selectionsBefore = rig_.unit->CountFrames(0x8E);

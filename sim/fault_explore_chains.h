@@ -5,8 +5,11 @@
 // acts explain its failure and what its end must show (ChainEnds,
 // fault_explore_chain_ends.h).
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,10 +64,28 @@ extern const ChainRules kChains[kChainCount];
 // The requests of chain's codes the unit has received (0 for -1).
 int ChainFrames(const Rig& rig, int chain);
 
+// The save's roads: the plain one; pressed while the unit's edit buffer is
+// another preset than the editor shows (the unit loaded it without a report
+// the editor took; the link wants it read, and the user is first); pressed
+// while the sender waits for the answer to the user's write, the unit
+// loading or storing a preset before the save's part 1 can go out.
+enum SaveRoad { kSavePlain, kSaveBufferUnknown, kSaveWhileWaiting };
+// The roads of a pick in the list: the plain press; pressed while the
+// sender waits for the answer to the user's write, with another edit not
+// yet sent; pressed while the sender waits, a read of the link's own begun
+// right after it.
+enum PickRoad { kPickPlain, kPickWithAnEditUnsent, kPickThenARead };
+
 // The inputs of the running chain, which its road prepares and its end
 // looks at.
 struct ChainInputs {
   int chain = -1;
+  // The step's fault, once planned; no fault where the road is the step's
+  // whole point (quiet); where the unit may stop answering to make the
+  // road count.
+  Planned plan;
+  bool quiet = false;
+  StopHint stopHint;
   // The frames a fault may happen at, and the slot the unit's "own slot"
   // stores go to.
   std::vector<Target> targets;
@@ -76,6 +97,25 @@ struct ChainInputs {
   int slot = 0;
   std::u16string savedName;
   bool savedUnsettled = false;
+  int saveRoad = kSavePlain;
+  // The edit copy as the user saved it (what the window showed).
+  PresetRecord shown{};
+  // kSaveWhileWaiting: the unit's act while the save waits to send part 1
+  // (kPresetChange to newPreset, kStoreElsewhere into reportSlot, kReportOwn
+  // a new preset into the save's slot), with a switch the user turned and
+  // the sender has not yet sent (unsentEdit); whether it happened, and the
+  // frames the unit had received then.
+  Planned waitAct;
+  bool unsentEdit = false;
+  // The roads while the sender waits: the user's write whose answer the
+  // unit holds (waitWrite's module), and the module of the edit the user
+  // makes meanwhile (another).
+  Planned waitWrite;
+  int waitEditModule = 0;
+  UserEdit waitWriteMade;
+  std::shared_ptr<std::atomic<bool>> waitActDone = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<size_t>> waitActAt = std::make_shared<std::atomic<size_t>>(0);
+  int pickRoad = kPickPlain;
   int listTarget = -1;    // the preset the list's road picks after its save
   int selectTarget = -1;  // the preset the select chain picks
   Planned editPlan;       // the edit chain's edit: its module, or its MERGE cell
@@ -88,6 +128,15 @@ struct ChainInputs {
   int captureSlot = 0;  // 1 .. 50 when the import sends a capture
   SimBytes captureData;
   int captureKindBefore = -1;        // of the import's capture slot, as it began
+  int currentAtStart = -1;           // the unit's current preset as the road began
+  // The user's edit while the import runs, at targets[transferEditAt] (-1
+  // none): a MERGE cell or a switch (transferEditPlan's numbers).
+  int transferEditAt = -1;
+  bool transferEditCell = false;
+  Planned transferEditPlan;
+  // The unit stores its edit buffer into questionSlot while the import's
+  // capture question is open (-1: it does not).
+  int questionSlot = -1;
   std::vector<SimBytes> uploadData;  // per slot from uploadSlot
   int uploadSlot = 0;
   int uploadKind = 0;
@@ -149,6 +198,22 @@ class ChainRoads {
   // The press of the list's row, the list scrolled to show it, with answer
   // to a "save it?" question it asks.
   void PressListRow(int row, int answer);
+  // The user turns write's switch; once the unit has acted on its write, and
+  // before its answer goes out (the sender waits for it), the window makes
+  // onWindow (the user's presses) and then the unit makes unitAfter (null:
+  // nothing). The test's thread turns the window until both are done; false
+  // (named, for road) when they were not. The switch is the step's edit.
+  bool WhileTheSenderWaits(const char* road, const Planned& write, const std::function<void()>& onWindow,
+                           const std::function<void(SimUnit&)>& unitAfter);
+  // Picks the modules of the roads while the sender waits (ChainInputs).
+  void PickWaitEdits();
+  // Plans the user's edit while the import runs (transferEditAt), and
+  // where the unit may stop answering to leave it on a part the transfer
+  // did not take; arms it at its frame, noted by what must become of it.
+  void PlanTransferEdit();
+  void ArmTransferEdit();
+  // The press of Save with the save dialog's answers.
+  void PressSave();
   // A preset of the unit's with a pedal in MERGE mode.
   int PickMergeModePreset();
   // Writes the preset container of an imported preset.

@@ -43,7 +43,7 @@ void PickKnob(Rig& rig, Planned* p) {
   p->knobDelayMs = 1 + rig.Pick(20);
 }
 
-Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot) {
+Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot, const StopHint& hint) {
   static const int onlyFault = EnvInt("KV_EXPLORE_ONLY_FAULT", -1);
   Planned p;
   if ((onlyFault < 0 && rig_.Chance(10)) || targets.empty()) return p;
@@ -62,6 +62,7 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot)
   const bool userMayEdit =
       chain == kReadBuffer || chain == kExportOne || chain == kExportSeveral || IsSave(chain) || chain == kEdit;
   if (p.fault == kUserEditThenStore && !userMayEdit) p.fault = kStoreElsewhere;
+  if (p.fault == kUserEditThenFootswitch && !userMayEdit) p.fault = kPresetChange;
   p.target = targets[static_cast<size_t>(rig_.Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[rig_.Pick(4)];
   p.reportSlot = p.fault == kReportOwn ? ownSlot : rig_.Pick(kSimPresetCount);
@@ -71,6 +72,13 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot)
   PickKnob(rig_, &p);
   p.editKind = rig_.Pick(kBufferEditKinds);
   if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
+  // The switch turned then a footswitch: the edit is unsent at the load
+  // only where the sender waits for the frame's answer; elsewhere (a read's
+  // part, a capture fetch) the store's road.
+  if (p.fault == kUserEditThenFootswitch && !SenderWaitsForAnswer(p.target.code)) p.fault = kUserEditThenStore;
+  // A late answer, then the same edit again: the edit chain's own write.
+  if (p.fault == kLateThenEdit && chain != kEdit) p.fault = kDelay;
+  if (p.fault == kLateThenEdit) p.delayMs = kLateAnswers[rig_.Pick(static_cast<int>(std::size(kLateAnswers)))];
   // The unit's edits of its part-4 fields and MERGE data are made during
   // saves, whose verdict they decide, and while the user's own write is
   // on its way.
@@ -101,11 +109,23 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot)
   // may come once such a chain has ended, which others' checks do not
   // model).
   if (p.fault == kKnobThenReload && (!userMayEdit || chain == kEdit)) p.fault = kKnob;
-  Steer(&p, chain, targets, ownSlot);
+  Steer(&p, chain, targets, ownSlot, hint);
+  // The preset the footswitch loads holds the switch as it was before the
+  // user turned it (the edit, were it kept, would change it there).
+  if (p.fault == kUserEditThenFootswitch) {
+    const uint8_t before = rig_.UnitEdit().modules[p.knobModule].enabled;
+    for (int i = 0; i < kSimPresetCount; ++i) {
+      const int s = (p.newPreset + i) % kSimPresetCount;
+      if (rig_.UnitSlot(s).modules[p.knobModule].enabled == before) {
+        p.newPreset = s;
+        break;
+      }
+    }
+  }
   return p;
 }
 
-void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, int ownSlot) {
+void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, int ownSlot, const StopHint& hint) {
   static const int onlyFault = EnvInt("KV_EXPLORE_ONLY_FAULT", -1);
   if (onlyFault >= 0) return;
   // Another of the targets that pred holds for, where there is one.
@@ -131,12 +151,42 @@ void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, in
       // the write is unanswered), it loads a preset (which the write then
       // goes into), or the user turns another switch that the store report
       // finds not yet sent.
-      if (rig_.Chance(50)) {
-        static const int acts[] = {kStoreElsewhere, kReportOwn,         kPresetChange,
-                                   kReload,         kUserEditThenStore, kUserEditThenStore};
-        becomes(acts[rig_.Pick(static_cast<int>(std::size(acts)))]);
-        if (p->fault == kReportOwn) p->reportSlot = ownSlot;
-        while (p->fault == kStoreElsewhere && p->reportSlot == ownSlot) p->reportSlot = rig_.Pick(kSimPresetCount);
+      // Or its answer is lost or late, and the user edits the same field
+      // again meanwhile (kLateThenEdit).
+      // (A switch's more often: the unit's edit of a MERGE cell has the
+      // editor read the MERGE data anyway.)
+      switch (rig_.Pick(10) + (p->target.code == 0xA9 ? 4 : 0)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+          becomes(kLateThenEdit);
+          p->delayMs = kLateAnswers[rig_.Pick(static_cast<int>(std::size(kLateAnswers)))];
+          break;
+        case 6:
+        case 7:
+        case 8: {
+          static const int acts[] = {kStoreElsewhere,    kReportOwn,         kPresetChange,
+                                     kReload,            kUserEditThenStore, kUserEditThenStore,
+                                     kUserEditThenFootswitch, kUserEditThenFootswitch, kUserEditThenFootswitch};
+          becomes(acts[rig_.Pick(static_cast<int>(std::size(acts)))]);
+          if (p->fault == kReportOwn) p->reportSlot = ownSlot;
+          while (p->fault == kStoreElsewhere && p->reportSlot == ownSlot) p->reportSlot = rig_.Pick(kSimPresetCount);
+          break;
+        }
+        default: break;
+      }
+      break;
+    case kImportOne:
+    case kImportSeveral:
+      // The user's edit while the import writes the unit's edit buffer, on
+      // a part it has not yet taken: the unit stops answering before it
+      // takes it.
+      if (hint.from >= 0 && rig_.Chance(75)) {
+        p->target = targets[static_cast<size_t>(hint.from + rig_.Pick(hint.to - hint.from + 1))];
+        becomes(rig_.Chance(50) ? kSilent : kDrop);
       }
       break;
     case kSelect:
@@ -145,14 +195,22 @@ void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, in
       if (rig_.Chance(40) && retarget([](const Target& t) { return t.code == 0x8E; })) becomes(kSilent);
       break;
     case kSave:
-    case kSaveFromList:
-      // The unit stores at part 1, then stops answering before the last
-      // part: the slot holds what the editor cannot know.
-      if (rig_.Chance(25) &&
-          retarget([](const Target& t) { return t.code == 0xA5 && t.match.size() > 1 && t.match[1].second > 1; })) {
-        becomes(kSilent);
+    case kSaveFromList: {
+      auto laterPart = [](const Target& t) { return t.code == 0xA5 && t.match.size() > 1 && t.match[1].second > 1; };
+      auto anyPart = [](const Target& t) { return t.code == 0xA5; };
+      const int r = rig_.Pick(100);
+      if (r < 25) {
+        // The unit stores at part 1, then stops answering before the last
+        // part: the slot holds what the editor cannot know.
+        if (retarget(laterPart)) becomes(kSilent);
+      } else if (r < 45) {
+        // The user turns a switch while the sender waits for a part's
+        // answer, and the unit loads a preset while it is unsent: the
+        // save fails, and the edit goes nowhere.
+        if (retarget(anyPart)) becomes(kUserEditThenFootswitch);
       }
       break;
+    }
     case kReadBuffer: {
       auto readPart = [](int part) {
         return [part](const Target& t) { return t.code == 0x87 && t.match.size() == 1 && t.match[0].second == part; };
@@ -225,7 +283,19 @@ std::string Label(const Planned& p) {
       s << " " << p.delayMs << "ms";
     }
   }
-  if (p.fault == kUserEditThenStore) s << " (module " << p.knobModule << ")";
+  if (p.fault == kUserEditThenStore || p.fault == kUserEditThenFootswitch) s << " (module " << p.knobModule << ")";
+  if (p.fault == kUserEditThenFootswitch) s << " to " << p.newPreset << " while it is unsent";
+  if (p.fault == kLateThenEdit) {
+    const bool cell = p.target.code == 0xA9;
+    if (p.delayMs == 0) {
+      s << " lost";
+    } else {
+      s << " late " << p.delayMs << "ms";
+    }
+    s << ", the same " << (cell ? "MERGE cell edited" : "switch turned") << " again in the editor, then "
+      << (cell ? "the unit's edit of that cell" : "a knob (word " + std::to_string(p.knobWord) + ") of that module")
+      << " before the unit acts on that write (whose answer is lost),";
+  }
   if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kUserEditThenStore) {
     s << " into slot " << p.reportSlot;
   }
@@ -307,7 +377,7 @@ void Faults::Act(const Planned& p, int chain, SimUnit& u) {
       acts_.Footswitch(u, rig_.UnitCurrent());
       break;
     case kKnob:
-      acts_.TurnKnob(u, p);
+      acts_.TurnKnob(u, p, !p.afterActing);
       break;
     case kVolume:
       acts_.MoveVolume(u, p);
@@ -325,10 +395,16 @@ void Faults::Act(const Planned& p, int chain, SimUnit& u) {
     case kUserEditThenStore:
       acts_.UserEditThenStore(u, p);
       break;
+    case kUserEditThenFootswitch:
+      acts_.UserEditThenFootswitch(u, p);
+      break;
+    case kLateThenEdit:
+      LateThenEdit(u, p);
+      break;
     case kKnobThenReload:
       // Both within one read of the unit's current preset, when one runs:
       // the footswitch loads the slot again, dropping the knob.
-      acts_.TurnKnob(u, p);
+      acts_.TurnKnob(u, p, true);
       u.Later(p.knobDelayMs, [this](SimUnit& later) { acts_.Footswitch(later, rig_.UnitCurrent()); });
       break;
     case kChangeThenKnob:
@@ -336,7 +412,7 @@ void Faults::Act(const Planned& p, int chain, SimUnit& u) {
       // ended, so that the knob lands among its frames as on the unit.
       u.SetPaced(true);
       acts_.Footswitch(u, p.newPreset);
-      u.Later(p.knobDelayMs, [this, p](SimUnit& later) { acts_.TurnKnob(later, p); });
+      u.Later(p.knobDelayMs, [this, p](SimUnit& later) { acts_.TurnKnob(later, p, false); });
       break;
     case kPageChange:
       u.Notify(SimPageChanged(ModuleAmp + 1));
@@ -405,6 +481,73 @@ void Faults::Act(const Planned& p, int chain, SimUnit& u) {
     notes_.onItsWay = Label(p);
   }
   acting_.fetch_sub(1);
+}
+
+void Faults::LateThenEdit(SimUnit& u, const Planned& p) {
+  // The user edits the field of the write at hand again while the sender
+  // waits for its answer: the second write goes out once the sender lets
+  // it, told from the first's repeats by what it carries. Before the unit
+  // acts on it, the unit edits the same record or cell itself; the second
+  // write's answer is lost (so that no late answer of its own shows the
+  // editor that the unit's report came first).
+  Target first{p.target.code, {}, "the first write's repeat"};
+  Target second{p.target.code, {}, "the second write"};
+  {
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    if (p.target.code == 0xA9) {
+      const UserCell& c = notes_.editCell;
+      const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&c.cell);
+      for (size_t i = 0; i < sizeof c.cell; ++i) first.match.push_back({3 + static_cast<int>(i), bytes[i]});
+    } else {
+      first.match = {{1, notes_.editSwitch.enabled}};
+    }
+  }
+  Planned unitEdit = p;
+  if (p.target.code == 0xA9) {
+    Planned again = p;
+    again.knobModule = p.target.match[0].second;
+    again.knobWord = p.target.match[1].second;
+    const UserCell cell = acts_.UserEditsMergeCell(again);
+    second.match = {{1, cell.row}, {2, cell.column}};
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&cell.cell);
+    for (size_t i = 0; i < sizeof cell.cell; ++i) second.match.push_back({3 + static_cast<int>(i), bytes[i]});
+    unitEdit.editKind = kEditMergeCell;
+    unitEdit.knobModule = cell.row;
+    unitEdit.knobWord = cell.column;
+  } else {
+    Planned again = p;
+    again.knobModule = p.target.code - 0x90;
+    const UserEdit edit = acts_.UserTurnsSwitch(again);
+    second.match = {{1, edit.enabled}};
+    unitEdit.knobModule = edit.module;
+  }
+  // The sender repeats the first write once its reply wait is over; the
+  // unit answers that repeat late: once the second write went out (its act
+  // sends the answer first), or 300 ms later, where the sender holds the
+  // second write back meanwhile.
+  auto repeats = std::make_shared<int>(0);
+  u.BeforeReply(
+      first.code, [first, repeats](const SimBytes& payload) { return Matches(payload, first) && ++*repeats == 1; },
+      [](SimUnit& unit) {
+        unit.HoldReply();
+        unit.Later(300, [](SimUnit& later) { later.SendHeldReplies(); });
+      });
+  u.BeforeReply(
+      second.code, [second](const SimBytes& payload) { return Matches(payload, second); },
+      [this, unitEdit](SimUnit& later) {
+        later.SendHeldReplies();
+        if (unitEdit.target.code == 0xA9) {
+          acts_.BufferEdit(later, unitEdit);
+        } else {
+          acts_.TurnKnob(later, unitEdit, true);
+        }
+        later.DropReplies(1);
+      });
+  if (p.delayMs == 0) {
+    u.DropReplies(1);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(p.delayMs));
+  }
 }
 
 void Faults::Arm(const Planned& p, int chain) {

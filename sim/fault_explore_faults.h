@@ -30,8 +30,9 @@ class Faults {
       : rig_(rig), notes_(notes), window_(window), acts_(acts) {}
 
   // The fault of a step of chain, at one of targets; ownSlot is where the
-  // unit's "own slot" stores go.
-  Planned Plan(int chain, const std::vector<Target>& targets, int ownSlot);
+  // unit's "own slot" stores go; hint where the unit may stop answering to
+  // make the step's road count.
+  Planned Plan(int chain, const std::vector<Target>& targets, int ownSlot, const StopHint& hint);
   // Arms p at its frame of chain (-1: the start-up).
   void Arm(const Planned& p, int chain);
   // The unit ends what it was doing when a step ends: its acts done (a
@@ -52,9 +53,11 @@ class Faults {
   // the running chain is there for (a store or a load while the user's
   // write is on its way, a selection or a save the unit stops answering, a
   // VOL report while a read takes a preset the editor does not hold).
-  void Steer(Planned* p, int chain, const std::vector<Target>& targets, int ownSlot);
+  void Steer(Planned* p, int chain, const std::vector<Target>& targets, int ownSlot, const StopHint& hint);
   // Makes p at its frame of chain, on the unit's thread.
   void Act(const Planned& p, int chain, SimUnit& u);
+  // kLateThenEdit at the edit chain's write (terms: Planned).
+  void LateThenEdit(SimUnit& u, const Planned& p);
 
   Rig& rig_;
   Notes& notes_;

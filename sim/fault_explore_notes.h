@@ -7,6 +7,7 @@
 // saved last. One lock (mu) for what the unit's thread writes.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -25,13 +26,15 @@
 namespace fault_explore {
 
 // The knob turned on the unit during the step: its module record and word,
-// the value it turned it to, and the unit's current preset then.
+// the value it turned it to, the unit's current preset then, and the first
+// of the frames the unit had received that it acted on after the knob.
 struct Knob {
   bool turned = false;
   int module = 0;
   int word = 0;
   uint16_t value = 0;
   int current = -1;
+  size_t actedAfter = 0;
 };
 
 // A switch the user turned in the editor: its module record and the value
@@ -60,6 +63,24 @@ struct SlotBefore {
   SimBytes merge;
 };
 
+// An edit that must never reach the unit: the user made it on a preset the
+// editor left before its write went out (a load the unit reported while it
+// was unsent, the pick of another preset answered No), or on a part of the
+// edit buffer a transfer wrote before the transfer took that part. A write
+// of its switch (of its MERGE cell) that the unit received from `from` on is
+// a problem, until the user made the same edit again (`until`).
+struct DroppedEdit {
+  bool cell = false;
+  int module = 0;
+  int row = 0;
+  int column = 0;
+  std::string what;
+  size_t from = 0;
+  size_t until = SIZE_MAX;
+  // The steps whose checks looked for it (it is looked for in two).
+  int looks = 0;
+};
+
 // A change the edit copy took, as it writes the edit copy.
 using Change = std::function<void(PresetRecord&)>;
 
@@ -86,6 +107,8 @@ struct Notes {
   SlotBefore savedSlotBefore;
   // Presets the unit stored into slots during the step.
   std::vector<std::pair<int, PresetRecord>> storedDuring;
+  // Edits that must never reach the unit (kept over two steps' checks).
+  std::vector<DroppedEdit> dropped;
 
   // ---- what the editor cannot know yet (under mu) ----
   // Slots a failed save or several-preset import left unlike the unit's
@@ -155,6 +178,14 @@ struct Notes {
     for (int s : slots) {
       unsettled.insert(s);
       unsettledWhy[s] = why;
+    }
+  }
+  // The user edits a switch (a MERGE cell) again: a write of it from now
+  // (frames the unit received) on is the new edit's. Caller holds mu.
+  void NoteEditedAgain(bool cell, int module, int row, int column, size_t now) {
+    for (DroppedEdit& d : dropped) {
+      const bool same = d.cell == cell && (cell ? d.row == row && d.column == column : d.module == module);
+      if (same && now < d.until) d.until = now;
     }
   }
   // The edit buffer is unsettled for why.

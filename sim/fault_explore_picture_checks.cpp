@@ -4,6 +4,7 @@
 #include "sim/fault_explore_picture_checks.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -292,13 +293,53 @@ void PictureChecks::CheckKnob(const char* when, int chain) {
     k = notes_.knob;
   }
   if (!k.turned || KnobWrittenOver(chain)) return;
+  // A write of the user's of the knob's module record that the unit acted
+  // on after the knob (one on its way as the unit turned it) carries the
+  // record as the editor had it: the word it carried is the unit's then.
+  uint16_t expect = k.value;
+  int writtenBy = -1;
+  const int code = 0x90 + k.module;
+  if (code <= 0x9C && code != 0x98) {
+    const std::vector<SimBytes> frames = rig_.unit->Payloads();
+    const size_t at = 1 + offsetof(ModuleRecord, words) + 2 * static_cast<size_t>(k.word);
+    for (size_t i = k.actedAfter; i < frames.size(); ++i) {
+      const SimBytes& f = frames[i];
+      if (f.size() < at + 2 || f[0] != code) continue;
+      expect = static_cast<uint16_t>(f[at] | (f[at + 1] << 8));
+      writtenBy = static_cast<int>(i);
+    }
+  }
   const uint16_t held = rig_.UnitEdit().modules[k.module].words[k.word];
-  if (held != k.value) {
+  if (held != expect) {
     std::ostringstream m;
     m << when << ": the knob turned on the unit (module " << k.module << " word " << k.word << " to " << k.value
       << ") is gone from its edit buffer, which holds " << held;
+    if (writtenBy >= 0) m << ", not " << expect << " as the user's write of that record after it carried";
     rig_.Problem(m.str());
   }
+}
+
+void PictureChecks::CheckDroppedEdits(const char* when) {
+  const std::vector<SimBytes> frames = rig_.unit->Payloads();
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  std::vector<DroppedEdit> kept;
+  for (DroppedEdit& d : notes_.dropped) {
+    bool sent = false;
+    for (size_t i = d.from; i < frames.size() && i < d.until && !sent; ++i) {
+      const SimBytes& f = frames[i];
+      if (d.cell) {
+        sent = f.size() > 2 && f[0] == 0xA9 && f[1] == d.row && f[2] == d.column;
+      } else {
+        sent = !f.empty() && f[0] == 0x90 + d.module;
+      }
+    }
+    if (sent) {
+      rig_.Problem(std::string(when) + ": " + d.what + " went out to the unit after all");
+    } else if (++d.looks < 2) {
+      kept.push_back(d);
+    }
+  }
+  notes_.dropped = kept;
 }
 
 void PictureChecks::CheckCopies(const char* when) {
@@ -420,6 +461,13 @@ void PictureChecks::CheckModifiedMark(const char* when) {
   // Where a transfer the unit stopped answering left its edit buffer, the
   // editor cannot know it, until the unit has answered again.
   if ((notes_.editUnsettled || notes_.mergeUnsettled) && !strict) return;
+  // So where it left the current slot (the editor settles the mark once it
+  // has read the slot).
+  {
+    const int current = rig_.UnitCurrent();
+    std::lock_guard<std::mutex> lock(notes_.mu);
+    if (notes_.unsettled.count(current) != 0 && !strict) return;
+  }
   PresetRecord edit;
   PresetRecord slot;
   int current;

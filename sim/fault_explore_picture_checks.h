@@ -31,12 +31,15 @@ class PictureChecks {
   // never is. Then the modified mark.
   void CheckEditCopy(const char* when);
   // The knob turned on the unit during the step is still in its edit
-  // buffer, unless the step's chain wrote over it there.
+  // buffer, unless the step's chain or a write of the user's of the same
+  // record the unit acted on after it wrote over it there.
   void CheckKnob(const char* when, int chain);
   // The switch the user turned in the editor during the step, and the
   // MERGE cell the user edited, reached the unit's edit buffer, unless the
   // unit loaded a preset after them.
   void CheckUserEdit(const char* when);
+  // No edit that must never reach the unit (Notes::dropped) went out.
+  void CheckDroppedEdits(const char* when);
   // The bank, its MERGE rows and the capture slots' kinds against the
   // unit's.
   void CheckCopies(const char* when);

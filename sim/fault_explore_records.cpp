@@ -80,6 +80,14 @@ bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* ki
   return Same(&bank, &x, sizeof bank);
 }
 
+ModuleRecord AsWritten(const ModuleRecord& unitForm, uint8_t enabled) {
+  ModuleRecord r = unitForm;
+  r.enabled = enabled;
+  if (r.model == 0) r.model = 1;
+  if (r.page == 0) r.page = 1;
+  return r;
+}
+
 SimBytes StoredMergeForm(const SimBytes& flat) {
   auto store = std::make_unique<MergeStore>();
   std::memcpy(store->flat, flat.data(), kMergeFlatSize);

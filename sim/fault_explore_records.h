@@ -49,6 +49,12 @@ bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* ki
 // module 13 (words 4 .. 15), the tempo".
 std::string DifferingFields(const PresetRecord& a, const PresetRecord& b);
 
+// A module record of a preset the unit holds (unit form) as the unit holds
+// it once a write of the editor's with the switch enabled reached it: the
+// write carries the editor's record (the unit's with model and page counted
+// from 0) with model and page counted from 1 again.
+ModuleRecord AsWritten(const ModuleRecord& unitForm, uint8_t enabled);
+
 // The MERGE flat form as the editor's store gives it back after taking it
 // (the form an import sends).
 SimBytes StoredMergeForm(const SimBytes& flat);

@@ -51,6 +51,8 @@ class ExploreRun {
   void SetUpLink();
   void TearDownLink();
   bool Startup();
+  // The kind of the next step's chain.
+  int PickChain();
   void RunChain(int chain);
   void Probe();
   // A step begins: what the last one noted of the unit is forgotten.

@@ -22,10 +22,21 @@
 //   - an export of the current preset (Export, its "Save as" chooser) or of
 //     several presets selected in the preset list with Ctrl into a folder
 //     ("Select Dir"), each with the capture fetch of its capture slot;
-//   - a save (Save, the save dialog: a slot picked, a name typed);
+//   - a save (Save, the save dialog: a slot picked, a name typed), also
+//     pressed while the unit's edit buffer is a preset the editor does not
+//     show (the unit loaded it without a report the editor took; the user
+//     is quicker than the window's timer that begins the read), and pressed
+//     while the sender waits for the answer to a switch the user turned,
+//     sometimes with another switch not yet sent, the unit loading or
+//     storing a preset before the save's part 1 can go out;
 //   - an import of one or of several preset files written to disk (Import,
 //     the chooser, the files read; the TONE CAP overlay or the Replace
-//     prompt answered when the import asks about a capture);
+//     prompt answered when the import asks about a capture, the unit
+//     sometimes storing its edit buffer while that question is open), often
+//     with a switch turned or a MERGE cell edited in the editor at one of its
+//     chunks (for several presets often the unit's current slot among them,
+//     and the edit at its chunks or beside them), the unit then often
+//     stopping to answer before the import took the edit's part;
 //   - an upload of one or several impulse responses (the load icon of a CAB
 //     user slot and its chooser); of DS and NR files, which no window road
 //     starts: several through the files part's chooser, one as the user
@@ -40,14 +51,23 @@
 //     loaded without a report the editor took, sometimes after a MERGE cell
 //     the user edited on a preset with a pedal in MERGE mode;
 //   - the preset list's road: a switch turned, another preset pressed,
-//     "save it?" answered Yes; the save, then the selection and the read
-//     of the unit's edit buffer that may follow it, which are the chain's
-//     frames too;
+//     "save it?" answered Yes (sometimes pressed while the sender waits for
+//     the answer to another switch's write, a third switch not yet sent);
+//     the save, then the selection and the read of the unit's edit buffer
+//     that may follow it, which are the chain's frames too;
 //   - another preset pressed in the list ("save it?" answered No where it
-//     asks): its selection and the read that may follow it;
+//     asks): its selection and the read that may follow it; sometimes
+//     pressed while the sender waits for the answer to a switch's write,
+//     with another switch not yet sent, or with a read of the link's own
+//     begun right after the press, whose first part is answered before the
+//     selection goes out;
 //   - the user's edit in the editor on a free link, a module's switch or a
 //     MERGE cell, whose write is the chain's frame: the unit's act there
-//     comes while that write is on its way.
+//     comes while that write is on its way; or that write's answer is lost
+//     or late (past one resend, past every resend), the user edits the same
+//     field again meanwhile, and the unit edits the same record or cell
+//     itself before it acts on that second write (whose own answer is
+//     lost), its report coming while the second write is unanswered.
 // Each kind of chain has its rules in one place (kChains): its
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
@@ -75,7 +95,8 @@
 // of a CAB user slot; or the user, during reads, exports and saves (a drag
 // going on under the busy lock), turns a switch or edits a MERGE cell in
 // the editor, as the MERGE panel does, or turns a switch and the unit
-// reports a store of its edit buffer while that switch is not yet sent;
+// reports a store of its edit buffer, or a footswitch, while that switch is
+// not yet sent;
 // or turns a switch while the sender
 // waits for the answer to a read's part 4, held in its write of the
 // request until the link has taken that answer, so that the read takes its
@@ -106,8 +127,9 @@
 //     it still held the reply when the chain ended; it loaded a preset
 //     while an export read its current preset; a save's slot does not hold
 //     the user's preset after the unit acted on what it holds (a store of
-//     its edit buffer into another slot never explains it), or the edit
-//     copy the user saved was not the unit's edit buffer; it aborted a
+//     its edit buffer into another slot never explains it), the unit loaded
+//     or stored a preset while the save waited to send its part 1, or the
+//     edit copy the user saved was not the unit's edit buffer; it aborted a
 //     looper import; or an upload file cannot be read. A chain that fails
 //     otherwise is a problem, whatever the fault's kind;
 //   - once the link has ended every chain and every read of its own (of
@@ -115,8 +137,15 @@
 //     unit's edit buffer, whole, knob included, the current MERGE rows are
 //     its MERGE data, and the editor's current preset index the unit's; a
 //     knob turned on the unit is still in its edit buffer unless the
-//     chain's own transfer wrote over it there, and a switch the user
-//     turned or a MERGE cell the user edited reached it; where that edit
+//     chain's own transfer, or a write of the user's of the same record the
+//     unit acted on after the knob, wrote over it there, and a switch the
+//     user turned or a MERGE cell the user edited reached it (also one made
+//     on an imported preset once the import had taken its part); an edit
+//     made on a preset the editor then left never reaches the unit: one
+//     unsent when the unit reported a load, one unsent at a pick answered
+//     No, one made while an import wrote the unit's edit buffer before the
+//     import took its part (the record at chunk 4, the MERGE data at chunk
+//     8), whether or not the import ended; where that edit
 //     buffer's record or MERGE data (where a pedal is in MERGE mode) differ
 //     from the unit's slot of its current preset and no slot holds them,
 //     the preset is marked modified
@@ -134,11 +163,14 @@
 //     step: then the link has read it again, and it is the unit's;
 //   - a save succeeds only where the slot holds the record and the MERGE
 //     data the user saved (as the save left the slot: a store of the unit's
-//     into it after the save's last part is no part of the save); the
-//     list's selection goes out after its save happened, and never after
-//     one that did not;
+//     into it after the save's last part is no part of the save), and the
+//     record the window showed when the user saved; no part of a save goes
+//     out after the unit loaded or stored a preset while the save waited to
+//     send its part 1; the list's selection goes out after its save
+//     happened, and never after one that did not;
 //   - no read of the link's own begins while the window runs a nested
-//     loop, and one the link wanted as the loop ended begins after it;
+//     loop or shows the import's capture question, and one the link wanted
+//     as the loop ended begins after it;
 //   - while a chain runs, the wait cursor, the busy lock that drops every
 //     press, is up at every turn of the window; a press made then does
 //     nothing: one that starts a chain, opens a chooser or dialog, shows a
@@ -442,7 +474,6 @@ void ExploreRun::BeginStep() {
   notes_.editCell = UserCell{};
   notes_.onItsWay.clear();
   notes_.volumeMoved = false;
-  in_.stepNote.clear();
   notes_.storedDuring.clear();
   notes_.all.push_back(edit);
   notes_.allNames.push_back("the unit's edit buffer as the step began");
@@ -551,21 +582,16 @@ void ExploreRun::RunChain(int chain) {
   // runs would be dropped, as the user's is.
   WaitForTheWindowToBeFree(rules.name);
   BeginStep();
+  in_ = ChainInputs{};
   in_.chain = chain;
+  in_.ownSlot = rig_.UnitCurrent();
   window_.chain = chain;
   acts_.saveSlot = -1;
-  in_.targets.clear();
-  in_.ownSlot = rig_.UnitCurrent();
-  in_.imported.clear();
-  in_.importedMerge.clear();
-  in_.importSlots.clear();
-  in_.captureSlot = 0;
-  in_.unreadableFile = -1;
-  in_.resetDeclined = false;
   window_.chooser.clear();
   (roads_.*rules.prepare)();
   ends_.ForgetExportRead();
-  const Planned p = faults_.Plan(chain, in_.targets, in_.ownSlot);
+  in_.plan = in_.quiet ? Planned{} : faults_.Plan(chain, in_.targets, in_.ownSlot, in_.stopHint);
+  const Planned p = in_.plan;
   rig_.steps << " " << rules.name << "(" << Label(p);
   if (in_.unreadableFile >= 0) rig_.steps << ", file " << in_.unreadableFile + 1 << " unreadable";
   if (in_.resetDeclined) rig_.steps << ", declined";
@@ -626,6 +652,7 @@ void ExploreRun::RunChain(int chain) {
   checks_.CheckEditCopy(rules.name);
   checks_.CheckKnob(rules.name, chain);
   checks_.CheckUserEdit(rules.name);
+  checks_.CheckDroppedEdits(rules.name);
   checks_.CheckCopies(rules.name);
   if (checks_.strict) notes_.ForgetUnsettled();
   checks_.strict = false;
@@ -667,8 +694,24 @@ void ExploreRun::Probe() {
   // more.
   checks_.strict = ended;
   checks_.CheckEditCopy("probe");
+  checks_.CheckDroppedEdits("probe");
   checks_.CheckCopies("probe");
   checks_.strict = false;
+}
+
+int ExploreRun::PickChain() {
+  // The chains whose roads most of the link's rules are about more often
+  // than the others: the save and a pick in the list three times as often,
+  // the user's edit and an import of one preset twice.
+  static const std::vector<int> kDrawn = [] {
+    std::vector<int> drawn;
+    for (int c = 0; c < kChainCount; ++c) {
+      const int times = c == kSave || c == kSelect ? 3 : c == kEdit || c == kImportOne ? 2 : 1;
+      drawn.insert(drawn.end(), static_cast<size_t>(times), c);
+    }
+    return drawn;
+  }();
+  return kDrawn[static_cast<size_t>(rig_.Pick(static_cast<int>(kDrawn.size())))];
 }
 
 void ExploreRun::Go(int chains) {
@@ -683,7 +726,7 @@ void ExploreRun::Go(int chains) {
         std::lock_guard<std::mutex> lock(notes_.mu);
         unsettled = !notes_.unsettled.empty();
       }
-      int chain = rig_.Pick(kChainCount);
+      int chain = PickChain();
       if (unsettled && rig_.Chance(60)) chain = kExportSeveral;
       RunChain(onlyChain >= 0 && onlyChain < kChainCount ? onlyChain : chain);
     }

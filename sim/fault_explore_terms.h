@@ -81,6 +81,8 @@ enum Fault {
   kUserEditThenStore,
   kAfterActing,
   kNestedLoop,
+  kUserEditThenFootswitch,
+  kLateThenEdit,
   kFaultCount,
 };
 
@@ -113,6 +115,8 @@ inline constexpr const char* kFaultNames[] = {
     "a switch turned in the editor, then a store of the edit buffer",
     "an act of the unit after it acted on the frame",
     "the window in a nested loop",
+    "a switch turned in the editor, then a footswitch",
+    "the answer",
 };
 static_assert(std::size(kFaultNames) == kFaultCount);
 
@@ -121,7 +125,7 @@ static_assert(std::size(kFaultNames) == kFaultCount);
 inline bool LoadsAPreset(int fault) {
   return fault == kPresetChange || fault == kReportOwn || fault == kReportOther || fault == kLateThenChange ||
          fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere || fault == kKnobThenReload ||
-         fault == kUserEditThenStore;
+         fault == kUserEditThenStore || fault == kUserEditThenFootswitch;
 }
 
 // The unit's own acts on what it holds: those, and a knob turned, the VOL
@@ -137,7 +141,7 @@ inline bool IsUnitAct(int fault) {
 // them the unit answered every request.
 inline bool IsAnswerFault(int fault) {
   return fault == kDrop || fault == kDuplicate || fault == kDelay || fault == kCorrupt || fault == kSilent ||
-         fault == kVanish || fault == kStaleReply || fault == kLateThenChange;
+         fault == kVanish || fault == kStaleReply || fault == kLateThenChange || fault == kLateThenEdit;
 }
 
 // The acts of kAfterActing: the unit makes them after it acted on the
@@ -202,6 +206,10 @@ constexpr int kVolWordsHeld = 16;
 // until the chain has ended.
 constexpr int kHoldPastLimit = -1;
 inline constexpr int kDelays[] = {40, kReplyWaitMs + 100, kReplyWaitMs * kSendsPerRequest + 500, kHoldPastLimit};
+// The answers of kLateThenEdit: lost (0), late past one resend (most
+// often), late past every resend.
+inline constexpr int kLateAnswers[] = {0, kReplyWaitMs + 100, kReplyWaitMs + 100, kReplyWaitMs + 100, kReplyWaitMs + 100,
+                                       kReplyWaitMs * kSendsPerRequest + 500};
 
 // Last-resort bounds against a hang (the link's own limits end every chain
 // far sooner): a chain's end, a click the unit waits for, a held reply.
@@ -263,6 +271,12 @@ inline bool Matches(const SimBytes& payload, const Target& t) {
   return true;
 }
 
+// Requests whose answer the sender waits for before it sends anything
+// else: the selection, the writes, the save's parts, the reset, a clear.
+inline bool SenderWaitsForAnswer(int code) {
+  return code == 0x8E || (code >= 0x8F && code <= 0xA9) || code == 0xAF || code == 0xC1;
+}
+
 // Requests the sender sends again while their reply is missing: the awaited
 // ones up to three times. The looper data phase sends its chunks again on
 // its own.
@@ -292,11 +306,25 @@ struct Planned {
   // The unit's act comes after it acted on the frame, before its answer
   // (kAfterActing); else before it acts.
   bool afterActing = false;
+  // kLateThenEdit: the answer to the user's write of the edit chain is lost
+  // (delayMs 0) or late (delayMs); the user edits the same field again
+  // meanwhile, and before the unit acts on that second write it edits the
+  // same module record or MERGE cell itself (a knob, a MERGE cell edit),
+  // whose report comes while the second write is on its way; the second
+  // write's own answer is lost, so that no late answer of it shows the
+  // editor its report came first.
   // The window runs a nested loop (a dialog of the user's open) from the
   // act until the chain has ended (kNestedLoop, whose act is a store of
   // the edit buffer into another slot: the link wants that slot's MERGE
   // data read back once the chain has ended).
   bool nestedLoop = false;
+};
+
+// The frames (indices of a chain's targets, from .. to) at which the unit
+// may stop answering to make a step's road count (from -1: anywhere).
+struct StopHint {
+  int from = -1;
+  int to = -1;
 };
 
 // Bounds of the waits once the unit has vanished: a wait of the window's

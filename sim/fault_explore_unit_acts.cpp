@@ -46,7 +46,7 @@ void UnitActs::Footswitch(SimUnit& u, int index) {
   notes_.editCell = UserCell{};
 }
 
-void UnitActs::TurnKnob(SimUnit& u, const Planned& p) {
+void UnitActs::TurnKnob(SimUnit& u, const Planned& p, bool frameAtHand) {
   uint16_t value;
   {
     std::unique_lock<std::mutex> lock = rig_.writes->Lock();
@@ -60,8 +60,10 @@ void UnitActs::TurnKnob(SimUnit& u, const Planned& p) {
     record = rig_.writes->Memory().edit.modules[p.knobModule];
     current = rig_.writes->Memory().current;
   }
+  const size_t received = rig_.unit->Payloads().size();
   std::lock_guard<std::mutex> lock(notes_.mu);
   notes_.knob = Knob{true, p.knobModule, p.knobWord, value, current};
+  notes_.knob.actedAfter = frameAtHand && received > 0 ? received - 1 : received;
   // The editor takes the module record the unit reported, model and page
   // counted from 0.
   if (record.model != 0) --record.model;
@@ -85,9 +87,10 @@ void UnitActs::MoveVolume(SimUnit& u, const Planned& p) {
     current = rig_.writes->Memory().current;
   }
   notes_.volumeMoved = true;
+  const size_t received = rig_.unit->Payloads().size();
   std::lock_guard<std::mutex> lock(notes_.mu);
   // Looked at as a knob: its position stays in the unit's edit buffer.
-  notes_.knob = Knob{true, vol, 0, record.words[0], current};
+  notes_.knob = Knob{true, vol, 0, record.words[0], current, received};
   notes_.NoteEditCopyChange([vol, record](PresetRecord& r) {
     r.modules[vol].enabled = record.enabled;
     std::copy(record.words, record.words + 4, r.modules[vol].words);
@@ -159,24 +162,26 @@ void UnitActs::BufferEdit(SimUnit& u, const Planned& p) {
   }
 }
 
-void UnitActs::UserTurnsSwitch(const Planned& p, bool chainsOwn) {
+UserEdit UnitActs::UserTurnsSwitch(const Planned& p, EditNote note) {
   const int module = p.knobModule;
   uint8_t enabled;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     enabled = g_EditPreset.modules[module].enabled != 0 ? 0 : 1;
   }
+  const UserEdit edit{true, module, enabled, ""};
   // Noted before the edit copy has it: from then on the sender may send it
   // and the unit act on it (a load after that drops the note with it).
   {
+    const size_t now = rig_.unit->Payloads().size();
     std::lock_guard<std::mutex> lock(notes_.mu);
-    const UserEdit edit{true, module, enabled, ""};
-    if (chainsOwn) {
+    if (note == EditNote::kChainsOwn) {
       notes_.editSwitch = edit;
       notes_.userEdit = UserEdit{};
-    } else {
+    } else if (note == EditNote::kStep) {
       notes_.userEdit = edit;
     }
+    notes_.NoteEditedAgain(false, module, 0, 0, now);
     // Where a transfer the unit stopped answering left the edit copy
     // unlike the unit's edit buffer, the edit copy is what it was, with
     // this switch.
@@ -184,9 +189,10 @@ void UnitActs::UserTurnsSwitch(const Planned& p, bool chainsOwn) {
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
   g_EditPreset.modules[module].enabled = enabled;
+  return edit;
 }
 
-void UnitActs::UserEditsMergeCell(const Planned& p, bool chainsOwn) {
+UserCell UnitActs::UserEditsMergeCell(const Planned& p, EditNote note) {
   const int row = p.knobModule % kMergeRowCount;
   const int column = p.knobWord % g_MergeRowCells[row];
   MergeCell cell;
@@ -195,19 +201,36 @@ void UnitActs::UserEditsMergeCell(const Planned& p, bool chainsOwn) {
     cell = *g_MergeStore.current.Cell(row, column);
   }
   cell.value[0] = static_cast<uint16_t>(cell.value[0] + p.knobStep);
+  const UserCell edit{true, row, column, cell};
   // Noted before the MERGE data have it, as the switch above.
   {
+    const size_t now = rig_.unit->Payloads().size();
     std::lock_guard<std::mutex> lock(notes_.mu);
-    const UserCell edit{true, row, column, cell};
-    if (chainsOwn) {
+    if (note == EditNote::kChainsOwn) {
       notes_.editCell = edit;
       notes_.userCell = UserCell{};
-    } else {
+    } else if (note == EditNote::kStep) {
       notes_.userCell = edit;
     }
+    notes_.NoteEditedAgain(true, 0, row, column, now);
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
   *g_MergeStore.current.Cell(row, column) = cell;
+  return edit;
+}
+
+void UnitActs::NoteDropped(const UserEdit* edit, const UserCell* cell, const std::string& what) {
+  DroppedEdit d;
+  d.cell = cell != nullptr;
+  if (edit != nullptr) d.module = edit->module;
+  if (cell != nullptr) {
+    d.row = cell->row;
+    d.column = cell->column;
+  }
+  d.what = what;
+  d.from = rig_.unit->Payloads().size();
+  std::lock_guard<std::mutex> lock(notes_.mu);
+  notes_.dropped.push_back(d);
 }
 
 void UnitActs::StoreInto(SimUnit& u, int slot, bool newPreset) {
@@ -224,6 +247,13 @@ void UnitActs::StoreInto(SimUnit& u, int slot, bool newPreset) {
   const PresetRecord stored = rig_.UnitSlot(slot);
   {
     std::lock_guard<std::mutex> lock(notes_.mu);
+    if (newPreset) {
+      // The new preset is the unit's edit buffer now: what was edited in it
+      // before is gone with it.
+      notes_.knob = Knob{};
+      notes_.userEdit = UserEdit{};
+      notes_.userCell = UserCell{};
+    }
     notes_.unsettled.erase(slot);
     notes_.touched.insert(slot);
     notes_.known[slot].push_back(stored);
@@ -244,6 +274,15 @@ void UnitActs::UserEditThenStore(SimUnit& u, const Planned& p) {
         "the unit reported its store into slot " + std::to_string(p.reportSlot) + " while it was unsent";
   }
   StoreInto(u, p.reportSlot, false);
+}
+
+void UnitActs::UserEditThenFootswitch(SimUnit& u, const Planned& p) {
+  const UserEdit edit = UserTurnsSwitch(p, EditNote::kCaller);
+  NoteDropped(&edit, nullptr,
+              "the switch the user turned in the editor (module " + std::to_string(edit.module) + " to " +
+                  std::to_string(edit.enabled) + "), unsent when the unit loaded preset " +
+                  std::to_string(p.newPreset) + ",");
+  Footswitch(u, p.newPreset);
 }
 
 void UnitActs::UnitLoadsUnreported(int index) {

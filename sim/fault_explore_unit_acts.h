@@ -17,6 +17,11 @@
 
 namespace fault_explore {
 
+// Where a switch or MERGE cell the user edits is noted: as the step's edit
+// (Notes::userEdit, userCell), as the edit chain's own (editSwitch,
+// editCell), or by the caller.
+enum class EditNote { kStep, kChainsOwn, kCaller };
+
 class UnitActs {
  public:
   UnitActs(Rig& rig, Notes& notes, ExploreWindow& window) : rig_(rig), notes_(notes), window_(window) {}
@@ -27,8 +32,9 @@ class UnitActs {
 
   // A footswitch selects preset index, also the one already current.
   void Footswitch(SimUnit& u, int index);
-  // A knob turned on the unit (p's module, word and step).
-  void TurnKnob(SimUnit& u, const Planned& p);
+  // A knob turned on the unit (p's module, word and step); frameAtHand:
+  // from a BeforeReply act, the unit acts on the frame at hand after it.
+  void TurnKnob(SimUnit& u, const Planned& p, bool frameAtHand);
   // The VOL pedal moved on the unit: its switch turned, its position and
   // words 1 .. 3 changed by p's step.
   void MoveVolume(SimUnit& u, const Planned& p);
@@ -42,17 +48,22 @@ class UnitActs {
   // frame's answer (not yet sent), then the unit stores its edit buffer
   // into p's slot: its report comes while the edit is unsent.
   void UserEditThenStore(SimUnit& u, const Planned& p);
+  // The same with a footswitch to p's new preset: the load drops the edit,
+  // which must never go out (Notes::dropped).
+  void UserEditThenFootswitch(SimUnit& u, const Planned& p);
 
-  // The user turns a module's switch in the editor while the chain runs (a
-  // drag goes on under the busy lock), on the unit's thread; chainsOwn:
-  // the edit chain's own edit, on the test's thread. Either is noted before
-  // the edit copy has it.
-  void UserTurnsSwitch(const Planned& p, bool chainsOwn = false);
+  // The user turns p's module's switch in the editor while the chain runs
+  // (a drag goes on under the busy lock), on the unit's thread, or on the
+  // test's or the window's thread for a road of the user's. It is noted as
+  // note says before the edit copy has it; returns it.
+  UserEdit UserTurnsSwitch(const Planned& p, EditNote note = EditNote::kStep);
   // The user edits a MERGE cell in the editor as the MERGE panel does: a
-  // value of a cell of the current MERGE rows, changed under the state
-  // lock, which the sender writes (0xA9); on the unit's thread, or the
-  // edit chain's own (chainsOwn), noted as the switch above.
-  void UserEditsMergeCell(const Planned& p, bool chainsOwn = false);
+  // value of a cell of the current MERGE rows (p's), changed under the
+  // state lock, which the sender writes (0xA9); noted as the switch above.
+  UserCell UserEditsMergeCell(const Planned& p, EditNote note = EditNote::kStep);
+  // Notes that edit (a switch, or cell) must never reach the unit from now
+  // on, as what says.
+  void NoteDropped(const UserEdit* edit, const UserCell* cell, const std::string& what);
 
   // On the test's thread: the unit's edit buffer becomes slot index (its
   // current preset) without a report the editor takes, as where the unit

@@ -146,6 +146,7 @@ void ExploreWindow::BeginStep() {
   busyDownNamed_.clear();
   busyDownReads_ = -1;
   nestedReadNamed_ = false;
+  questionReadNamed_ = false;
   loopLeftAReadWanted_ = false;
 }
 
@@ -161,12 +162,18 @@ bool ExploreWindow::ChainFailedPosted(uintptr_t kind) const {
 }
 
 void ExploreWindow::RequestClick(int click) {
-  std::unique_lock<std::mutex> lock(clickMu_);
-  clickAsked_ = click;
-  clickDone_ = false;
-  clickMade_.wait_for(lock, std::chrono::milliseconds(kClickBoundMs), [this] { return clickDone_; });
-  clickAsked_ = -1;
+  RequestOnWindow([this, click] { Click(click); });
 }
+
+void ExploreWindow::RequestOnWindow(const std::function<void()>& act) {
+  std::unique_lock<std::mutex> lock(askMu_);
+  asked_ = act;
+  askDone_ = false;
+  askMade_.wait_for(lock, std::chrono::milliseconds(kClickBoundMs), [this] { return askDone_; });
+  asked_ = nullptr;
+}
+
+void ExploreWindow::TickTimer() { AsTheWindow(BeginOwnReadWhenIdle); }
 
 void ExploreWindow::Press(int x, int y) {
   MainWndLButtonDown(x, y);
@@ -249,23 +256,23 @@ void ExploreWindow::Turn() {
   if (nestedLoopAsked_.load() && !inNestedLoop_) RunNestedLoop();
   // Timer 1's tick begins a read the link wants once the window runs no
   // job of the user's.
-  AsTheWindow(BeginOwnReadWhenIdle);
+  TickTimer();
   // The watchdog of the main window's timer, first.
   if (g_Window.downloadActive.load() != 0 &&
       MsFrom(g_Window.downloadStart.load(), TickCountMs()) > kLooperDownloadLimitMs) {
     g_Window.downloadActive = 0;
     if (g_EditorHooks.abandonLooperDownload()) Post(LinkMsgLooperNotice, 0, kLooperExportFailed);
   }
-  int click = -1;
+  std::function<void()> asked;
   {
-    std::lock_guard<std::mutex> lock(clickMu_);
-    if (clickAsked_ >= 0 && !clickDone_) click = clickAsked_;
+    std::lock_guard<std::mutex> lock(askMu_);
+    if (asked_ && !askDone_) asked = asked_;
   }
-  if (click >= 0) {
-    Click(click);
-    std::lock_guard<std::mutex> lock(clickMu_);
-    clickDone_ = true;
-    clickMade_.notify_all();
+  if (asked) {
+    asked();
+    std::lock_guard<std::mutex> lock(askMu_);
+    askDone_ = true;
+    askMade_.notify_all();
   }
   PostedMessage m;
   while (TakeOnePost(&m)) {
@@ -287,6 +294,7 @@ void ExploreWindow::AsTheWindow(const std::function<void()>& call) {
   // it: that read sends the same codes.
   const bool exporting = chain == kExportOne || chain == kExportSeveral;
   const int framesBefore = before == ChainNone && exporting && exportFrames < 0 ? ChainFrames(rig_, chain) : -1;
+  const bool questionOpen = questionShown;
   call();
   const int after = g_ActiveChain.load();
   if (before != ChainNone || (after != ChainEditRead && after != ChainSlotRead)) return;
@@ -296,6 +304,11 @@ void ExploreWindow::AsTheWindow(const std::function<void()>& call) {
     nestedReadNamed_ = true;
     rig_.Problem(std::string(ChainName()) + ": " + LinkChainName(after) +
                  " began inside a nested loop of the window (a dialog of the user's open)");
+  }
+  if (questionOpen && !questionReadNamed_) {
+    questionReadNamed_ = true;
+    rig_.Problem(std::string(ChainName()) + ": " + LinkChainName(after) +
+                 " began while the import's capture question was open (the TONE CAP overlay)");
   }
 }
 

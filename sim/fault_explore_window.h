@@ -60,6 +60,10 @@ class ExploreWindow {
   std::vector<std::vector<std::u16string>> chooser;
   // Called when the window handles the export's "presets read" message.
   std::function<void()> onExportRead;
+  // Set while the window shows the import's capture question (the TONE CAP
+  // overlay) the user has not yet answered: no read of the link's own may
+  // begin then.
+  bool questionShown = false;
   // An export's frames the unit had received when the window began a read
   // of the link's own after it (-1: no such read began).
   int exportFrames = -1;
@@ -103,6 +107,12 @@ class ExploreWindow {
   // From the unit's thread: asks the window for the user's click and waits
   // until it has been made.
   void RequestClick(int click);
+  // From the unit's thread: asks the window to make act (the user's presses
+  // and edits) at its next turn, and waits until it has.
+  void RequestOnWindow(const std::function<void()>& act);
+  // The tick of the window's timer: it begins a read the link wants once
+  // the window runs no job of the user's.
+  void TickTimer();
   // From the unit's thread: a dialog of the user's opens, whose nested
   // loop the window runs at its next turn (RunNestedLoop).
   void AskNestedLoop() { nestedLoopAsked_ = true; }
@@ -135,11 +145,12 @@ class ExploreWindow {
   const char* ChainName() const;
 
   Rig& rig_;
-  // The click the unit's fault asked for (-1 none), and whether it is made.
-  std::mutex clickMu_;
-  std::condition_variable clickMade_;
-  int clickAsked_ = -1;
-  bool clickDone_ = false;
+  // What the unit's act asked the window to make (a click, the user's
+  // presses), and whether it is made.
+  std::mutex askMu_;
+  std::condition_variable askMade_;
+  std::function<void()> asked_;
+  bool askDone_ = false;
   // The busy lock: the link chains found running with the wait cursor down
   // in this step (named once each), and for the read of the edit buffer
   // the unit's reads counted when its cursor was first seen down (-1 up).
@@ -151,6 +162,9 @@ class ExploreWindow {
   std::atomic<bool> nestedLoopAsked_{false};
   bool inNestedLoop_ = false;
   bool nestedReadNamed_ = false;
+  // A read of the link's own named for beginning while the import's
+  // capture question was open, in this step.
+  bool questionReadNamed_ = false;
   int readsBegunByWindow_ = 0;
   bool loopLeftAReadWanted_ = false;
   int readsAtLoopEnd_ = 0;
