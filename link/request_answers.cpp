@@ -16,8 +16,8 @@ constexpr int kSaveCode = 0xA5;
 constexpr int kFramesKept = 16;
 constexpr int kFramesBeforeARequest = kFramesKept / 2;
 
-// A frame of an awaited request sent and not yet answered: when it went
-// out, the request it belongs to, and the unit's acts counted before that
+// A frame of an awaited request sent and not yet answered: when its
+// request last went out, the request it belongs to, and the unit's acts counted before that
 // request was built.
 struct KeptFrame {
   uint32_t tick = 0;
@@ -81,7 +81,8 @@ thread_local AnswerAtHand g_AnswerAtHand;
 
 bool KeepsFrames(int code) { return code != kSaveCode && RequestAwaitsReply(code); }
 
-// Drops the frames of code whose answer is later than the bound (g_Mutex).
+// Drops the frames of code whose request last went out longer ago than the
+// bound (g_Mutex).
 void DropLostFrames(CodeFrames& kept) {
   const uint32_t bound = static_cast<uint32_t>(g_LateAnswerMs.load());
   const uint32_t now = TickCountMs();
@@ -101,7 +102,17 @@ void BeginAwaitedRequest(int code, uint32_t changes, uint32_t edits) {
 void NoteAwaitedFrameSent() {
   std::lock_guard<std::mutex> lock(g_Mutex);
   if (g_Waited.request == 0 || !KeepsFrames(g_Waited.code)) return;
-  g_Frames[g_Waited.code].Add(KeptFrame{TickCountMs(), g_Waited.request, g_Waited.changes, g_Waited.edits});
+  CodeFrames& kept = g_Frames[g_Waited.code];
+  const uint32_t now = TickCountMs();
+  // A repeat renews the request's frames kept so far: they count as lost
+  // together, the bound after its last send (a unit slow to answer answers
+  // the first send as late as the last).
+  for (int i = kept.count - 1; i >= 0; --i) {
+    KeptFrame& f = kept.frames[(kept.first + i) % kFramesKept];
+    if (f.request != g_Waited.request) break;
+    f.tick = now;
+  }
+  kept.Add(KeptFrame{now, g_Waited.request, g_Waited.changes, g_Waited.edits});
 }
 
 bool AwaitedFramesFull(int code) {

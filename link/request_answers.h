@@ -15,10 +15,12 @@
 // kept: AwaitedFramesFull); no answer counts as its answer until the
 // answers of its code have caught up with the frames sent before it.
 //
-// A frame whose answer has not come within g_LateAnswerMs (sender.h) of
-// its send counts as lost and is no longer kept: an answer later than that
-// is taken for the oldest frame of its code still kept, which may be a
-// newer request's. The bound is the longest the unit is taken to answer.
+// The frames of a request whose answer has not come within g_LateAnswerMs
+// (sender.h) of its last send count as lost together and are no longer
+// kept: the first send of a request answered by a unit slow to answer is
+// answered no later than its repeats. An answer later than that is taken
+// for the oldest frame of its code still kept, which may be a newer
+// request's. The bound is the longest the unit is taken to answer.
 //
 // An answer taken for a frame sent before the awaited request's may itself
 // have been the answer to that request (the answer to the earlier frame

@@ -35,8 +35,9 @@ extern std::atomic<uint32_t> g_SenderTurns;
 // frames of its code are unanswered that no more are kept), and no answer
 // is taken for it until the answers of its code have caught up with the
 // frames sent before it: request_answers.h decides, for every handler,
-// which request an answer answers. A frame whose answer has not come within
-// g_LateAnswerMs of its send counts as lost: an answer later than that is
+// which request an answer answers. The frames of a request whose answer has
+// not come within g_LateAnswerMs of its last send count as lost: an answer
+// later than that is
 // taken for the oldest frame of its code sent since, which may be a newer
 // request's, and so may be taken as that request's answer (the bound is the
 // longest the unit is taken to answer). A repeat within one request's sends

@@ -4,7 +4,9 @@
 //   out at once, and the unit and the editor end on it;
 // - an answer the unit sends late, to an earlier frame of a code, is never
 //   taken for the answer to a newer write of that code: the sender goes on
-//   only once the unit has answered the newer one;
+//   only once the unit has answered the newer one; nor is an answer to a
+//   request given up, later than the bound after its first frame but not
+//   after its last;
 // - an answer that comes as the sender gives its request up after the
 //   third send is that request's answer: the selection it answers is not
 //   given up, and the edit the user made on the preset it loaded goes out;
@@ -215,6 +217,64 @@ TEST_F(AnswerMatchingSimTest, ALateAnswerToAnEarlierFrameNeverConfirmsANewerWrit
   const UnitPicture u = Unit();
   EXPECT_EQ(u.edit.modules[kComp].words[kWord], kNewer);
   EXPECT_NE(u.edit.modules[witness - 1].enabled, u.slots[kStartPreset].modules[witness - 1].enabled);
+  ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
+}
+
+// ---- a very late answer, to a request the sender gave up ---------------------------
+
+// The unit acts on each of the three frames of the COMP write and holds its
+// answers; the third goes out some seconds after the second, and the
+// sender gives the write up. The user's newer COMP edit goes out next. As
+// it reaches the unit, the unit sends the three answers, later than the
+// bound after the first two frames but within it after the third, then
+// turns the knob of the word the newer write carries, acts on the write
+// and loses its answer. No late answer is taken for the newer write: the
+// knob's report came while the user's write was on its way, and the
+// editor and the unit end on the user's value.
+TEST_F(AnswerMatchingSimTest, AVeryLateAnswerToARequestGivenUpNeverConfirmsANewerWrite) {
+  constexpr uint32_t kSecondToThirdMs = 4000;
+  constexpr uint16_t kKnob = 0x0789;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  g_LateAnswerMs.store(static_cast<int>(kSecondToThirdMs) - 1000);
+  SimHostPort* const host = host_.get();
+  // The second frame goes at once, the third a reply wait of some seconds
+  // later, and the write is given up as the third has gone.
+  host_->BeforeFrame(WordIs(kFirst), [host] {
+    g_ReplyWaitMs.store(0);
+    host->BeforeFrame(WordIs(kFirst), [host] {
+      g_ReplyWaitMs.store(static_cast<int>(kSecondToThirdMs));
+      host->BeforeFrame(WordIs(kFirst), [] {
+        g_ReplyWaitMs.store(0);
+        return SimHostPort::FirstReport::Sent;
+      });
+      return SimHostPort::FirstReport::Sent;
+    });
+    return SimHostPort::FirstReport::Sent;
+  });
+  host_->BeforeFrame(WordIs(kNewer), [] {
+    g_ReplyWaitMs.store(kTestReplyWaitMs);
+    return SimHostPort::FirstReport::Sent;
+  });
+  for (int i = 0; i < kSendsPerRequest; ++i) {
+    unit_.BeforeReply(kCompCode, WordIs(kFirst), [](SimUnit& u) { u.HoldReply(); });
+  }
+  SimWrites* const writes = &writes_;
+  unit_.BeforeReply(kCompCode, WordIs(kNewer), [writes](SimUnit& u) {
+    u.SendHeldReplies();
+    writes->TurnKnob(u, kComp, kWord, kKnob);
+    u.DropReplies(1);
+  });
+  const int firsts = unit_.CountFrames(kCompCode);
+  SetCompWord(kFirst);
+  ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + 1));
+  SetCompWord(kNewer);
+  ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + kSendsPerRequest + 2)) << "the newer write was not sent again: a late answer was taken for its answer";
+  LetTheLinkSettle();
+  const UnitPicture u = Unit();
+  EXPECT_EQ(u.edit.modules[kComp].words[kWord], kNewer);
   ExpectEditCopyIsTheUnitsPreset();
   unit_.ClearBeforeReply();
 }
