@@ -113,6 +113,10 @@ struct SaveState {
   // stored preset begins; whether the edit buffer was known then.
   JobMoment begun;
   PictureMoment unitStored;
+  // The unit's own acts counted as its answer to part 1 (the last one, where
+  // part 1 went again) came: what it did after that did not change the slot.
+  JobMoment storeAnswered;
+  bool storeAnsweredSeen = false;
   bool editBufferKnown = true;
   // The edit buffer's MERGE data were unread then and no pedal of what the
   // user saved is in MERGE mode: they were not shown, and the slot holds
@@ -130,12 +134,14 @@ SaveState g_Save;
 bool UnitActedDuringSave() { return UnitLoadedSince(g_Save.begun) || UnitEditedSince(g_Save.begun); }
 
 // Why a save whose slot does not hold the preset the user saved failed: the
-// unit made another preset current, or edited its edit buffer, during the
-// save; else it stored an edit buffer the editor did not know. Caller
-// holds g_StateMutex.
+// unit made another preset current, or edited its edit buffer, between the
+// save's moment and its answer to part 1 (its store); else it stored an
+// edit buffer the editor did not know. What the unit did after it stored
+// is not the cause. Caller holds g_StateMutex.
 intptr_t SaveFailureCause() {
-  if (UnitLoadedSince(g_Save.begun)) return kChainPresetChanged;
-  if (UnitEditedSince(g_Save.begun)) return kChainEditedOnUnit;
+  const JobMoment until = g_Save.storeAnsweredSeen ? g_Save.storeAnswered : JobMomentNow();
+  if (until.changes != g_Save.begun.changes) return kChainPresetChanged;
+  if (until.edits != g_Save.begun.edits) return kChainEditedOnUnit;
   return kChainNotAsShown;
 }
 
@@ -448,6 +454,10 @@ void OnSavePresetReply(const uint8_t* frame, int) {
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     taken = TakePresetPart(&g_SavePresetParts, slot, got, p + kSaveReplyData);
+    if (taken && got == 1) {
+      g_Save.storeAnswered = JobMomentNow();
+      g_Save.storeAnsweredSeen = true;
+    }
     if (taken && got == kPresetPartCount) readBack = TakeStoredPreset(slot);
   }
   if (!taken) {

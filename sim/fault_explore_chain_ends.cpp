@@ -335,9 +335,13 @@ Notice ChainEnds::SaveFailureNotice(const Planned& p) {
   const bool atTheSave = p.target.code == 0xA5;
   // The unit stopped answering the save: it never had its verdict.
   if (atTheSave && faults_.StoppedAnswering(p)) return kSaveFailed;
-  // The verdict: the unit acted on what it holds during the save (a load,
-  // a store, an edit of its edit buffer) ...
-  if (atTheSave && faults_.Happened() && IsUnitAct(p.fault)) return kSavePresetChanged;
+  // The verdict: the unit acted on what it holds before its answer to part
+  // 1, its store, came (a load or a store, or an edit of its edit buffer);
+  // what it did after that left the slot as it was ...
+  const bool beforeTheStore = atTheSave && p.target.match[1].second == 1;
+  if (beforeTheStore && faults_.Happened() && IsUnitAct(p.fault)) {
+    return LoadsAPreset(p.fault) ? kSavePresetChanged : kSaveEditedOnUnit;
+  }
   // ... or it did nothing, and stored its edit buffer as it was, which was
   // not the edit copy the user saved.
   if (in_.savedUnsettled) return kSaveNotAsShown;

@@ -228,6 +228,8 @@ constexpr Notice kExportPresetChanged = {
 constexpr Notice kSaveFailed = {"Preset save failed!\r\nThe unit did not answer. Please try again.", "Warning"};
 constexpr Notice kSavePresetChanged = {
     "Preset save failed!\r\nA preset changed on the unit during the save. Please try again.", "Warning"};
+constexpr Notice kSaveEditedOnUnit = {
+    "Preset save failed!\r\nThe preset was edited on the unit during the save. Please try again.", "Warning"};
 // A save the unit answered to its end whose slot holds other than what the
 // window showed, the unit having done nothing meanwhile: the unit's edit
 // buffer was not the edit copy (a transfer before it ended unfinished).

@@ -173,6 +173,9 @@ enum class SaveAct {
   // transfer the unit stopped answering leaves it: a model and the MERGE
   // data), then the user turns that module's switch after the store.
   UnlikeBufferThenUserSwitchAfterStore,
+  // ... then a knob turned on the unit after it answered the store: not the
+  // cause.
+  UnlikeBufferThenKnobAfterStore,
 };
 
 struct SaveCase {
@@ -199,6 +202,8 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
       {"the user turns a switch in the editor after the store", false, SaveAct::UserSwitchAfterStore, true},
       {"the unit's edit buffer unlike the edit copy, a switch turned in the editor after the store", false,
        SaveAct::UnlikeBufferThenUserSwitchAfterStore, false},
+      {"the unit's edit buffer unlike the edit copy, a knob turned on the unit after the store", false,
+       SaveAct::UnlikeBufferThenKnobAfterStore, false},
   };
   RunStartup();
   int slot = 150;
@@ -242,7 +247,8 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
           writes_.SetAssignment(u, 1, a.target[1], a.param[1], a.listRow[1], a.mode[1] != 0 ? 0 : 1);
         });
         break;
-      case SaveAct::UnlikeBufferThenUserSwitchAfterStore: {
+      case SaveAct::UnlikeBufferThenUserSwitchAfterStore:
+      case SaveAct::UnlikeBufferThenKnobAfterStore: {
         const int module = SwitchModule();
         {
           std::unique_lock<std::mutex> lock = writes_.Lock();
@@ -250,6 +256,12 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
           uint8_t& model = m.edit.modules[module - 1].model;  // from 1
           model = model == 1 ? 2 : 1;
           m.editMerge[g_MergeRowOffsets[0]] ^= 0x5A;
+        }
+        if (c.act == SaveAct::UnlikeBufferThenKnobAfterStore) {
+          // Once its answer to part 1 has gone: as the unit gets part 2.
+          unit_.BeforeReply(0xA5, [slot](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == 2; },
+                            [this](SimUnit& u) { writes_.TurnKnob(u, kKnobModule, kKnobWord, kKnobValue); });
+          break;
         }
         unit_.BeforeReply(0xA5, [slot](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == 2; },
                           [module](SimUnit&) {
@@ -270,10 +282,13 @@ TEST_F(OwnReadsSimTest, ASaveIsJudgedByTheRecordAndTheMergeDataTheUnitStored) {
         break;
     }
     // A failure names its cause: a preset the unit made current during the
-    // save, an edit made on the unit (no preset made current), or, where
-    // the unit did nothing, its edit buffer unlike what the editor showed.
+    // save, an edit made on the unit (no preset made current) before it
+    // stored, or, where the unit did nothing before it stored, its edit
+    // buffer unlike what the editor showed.
     const bool editedOnUnit = c.act == SaveAct::TempoBeforeStore || c.act == SaveAct::AssignmentBeforeStore;
-    const intptr_t cause = c.act == SaveAct::UnlikeBufferThenUserSwitchAfterStore ? kChainNotAsShown
+    const bool notAsShown = c.act == SaveAct::UnlikeBufferThenUserSwitchAfterStore ||
+                            c.act == SaveAct::UnlikeBufferThenKnobAfterStore;
+    const intptr_t cause = notAsShown                                             ? kChainNotAsShown
                            : editedOnUnit                                        ? kChainEditedOnUnit
                                                                                  : kChainPresetChanged;
     const PostedMessage failed{LinkMsgChainFailed, ChainSave, cause};
