@@ -167,6 +167,7 @@ inline const char* LinkChainName(int kind) {
     case ChainLooperDownload: return "the looper download";
     case ChainEditRead: return "the read of the unit's edit buffer";
     case ChainSlotRead: return "the read of a slot";
+    case ChainCaptureListRead: return "the read of the capture list";
     default: return "no chain";
   }
 }

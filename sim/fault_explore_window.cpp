@@ -297,7 +297,9 @@ void ExploreWindow::AsTheWindow(const std::function<void()>& call) {
   const bool questionOpen = questionShown;
   call();
   const int after = g_ActiveChain.load();
-  if (before != ChainNone || (after != ChainEditRead && after != ChainSlotRead)) return;
+  if (before != ChainNone || (after != ChainEditRead && after != ChainSlotRead && after != ChainCaptureListRead)) {
+    return;
+  }
   if (framesBefore >= 0) exportFrames = framesBefore;
   ++readsBegunByWindow_;
   if (inNestedLoop_ && !nestedReadNamed_) {
