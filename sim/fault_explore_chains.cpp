@@ -782,6 +782,7 @@ bool ChainRoads::StartSave() {
       *edit = acts_.UserTurnsSwitch(p, EditNote::kCaller);
     }
     PressSave();
+    in_.begunOnWindow = g_ActiveChain.load() == ChainSave;
   };
   auto unitAfter = [this, act, unsent, edit, done, at, before](SimUnit& u) {
     *before = rig_.UnitEdit();

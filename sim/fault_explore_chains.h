@@ -115,6 +115,9 @@ struct ChainInputs {
   UserEdit waitWriteMade;
   std::shared_ptr<std::atomic<bool>> waitActDone = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<std::atomic<size_t>> waitActAt = std::make_shared<std::atomic<size_t>>(0);
+  // The chain began as the window pressed its button (a road where the unit
+  // may end it before any frame of it goes out).
+  bool begunOnWindow = false;
   int pickRoad = kPickPlain;
   int listTarget = -1;    // the preset the list's road picks after its save
   int selectTarget = -1;  // the preset the select chain picks

@@ -445,6 +445,9 @@ bool ExploreRun::StartChain(int chain) {
   }
   // A write or a selection the sender sends on its own goes out at its turn.
   if (rules.ended != nullptr) return true;
+  // The save pressed while the sender waits: the unit's load or store
+  // before its part 1 ends it without a frame of it.
+  if (in_.begunOnWindow) return true;
   // The chain runs, or has already ended: then its request reached the unit,
   // or it ended before it sent one (an upload whose first file cannot be
   // read) and its end message waits for the window.
