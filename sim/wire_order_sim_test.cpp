@@ -6,6 +6,8 @@
 //   the unit reports before it acts on the pick);
 // - an edit made while the pick is out (the press taken, the editor not yet
 //   showing the preset picked) is not taken at all;
+// - an edit not yet sent when the unit's footswitch loads another preset
+//   goes nowhere;
 // - a frame that stores a whole preset into the unit (a save's part 1, a
 //   chunk of a one-preset import) does not go out once the unit has made
 //   another preset current since its job began (a footswitch, a store of
@@ -180,6 +182,51 @@ TEST_F(WireOrderSimTest, AnEditNotYetSentWhenTheUserPicksAnotherPresetGoesOnlyWh
         EXPECT_NE(word, value) << "the edit was written after the pick";
       }
     }
+    ++value;
+  }
+}
+
+// The user edits COMP's word, or a MERGE cell, while the sender waits; the
+// unit's footswitch loads another preset before the edit goes out. The
+// edit was made on the preset the unit left: it goes nowhere, and the
+// editor shows the preset loaded as its slot holds it, unmodified.
+TEST_F(WireOrderSimTest, AnEditNotYetSentWhenTheUnitLoadsAnotherPresetGoesNowhere) {
+  struct Case {
+    const char* what;
+    bool cell;
+  };
+  const Case cases[] = {{"COMP's word", false}, {"a MERGE cell", true}};
+  RunStartup();
+  uint16_t value = 0x20E1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    ASSERT_NE(SlotWord(kChanged), value);
+    const int compWrites = unit_.CountFrames(0x91);
+    const int cellWrites = unit_.CountFrames(0xA9);
+    HoldTheSenderOnATempoWrite();
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      if (c.cell) {
+        g_MergeStore.current.cells[kMergeCell].value[0] = value;
+      } else {
+        g_EditPreset.modules[kComp].words[kWord] = value;
+      }
+    }
+    writes_.ChangePreset(unit_, kChanged);
+    LetReceiverCatchUp();
+    unit_.SendHeldReplies();
+    LetTheLinkSettle();
+    EXPECT_EQ(unit_.CountFrames(0x91), compWrites) << "COMP's record was written after the load";
+    EXPECT_EQ(unit_.CountFrames(0xA9), cellWrites) << "a MERGE cell was written after the load";
+    const UnitPicture u = Unit();
+    ASSERT_EQ(u.current, kChanged);
+    EXPECT_TRUE(SameRecord(u.edit, u.slots[kChanged]))
+        << "the unit's edit buffer is its slot: " << Differences(u.edit, u.slots[kChanged]);
+    EXPECT_EQ(u.editMerge, u.merges[kChanged]) << "the unit's MERGE data are its slot's";
+    ExpectEditCopyIsTheUnitsPreset();
+    EXPECT_EQ(g_PresetModified.load(), 0);
     ++value;
   }
 }
