@@ -340,7 +340,9 @@ Notice ChainEnds::SaveFailureNotice(const Planned& p) {
   // what it did after that left the slot as it was ...
   const bool beforeTheStore = atTheSave && p.target.match[1].second == 1;
   if (beforeTheStore && faults_.Happened() && IsUnitAct(p.fault)) {
-    return LoadsAPreset(p.fault) ? kSavePresetChanged : kSaveEditedOnUnit;
+    // (A knob then a footswitch: the footswitch comes some milliseconds
+    // after the knob, once the unit has answered the store.)
+    return LoadsAPreset(p.fault) && p.fault != kKnobThenReload ? kSavePresetChanged : kSaveEditedOnUnit;
   }
   // ... or it did nothing, and stored its edit buffer as it was, which was
   // not the edit copy the user saved.
@@ -452,6 +454,7 @@ Outcome ChainEnds::CheckImportOne(const Planned&) {
     // written again from its first chunk then), with a knob turned on the
     // unit where the import did not write over it.
     const PresetRecord expect = ImportAsTheUnitHoldsIt();
+    SimBytes expectMerge = ImportMergeAsTheUnitHoldsIt();
     PresetRecord edit;
     SimBytes merge;
     {
@@ -459,15 +462,28 @@ Outcome ChainEnds::CheckImportOne(const Planned&) {
       edit = rig_.writes->Memory().edit;
       merge.assign(rig_.writes->Memory().editMerge, rig_.writes->Memory().editMerge + kSimMergeBytes);
     }
-    if (!Same(&edit, &expect, sizeof edit)) {
+    // An edit whose fate a load or store of the unit's left open: the unit
+    // holds the import with it or without it.
+    PresetRecord withEdit = expect;
+    SimBytes withCell = expectMerge;
+    if (in_.transferEditFree && in_.freeEdit->made) {
+      const UserEdit& w = *in_.freeEdit;
+      withEdit.modules[w.module] = AsWritten(withEdit.modules[w.module], w.enabled);
+    }
+    if (in_.transferEditFree && in_.freeCell->made) {
+      const UserCell& c = *in_.freeCell;
+      std::memcpy(withCell.data() + g_MergeRowOffsets[c.row] + c.column * kMergeCellSize, &c.cell, sizeof c.cell);
+    }
+    if (merge == withCell) expectMerge = withCell;
+    if (!Same(&edit, &expect, sizeof edit) && !Same(&edit, &withEdit, sizeof edit)) {
       std::ostringstream m;
       m << "import 1: success, but the unit's edit buffer does not hold the import (parts";
       for (int q = 0; q < kPresetPartCount; ++q) {
         if (!SamePart(edit, expect, q)) m << " " << q + 1;
       }
-      m << ")";
+      m << ": " << DifferingFields(edit, expect) << ")";
       rig_.Problem(m.str());
-    } else if (merge != ImportMergeAsTheUnitHoldsIt()) {
+    } else if (merge != expectMerge) {
       rig_.Problem("import 1: success, but the unit's edit buffer does not hold the import's MERGE data");
     }
   }

@@ -442,12 +442,16 @@ void ChainRoads::ArmTransferEdit() {
   const bool currentLater = !one && current != in_.importSlots.end() && current > mine;
   const EditNote note = !dropped && !loads && !currentLater ? EditNote::kStep : EditNote::kCaller;
   const Planned e = in_.transferEditPlan;
+  in_.transferEditFree = loads && one;
+  auto freeEdit = in_.freeEdit;
+  auto freeCell = in_.freeCell;
   auto seen = std::make_shared<int>(0);
   rig_.unit->BeforeReply(
       0xB0, [t, seen](const SimBytes& payload) { return Matches(payload, t) && ++*seen == 1; },
-      [this, e, note, dropped, cell, t](SimUnit&) {
+      [this, e, note, dropped, cell, t, freeEdit, freeCell](SimUnit&) {
         if (cell) {
           const UserCell c = acts_.UserEditsMergeCell(e, note);
+          *freeCell = c;
           if (dropped) {
             acts_.NoteDropped(nullptr, &c,
                               "the MERGE cell the user edited in the editor (row " + std::to_string(c.row) + " column " +
@@ -456,6 +460,7 @@ void ChainRoads::ArmTransferEdit() {
           }
         } else {
           const UserEdit w = acts_.UserTurnsSwitch(e, note);
+          *freeEdit = w;
           if (dropped) {
             acts_.NoteDropped(&w, nullptr,
                               "the switch the user turned in the editor (module " + std::to_string(w.module) + " to " +

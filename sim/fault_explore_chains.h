@@ -137,6 +137,12 @@ struct ChainInputs {
   int transferEditAt = -1;
   bool transferEditCell = false;
   Planned transferEditPlan;
+  // Where the unit loaded or stored a preset during the import, whether the
+  // edit reaches the unit is not decided: the edit made (switch or cell),
+  // which the unit's edit buffer may or may not hold.
+  bool transferEditFree = false;
+  std::shared_ptr<UserEdit> freeEdit = std::make_shared<UserEdit>();
+  std::shared_ptr<UserCell> freeCell = std::make_shared<UserCell>();
   // The unit stores its edit buffer into questionSlot while the import's
   // capture question is open (-1: it does not).
   int questionSlot = -1;

@@ -539,7 +539,7 @@ void Faults::LateThenEdit(SimUnit& u, const Planned& p) {
         if (unitEdit.target.code == 0xA9) {
           acts_.BufferEdit(later, unitEdit);
         } else {
-          acts_.TurnKnob(later, unitEdit, true);
+          acts_.TurnKnob(later, unitEdit, true, true);
         }
         later.DropReplies(1);
       });

@@ -46,7 +46,7 @@ void UnitActs::Footswitch(SimUnit& u, int index) {
   notes_.editCell = UserCell{};
 }
 
-void UnitActs::TurnKnob(SimUnit& u, const Planned& p, bool frameAtHand) {
+void UnitActs::TurnKnob(SimUnit& u, const Planned& p, bool frameAtHand, bool userWriteOnItsWay) {
   uint16_t value;
   {
     std::unique_lock<std::mutex> lock = rig_.writes->Lock();
@@ -69,7 +69,7 @@ void UnitActs::TurnKnob(SimUnit& u, const Planned& p, bool frameAtHand) {
   if (record.model != 0) --record.model;
   if (record.page != 0) --record.page;
   const int module = p.knobModule;
-  notes_.NoteEditCopyChange([module, record](PresetRecord& r) { r.modules[module] = record; });
+  if (!userWriteOnItsWay) notes_.NoteEditCopyChange([module, record](PresetRecord& r) { r.modules[module] = record; });
 }
 
 void UnitActs::MoveVolume(SimUnit& u, const Planned& p) {

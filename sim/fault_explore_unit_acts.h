@@ -33,8 +33,11 @@ class UnitActs {
   // A footswitch selects preset index, also the one already current.
   void Footswitch(SimUnit& u, int index);
   // A knob turned on the unit (p's module, word and step); frameAtHand:
-  // from a BeforeReply act, the unit acts on the frame at hand after it.
-  void TurnKnob(SimUnit& u, const Planned& p, bool frameAtHand);
+  // from a BeforeReply act, the unit acts on the frame at hand after it;
+  // userWriteOnItsWay: a write of the user's of that module's record is on
+  // its way, which the editor keeps over the unit's report (and the unit
+  // then takes).
+  void TurnKnob(SimUnit& u, const Planned& p, bool frameAtHand, bool userWriteOnItsWay = false);
   // The VOL pedal moved on the unit: its switch turned, its position and
   // words 1 .. 3 changed by p's step.
   void MoveVolume(SimUnit& u, const Planned& p);
