@@ -104,6 +104,14 @@ class AnswerMatchingSimTest : public OwnReadsSimTest {
     return -1;
   }
 
+  // Once the link rests: the unit's edit buffer holds the newer COMP
+  // value, and the editor shows the unit's preset.
+  void ExpectBothEndOnTheNewerWrite() {
+    LetTheLinkSettle();
+    EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], kNewer);
+    ExpectEditCopyIsTheUnitsPreset();
+  }
+
   void SetCompWord(uint16_t v) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     g_EditPreset.modules[kComp].words[kWord] = v;
@@ -154,10 +162,7 @@ TEST_F(AnswerMatchingSimTest, AfterALostAnswerTheNextWriteOfItsCodeGoesOutAtOnce
   EXPECT_NE(newer, -1) << "the newer COMP write had not gone out when the switch's went";
   EXPECT_LT(newer, Position(witnessCode, AnyPayload) + witnesses) << "the switch's write went first";
 
-  LetTheLinkSettle();
-  const UnitPicture u = Unit();
-  EXPECT_EQ(u.edit.modules[kComp].words[kWord], kNewer);
-  ExpectEditCopyIsTheUnitsPreset();
+  ExpectBothEndOnTheNewerWrite();
   unit_.ClearBeforeReply();
 }
 
@@ -213,11 +218,9 @@ TEST_F(AnswerMatchingSimTest, ALateAnswerToAnEarlierFrameNeverConfirmsANewerWrit
   ASSERT_TRUE(WaitFor([witnessWhileHeld] { return witnessWhileHeld->load() >= 0; }));
   EXPECT_EQ(witnessWhileHeld->load(), 0) << "the switch's write went out while the unit held its answer to the "
                                             "newer COMP write: the late answer was taken for it";
-  LetTheLinkSettle();
+  ExpectBothEndOnTheNewerWrite();
   const UnitPicture u = Unit();
-  EXPECT_EQ(u.edit.modules[kComp].words[kWord], kNewer);
   EXPECT_NE(u.edit.modules[witness - 1].enabled, u.slots[kStartPreset].modules[witness - 1].enabled);
-  ExpectEditCopyIsTheUnitsPreset();
   unit_.ClearBeforeReply();
 }
 
@@ -271,11 +274,9 @@ TEST_F(AnswerMatchingSimTest, AVeryLateAnswerToARequestGivenUpNeverConfirmsANewe
   SetCompWord(kFirst);
   ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + 1));
   SetCompWord(kNewer);
-  ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + kSendsPerRequest + 2)) << "the newer write was not sent again: a late answer was taken for its answer";
-  LetTheLinkSettle();
-  const UnitPicture u = Unit();
-  EXPECT_EQ(u.edit.modules[kComp].words[kWord], kNewer);
-  ExpectEditCopyIsTheUnitsPreset();
+  ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + kSendsPerRequest + 2))
+      << "the newer write was not sent again: a late answer was taken for its answer";
+  ExpectBothEndOnTheNewerWrite();
   unit_.ClearBeforeReply();
 }
 

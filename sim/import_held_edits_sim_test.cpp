@@ -64,10 +64,7 @@ TEST_F(ImportHeldEditsSimTest, AnEditMadeBeforeTheImportTookItsPartNeverReachesT
     const SimBytes merge = Pattern(kMergeFlatSize, 60 + round);
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      PresetRecord imported = g_PresetBank[kImportedFrom];
-      SetPresetName(&imported, u"Imported");
-      imported.modules[ModuleToneCap - 1].model = 0;
-      StageOnePresetImport(imported, merge);
+      StageImportOfBankPreset(kImportedFrom, merge);
     }
     // The user's edit, as the unit has received the chunk and not yet
     // acted on it; the chunk whose answer is lost (one act per frame: the

@@ -366,10 +366,7 @@ TEST_F(OwnReadsSimTest, AStoreTheUnitReportsHasItsSlotsMergeDataReadBack) {
         const SimBytes merge = Pattern(kMergeFlatSize, round);
         {
           std::lock_guard<StateMutex> lock(g_StateMutex);
-          PresetRecord imported = g_PresetBank[kImportedFrom];
-          SetPresetName(&imported, u"Imported");
-          imported.modules[ModuleToneCap - 1].model = 0;
-          StageOnePresetImport(imported, merge);
+          StageImportOfBankPreset(kImportedFrom, merge);
         }
         const PostedMessage done{LinkMsgBulkDone, 1, 0};
         const int doneBefore = Posted(done);

@@ -206,10 +206,7 @@ TEST_F(UnitActsSimTest, AOnePresetImportsMergeDataGoesWithItsPreset) {
     const SimBytes merge = Pattern(kMergeFlatSize, 9);
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      imported = g_PresetBank[7];
-      SetPresetName(&imported, u"Imported");
-      imported.modules[ModuleToneCap - 1].model = 0;
-      StageOnePresetImport(imported, merge);
+      imported = StageImportOfBankPreset(7, merge);
     }
     if (c.changeBeforeChunk != 0) {
       unit_.BeforeReply(0xB0, ByteIs(3, c.changeBeforeChunk),

@@ -495,11 +495,7 @@ TEST_F(UnitPictureSimTest, AnImportCutAtAMergeChunkLeavesNothingASaveAssumes) {
     const SimBytes merge = Pattern(kMergeFlatSize, 40 + round);
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      PresetRecord imported = g_PresetBank[kImportedFrom];
-      SetPresetName(&imported, u"Imported");
-      imported.modules[ModuleToneCap - 1].model = 0;
-      imported.expAssign.mode[0] = 1;
-      StageOnePresetImport(imported, merge);
+      StageImportOfBankPreset(kImportedFrom, merge, true);
     }
     // The unit takes the chunk, but its answer is lost (a chunk is sent
     // once): the import ends unfinished. A box of the window's stays open

@@ -602,10 +602,7 @@ TEST_F(WireOrderSimTest, AnImportsNextChunkAfterTheUnitMadeAnotherPresetCurrentD
     PresetRecord imported;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      imported = g_PresetBank[kImportedFrom];
-      SetPresetName(&imported, u"Imported");
-      imported.modules[ModuleToneCap - 1].model = 0;
-      StageOnePresetImport(imported, merge);
+      imported = StageImportOfBankPreset(kImportedFrom, merge);
     }
     // The acknowledgement of the chunk before is held until the output
     // EQ's write: the unit sends it, then acts, then answers that write.
@@ -668,11 +665,7 @@ TEST_F(WireOrderSimTest, AnEditMadeWhileAnImportWritesTheEditBufferGoesNowhere) 
     PresetRecord imported;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
-      imported = g_PresetBank[kImportedFrom];
-      SetPresetName(&imported, u"Imported");
-      imported.modules[ModuleToneCap - 1].model = 0;
-      imported.expAssign.mode[0] = 1;
-      StageOnePresetImport(imported, merge);
+      imported = StageImportOfBankPreset(kImportedFrom, merge, true);
     }
     const int module = OtherSwitchModule();
     ASSERT_NE(module, 0);

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "catalogue/merge_store.h"
+#include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
@@ -64,6 +66,18 @@ inline void StageOnePresetImport(const PresetRecord& preset, const SimBytes& mer
   std::memcpy(g_MergeStore.flat, merge.data(), kMergeFlatSize);
   g_TransferSlotList[0] = 0;
   g_TransferSlotCount.store(1);
+}
+
+// The same for bank preset from's record as a file's preset: named
+// "Imported", TONE CAP on no capture slot, pedal 1 in MERGE mode where
+// asked. Returns the record staged. Caller holds g_StateMutex.
+inline PresetRecord StageImportOfBankPreset(int from, const SimBytes& merge, bool pedalInMergeMode = false) {
+  PresetRecord imported = g_PresetBank[from];
+  SetPresetName(&imported, u"Imported");
+  imported.modules[ModuleToneCap - 1].model = 0;
+  if (pedalInMergeMode) imported.expAssign.mode[0] = 1;
+  StageOnePresetImport(imported, merge);
+  return imported;
 }
 
 // While it lasts, the test's thread stands in for the main window's thread
