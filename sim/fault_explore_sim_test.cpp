@@ -221,6 +221,7 @@
 #include "editor/editor_hooks.h"
 #include "editor/editor_wiring.h"
 #include "entry/save_preset.h"
+#include "files/capture_import.h"
 #include "files/file_choosers.h"
 #include "files/files_entry.h"
 #include "files/mo_file.h"
@@ -358,6 +359,22 @@ void ExploreRun::SetUpLink() {
     for (int w = 4; w < kVolWordsHeld; ++w) {
       data.presets[s].modules[ModuleVol - 1].words[w] = static_cast<uint16_t>(1 + (s * 31 + w * 7) % 997);
     }
+  }
+  // A preset with no pedal in MERGE mode holds MERGE data too (the unit
+  // keeps them when such a preset is stored), which the start-up does not
+  // read: they are unknown to the editor, not its default rows.
+  for (int s = 0; s < kSimPresetCount; ++s) {
+    if (PedalInMergeMode(data.presets[s])) continue;
+    for (int i = 0; i < kSimMergeFlatSize; ++i) data.merge[s][i] = static_cast<uint8_t>(s + i * 11);
+  }
+  // A preset holds the kind word it was stored with, which the editor
+  // derives from the kind of its capture slot's capture: often another,
+  // where the capture there was replaced since.
+  for (int s = 0; s < kSimPresetCount; ++s) {
+    ModuleRecord& tc = data.presets[s].modules[ModuleToneCap - 1];
+    const int c = tc.model - 1;
+    if (c < 0 || c >= kSimToneCapSlots || data.toneCapKinds[c] >= 3 || !rig_.Chance(30)) continue;
+    tc.words[kToneCaptureKindWord] = static_cast<uint16_t>((data.toneCapKinds[c] + 1 + rig_.Pick(2)) % 3);
   }
   if (rig_.Chance(50)) {
     do {
@@ -531,6 +548,7 @@ bool ExploreRun::Startup() {
   checks_.CheckEditCopy("start-up");
   checks_.CheckKnob("start-up", -1);
   checks_.CheckCopies("start-up");
+  checks_.CheckUneditedWrites("start-up");
   return true;
 }
 
@@ -654,6 +672,7 @@ void ExploreRun::RunChain(int chain) {
   checks_.CheckUserEdit(rules.name);
   checks_.CheckDroppedEdits(rules.name);
   checks_.CheckCopies(rules.name);
+  checks_.CheckUneditedWrites(rules.name);
   if (checks_.strict) notes_.ForgetUnsettled();
   checks_.strict = false;
 }
@@ -696,17 +715,18 @@ void ExploreRun::Probe() {
   checks_.CheckEditCopy("probe");
   checks_.CheckDroppedEdits("probe");
   checks_.CheckCopies("probe");
+  checks_.CheckUneditedWrites("probe");
   checks_.strict = false;
 }
 
 int ExploreRun::PickChain() {
   // The chains whose roads most of the link's rules are about more often
-  // than the others: the save and a pick in the list three times as often,
-  // the user's edit and an import of one preset twice.
+  // than the others: the save, a pick in the list and the user's edit three
+  // times as often, an import of one preset twice.
   static const std::vector<int> kDrawn = [] {
     std::vector<int> drawn;
     for (int c = 0; c < kChainCount; ++c) {
-      const int times = c == kSave || c == kSelect ? 3 : c == kEdit || c == kImportOne ? 2 : 1;
+      const int times = c == kSave || c == kSelect || c == kEdit ? 3 : c == kImportOne ? 2 : 1;
       drawn.insert(drawn.end(), static_cast<size_t>(times), c);
     }
     return drawn;
