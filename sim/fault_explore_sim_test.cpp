@@ -8,8 +8,11 @@
 // chosen by its seed. The unit plays its own edit buffer beside its slots,
 // as the device does: its reads of the current preset answer from that
 // buffer, a knob turned on it changes that buffer alone. Its presets hold
-// VOL words beyond the four its VOL report carries, each preset its own;
-// half the runs start on a preset with a pedal in MERGE mode. The test's
+// VOL words beyond the four its VOL report carries, each preset its own,
+// MERGE data of their own also with no pedal in MERGE mode (which the
+// start-up does not read), and often a TONE CAP kind word unlike the kind
+// of their capture slot's capture; half the runs start on a preset with a
+// pedal in MERGE mode. The test's
 // thread is the editor's UI thread: the link's messages go to the main
 // window's own procedure, whose handlers
 // show their notices (scripted message boxes, read back), write the
@@ -60,7 +63,9 @@
 //     pressed while the sender waits for the answer to a switch's write,
 //     with another switch not yet sent, or with a read of the link's own
 //     begun right after the press, whose first part is answered before the
-//     selection goes out;
+//     selection goes out; or the selection's answers to its first two sends
+//     lost and the third's taken as the sender gives the request up, a
+//     switch turned right then;
 //   - the user's edit in the editor on a free link, a module's switch or a
 //     MERGE cell, whose write is the chain's frame: the unit's act there
 //     comes while that write is on its way; or that write's answer is lost
@@ -151,12 +156,14 @@
 //     the preset is marked modified
 //     (a press on another preset would drop them without asking); the bank
 //     slots each one whole preset, each bank slot the chain did not leave
-//     unfinished equals the unit's (a kind word the editor fixed up by the
-//     kind the unit holds in the preset's capture slot), each capture slot
+//     unfinished equals the unit's (a kind word the editor fixed up by a
+//     kind the unit held in the preset's capture slot), each capture slot
 //     is marked with the kind of the capture the unit holds there (or the
 //     kind before a failed import the unit took part of), and the MERGE
-//     rows of every slot a chain or the unit changed are the unit's (the
-//     same after the start-up and the last factory reset); what a chain
+//     rows of every slot a chain or the unit changed are the unit's where a
+//     pedal of its preset is in MERGE mode (the same after the start-up and
+//     the last factory reset); the unit received no write of the TONE CAP
+//     record, which nobody edits (its bytes are derived); what a chain
 //     the unit stopped answering left unfinished (the edit buffer, a slot)
 //     excuses the edit copy or the bank slot only until the unit has
 //     answered a job of the link's to its end, with every request of that
