@@ -705,6 +705,9 @@ Outcome ChainEnds::CheckListSave(const Planned& p) {
     if (!(p.afterActing && p.target.code == 0x8E)) notes_.knob = Knob{};
     notes_.userEdit = UserEdit{};
     notes_.userCell = UserCell{};
+    // A switch turned once the link had taken the selection's answer is
+    // made on the preset loaded: it reaches the unit.
+    if (in_.pickRoad == kPickAnsweredAsGivenUp) notes_.userEdit = *in_.editAtAnswer;
   }
   if (!o.success && selected != 0) {
     rig_.Problem("list save: failed, but the selection of preset " + target + " went on");
@@ -759,6 +762,9 @@ Outcome ChainEnds::CheckSelect(const Planned& p) {
     if (!(p.afterActing && p.target.code == 0x8E)) notes_.knob = Knob{};
     notes_.userEdit = UserEdit{};
     notes_.userCell = UserCell{};
+    // A switch turned once the link had taken the selection's answer is
+    // made on the preset loaded: it reaches the unit.
+    if (in_.pickRoad == kPickAnsweredAsGivenUp) notes_.userEdit = *in_.editAtAnswer;
   }
   const bool unitLoaded = faults_.Happened() && LoadsAPreset(p.fault);
   if (sent && p.target.code == 0x8E && faults_.StoppedAnswering(p)) {

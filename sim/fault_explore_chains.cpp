@@ -719,14 +719,18 @@ void ChainRoads::PrepareSelect() {
   // Sometimes pressed while the sender waits for the answer to a write of
   // the user's: with another edit not yet sent (No drops it), or with a
   // read of the link's own begun right after the press, whose first part
-  // is answered before the selection goes out.
+  // is answered before the selection goes out. Or the selection's answer
+  // comes as the sender gives it up, the user turning a switch right then.
   const int road = rig_.Pick(20);
-  if (road < 15) {
-    in_.pickRoad = road < 6 ? kPickWithAnEditUnsent : kPickThenARead;
+  if (road < 16) {
+    in_.pickRoad = road < 5 ? kPickWithAnEditUnsent : road < 12 ? kPickThenARead : kPickAnsweredAsGivenUp;
     PickWaitEdits();
     in_.quiet = true;
     in_.stepNote = in_.pickRoad == kPickWithAnEditUnsent ? ", pressed while the sender waits with an edit unsent"
-                                                         : ", pressed while the sender waits, a read begun after it";
+                   : in_.pickRoad == kPickThenARead
+                       ? ", pressed while the sender waits, a read begun after it"
+                       : ", its answers to two sends lost, the third's taken as the sender gives it up, a switch "
+                         "turned then";
   }
   in_.targets.push_back({0x8E, {{1, in_.selectTarget}}, "the selection of preset " + std::to_string(in_.selectTarget)});
   for (int part = 1; part <= 8; ++part) {
@@ -1026,6 +1030,29 @@ bool ChainRoads::StartSelect() {
       window_.TickTimer();
     };
     return WhileTheSenderWaits("select", in_.waitWrite, onWindow, nullptr);
+  }
+  if (in_.pickRoad == kPickAnsweredAsGivenUp) {
+    // The unit loads the preset at each send of the selection; its answers
+    // to the first two are lost, and the sender, held in its write of the
+    // last send, goes on to give the request up only once the link has
+    // taken that send's answer and the user has turned a switch on the
+    // preset loaded: a request answered is not given up, and the switch
+    // goes out.
+    const Target selection = in_.targets[0];
+    auto sends = std::make_shared<int>(0);
+    rig_.unit->BeforeReply(
+        selection.code,
+        [selection, sends](const SimBytes& payload) { return Matches(payload, selection) && ++*sends <= 2; },
+        [](SimUnit& u) { u.DropReplies(1); });
+    auto made = in_.editAtAnswer;
+    const int module = in_.waitEditModule;
+    rig_.tap->HoldSenderAfterAnswer(selection.code, in_.selectTarget, 2, [this, made, module] {
+      Planned p;
+      p.knobModule = module;
+      const UserEdit edit = acts_.UserTurnsSwitch(p, EditNote::kCaller);
+      std::lock_guard<std::mutex> lock(notes_.mu);
+      *made = edit;
+    });
   }
   // The press of another preset's row; where the current one is modified,
   // No to saving it first.

@@ -73,8 +73,10 @@ enum SaveRoad { kSavePlain, kSaveBufferUnknown, kSaveWhileWaiting };
 // The roads of a pick in the list: the plain press; pressed while the
 // sender waits for the answer to the user's write, with another edit not
 // yet sent; pressed while the sender waits, a read of the link's own begun
-// right after it.
-enum PickRoad { kPickPlain, kPickWithAnEditUnsent, kPickThenARead };
+// right after it; the plain press, the selection's answers to its first
+// two sends lost and the third's taken as the sender gives the request up
+// (its last send), a switch turned in the editor right then.
+enum PickRoad { kPickPlain, kPickWithAnEditUnsent, kPickThenARead, kPickAnsweredAsGivenUp };
 
 // The inputs of the running chain, which its road prepares and its end
 // looks at.
@@ -119,6 +121,9 @@ struct ChainInputs {
   // may end it before any frame of it goes out).
   bool begunOnWindow = false;
   int pickRoad = kPickPlain;
+  // kPickAnsweredAsGivenUp: the switch turned once the link had taken the
+  // selection's answer (under the notes' lock).
+  std::shared_ptr<UserEdit> editAtAnswer = std::make_shared<UserEdit>();
   int listTarget = -1;    // the preset the list's road picks after its save
   int selectTarget = -1;  // the preset the select chain picks
   Planned editPlan;       // the edit chain's edit: its module, or its MERGE cell

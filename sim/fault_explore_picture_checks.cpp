@@ -189,7 +189,9 @@ std::string PictureChecks::MergeMismatch() {
     current = g_MergeStore.current;
   }
   const SimBytes unit = rig_.UnitEditMerge();
-  if (Same(current.Bytes(), unit.data(), kMergeDataSize)) return "";
+  // The rows count where a pedal is in MERGE mode (the panel shows them
+  // then); else the editor need not have read them.
+  if (!PedalInMergeMode(rig_.UnitEdit()) || Same(current.Bytes(), unit.data(), kMergeDataSize)) return "";
   // Whose rows they are: a slot's of the unit, or none.
   std::string whose = "no slot's";
   {
@@ -388,16 +390,25 @@ void PictureChecks::CheckCopies(const char* when) {
         if (!SamePart(unit[s], bank[s], p)) m << " " << p + 1;
       }
       m << ": " << DifferingFields(bank[s], unit[s]) << ")";
+      const int c = CaptureSlotOf(unit[s]);
+      const uint16_t bankKind = bank[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+      const uint16_t unitKind = unit[s].modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+      if (c >= 0 && bankKind != unitKind) {
+        m << ", its kind word " << bankKind << " where the unit's is " << unitKind << " and capture slot " << c + 1
+          << " holds kind " << kinds[c] << " (the editor marks kind " << editorKinds[c] << ")";
+      }
       if (unsettled) m << Notes::StillUnsettled(why);
       rig_.Problem(m.str());
     }
   }
-  // The MERGE rows of every slot a chain or the unit changed are the unit's.
+  // The MERGE rows of every slot a chain or the unit changed are the unit's,
+  // where a pedal of its preset is in MERGE mode (else they travel with no
+  // file and the editor need not have read them).
   std::set<int> touched;
   {
     std::lock_guard<std::mutex> lock(notes_.mu);
     for (int s : notes_.touched) {
-      if (notes_.unsettled.count(s) == 0 || strict) touched.insert(s);
+      if ((notes_.unsettled.count(s) == 0 || strict) && PedalInMergeMode(unit[s])) touched.insert(s);
     }
   }
   for (int s : touched) {
@@ -410,6 +421,14 @@ void PictureChecks::CheckCopies(const char* when) {
       rig_.Problem(std::string(when) + ": the MERGE rows of bank slot " + std::to_string(s) + " are not the unit's");
     }
   }
+}
+
+void PictureChecks::CheckUneditedWrites(const char* when) {
+  const int writes = rig_.unit->CountFrames(0x98);
+  if (writes == toneCapWrites_) return;
+  toneCapWrites_ = writes;
+  rig_.Problem(std::string(when) +
+               ": the unit received a write of the TONE CAP record, which nobody edited (a derived byte went out)");
 }
 
 void PictureChecks::CheckUserEdit(const char* when) {

@@ -43,6 +43,11 @@ class PictureChecks {
   // The bank, its MERGE rows and the capture slots' kinds against the
   // unit's.
   void CheckCopies(const char* when);
+  // No write goes out that the user did not make: the user never edits the
+  // TONE CAP record, whose bytes the editor derives (its kind word, its
+  // switch while its capture is not active), so the unit receives no write
+  // of it.
+  void CheckUneditedWrites(const char* when);
   // Whether chain wrote over the knob turned on the unit in its edit
   // buffer: the unit acknowledged, after the knob's report, a one-preset
   // import's chunk that carries the knob's word, or the fourth chunk of a
@@ -104,6 +109,9 @@ class PictureChecks {
   ExploreWindow& window_;
   // The unit's edit buffer the last problem of the modified mark named.
   std::string markNamedFor_;
+  // The writes of the TONE CAP record the unit had received at the last
+  // look.
+  int toneCapWrites_ = 0;
 };
 
 }  // namespace fault_explore

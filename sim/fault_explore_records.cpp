@@ -75,8 +75,13 @@ bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* ki
   if (Same(&bank, &unit, sizeof bank)) return true;
   const int c = CaptureSlotOf(unit);
   if (c < 0 || kinds[c] < 0) return false;
+  // A kind the slot marks, not necessarily the one it marks now: the fix-up
+  // derives the word from the kind the slot held then, and every use of
+  // the word (a load into the edit copy, an export) derives it again.
+  const uint16_t derived = bank.modules[ModuleToneCap - 1].words[kToneCaptureKindWord];
+  if (derived > 2) return false;
   PresetRecord x = unit;
-  x.modules[ModuleToneCap - 1].words[kToneCaptureKindWord] = static_cast<uint16_t>(kinds[c]);
+  x.modules[ModuleToneCap - 1].words[kToneCaptureKindWord] = derived;
   return Same(&bank, &x, sizeof bank);
 }
 

@@ -41,8 +41,8 @@ bool SameStored(const PresetRecord& a, const PresetRecord& b);
 
 // The bank's copy of a preset the unit holds: the same, but that the kind
 // fix-up of an import or an export may have set the TONE CAP kind word to
-// the kind that marks the preset's capture slot (kinds: per capture slot
-// its kind, -1 none).
+// a kind that marked the preset's capture slot, where that slot holds a
+// capture (kinds: per capture slot its kind, -1 none).
 bool BankHolds(const PresetRecord& bank, const PresetRecord& unit, const int* kinds);
 
 // The fields in which a and b differ, as a problem names them: "the name,

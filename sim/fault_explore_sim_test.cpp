@@ -8,8 +8,11 @@
 // chosen by its seed. The unit plays its own edit buffer beside its slots,
 // as the device does: its reads of the current preset answer from that
 // buffer, a knob turned on it changes that buffer alone. Its presets hold
-// VOL words beyond the four its VOL report carries, each preset its own;
-// half the runs start on a preset with a pedal in MERGE mode. The test's
+// VOL words beyond the four its VOL report carries, each preset its own,
+// MERGE data of their own also with no pedal in MERGE mode (which the
+// start-up does not read), and often a TONE CAP kind word unlike the kind
+// of their capture slot's capture; half the runs start on a preset with a
+// pedal in MERGE mode. The test's
 // thread is the editor's UI thread: the link's messages go to the main
 // window's own procedure, whose handlers
 // show their notices (scripted message boxes, read back), write the
@@ -60,7 +63,9 @@
 //     pressed while the sender waits for the answer to a switch's write,
 //     with another switch not yet sent, or with a read of the link's own
 //     begun right after the press, whose first part is answered before the
-//     selection goes out;
+//     selection goes out; or the selection's answers to its first two sends
+//     lost and the third's taken as the sender gives the request up, a
+//     switch turned right then;
 //   - the user's edit in the editor on a free link, a module's switch or a
 //     MERGE cell, whose write is the chain's frame: the unit's act there
 //     comes while that write is on its way; or that write's answer is lost
@@ -151,12 +156,14 @@
 //     the preset is marked modified
 //     (a press on another preset would drop them without asking); the bank
 //     slots each one whole preset, each bank slot the chain did not leave
-//     unfinished equals the unit's (a kind word the editor fixed up by the
-//     kind the unit holds in the preset's capture slot), each capture slot
+//     unfinished equals the unit's (a kind word the editor fixed up by a
+//     kind the unit held in the preset's capture slot), each capture slot
 //     is marked with the kind of the capture the unit holds there (or the
 //     kind before a failed import the unit took part of), and the MERGE
-//     rows of every slot a chain or the unit changed are the unit's (the
-//     same after the start-up and the last factory reset); what a chain
+//     rows of every slot a chain or the unit changed are the unit's where a
+//     pedal of its preset is in MERGE mode (the same after the start-up and
+//     the last factory reset); the unit received no write of the TONE CAP
+//     record, which nobody edits (its bytes are derived); what a chain
 //     the unit stopped answering left unfinished (the edit buffer, a slot)
 //     excuses the edit copy or the bank slot only until the unit has
 //     answered a job of the link's to its end, with every request of that
@@ -221,6 +228,7 @@
 #include "editor/editor_hooks.h"
 #include "editor/editor_wiring.h"
 #include "entry/save_preset.h"
+#include "files/capture_import.h"
 #include "files/file_choosers.h"
 #include "files/files_entry.h"
 #include "files/mo_file.h"
@@ -358,6 +366,22 @@ void ExploreRun::SetUpLink() {
     for (int w = 4; w < kVolWordsHeld; ++w) {
       data.presets[s].modules[ModuleVol - 1].words[w] = static_cast<uint16_t>(1 + (s * 31 + w * 7) % 997);
     }
+  }
+  // A preset with no pedal in MERGE mode holds MERGE data too (the unit
+  // keeps them when such a preset is stored), which the start-up does not
+  // read: they are unknown to the editor, not its default rows.
+  for (int s = 0; s < kSimPresetCount; ++s) {
+    if (PedalInMergeMode(data.presets[s])) continue;
+    for (int i = 0; i < kSimMergeFlatSize; ++i) data.merge[s][i] = static_cast<uint8_t>(s + i * 11);
+  }
+  // A preset holds the kind word it was stored with, which the editor
+  // derives from the kind of its capture slot's capture: often another,
+  // where the capture there was replaced since.
+  for (int s = 0; s < kSimPresetCount; ++s) {
+    ModuleRecord& tc = data.presets[s].modules[ModuleToneCap - 1];
+    const int c = tc.model - 1;
+    if (c < 0 || c >= kSimToneCapSlots || data.toneCapKinds[c] >= 3 || !rig_.Chance(30)) continue;
+    tc.words[kToneCaptureKindWord] = static_cast<uint16_t>((data.toneCapKinds[c] + 1 + rig_.Pick(2)) % 3);
   }
   if (rig_.Chance(50)) {
     do {
@@ -534,6 +558,7 @@ bool ExploreRun::Startup() {
   checks_.CheckEditCopy("start-up");
   checks_.CheckKnob("start-up", -1);
   checks_.CheckCopies("start-up");
+  checks_.CheckUneditedWrites("start-up");
   return true;
 }
 
@@ -657,6 +682,7 @@ void ExploreRun::RunChain(int chain) {
   checks_.CheckUserEdit(rules.name);
   checks_.CheckDroppedEdits(rules.name);
   checks_.CheckCopies(rules.name);
+  checks_.CheckUneditedWrites(rules.name);
   if (checks_.strict) notes_.ForgetUnsettled();
   checks_.strict = false;
 }
@@ -699,17 +725,18 @@ void ExploreRun::Probe() {
   checks_.CheckEditCopy("probe");
   checks_.CheckDroppedEdits("probe");
   checks_.CheckCopies("probe");
+  checks_.CheckUneditedWrites("probe");
   checks_.strict = false;
 }
 
 int ExploreRun::PickChain() {
   // The chains whose roads most of the link's rules are about more often
-  // than the others: the save and a pick in the list three times as often,
-  // the user's edit and an import of one preset twice.
+  // than the others: the save, a pick in the list and the user's edit three
+  // times as often, an import of one preset twice.
   static const std::vector<int> kDrawn = [] {
     std::vector<int> drawn;
     for (int c = 0; c < kChainCount; ++c) {
-      const int times = c == kSave || c == kSelect ? 3 : c == kEdit || c == kImportOne ? 2 : 1;
+      const int times = c == kSave || c == kSelect || c == kEdit ? 3 : c == kImportOne ? 2 : 1;
       drawn.insert(drawn.end(), static_cast<size_t>(times), c);
     }
     return drawn;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -32,6 +33,12 @@ class TapPort final : public hid::HidPort {
     {
       // The link's reading thread is back for more: it has taken every
       // frame it read before, the held request's answer among them.
+      std::function<void()> taken;
+      {
+        std::lock_guard<std::mutex> lock(mu_);
+        if (hold_.answerRead) taken = std::move(hold_.taken);
+      }
+      if (taken) taken();
       std::lock_guard<std::mutex> lock(mu_);
       if (hold_.answerRead) EndHold();
     }
@@ -52,6 +59,10 @@ class TapPort final : public hid::HidPort {
       std::lock_guard<std::mutex> lock(mu_);
       hold = hold_.armed && report[1] > kFrameHeaderSize + 1 && data[0] == 0xAA && data[1] == 0x55 &&
              data[kFrameHeaderSize] == hold_.code && data[kFrameHeaderSize + 1] == hold_.second;
+      if (hold && hold_.passing > 0) {
+        --hold_.passing;
+        hold = false;
+      }
       if (hold) {
         hold_.armed = false;
         hold_.holding = true;
@@ -89,10 +100,27 @@ class TapPort final : public hid::HidPort {
     hold_.code = code;
     hold_.second = second;
   }
+  // The same for a request whose answer carries no more than its status
+  // (a selection): the sender is held in its write of the request's frame
+  // after passing ones (its earlier sends go out unheld), until the link
+  // has taken an acknowledged answer of code; then, before the sender goes
+  // on, the link's reading thread makes taken (the user's act at that
+  // moment).
+  void HoldSenderAfterAnswer(int code, int second, int passing, std::function<void()> taken) {
+    std::lock_guard<std::mutex> lock(mu_);
+    hold_ = Hold{};
+    hold_.armed = true;
+    hold_.code = code;
+    hold_.second = second;
+    hold_.passing = passing;
+    hold_.anyAnswer = true;
+    hold_.taken = std::move(taken);
+  }
   // The hold not yet begun is forgotten.
   void ForgetHold() {
     std::lock_guard<std::mutex> lock(mu_);
     hold_.armed = false;
+    hold_.taken = nullptr;
   }
 
   // How many frames the link has read so far, and the frames read since the
@@ -116,7 +144,9 @@ class TapPort final : public hid::HidPort {
     std::lock_guard<std::mutex> lock(tap->mu_);
     tap->frames_.emplace_back(p, p + n);
     const Hold& h = tap->hold_;
-    if (h.holding && n > 4 && p[0] == h.code && p[1] == StatusAck && p[4] == h.second) tap->hold_.answerRead = true;
+    if (h.holding && n > 1 && p[0] == h.code && p[1] == StatusAck && (h.anyAnswer || (n > 4 && p[4] == h.second))) {
+      tap->hold_.answerRead = true;
+    }
   }
   static void OnBadCrc(const uint8_t*, void*) {}
   // Caller holds mu_.
@@ -133,6 +163,9 @@ class TapPort final : public hid::HidPort {
     bool answerRead = false;
     int code = 0;
     int second = 0;
+    int passing = 0;
+    bool anyAnswer = false;
+    std::function<void()> taken;
   };
 
   std::shared_ptr<hid::MemoryPort> inner_;
