@@ -240,7 +240,7 @@ void PictureChecks::CheckEditCopy(const char* when) {
     rig_.Problem(std::string(when) + ": a read the link wanted never began");
   } else if (window_.LoopLeftAReadUnbegun()) {
     rig_.Problem(std::string(when) +
-                 ": the read the link wanted as the window's nested loop ended did not begin after it");
+                 ": the read the link wanted as the window's nested loop ended ran, but the window did not begin it");
   }
   window_.ForgetLoopEnd();
   const auto deadline = Clock::now() + std::chrono::milliseconds(settleMs);

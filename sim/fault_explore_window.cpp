@@ -314,6 +314,10 @@ void ExploreWindow::AsTheWindow(const std::function<void()>& call) {
   }
 }
 
+int ExploreWindow::ReadFrames() const {
+  return rig_.unit->CountFrames(0x87) + rig_.unit->CountFrames(0x88) + rig_.unit->CountFrames(0x89);
+}
+
 void ExploreWindow::RunNestedLoop() {
   nestedLoopAsked_ = false;
   inNestedLoop_ = true;
@@ -344,6 +348,7 @@ void ExploreWindow::RunNestedLoop() {
   inNestedLoop_ = false;
   loopLeftAReadWanted_ = OwnReadWanted();
   readsAtLoopEnd_ = readsBegunByWindow_;
+  readFramesAtLoopEnd_ = ReadFrames();
   rig_.steps << " -a nested loop-";
 }
 

@@ -116,9 +116,13 @@ class ExploreWindow {
   // From the unit's thread: a dialog of the user's opens, whose nested
   // loop the window runs at its next turn (RunNestedLoop).
   void AskNestedLoop() { nestedLoopAsked_ = true; }
-  // A read of the link's own was wanted as the window's nested loop ended
-  // and has not begun since; Forget... forgets that loop's end.
-  bool LoopLeftAReadUnbegun() const { return loopLeftAReadWanted_ && readsBegunByWindow_ == readsAtLoopEnd_; }
+  // A read of the link's own was wanted as the window's nested loop ended,
+  // and one ran since that the window did not begin (a read the unit's
+  // answers or a load made needless meanwhile is no read to begin);
+  // Forget... forgets that loop's end.
+  bool LoopLeftAReadUnbegun() const {
+    return loopLeftAReadWanted_ && readsBegunByWindow_ == readsAtLoopEnd_ && ReadFrames() > readFramesAtLoopEnd_;
+  }
   void ForgetLoopEnd() { loopLeftAReadWanted_ = false; }
 
   // The messages of the running chain handled by the window, by value.
@@ -168,6 +172,10 @@ class ExploreWindow {
   int readsBegunByWindow_ = 0;
   bool loopLeftAReadWanted_ = false;
   int readsAtLoopEnd_ = 0;
+  int readFramesAtLoopEnd_ = 0;
+  // The requests of the link's own reads the unit has received (the edit
+  // buffer's parts, a slot's, the capture list's).
+  int ReadFrames() const;
   // When the link stopped after the unit vanished, as a wait of the window
   // first saw it; whether a wait too long after it was named.
   std::optional<Clock::time_point> linkStoppedAt_;
