@@ -643,6 +643,13 @@ void ChainRoads::PrepareListSave() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (g_PresetModified.load() != 1) rig_.Problem("list save: a switch turned did not mark the preset modified");
+  // The user presses the row once the window takes presses: no read of the
+  // link's own runs or is about to (a late answer of the step before may
+  // have asked for one), the wait cursor up.
+  while (Clock::now() < end && (g_ActiveChain.load() != ChainNone || OwnReadWanted() || platform::IsBusy())) {
+    window_.Turn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   {
     std::lock_guard<std::mutex> lock(notes_.mu);
     notes_.userEdit = UserEdit{};

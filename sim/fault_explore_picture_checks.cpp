@@ -85,7 +85,9 @@ std::string PictureChecks::MergeRowsMismatch(const std::string& why) {
   if (!notes_.mergeUnsettled || strict) {
     return merge + (!merge.empty() && notes_.mergeUnsettled ? Notes::Notes::StillUnsettled(why) : "");
   }
-  if (merge.empty()) notes_.mergeUnsettled = false;
+  // Settled once the rows are the unit's, whether or not they count (a save
+  // judges MERGE data the editor holds unknown all the same).
+  if (merge.empty() && MergeRowsAreTheUnits()) notes_.mergeUnsettled = false;
   return "";
 }
 
@@ -180,6 +182,16 @@ std::string PictureChecks::UserSwitchesGone(const EditLook& look) {
     m << ", but is gone from the edit copy";
   }
   return m.str();
+}
+
+bool PictureChecks::MergeRowsAreTheUnits() {
+  MergeRecord current;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    current = g_MergeStore.current;
+  }
+  const SimBytes unit = rig_.UnitEditMerge();
+  return Same(current.Bytes(), unit.data(), kMergeDataSize);
 }
 
 std::string PictureChecks::MergeMismatch() {

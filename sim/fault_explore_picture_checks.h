@@ -92,8 +92,10 @@ class PictureChecks {
   // acted).
   std::string UserSwitchesGone(const EditLook& look);
   // Empty when the editor's current MERGE rows are the unit's edit
-  // buffer's; else whose they are.
+  // buffer's, or do not count (no pedal in MERGE mode); else whose they are.
   std::string MergeMismatch();
+  // Whether the editor's current MERGE rows are the unit's, counted or not.
+  bool MergeRowsAreTheUnits();
   // Once the edit copy is the unit's edit buffer: where that buffer's
   // record or MERGE data differ from the unit's slot of its current
   // preset, and no slot holds them (a save into another slot), the preset
