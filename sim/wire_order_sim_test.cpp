@@ -313,8 +313,11 @@ TEST_F(WireOrderSimTest, AnEditMadeWhileAPickIsOutIsNotTaken) {
       {"the selection's request not yet sent", false},
       {"the selection's answer awaited", true},
   };
+  // Set and reset with the fixture's window held: its thread looks at the
+  // window's state as it turns.
   struct WindowHooks {
     WindowHooks() {
+      WindowHeld window;
       g_EditorHooks.lButtonDown = OnMainLButtonDown;
       g_EditorHooks.lButtonUp = OnMainLButtonUp;
       g_EditorHooks.setTempo = [](int value, int mode) {
@@ -322,6 +325,7 @@ TEST_F(WireOrderSimTest, AnEditMadeWhileAPickIsOutIsNotTaken) {
       };
     }
     ~WindowHooks() {
+      WindowHeld window;
       ResetEditorHooks();
       ResetMainWindowState();
     }
