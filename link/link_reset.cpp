@@ -3,6 +3,7 @@
 #include "link/capture_list_read.h"
 #include "link/current_preset_read.h"
 #include "link/link_state.h"
+#include "link/preset_changes.h"
 #include "link/preset_parts.h"
 #include "link/preset_selection.h"
 #include "link/request_answers.h"
@@ -22,6 +23,7 @@ void ResetLinkState() {
   ResetUnitPicture();
   ResetSlotRead();
   ResetRequestAnswers();
+  ResetPresetChanges();
   ResetSettingsReads();
   ResetCaptureListRead();
 }

@@ -17,6 +17,11 @@ void CountUnitBufferEdit() { g_UnitBufferEdits.fetch_add(1); }
 
 uint32_t UnitBufferEdits() { return g_UnitBufferEdits.load(); }
 
+void ResetPresetChanges() {
+  g_UnitPresetChanges.store(0);
+  g_UnitBufferEdits.store(0);
+}
+
 JobMoment JobMomentNow() { return JobMoment{MomentOfRequest(), UnitPresetChanges(), UnitBufferEdits()}; }
 
 bool UnitLoadedSince(const JobMoment& job) { return UnitPresetChanges() != job.changes; }

@@ -37,6 +37,9 @@ uint32_t UnitPresetChanges();
 void CountUnitBufferEdit();
 // The edits counted so far.
 uint32_t UnitBufferEdits();
+// Both counts back to none, as at program start (a reset of the link's
+// state, with the sender's counts per request code: request_answers.h).
+void ResetPresetChanges();
 
 // A job's moment: the picture's moment on the wire then (the user's writes
 // from it on reach the unit after the job's frame) and the unit's own acts

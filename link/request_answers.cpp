@@ -1,6 +1,8 @@
 #include "link/request_answers.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 #include "link/link_state.h"
@@ -206,5 +208,8 @@ void ResetRequestAnswers() {
   for (CodeFrames& kept : g_Frames) kept = CodeFrames{};
   g_Waited = WaitedRequest{};
   g_LastRequest = 0;
+  // No request of any code has gone out yet.
+  std::fill(std::begin(g_CodeChanges), std::end(g_CodeChanges), 0u);
+  std::fill(std::begin(g_CodeEdits), std::end(g_CodeEdits), 0u);
   g_ResendAtOnce.store(false);
 }

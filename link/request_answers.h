@@ -100,5 +100,6 @@ uint32_t BufferEditsBeforeAnsweredRequest();
 
 // The answers to requests that have come from the unit so far.
 uint32_t UnitAnswers();
-// Nothing kept, no request waited for (a reset of the link's state).
+// Nothing kept, no request waited for or sent yet (a reset of the link's
+// state).
 void ResetRequestAnswers();

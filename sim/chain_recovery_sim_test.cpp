@@ -190,6 +190,13 @@ TEST_F(ChainRecoverySimTest, AReplyToAnotherRequestLeavesAChainsWaitRunning) {
   RunStartup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The next job starts once the link rests, as the user waits for the
+    // wait cursor: a read of the link's own that the case before made
+    // wanted has ended. (A late answer that answers no request leaves the
+    // edit buffer in doubt where the unit loaded a preset since the last
+    // request of its code went out; it is read once the chain frees the
+    // link.)
+    ASSERT_TRUE(WaitForLinkAtRest());
     unit_.ClearRecords();
     const size_t postsBefore = Posts().size();
     unit_.BeforeReply(c.code, c.when, [](SimUnit& u) {

@@ -379,7 +379,7 @@ TEST_F(UnitActsSimTest, ASaveChangesItsSlotOnlyWhole) {
     GenerousWaits();
     // A save the unit's report made fail asked for the unit's preset again;
     // that read has ended before this case names the edit copy.
-    LetCyclesPass();
+    ASSERT_TRUE(WaitForLinkAtRest());
     PresetRecord editBefore;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -506,6 +506,9 @@ TEST_F(UnitActsSimTest, AnImportStartedWhileAnotherChainRunsIsRefused) {
   RunStartup();
   for (const SecondChainCase& c : cases) {
     SCOPED_TRACE(c.what);
+    // The case before has ended whole, a read of the link's own its chain
+    // left wanted included: the first chain starts on a free link.
+    ASSERT_TRUE(WaitForLinkAtRest());
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       g_StagingPreset = g_PresetBank[5];

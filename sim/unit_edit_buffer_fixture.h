@@ -195,12 +195,15 @@ class PresetChangeChainSimTest : public WritesFixture {
     RaisePendingRequest(kSelectPresetFlag, 1);
   }
 
-  // Every chain starts with the unit and the editor on kStartPreset, whole.
+  // Every chain starts with the unit and the editor on kStartPreset, whole:
+  // once the selection is answered and the link rests (a read of the
+  // link's own that a slot not known wants runs after the load).
   void StartFromTheStartPreset() {
     const int before = unit_.CountFrames(0x8E);
     Select(kStartPreset);
     ASSERT_TRUE(unit_.WaitForFrames(0x8E, before + 1));
     LetCyclesPass();
+    ASSERT_TRUE(WaitForLinkAtRest());
     ASSERT_EQ(Unit().current, kStartPreset);
     ExpectEditCopyIsTheUnitsPreset();
   }

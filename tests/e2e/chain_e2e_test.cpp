@@ -48,16 +48,6 @@ bool Busy() {
   return busy;
 }
 
-// The busy lock down, no chain and no read of the link's own wanted, seen
-// in one look on the window's thread: the window begins the link's reads
-// there (the read's chain claimed, then its want cleared), so no look falls
-// between the two.
-bool LinkAtRest() {
-  bool rest = false;
-  OnUi([&] { rest = !platform::IsBusy() && g_ActiveChain.load() == ChainNone && !OwnReadWanted(); });
-  return rest;
-}
-
 class ChainE2eTest : public EditorAgainstSimTest {
  protected:
   // The unit holds its answer to the frame of code whose payload byte
@@ -251,7 +241,7 @@ TEST_F(ChainE2eTest, AReadTheLinkWantsDuringAnExportWaitsForItsEnd) {
         })) {
       fail << "the export fetched " << parts->load() << " capture parts, not 16; ";
     }
-    if (!WaitFor(LinkAtRest)) {
+    if (!WaitFor([] { return LinkAtRest(); })) {
       return fail.str() + "the link never came to rest after the export";
     }
     for (platform::ShownMessage& m : platform::TakeShownMessages()) notices.push_back(m);

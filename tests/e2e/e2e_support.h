@@ -24,13 +24,16 @@
 #include "link/sender.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
+#include "link/unit_picture.h"
 #include "link/link_reset.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
+#include "platform/window/nested_loop.h"
 #include "sim/sim_device.h"
+#include "sim/sim_notify.h"
 #include "sim/sim_unit.h"
 #include "sim/sim_writes.h"
 #include "tests/support/poll_wait.h"
@@ -45,6 +48,23 @@ inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = kE2eWaitM
 
 // Runs fn on the UI thread and waits for it.
 inline bool OnUi(std::function<void()> fn) { return RunOnUi(std::move(fn)); }
+
+// The busy lock down, no chain (a read of the link's own among them) and
+// no read of the link's own wanted, seen in one look on the window's
+// thread: the window begins the link's reads there (the read's chain
+// claimed, then its want cleared), so no look falls between the two. A
+// chain frees the link after its handler has taken what it read (the state
+// lock's release marks the picture changed). With a dialog open (withDialog)
+// a read wanted counts as rest while a dialog's loop runs: the window
+// begins none inside it, and one wanted waits for the dialog to close.
+inline bool LinkAtRest(bool withDialog = false) {
+  bool rest = false;
+  OnUi([&] {
+    rest = !platform::IsBusy() && g_ActiveChain.load() == ChainNone &&
+           (!OwnReadWanted() || (withDialog && platform::NestedLoopDepth() != 0));
+  });
+  return rest;
+}
 
 // What read returns, read under the state lock.
 template <typename T>
@@ -111,6 +131,48 @@ class EditorAgainstSimTest : public ::testing::Test {
       return "the main window was never shown";
     }
     return "";
+  }
+
+  // Until the sender has walked n turns of its cycle that sent nothing:
+  // whatever was asked of it before has gone out and been answered. A
+  // chain's requests are not waited for, so such turns also fall between
+  // the parts of a chain that runs: EditorAtRest waits for the chain.
+  static bool SenderIdle(int n = 2) {
+    const uint32_t seen = g_IdleWaits.load();
+    return WaitFor([&] { return g_IdleWaits.load() - seen >= static_cast<uint32_t>(n); });
+  }
+
+  // Until the editor has handled every frame the unit sent so far: a
+  // keep-alive the unit sends after them has been answered.
+  bool UnitFramesHandled() {
+    const int before = KeepAliveAnswers();
+    unit_.Notify(SimKeepAlive());
+    return unit_.WaitUntil([&](const SimUnit&) { return KeepAliveAnswers() > before; }, kE2eWaitMs);
+  }
+  int KeepAliveAnswers() const {
+    int n = 0;
+    for (const SimBytes& p : unit_.Payloads()) n += p == SimBytes{0x2F, 0x80};
+    return n;
+  }
+
+  // Until the editor rests: the link at rest (LinkAtRest), then the sender
+  // idle for n turns and every frame of the unit's handled, then the link
+  // still at rest. A read of the link's own that a frame handled meanwhile
+  // made wanted (a pedal entering MERGE mode wants the MERGE data read) has
+  // then run to its end and its picture is taken. False when the editor
+  // does not come to rest.
+  bool EditorAtRest(int n = 2) { return RestOf(n, false); }
+  // The same with a dialog open (LinkAtRest(true)), which a notification of
+  // the unit's would close (the link closes the window's own dialogs on
+  // every one): the unit is sent nothing.
+  bool EditorAtRestWithADialogOpen(int n = 2) { return RestOf(n, true); }
+  bool RestOf(int n, bool withDialog) {
+    for (int round = 0; round < 20; ++round) {
+      if (!WaitFor([withDialog] { return LinkAtRest(withDialog); })) return false;
+      if (!SenderIdle(n) || (!withDialog && !UnitFramesHandled())) return false;
+      if (LinkAtRest(withDialog)) return true;
+    }
+    return false;
   }
 
   // Client point of a design point (UI thread).

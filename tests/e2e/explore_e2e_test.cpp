@@ -170,22 +170,6 @@ class ExploreE2eTest : public EditorAgainstSimTest {
     });
     return settled;
   }
-  bool SenderIdle(int n = 2) {
-    const uint32_t seen = g_IdleWaits.load();
-    return WaitFor([&] { return g_IdleWaits.load() - seen >= static_cast<uint32_t>(n); });
-  }
-  // Until the editor has handled every notification the unit sent so far:
-  // a keep-alive sent after them has been answered.
-  bool NotificationsHandled() {
-    auto answers = [](const SimUnit& u) {
-      int n = 0;
-      for (const SimBytes& p : u.Payloads()) n += p == SimBytes{0x2F, 0x80};
-      return n;
-    };
-    const int before = answers(unit_);
-    unit_.Notify(SimKeepAlive());
-    return unit_.WaitUntil([&](const SimUnit& u) { return answers(u) > before; }, kE2eWaitMs);
-  }
   static bool ModalOpen() {
     bool open = false;
     OnUi([&] { open = platform::ModalDialogOpen(); });
@@ -463,17 +447,25 @@ std::string ExploreE2eTest::RunTurn(const std::vector<Action>& turn, std::mt1993
     }
     if (Pick(rng, 3) == 0) {
       log_.push_back("rest (dialog open)");
-      if (!NotificationsHandled()) return "the unit's notifications were never handled";
-      if (!SenderIdle(2)) return "the sender never came to rest with a dialog open";
+      // The unit's reports handled and what they set off ended. Each report
+      // closes the window's own dialogs (the save-preset dialog, not a
+      // notice), and the handler that opened it then goes on.
+      if (!UnitFramesHandled() || !EditorAtRestWithADialogOpen()) {
+        return "the editor never came to rest with a dialog open";
+      }
       bool atRest = false;
       WaitFor([&] {
         OnUi([&] { atRest = !FrameMayHaveChanged(); });
         return atRest;
       });
       if (!atRest) return "the picture never came to rest with a dialog open";
-      if (!SenderIdle(3)) return "the sender never came to rest with a dialog open";
-      OnUi([&] { atRest = !FrameMayHaveChanged(); });
-      if (!atRest) return "an editor with a dialog open composes frames";
+      if (!EditorAtRestWithADialogOpen(3)) return "the editor never came to rest with a dialog open";
+      bool open = false;
+      OnUi([&] {
+        atRest = !FrameMayHaveChanged();
+        open = platform::ModalDialogOpen();
+      });
+      if (open && !atRest) return "an editor with a dialog open composes frames";
     }
     log_.push_back("close the dialog");
     OnUi([] { platform::CloseModalDialog(); });
@@ -483,23 +475,19 @@ std::string ExploreE2eTest::RunTurn(const std::vector<Action>& turn, std::mt1993
 
 std::string ExploreE2eTest::RestAndCheck(const std::string& where) {
   ++checks_;
-  if (!NotificationsHandled()) return "the unit's notifications were never handled " + where;
-  if (!SenderIdle()) return "the sender never came to rest " + where;
-  // A dialog a step opened through the link (a notice) is closed first.
+  // The unit's reports handled and what they set off ended, a read of the
+  // link's own included.
+  if (!EditorAtRest()) return "the editor never came to rest " + where;
+  // A dialog a step opened through the link (a notice) is closed first; a
+  // read of the link's own it held back then runs.
   for (int i = 0; i < 10 && ModalOpen(); ++i) {
     OnUi([] { platform::CloseModalDialog(); });
-    SenderIdle();
+    if (!EditorAtRest()) return "the editor never came to rest after a dialog closed " + where;
   }
   if (!Settle()) return "the picture never came to rest " + where;
   const std::string m = WindowMismatch();
   if (m.empty()) return "";
-  // Once more after a while with the real timer running: a stale picture
-  // stays stale.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Settle();
-  const std::string again = WindowMismatch();
-  if (again.empty()) return "";
-  return where + ": " + again;
+  return where + ": " + m;
 }
 
 std::string ExploreE2eTest::Walk(int seed, int steps) {

@@ -61,8 +61,6 @@
 
 namespace {
 
-constexpr int kWaitMs = kE2eWaitMs;
-
 // A pointer event of the table, in design coordinates, or a key (the
 // pointer stays where the step before left it).
 enum PointerKind { PointerMove, PointerClick, PointerWheelDown, PointerCtrlA, PointerEscape };
@@ -115,25 +113,11 @@ class RepaintE2eTest : public EditorAgainstSimTest {
     return settled;
   }
 
-  // Until the sender has walked n turns of its cycle that sent nothing:
-  // whatever the last step asked of it has gone out and been answered.
-  bool SenderIdle(int n = 2) {
-    const uint32_t seen = g_IdleWaits.load();
-    return WaitFor([&] { return g_IdleWaits.load() - seen >= static_cast<uint32_t>(n); });
-  }
-
   // Sends the notifications and waits until the editor has handled them: a
   // keep-alive sent after them has been answered.
   bool Notify(const std::vector<SimBytes>& payloads) {
     for (const SimBytes& p : payloads) unit_.Notify(p);
-    const int before = KeepAliveAnswers();
-    unit_.Notify(SimKeepAlive());
-    return unit_.WaitUntil([&](const SimUnit&) { return KeepAliveAnswers() > before; }, kWaitMs);
-  }
-  int KeepAliveAnswers() const {
-    int n = 0;
-    for (const SimBytes& p : unit_.Payloads()) n += p == SimBytes{0x2F, 0x80};
-    return n;
+    return UnitFramesHandled();
   }
 
   bool Pointer(const PointerCase& c) {
@@ -184,7 +168,8 @@ class RepaintE2eTest : public EditorAgainstSimTest {
       fail << "the editor stalled at: " << name << "; ";
       return;
     }
-    if (!SenderIdle()) fail << "the sender never came to rest after: " << name << "; ";
+    // What the step set off has ended, a read of the link's own included.
+    if (!EditorAtRest()) fail << "the editor never came to rest after: " << name << "; ";
     bool changed = false;
     if (!NextPictureIsTheEveryTickOne(before, &changed)) {
       fail << "missed change after: " << name << "; ";
@@ -199,8 +184,9 @@ class RepaintE2eTest : public EditorAgainstSimTest {
   std::string PartPaintedAloneScenario();
 
   // Until the ticks of the repaint timer, which run in whatever loop is
-  // running, have brought the picture to rest; then the sender's turns of
-  // its cycle must leave it there. Empty when so.
+  // running, have brought the picture to rest; then the editor's rest (the
+  // sender's turns of its cycle among it) must leave it there. Empty when
+  // so.
   std::string RestsWhileWaiting(const std::string& what) {
     auto atRest = [] {
       bool moved = true;
@@ -208,7 +194,7 @@ class RepaintE2eTest : public EditorAgainstSimTest {
       return !moved;
     };
     if (!WaitFor(atRest)) return "the picture never came to rest with " + what;
-    if (!SenderIdle(3)) return "the sender never came to rest with " + what;
+    if (!EditorAtRestWithADialogOpen(3)) return "the editor never came to rest with " + what;
     if (!atRest()) return "an editor with " + what + " composes frames";
     return "";
   }
@@ -306,7 +292,7 @@ std::string RepaintE2eTest::Scenario() {
 
   // ---- at rest: the sender's turns of its cycle compose nothing ----
   if (!Settle()) return "the picture never came to rest after start-up";
-  if (!SenderIdle(3)) return "the sender never came to rest after start-up";
+  if (!EditorAtRest(3)) return "the editor never came to rest after start-up";
   bool moved = true;
   OnUi([&] { moved = FrameMayHaveChanged(); });
   if (moved) fail << "an editor at rest would compose a frame; ";
@@ -452,7 +438,7 @@ std::string RepaintE2eTest::WindowPixelsScenario() {
   auto restOnMaster = [&]() -> std::string {
     for (int attempt = 0; attempt < 3; ++attempt) {
       if (!ClickChainBlock(ModuleAmp)) return "no AMP block to press";
-      if (!SenderIdle()) return "the sender never came to rest after the AMP press";
+      if (!EditorAtRest()) return "the editor never came to rest after the AMP press";
       if (!Settle()) return "the picture never came to rest after the AMP press";
       master = Locked<ParamSlider>([] { return g_ParamSliders[kAmpMasterSlider]; });
       int cx = 0, cy = 0;
@@ -481,14 +467,14 @@ std::string RepaintE2eTest::WindowPixelsScenario() {
       MainWndMouseMove(cx, cy);
       MainWndLButtonDown(cx, cy);
     });
-    if (!ok || !SenderIdle() || !Settle()) {
+    if (!ok || !EditorAtRest() || !Settle()) {
       fail << name << ": the editor never came to rest after the press; ";
       return;
     }
     if (const std::string m = WindowMismatch(); !m.empty()) {
       fail << name << ", pressed: " << m << "; ";
     }
-    if (!OnUi([&] { MainWndLButtonUp(cx, cy); }) || !SenderIdle() || !Settle()) {
+    if (!OnUi([&] { MainWndLButtonUp(cx, cy); }) || !EditorAtRest() || !Settle()) {
       fail << name << ": the editor never came to rest after the release; ";
       return;
     }
@@ -555,7 +541,7 @@ std::string RepaintE2eTest::WindowPixelsScenario() {
 std::string RepaintE2eTest::ModalScenario() {
   const std::string shown = WaitUntilShown();
   if (!shown.empty()) return shown;
-  if (!Settle()) return "the picture never came to rest after start-up";
+  if (!EditorAtRest() || !Settle()) return "the editor never came to rest after start-up";
 
   // ---- the toolbar's save button opens the save-preset dialog ----
   int cx = 0, cy = 0;
@@ -588,7 +574,7 @@ std::string RepaintE2eTest::PartPaintedAloneScenario() {
   if (!shown.empty()) return shown;
   if (const std::string m = DeviceScaleAsAsked(); !m.empty()) return m;
   if (!ClickChainBlock(ModuleWah)) return "no WAH block to press";
-  if (!SenderIdle() || !Settle()) return "the editor never came to rest on the WAH panel";
+  if (!EditorAtRest() || !Settle()) return "the editor never came to rest on the WAH panel";
   // The places of the box, each once, for the tempo and the module panel's
   // value labels (the controls below 300).
   struct Place {
@@ -612,7 +598,7 @@ std::string RepaintE2eTest::PartPaintedAloneScenario() {
   for (const auto& size : sizes) {
     const std::string where = std::to_string(size[0]) + "x" + std::to_string(size[1]);
     OnUi([&] { platform::SetClientSize(size[0], size[1]); });
-    if (!SenderIdle() || !Settle()) return where + ": the editor never came to rest";
+    if (!EditorAtRest() || !Settle()) return where + ": the editor never came to rest";
     for (const Place& place : places) {
       platform::ImageCanvas opened(1, 1), part(1, 1), whole(1, 1);
       int boxPixels = 0;
@@ -657,7 +643,7 @@ std::string RepaintE2eTest::OddSizesScenario() {
   const int sizes[][2] = {{1240, 783}, {1256, 1559}, {929, 587}, {1233, 779}, {617, 389}};
   for (const auto& size : sizes) {
     OnUi([&] { platform::SetClientSize(size[0], size[1]); });
-    if (!SenderIdle() || !Settle()) return "the editor never came to rest after a resize";
+    if (!EditorAtRest() || !Settle()) return "the editor never came to rest after a resize";
     if (const std::string m = WindowMismatch(); !m.empty()) {
       fail << size[0] << "x" << size[1] << ": " << m << "; ";
     }
