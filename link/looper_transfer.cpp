@@ -91,7 +91,7 @@
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
 
-std::atomic<uint32_t> g_LooperChunkAckMs{1000};
+std::atomic<uint32_t> g_LooperChunkAckMs{kLooperChunkAckMs};
 
 namespace {
 

@@ -8,9 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-constexpr int kReplyWaitMs = 500;
-constexpr int kSendsPerRequest = 3;
-constexpr int kIdleWaitMs = 20;
+#include "link/time_limits.h"  // kReplyWaitMs, kSendsPerRequest, kIdleWaitMs
 
 // How long the sender waits for a reply before it resends: kReplyWaitMs.
 // Tests on a loaded machine lengthen it so that a slow reply still counts.
@@ -43,7 +41,7 @@ extern std::atomic<uint32_t> g_SenderTurns;
 // longest the unit is taken to answer). A repeat within one request's sends
 // is that request's own. The save's parts (0xA5) name their slot and part
 // and keep their own matching.
-constexpr int kLateAnswerMs = kReplyWaitMs * kSendsPerRequest;
+// (kLateAnswerMs: time_limits.h.)
 extern std::atomic<int> g_LateAnswerMs;
 
 // Thread entry: after 100 ms raises the identification request, then runs
