@@ -14,6 +14,7 @@
 #include "link/frame.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/request_answers.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 

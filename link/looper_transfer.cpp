@@ -85,6 +85,7 @@
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/request_answers.h"
 #include "link/request_builders.h"
 #include "link/tick.h"
 #include "link/transfer_chain.h"

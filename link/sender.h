@@ -30,9 +30,7 @@ extern std::atomic<uint32_t> g_SenderTurns;
 // code goes out at once, whatever of its code is still on its way (unless
 // so many frames of its code are unanswered that no more are kept); which
 // request an answer answers, a late one included, is decided in one place:
-// request_answers.h, with the late-answer bound g_LateAnswerMs
-// (kLateAnswerMs).
-extern std::atomic<int> g_LateAnswerMs;
+// request_answers.h.
 
 // Thread entry: after 100 ms raises the identification request, then runs
 // the cycle until g_LinkRunning is cleared. Its releases of g_StateMutex

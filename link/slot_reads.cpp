@@ -16,6 +16,7 @@
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/request_answers.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"

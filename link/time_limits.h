@@ -1,10 +1,10 @@
 #pragma once
 // The link's time limits and the main window's, in one table: how long each
 // wait on the unit or on a job lasts at most. The limits tests lengthen are
-// atomics beside the code that waits (g_ReplyWaitMs, g_IdleWaitMs and
-// g_LateAnswerMs in sender.h; g_ChainReplyLimitMs in transfer_chain.h;
-// g_LooperChunkAckMs in looper_transfer.h; g_NotIdentifiedDelayMs in
-// sync_state.h), each starting at its value here.
+// atomics beside the code that waits (g_ReplyWaitMs, g_IdleWaitMs in
+// sender.h; g_LateAnswerMs in request_answers.h; g_ChainReplyLimitMs in
+// transfer_chain.h; g_LooperChunkAckMs in looper_transfer.h;
+// g_NotIdentifiedDelayMs in sync_state.h), each starting at its value here.
 
 #include <cstdint>
 
