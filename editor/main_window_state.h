@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "catalogue/change_signals.h"
+#include "link/time_limits.h"  // kRepaintMs, kStartupMs, kLoadingLimitMs, kLooperDownloadLimitMs
 
 // Messages (Windows numbering).
 constexpr uint32_t WmDestroy = 0x0002;
@@ -22,12 +23,9 @@ constexpr uint32_t WmLButtonDown = 0x0201;
 constexpr uint32_t WmLButtonUp = 0x0202;
 
 // Timers.
-constexpr int TimerRepaint = 1;       // 50 ms, from the end of loading
-constexpr int TimerStartup = 2;       // 300 ms, during loading
-constexpr int kRepaintMs = 50;
-constexpr int kStartupMs = 300;
-constexpr unsigned kStartupTickLimit = 400;     // 120 s of loading
-constexpr uint32_t kLooperDownloadLimitMs = 5000;
+constexpr int TimerRepaint = 1;  // kRepaintMs, from the end of loading
+constexpr int TimerStartup = 2;  // kStartupMs, during loading
+constexpr unsigned kStartupTickLimit = kLoadingLimitMs / kStartupMs;  // 400
 
 constexpr int kLoadingSteps = 2060;
 

@@ -29,6 +29,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/preset_changes.h"
+#include "link/request_answers.h"
 #include "link/request_builders.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"

@@ -14,6 +14,7 @@
 #include "link/frame.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/request_answers.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 
@@ -67,6 +68,17 @@ bool HandOverToCaptureListRead(int from, CaptureListReadEnd then, uint32_t messa
   return true;
 }
 
+void StoreCaptureListPart(const uint8_t* entries, int part) {
+  std::lock_guard<StateMutex> lock(g_StateMutex);
+  for (int k = 0; k < kEntriesPerPart; ++k) {
+    const uint8_t* e = entries + k * kEntrySize;
+    const int slot = (part - 1) * kEntriesPerPart + k;
+    SetUserSlotLabel(ModuleToneCap, slot, ReadFixedName(e, kEntryName));
+    const int kind = e[kEntryName];
+    SetToneCapSlotKind(slot, kind < kToneCaptureKinds ? kind : -1);
+  }
+}
+
 void OnCaptureListPart(const uint8_t* frame) {
   const uint8_t* p = Payload(frame);
   const int step = g_Step.load();
@@ -74,16 +86,7 @@ void OnCaptureListPart(const uint8_t* frame) {
       p[3] != step || g_TransferCursor[1].load() != step) {
     return;
   }
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    for (int k = 0; k < kEntriesPerPart; ++k) {
-      const uint8_t* e = p + kEntriesAt + k * kEntrySize;
-      const int slot = (step - 1) * kEntriesPerPart + k;
-      SetUserSlotLabel(ModuleToneCap, slot, ReadFixedName(e, kEntryName));
-      const int kind = e[kEntryName];
-      SetToneCapSlotKind(slot, kind < kToneCaptureKinds ? kind : -1);
-    }
-  }
+  StoreCaptureListPart(p + kEntriesAt, step);
   AskForStep(step + 1);
   EndReplyWait();
 }

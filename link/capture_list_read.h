@@ -34,6 +34,13 @@ bool BeginCaptureListRead();
 // for none) is posted when the read ends unfinished, and only then. False
 // when from does not run.
 bool HandOverToCaptureListRead(int from, CaptureListReadEnd then, uint32_t message, uintptr_t w, intptr_t l);
+// Stores a part of the capture list (part 1 or 2 of 0x89 list 8, entries
+// from the reply's payload offset 4) as the unit sends it: the names and
+// kinds of 25 capture slots; a slot's kind replaces what it had, a kind byte
+// past the kinds leaving it marked in no row (SetToneCapSlotKind). Takes
+// g_StateMutex. The start-up's reply and this read's store their parts with
+// it.
+void StoreCaptureListPart(const uint8_t* entries, int part);
 // The replies to its parts after the start-up (receiver thread): a part of
 // the list (0x89) and the checksums (0x8B), each taken when it is the part
 // asked for.

@@ -13,6 +13,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/request_answers.h"
 #include "link/slot_read.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"

@@ -4,8 +4,6 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "link/request_answers.h"
-
 std::atomic<int> g_LinkRunning{1};
 uint8_t g_SendFrame[kSendFrameSize];
 int g_SendLength = 0;
@@ -77,21 +75,6 @@ int GetPendingRequest(int index) {
 bool TakePendingRequest(int index) {
   if (index < 0 || index >= kPendingRequestCount) return false;
   return g_PendingRequests[index].exchange(0, std::memory_order_acq_rel) != 0;
-}
-
-void EndReplyWait() {
-  if (!HandlingAnAnswer()) {
-    ForgetAwaitedRequest();
-  } else if (!TakeAwaitedAnswer()) {
-    return;  // not the reply the sender waits for
-  }
-  g_AwaitingReply.store(0);
-  WakeSender();
-}
-
-void MarkReplyReceived(int next) {
-  if (g_SyncComplete.load() == 0) RaisePendingRequest(next, 1);
-  EndReplyWait();
 }
 
 void SetPageRegister(int value, int markSent) {

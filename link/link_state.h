@@ -60,23 +60,12 @@ int GetPendingRequest(int index);
 // returns true.
 bool TakePendingRequest(int index);
 // Wakes a sender waiting for a reply or sleeping, so that it looks at the
-// flags again (called by EndReplyWait and on stop; a sender waiting for
-// work wakes on the work signal).
+// flags again (called by EndReplyWait, request_answers.h, and on stop; a
+// sender waiting for work wakes on the work signal).
 void WakeSender();
 // The sender's sleep: until WakeSender, ms milliseconds, or, with a done
 // test, until it holds (looked at on every wake).
 void SleepUntilWoken(int ms, bool (*done)() = nullptr);
-// Ends the sender's wait for a reply (clears g_AwaitingReply). From a reply
-// handler it ends only the wait for that reply's request, as the dispatcher
-// decided (TakeAwaitedAnswer, request_answers.h): a reply to another
-// request (one the unit answers late, or twice, or an answer to an earlier
-// frame of the same code) leaves the wait running, so a request whose own
-// reply is lost is still sent again. Called elsewhere (a builder) it ends
-// the wait whatever it is.
-void EndReplyWait();
-// Start-up reply handlers: while g_SyncComplete is 0 raises flag next; in
-// every case ends the reply wait.
-void MarkReplyReceived(int next);
 // g_PageRegister = value; with markSent also g_PageRegisterSent. Gives the
 // work signal.
 void SetPageRegister(int value, int markSent);

@@ -7,6 +7,7 @@
 
 #include "catalogue/module_ids.h"
 #include "link/link_hooks.h"
+#include "link/request_answers.h"
 #include "link/request_table.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"

@@ -85,13 +85,14 @@
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/request_answers.h"
 #include "link/request_builders.h"
 #include "link/tick.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/user_file_services.h"
 
-std::atomic<uint32_t> g_LooperChunkAckMs{1000};
+std::atomic<uint32_t> g_LooperChunkAckMs{kLooperChunkAckMs};
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "link/link_hooks.h"
+#include "link/time_limits.h"  // kLooperChunkAckMs
 
 // Codes of the data phase: the upload's data frames and the unit's chunk
 // acknowledgements; the download's data frames and the editor's chunk
@@ -20,7 +21,7 @@ constexpr int kLooperChunkAckLength = 4;   // code, status, chunk (u16)
 constexpr int kLooperSendsPerChunk = 4;    // the first send and three resends
 
 // How long a chunk waits for its acknowledgement before it is sent again
-// (1000 ms); tests on a loaded machine may lengthen it.
+// (kLooperChunkAckMs); tests on a loaded machine may lengthen it.
 extern std::atomic<uint32_t> g_LooperChunkAckMs;
 
 // The sender thread's work while it is paused: one step of a running

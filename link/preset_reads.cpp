@@ -13,6 +13,7 @@
 #include "link/link_state.h"
 #include "link/preset_parts.h"
 #include "link/link_hooks.h"
+#include "link/request_answers.h"
 #include "link/slot_read.h"
 #include "link/unit_picture.h"
 

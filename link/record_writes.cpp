@@ -519,10 +519,9 @@ void WritePageChange(int) {
 }
 
 // The reply to a record write or a command: payload code and status. Only
-// the answer the sender waits for confirms its write, and an answer of a
-// code is taken for a newer request only once the answers have caught up
-// with the frames sent before it (request_answers.h), so a late answer to an
-// earlier write never confirms a newer one. A write of the current preset's
+// an answer taken as the awaited request's (TakeAwaitedAnswer) confirms its
+// write; which request an answer answers, a late one included, is decided
+// in one place: request_answers.h. A write of the current preset's
 // record whose frame the unit acted on after it loaded another preset (its
 // report came first) went into that preset in its edit buffer, which the
 // edit copy then does not hold: the edit buffer is not known. So it is for

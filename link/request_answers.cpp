@@ -7,8 +7,10 @@
 
 #include "link/link_state.h"
 #include "link/request_table.h"
-#include "link/sender.h"
 #include "link/tick.h"
+#include "link/time_limits.h"
+
+std::atomic<int> g_LateAnswerMs{kLateAnswerMs};
 
 namespace {
 
@@ -196,6 +198,21 @@ bool TakeAwaitedAnswer() {
 }
 
 bool HandlingAnAnswer() { return g_AnswerAtHand.active; }
+
+void EndReplyWait() {
+  if (!HandlingAnAnswer()) {
+    ForgetAwaitedRequest();
+  } else if (!TakeAwaitedAnswer()) {
+    return;  // not the reply the sender waits for
+  }
+  g_AwaitingReply.store(0);
+  WakeSender();
+}
+
+void MarkReplyReceived(int next) {
+  if (g_SyncComplete.load() == 0) RaisePendingRequest(next, 1);
+  EndReplyWait();
+}
 
 uint32_t PresetChangesBeforeAnsweredRequest() { return g_AnswerAtHand.changes; }
 

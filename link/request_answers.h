@@ -16,7 +16,7 @@
 // answers of its code have caught up with the frames sent before it.
 //
 // The frames of a request whose answer has not come within g_LateAnswerMs
-// (sender.h) of its last send count as lost together and are no longer
+// of its last send count as lost together and are no longer
 // kept: the first send of a request answered by a unit slow to answer is
 // answered no later than its repeats. An answer later than that is taken
 // for the oldest frame of its code still kept, which may be a newer
@@ -43,7 +43,12 @@
 // (NoteRequestDropped is not run for it), and an answer that comes after
 // the sender gave up is the answer to no request.
 
+#include <atomic>
 #include <cstdint>
+
+// The late-answer bound above, from kLateAnswerMs (time_limits.h); tests
+// lengthen it.
+extern std::atomic<int> g_LateAnswerMs;
 
 // ---- the sender (sender thread) ----
 
@@ -90,6 +95,17 @@ bool TakeAwaitedAnswer();
 // Whether a frame handed over by DispatchFrame is being handled (on this
 // thread).
 bool HandlingAnAnswer();
+// Ends the sender's wait for a reply (clears g_AwaitingReply). From a reply
+// handler it ends only the wait for that reply's request, as the dispatcher
+// decided (TakeAwaitedAnswer): a reply to another request (one the unit
+// answers late, or twice, or an answer to an earlier frame of the same
+// code) leaves the wait running, so a request whose own reply is lost is
+// still sent again. Called elsewhere (a builder) it ends the wait whatever
+// it is.
+void EndReplyWait();
+// Start-up reply handlers: while g_SyncComplete is 0 raises flag next; in
+// every case ends the reply wait.
+void MarkReplyReceived(int next);
 // The unit's own acts counted before the request whose frame the answer
 // being handled took was built (for an answer that took no frame, the last
 // request of its code).

@@ -73,6 +73,7 @@
 #include "link/preset_parts.h"
 #include "link/preset_selection.h"
 #include "link/record_writes.h"
+#include "link/request_answers.h"
 #include "link/request_builders.h"
 #include "link/slot_read.h"
 #include "link/transfer_chain.h"

@@ -10,6 +10,7 @@
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
 #include "link/preset_changes.h"
+#include "link/preset_selection.h"
 #include "link/request_answers.h"
 #include "link/request_table.h"
 #include "link/save_preset.h"
@@ -19,7 +20,6 @@
 
 std::atomic<int> g_ReplyWaitMs{kReplyWaitMs};
 std::atomic<int> g_IdleWaitMs{kIdleWaitMs};
-std::atomic<int> g_LateAnswerMs{kLateAnswerMs};
 std::atomic<bool> g_SenderWaitsForWork{true};
 std::atomic<uint32_t> g_IdleWaits{0};
 std::atomic<uint32_t> g_SenderTurns{0};
@@ -28,6 +28,8 @@ namespace {
 
 // The save's request (0xA5): its part 1 stores on the unit.
 constexpr int kSaveCode = 0xA5;
+// The selection's request (0x8E): the unit loads the preset picked.
+constexpr int kSelectionCode = 0x8E;
 
 // The current turn of the cycle (sender thread only): the work signals
 // given before it began and whether it has sent a frame.
@@ -93,6 +95,7 @@ void ResendAwaitedRequest() {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       NoteRequestDropped(code);
       NoteSettingsWriteDropped(code);
+      if (code == kSelectionCode) NoteSelectionGivenUp();
     }
     NoteShownChange();  // the sender's releases give no signal
     g_AwaitingReply.store(0);  // dropped without notice

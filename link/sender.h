@@ -8,9 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-constexpr int kReplyWaitMs = 500;
-constexpr int kSendsPerRequest = 3;
-constexpr int kIdleWaitMs = 20;
+#include "link/time_limits.h"  // kReplyWaitMs, kSendsPerRequest, kIdleWaitMs
 
 // How long the sender waits for a reply before it resends: kReplyWaitMs.
 // Tests on a loaded machine lengthen it so that a slow reply still counts.
@@ -28,23 +26,11 @@ extern std::atomic<bool> g_SenderWaitsForWork;
 extern std::atomic<uint32_t> g_IdleWaits;
 // Turns the sender has ended, paused or not (tests wait for its next one).
 extern std::atomic<uint32_t> g_SenderTurns;
-// The answer to a request carries no more than its code, and the unit
-// answers every frame it gets, a repeat included: an answer to an earlier
-// frame of a code can come after a newer request of that code went out. A
-// new request of a code goes out at once all the same (unless so many
-// frames of its code are unanswered that no more are kept), and no answer
-// is taken for it until the answers of its code have caught up with the
-// frames sent before it: request_answers.h decides, for every handler,
-// which request an answer answers. The frames of a request whose answer has
-// not come within g_LateAnswerMs of its last send count as lost: an answer
-// later than that is
-// taken for the oldest frame of its code sent since, which may be a newer
-// request's, and so may be taken as that request's answer (the bound is the
-// longest the unit is taken to answer). A repeat within one request's sends
-// is that request's own. The save's parts (0xA5) name their slot and part
-// and keep their own matching.
-constexpr int kLateAnswerMs = kReplyWaitMs * kSendsPerRequest;
-extern std::atomic<int> g_LateAnswerMs;
+// The answer to a request carries no more than its code. A new request of a
+// code goes out at once, whatever of its code is still on its way (unless
+// so many frames of its code are unanswered that no more are kept); which
+// request an answer answers, a late one included, is decided in one place:
+// request_answers.h.
 
 // Thread entry: after 100 ms raises the identification request, then runs
 // the cycle until g_LinkRunning is cleared. Its releases of g_StateMutex

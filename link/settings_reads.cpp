@@ -7,7 +7,6 @@
 #include "catalogue/state_mutex.h"
 #include "link/link_state.h"
 #include "link/request_answers.h"
-#include "link/sender.h"
 #include "link/tick.h"
 
 namespace {

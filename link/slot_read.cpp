@@ -13,6 +13,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/preset_parts.h"
+#include "link/request_answers.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 

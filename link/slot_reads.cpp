@@ -16,6 +16,7 @@
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/request_answers.h"
 #include "link/sync_state.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
@@ -23,9 +24,6 @@
 namespace {
 
 constexpr int kSlotNameSize = 25;
-constexpr int kToneCapEntrySize = 20;
-constexpr int kToneCapEntryName = 16;
-constexpr int kToneCapEntriesPerPart = 25;
 constexpr int kToneCapDataParts = 8;
 
 const uint8_t* Payload(const uint8_t* frame) { return frame + kFrameHeaderSize; }
@@ -37,22 +35,6 @@ void StoreSlotNames(const uint8_t* entries, int moduleId, int firstModel, int co
   for (int k = 0; k < count; ++k) {
     SetUserSlotLabel(moduleId, firstModel + k,
                      ReadFixedName(entries + k * kSlotNameSize, kSlotNameSize));
-  }
-}
-
-// Names and kinds of 25 tone-capture slots from firstSlot.
-void StoreToneCapNames(const uint8_t* entries, int firstSlot) {
-  std::lock_guard<StateMutex> lock(g_StateMutex);
-  for (int k = 0; k < kToneCapEntriesPerPart; ++k) {
-    const uint8_t* e = entries + k * kToneCapEntrySize;
-    int s = firstSlot + k;
-    SetUserSlotLabel(ModuleToneCap, s, ReadFixedName(e, kToneCapEntryName));
-    int kind = e[kToneCapEntryName];
-    if (kind >= 0 && kind < kToneCaptureKinds) {
-      g_ToneCapSlotKinds[kind * kToneCaptureSlots + s] = 1;
-    } else {
-      g_ToneCapSlotKinds[2 * kToneCaptureSlots + s] = 0;
-    }
   }
 }
 
@@ -85,12 +67,12 @@ void OnUserSlotNamesReply(const uint8_t* frame, int) {
       break;
     case 8:
       if (part == 1) {
-        StoreToneCapNames(entries, 0);
+        StoreCaptureListPart(entries, 1);
         SetTransferCursor(8, 2);
         break;
       }
       if (part == 2) {
-        StoreToneCapNames(entries, kToneCapEntriesPerPart);
+        StoreCaptureListPart(entries, 2);
         SetTransferCursor(0, 1);
         RaisePendingRequest(12, 1);
         g_SyncComplete.store(1);

@@ -19,6 +19,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/request_answers.h"
 #include "link/settings_reads.h"
 #include "link/sync_state.h"
 

@@ -633,10 +633,11 @@ TEST_F(SyncHandlersTest, ToneCaptureNamesAndKindsOfTheSecondPartEndTheStartup) {
   std::memcpy(&r[4], "Sixteen chars!!!", 16);  // slot 25 fills its field
   r[4 + 16] = 1;
   r[4 + 20 + 16] = 7;  // slot 26: not a kind
+  SetToneCapSlotKind(25, 0);  // the list's kind replaces what a slot had
   SetToneCapSlotKind(26, 2);
   Dispatch(r);
   EXPECT_EQ(g_ToneCapSlotNames[25], u"26:Sixteen chars!!!");
-  EXPECT_EQ(ToneCapSlotKind(25), 1);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(g_ToneCapSlotKinds[k * 50 + 25], k == 1 ? 1 : 0) << k;
   EXPECT_EQ(ToneCapSlotKind(26), -1);
   EXPECT_EQ(g_SyncComplete.load(), 1);
   EXPECT_EQ(GetPendingRequest(12), 1);

@@ -40,7 +40,8 @@ extern std::atomic<uint8_t> g_ExportRequested;
 extern std::atomic<uint8_t> g_CaptureFetchBusy;
 constexpr uint8_t kCaptureFetching = 1;
 constexpr uint8_t kCaptureFetchUnfinished = 2;
-// How long the receiver waits before it stops the link on a wrong name.
+// How long the receiver waits before it stops the link on a wrong name
+// (kNotIdentifiedDelayMs).
 extern std::atomic<int> g_NotIdentifiedDelayMs;
 
 // The firmware version (version B) as text, bounded by its field.

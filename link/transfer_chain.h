@@ -28,8 +28,7 @@
 #include <cstdint>
 
 #include "link/link_state.h"
-
-constexpr uint32_t kChainReplyLimitMs = 5000;
+#include "link/time_limits.h"  // kChainReplyLimitMs
 
 enum TransferChainKind : uint8_t {
   ChainNone = 0,
@@ -74,7 +73,8 @@ constexpr intptr_t kChainEditedOnUnit = -3;
 
 // (The chain that runs, g_ActiveChain, is among the link's shared flags:
 // link_state.h.)
-// How long a chain waits for its reply; tests may shorten it.
+// How long a chain waits for its reply (kChainReplyLimitMs); tests may
+// shorten it.
 extern std::atomic<uint32_t> g_ChainReplyLimitMs;
 
 // Claims the link for chain kind and starts its wait: false, and nothing

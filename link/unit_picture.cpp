@@ -13,7 +13,6 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
-#include "link/preset_selection.h"
 
 namespace {
 
@@ -343,7 +342,6 @@ void NoteRequestDropped(int code) {
     // the preset shown does not go out to it.
     DropUnsentEdits(kPictureWhole);
     MarkEditBufferUnknown(kPictureWhole);
-    NoteSelectionGivenUp();
   }
 }
 

@@ -17,6 +17,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/request_answers.h"
 #include "link/request_builders.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"

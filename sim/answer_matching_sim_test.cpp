@@ -23,6 +23,7 @@
 
 #include "catalogue/settings_records.h"
 #include "link/device_link.h"
+#include "link/request_answers.h"
 #include "link/sender.h"
 #include "sim/own_reads_fixture.h"
 #include "sim/sim_host_port.h"

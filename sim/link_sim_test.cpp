@@ -14,6 +14,7 @@
 #include "link/link_state.h"
 #include "link/link_threads.h"
 #include "link/receiver.h"
+#include "link/request_answers.h"
 #include "link/sender.h"
 #include "link/link_reset.h"
 #include "link/chain_starters.h"

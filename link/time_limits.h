@@ -1,0 +1,56 @@
+#pragma once
+// The link's time limits and the main window's, in one table: how long each
+// wait on the unit or on a job lasts at most. The limits tests lengthen are
+// atomics beside the code that waits (g_ReplyWaitMs, g_IdleWaitMs in
+// sender.h; g_LateAnswerMs in request_answers.h; g_ChainReplyLimitMs in
+// transfer_chain.h; g_LooperChunkAckMs in looper_transfer.h;
+// g_NotIdentifiedDelayMs in sync_state.h), each starting at its value here.
+
+#include <cstdint>
+
+// ---- the sender (sender.h) ----
+
+// How long the sender waits for the reply to an awaited request before it
+// sends the request again.
+constexpr int kReplyWaitMs = 500;
+// The sends of an awaited request, each followed by a reply wait: the first
+// and two repeats; after the last the sender gives the request up.
+constexpr int kSendsPerRequest = 3;
+// The longest a turn of the cycle that sent nothing waits for the work
+// signal before the sender walks the cycle again anyway.
+constexpr int kIdleWaitMs = 20;
+
+// ---- the answer matcher (request_answers.h), the settings reads (settings_reads.h) ----
+
+// The longest the unit is taken to answer: the frames of a request whose
+// answer has not come within it of the request's last send count as lost,
+// and a settings read not answered within it may go again.
+constexpr int kLateAnswerMs = kReplyWaitMs * kSendsPerRequest;
+
+// ---- the chains (transfer_chain.h, looper_transfer.h) ----
+
+// How long a chain waits for the reply to its part before it ends failed.
+constexpr uint32_t kChainReplyLimitMs = 5000;
+// How long a looper upload's chunk waits for its acknowledgement before it
+// is sent again (kLooperSendsPerChunk sends at most).
+constexpr uint32_t kLooperChunkAckMs = 1000;
+
+// ---- the start-up (sync_state.h) ----
+
+// How long the receiver waits, after the unit named itself wrongly, before
+// it stops the link.
+constexpr int kNotIdentifiedDelayMs = 500;
+
+// ---- the main window (main_window_state.h) ----
+
+// The loading timer's period, from the window's creation until the
+// start-up has ended.
+constexpr int kStartupMs = 300;
+// The longest the start-up may take before the editor gives up and ends.
+constexpr int kLoadingLimitMs = 120000;
+// The repaint timer's period, once loaded: it also starts the link's own
+// reads and looks at the looper download's watchdog.
+constexpr int kRepaintMs = 50;
+// How long a looper download the unit announced may go without data before
+// the window abandons it.
+constexpr uint32_t kLooperDownloadLimitMs = 5000;
