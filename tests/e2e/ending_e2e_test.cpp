@@ -103,6 +103,9 @@ class EndingE2eTest : public EditorAgainstSimTest, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     EditorAgainstSimTest::SetUp();
+    // As a new program's: an editor run before it in this process and ended
+    // with its busy lock up leaves it up.
+    platform::SetBusy(false);
     // The editor's handling of the session's signals, as its main installs
     // it (the test's thread is the window's).
     platform::EndOnSignals();
