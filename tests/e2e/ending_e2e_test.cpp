@@ -20,19 +20,16 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue/merge_store.h"
-#include "catalogue/module_ids.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
 #include "files/files_entry.h"
-#include "files/mo_file.h"
-#include "files/preset_normalize.h"
 #include "files/wav_test_support.h"
 #include "link/chain_starters.h"
 #include "link/transfer_state.h"
 #include "platform/window/end_signals.h"
 #include "tests/e2e/e2e_support.h"
+#include "tests/e2e/ending_import_files.h"
 #include "tests/support/file_test_support.h"
 
 namespace {
@@ -82,22 +79,6 @@ struct SlotBytes {
   std::vector<uint8_t> record;
   std::vector<uint8_t> merge;
 };
-
-// Which of two the bytes are, chunk by chunk (512 bytes).
-std::string Verdict(const std::vector<uint8_t>& held, const std::vector<uint8_t>& old,
-                    const std::vector<uint8_t>& now) {
-  if (held == old) return "old";
-  if (held == now) return "new";
-  std::string chunks;
-  for (size_t at = 0; at < held.size(); at += 512) {
-    const size_t n = std::min<size_t>(512, held.size() - at);
-    const auto same = [&](const std::vector<uint8_t>& v) {
-      return v.size() >= at + n && std::memcmp(held.data() + at, v.data() + at, n) == 0;
-    };
-    chunks += same(now) ? "n" : same(old) ? "o" : "?";
-  }
-  return "mixed (" + chunks + ")";
-}
 
 class EndingE2eTest : public EditorAgainstSimTest, public ::testing::WithParamInterface<Case> {
  protected:
@@ -153,49 +134,20 @@ class EndingE2eTest : public EditorAgainstSimTest, public ::testing::WithParamIn
       const int s = kFirstSlot + l;
       {
         auto lock = writes_.Lock();
-        old_[l].record.assign(reinterpret_cast<const uint8_t*>(&writes_.Memory().presets[s]),
-                              reinterpret_cast<const uint8_t*>(&writes_.Memory().presets[s]) + kPresetRecordSize);
+        const uint8_t* record = reinterpret_cast<const uint8_t*>(&writes_.Memory().presets[s]);
+        old_[l].record.assign(record, record + kPresetRecordSize);
         old_[l].merge.assign(writes_.Memory().merge[s], writes_.Memory().merge[s] + kMergeFlatSize);
       }
-      // Another preset of the unit's, with MERGE data of its own, as an
-      // export writes it.
-      PresetRecord p = device_.Data().presets[(s + 100) % kPresetSlotCount];
-      const std::string name = "End " + std::to_string(l);
-      SetPresetName(&p, Utf8ToUtf16(name));
       const bool carries = capture && l == kCutEntry;
-      p.modules[ModuleToneCap - 1].model = static_cast<uint8_t>(carries ? kCaptureSlot + 1 : 0);
-      auto store = std::make_unique<MergeStore>();
-      uint8_t* cells = store->stored[0].Bytes();
-      for (int i = 0; i < kMergeDataSize; ++i) cells[i] = static_cast<uint8_t>(l * 37 + i * 5 + 1);
-      std::vector<uint8_t> merge(store->FlattenStored(nullptr, 0), store->FlattenStored(nullptr, 0) + kMergeFlatSize);
-      NormalizeImportedPreset(&p, merge.data(), false);
-      new_[l].record.assign(reinterpret_cast<const uint8_t*>(&p), reinterpret_cast<const uint8_t*>(&p) + kPresetRecordSize);
-      new_[l].merge = merge;
-      MoFile mo;
-      ASSERT_TRUE(mo.AddEntry("KV710_BASEDATA", "KV710_BASEDATA", 1, 4));
-      mo.AppendPayload(new_[l].record.data(), new_[l].record.size());
-      ASSERT_TRUE(mo.AddEntry("KV710_MERGE", "KV710_MERGE", 5, 8));
-      mo.AppendPayload(merge.data(), merge.size());
-      if (carries) {
-        std::vector<uint8_t> payload(4608, 0);
-        for (int i = 0; i < kToneCaptureDataSize; ++i) payload[i] = static_cast<uint8_t>(0x5A ^ (i * 3));
-        newCapture_.assign(payload.begin(), payload.begin() + kToneCaptureDataSize);
-        ASSERT_TRUE(mo.AddEntry("KV710_TONECAP", kCaptureLabel, 9, 17));
-        mo.AppendPayload(payload.data(), payload.size());
-      }
-      const char letter = "ABC"[s % 3];
-      char leaf[32];
-      std::snprintf(leaf, sizeof leaf, "%02d%c-%s.mo", s / 3 + 1, letter, name.c_str());
-      ASSERT_TRUE(mo.Save(dir_.Path(leaf)));
-      files_.push_back(dir_.WidePath(leaf));
-      // Every chunk of the file's preset differs from the slot's: a slot
-      // cut anywhere is told from a whole one.
-      for (size_t at = 0; at < kPresetRecordSize; at += 512) {
-        ASSERT_NE(std::memcmp(old_[l].record.data() + at, new_[l].record.data() + at, 512), 0) << l << " " << at;
-      }
-      for (size_t at = 0; at < kMergeFlatSize; at += 512) {
-        ASSERT_NE(std::memcmp(old_[l].merge.data() + at, new_[l].merge.data() + at, 512), 0) << l << " " << at;
-      }
+      const EndingImportFile f =
+          WriteEndingImportFile(dir_.Folder(), s, l, device_.Data().presets[(s + 100) % kPresetSlotCount],
+                                carries ? kCaptureSlot : -1, kCaptureLabel);
+      ASSERT_FALSE(f.path.empty());
+      files_.push_back(Utf8ToUtf16(f.path));
+      new_[l] = {f.record, f.merge};
+      if (carries) newCapture_ = f.capture;
+      ASSERT_TRUE(DiffersInEveryChunk(old_[l].record, new_[l].record)) << l;
+      ASSERT_TRUE(DiffersInEveryChunk(old_[l].merge, new_[l].merge)) << l;
     }
     auto lock = writes_.Lock();
     oldCapture_.assign(writes_.Memory().captureData[kCaptureSlot],
@@ -288,7 +240,7 @@ TEST_P(EndingE2eTest, TheUnitHoldsEverySlotWholeAndTheEditorEnds) {
   if (c.job == Job::IrUpload) {
     for (int f = 0; f < kIrFiles; ++f) {
       const SimBytes held = writes_.UserSlotData(UploadIr, kIrFirstSlot + f);
-      EXPECT_EQ(Verdict(held, {}, newIr_[f]), f <= kIrCutFile ? "new" : "old") << "IR slot " << kIrFirstSlot + f;
+      EXPECT_EQ(EndingVerdict(held, {}, newIr_[f]), f <= kIrCutFile ? "new" : "old") << "IR slot " << kIrFirstSlot + f;
     }
     return;
   }
@@ -300,13 +252,13 @@ TEST_P(EndingE2eTest, TheUnitHoldsEverySlotWholeAndTheEditorEnds) {
                                       reinterpret_cast<const uint8_t*>(&held) + kPresetRecordSize);
     const std::vector<uint8_t> merge(writes_.Memory().merge[s], writes_.Memory().merge[s] + kMergeFlatSize);
     const char* expected = l <= kCutEntry ? "new" : "old";
-    EXPECT_EQ(Verdict(record, old_[l].record, new_[l].record), expected) << "the preset of slot " << s;
-    EXPECT_EQ(Verdict(merge, old_[l].merge, new_[l].merge), expected) << "the MERGE data of slot " << s;
+    EXPECT_EQ(EndingVerdict(record, old_[l].record, new_[l].record), expected) << "the preset of slot " << s;
+    EXPECT_EQ(EndingVerdict(merge, old_[l].merge, new_[l].merge), expected) << "the MERGE data of slot " << s;
   }
   if (c.job == Job::ImportWithCapture) {
     const std::vector<uint8_t> capture(writes_.Memory().captureData[kCaptureSlot],
                                        writes_.Memory().captureData[kCaptureSlot] + kToneCaptureDataSize);
-    EXPECT_EQ(Verdict(capture, oldCapture_, newCapture_), "new") << "capture slot " << kCaptureSlot + 1;
+    EXPECT_EQ(EndingVerdict(capture, oldCapture_, newCapture_), "new") << "capture slot " << kCaptureSlot + 1;
     std::vector<uint8_t> name(kSimCaptureNameBytes, 0);
     std::memcpy(name.data(), kCaptureLabel, std::strlen(kCaptureLabel));
     EXPECT_EQ(std::vector<uint8_t>(writes_.Memory().captureName[kCaptureSlot],
