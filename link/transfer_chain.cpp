@@ -212,7 +212,8 @@ bool WritesInChunks(int kind) { return kind == ChainBulk || kind == ChainUpload;
 }  // namespace
 
 bool EndChainAtProgramEnd(int kind) {
-  if (g_EndAsked.load() == 0 || !ReleaseAnswered(kind)) return false;
+  // No read of the link's own is wanted any more: the link stops.
+  if (g_EndAsked.load() == 0 || !Release(kind)) return false;
   g_TransferCursor[0].store(0);
   g_TransferCursor[1].store(1);
   g_TransferCursor[2].store(1);
