@@ -13,6 +13,7 @@
 #include "link/link_state.h"
 #include "link/link_threads.h"
 #include "link/preset_selection.h"
+#include "link/transfer_chain.h"
 #include "link/tick.h"
 #include "link/unit_picture.h"
 #include "platform/window/app.h"
@@ -115,6 +116,12 @@ void OnMainDestroy(intptr_t notice) {
   DeleteBackBuffer();
   platform::KillTimer(TimerRepaint);
   platform::KillTimer(TimerStartup);
+  // A transfer that writes the unit in chunks finishes the slot or file it
+  // writes and begins no further one, so that the unit holds none of them
+  // part new, part old; the wait has the link's bounds (a unit gone ends it
+  // at once).
+  g_EndAsked.store(1);
+  WaitForWholeWrites();
   StopLink();  // running and pause flags cleared, the device link closed
   if (notice == 1) {
     platform::ShowMessage(kMsgDeviceDisconnected, kCaptionNotice, platform::MessageIconWarning,
@@ -225,6 +232,9 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
 void OnMainClose() {
   UiEventScope scope;
   platform::ShowMainWindow(false);
+  // No chain begins from now on, and the one that writes the unit ends at
+  // its next whole slot or file (OnMainDestroy waits for it).
+  g_EndAsked.store(1);
   // From now on the job that runs ends without a word and every wait on
   // the UI thread stops.
   platform::CloseProgram();

@@ -14,7 +14,9 @@ void InstallMainWindowHandlers();
 // table, and the start-up timer.
 void OnMainCreate();
 // The stop sequence (WM_DESTROY); notice 1: the device is gone. Runs once:
-// a second call only asks the loop to end again.
+// a second call only asks the loop to end again. Before the link stops, a
+// transfer that writes the unit in chunks finishes the slot or file it
+// writes and begins no further one (WaitForWholeWrites, transfer_chain.h).
 void OnMainDestroy(intptr_t notice);
 void OnMainResize(int clientWidth, int clientHeight);
 void OnMainKeyDown(int virtualKey, bool ctrl);
@@ -30,8 +32,9 @@ void MainWndMouseMove(int x, int y);
 void MainWndMouseWheel(int x, int y, int delta);
 void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l);
 // The user closes the main window (or the session or the terminal does,
-// by SIGTERM, SIGHUP or SIGINT): the stop sequence without a notice, and
-// whatever job runs ends without one (platform::CloseProgram).
+// by SIGTERM, SIGHUP or SIGINT): the window goes at once, then the stop
+// sequence without a notice, and whatever job runs ends without one
+// (platform::CloseProgram), a transfer once its slot or file is whole.
 void OnMainClose();
 // The loading dialog is closed: code 1 (unit not recognised) shows why.
 void OnSplashClose(intptr_t code);

@@ -161,10 +161,13 @@ void NextChunk(int c) {
   RaisePendingRequest(kBulkFlag, 1);
 }
 
+// The slot of entry idx is written whole: on to the next, unless the
+// program ends, which begins no further slot.
 void NextSlot(int idx, int count) {
   g_RewriteEntry.store(-1);
   g_TransferCursor[1].store(1);
   if (idx + 1 != count) {
+    if (EndChainAtProgramEnd(ChainBulk)) return;
     g_TransferCursor[0].store(static_cast<uint16_t>(idx + 1));
     g_TransferPercent.store(static_cast<uint8_t>((idx + 1) * 100 / count));
     RaisePendingRequest(kBulkFlag, 1);

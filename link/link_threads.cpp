@@ -8,6 +8,7 @@
 #include "link/looper_transfer.h"
 #include "link/receiver.h"
 #include "link/sender.h"
+#include "link/transfer_chain.h"
 
 namespace {
 std::thread g_ReceiverThread;
@@ -15,6 +16,7 @@ std::thread g_SenderThread;
 }  // namespace
 
 void StartLinkThreads() {
+  g_EndAsked.store(0);  // a new link: no end asked of it yet
   g_ReceiverThread = std::thread([] { ReceiverThreadProc(); });
   g_SenderThread = std::thread([] { SenderThreadProc(); });
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Starting and stopping the two link threads.
 
-// Starts the receiver thread, then the sender thread. The device link must
-// be open and g_LinkRunning set.
+// Starts the receiver thread, then the sender thread, with no end asked
+// (g_EndAsked, transfer_chain.h). The device link must be open and
+// g_LinkRunning set.
 void StartLinkThreads();
 // Clears g_LinkRunning and g_SendPaused, closes the device link (which
 // releases a receiver waiting for a report), wakes the sender and ends a

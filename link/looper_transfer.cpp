@@ -287,6 +287,8 @@ void StartLooperUpload(int) {
     return;
   }
   if (!ChainWaiting(ChainLooperUpload)) return;
+  // The program ends before the announcement went: no upload begins.
+  if (EndChainAtProgramEnd(ChainLooperUpload)) return;
   const uint32_t n = g_LooperUploadSize.load();
   g_AnnouncedUploadSize.store(n);
   uint8_t* p = g_SendFrame + kFrameHeaderSize;

@@ -1,5 +1,7 @@
 #include "link/transfer_chain.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "catalogue/change_signals.h"
@@ -11,6 +13,7 @@
 #include "link/unit_picture.h"
 
 std::atomic<uint32_t> g_ChainReplyLimitMs{kChainReplyLimitMs};
+std::atomic<uint8_t> g_EndAsked{0};
 
 namespace {
 std::atomic<uint32_t> g_ChainSentTick{0};
@@ -39,11 +42,22 @@ bool TakeHanded(int kind, HandedMessage* out) {
 // that is wanted may begin now, and the window is asked for it.
 void LinkFreed() { AskForWantedOwnReads(); }
 
+// Wakes the program's end waiting for the running chain (WaitForWholeWrites)
+// whenever the chain that runs changes.
+std::mutex g_ChainChangeMutex;
+std::condition_variable g_ChainChanged;
+void NoteChainChanged() {
+  { std::lock_guard<std::mutex> lock(g_ChainChangeMutex); }
+  g_ChainChanged.notify_all();
+}
+
 // Frees the link when kind is the chain that runs; false when it is not.
 bool Release(int kind) {
   if (kind == ChainNone) return false;
   uint8_t expected = static_cast<uint8_t>(kind);
-  return g_ActiveChain.compare_exchange_strong(expected, ChainNone);
+  if (!g_ActiveChain.compare_exchange_strong(expected, ChainNone)) return false;
+  NoteChainChanged();
+  return true;
 }
 
 // Frees the link from kind, a chain the unit answered to its end: the unit
@@ -58,7 +72,8 @@ bool ReleaseAnswered(int kind) {
 }  // namespace
 
 bool ChainStart(int kind) {
-  if (kind == ChainNone) return false;
+  // Once the program's end has been asked, nothing begins.
+  if (kind == ChainNone || g_EndAsked.load() != 0) return false;
   uint8_t expected = ChainNone;
   // The wait starts before the claim is seen, so no check measures from an
   // earlier chain's tick.
@@ -78,6 +93,8 @@ bool ChainEnded(int kind) {
 
 void ResetTransferChain() {
   g_ActiveChain.store(ChainNone);
+  g_EndAsked.store(0);
+  NoteChainChanged();
   std::lock_guard<std::mutex> lock(g_HandedMutex);
   g_Handed = HandedMessage{};
 }
@@ -89,6 +106,7 @@ bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l) 
   uint8_t expected = static_cast<uint8_t>(from);
   if (!g_ActiveChain.compare_exchange_strong(expected, static_cast<uint8_t>(to))) return false;
   g_Handed = HandedMessage{static_cast<uint8_t>(to), message, w, l};
+  NoteChainChanged();
   return true;
 }
 
@@ -180,4 +198,40 @@ void EndChainDone(int kind) {
     g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
   }
   LinkFreed();
+}
+
+namespace {
+
+// A slot's chunks: its preset (4), its MERGE data (4), a capture (8) and
+// its name (1); a user file has at most 16 parts.
+constexpr uint32_t kLongestUnitChunks = 17;
+
+// The chains that write a unit of data of the unit in several frames.
+bool WritesInChunks(int kind) { return kind == ChainBulk || kind == ChainUpload; }
+
+}  // namespace
+
+bool EndChainAtProgramEnd(int kind) {
+  // No read of the link's own is wanted any more: the link stops.
+  if (g_EndAsked.load() == 0 || !Release(kind)) return false;
+  g_TransferCursor[0].store(0);
+  g_TransferCursor[1].store(1);
+  g_TransferCursor[2].store(1);
+  g_LinkHooks.setWaitCursor(0);
+  ForgetHandedMessage(kind);
+  return true;
+}
+
+bool WaitForWholeWrites() {
+  const uint32_t start = TickCountMs();
+  const uint32_t bound = kLongestUnitChunks * g_ChainReplyLimitMs.load();
+  std::unique_lock<std::mutex> lock(g_ChainChangeMutex);
+  for (;;) {
+    const int kind = g_ActiveChain.load();
+    if (!WritesInChunks(kind) || g_LinkRunning.load() == 0 || ChainOverdue(kind)) return true;
+    if (MsFrom(start, TickCountMs()) > bound) return false;
+    // The link's time-out and the unit's going change nothing this wakes
+    // on: looked at again after a short while.
+    g_ChainChanged.wait_for(lock, std::chrono::milliseconds(10));
+  }
 }

@@ -131,3 +131,26 @@ bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l);
 // message handed to it is dropped, and its own end (or the chain it hands
 // on to) decides what is said.
 void ForgetHandedMessage(int kind);
+
+// The program's end (its window closed, SIGTERM, SIGHUP, SIGINT). A chain
+// that writes the unit in chunks (the bulk transfer: a slot's preset, its
+// MERGE data and the capture it began; the user-file upload: one file)
+// finishes the unit of data it writes, so that the unit holds it whole,
+// and begins no further one; no chain begins (ChainStart refuses, and an
+// announcement not yet sent is not sent). g_EndAsked is set by the stop
+// sequence (UI thread) and read by the chains where they would begin their
+// next unit of data; it is cleared at the start of a link.
+extern std::atomic<uint8_t> g_EndAsked;
+// Where chain kind would begin its next unit of data: when the program's
+// end has been asked, the chain ends there (the link is free, the cursor
+// back to its start, the wait cursor down) and nothing is said: the window
+// is gone. False, and nothing done, when no end was asked or kind does not
+// run.
+bool EndChainAtProgramEnd(int kind);
+// The stop sequence (UI thread), once g_EndAsked is set: waits until no
+// chain writes a unit of data part way (none of the chains above runs), or
+// the link stopped (the unit gone), or the running chain waited longer than
+// g_ChainReplyLimitMs for its reply (its time-out ends it), and at most as
+// long as a slot's chunks take when each is answered at the end of its
+// wait. Returns false when only that bound ended the wait.
+bool WaitForWholeWrites();

@@ -132,6 +132,9 @@ void OnUploadAck(const uint8_t* frame, int) {
     }
     if (i + 1 == count || s >= info.lastSlot || (kind == UploadIr && s < info.firstSlot)) {
       EndUpload(info, 0);
+    } else if (EndChainAtProgramEnd(ChainUpload)) {
+      // The program ends: the file is whole in its slot, and no further
+      // file begins.
     } else {
       g_TransferCursor[0].store(static_cast<uint16_t>(i + 1));
       RaisePendingRequest(kUploadFlag, 1);

@@ -325,6 +325,7 @@ void SimWrites::Answer(SimUnit& unit, const uint8_t* frame) {
         const int key = p[1] * 256 + p[2];
         ++clearsBySlot_[key];
         uploads_.erase(key);
+        userSlots_.erase(key);
         uploadTitles_.erase(key);
         unit.Reply({0xC1, kAck, p[1], p[2]});
       } else if (code == 0xFD) {
@@ -487,11 +488,23 @@ void SimWrites::OnUpload(SimUnit& unit, const uint8_t* p, int length) {
   const int key = kind * 256 + slot;
   if (part == 1) uploadParts_[key].clear();
   uploadParts_[key].insert(uploadParts_[key].end(), p + 31, p + length);
+  // The slot takes each part in its place as it comes.
+  const size_t partBytes = static_cast<size_t>(length - 31);
+  SimBytes& held = userSlots_[key];
+  const size_t at = static_cast<size_t>(part >= 1 ? part - 1 : 0) * partBytes;
+  if (held.size() < at + partBytes) held.resize(at + partBytes, 0);
+  std::copy(p + 31, p + length, held.begin() + static_cast<std::ptrdiff_t>(at));
   if (part == parts) {
     uploads_[key] = uploadParts_[key];
     uploadTitles_[key].assign(p + 6, p + 31);
   }
   unit.Reply({0xB1, kAck, p[1], p[2], p[3], p[4], p[5]});
+}
+
+SimBytes SimWrites::UserSlotData(int kind, int slot) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = userSlots_.find(kind * 256 + slot);
+  return it == userSlots_.end() ? SimBytes{} : it->second;
 }
 
 SimBytes SimWrites::UploadedFile(int kind, int slot) const {

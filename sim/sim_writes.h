@@ -151,6 +151,10 @@ class SimWrites {
   // ---- user files ----
   // The data of each completed upload, by (kind, slot): parts in order.
   SimBytes UploadedFile(int kind, int slot) const;
+  // What user slot (kind, slot) holds: every part the unit took written in
+  // place, over what the slot held before (empty: nothing written there
+  // since the unit started, or cleared since).
+  SimBytes UserSlotData(int kind, int slot) const;
   std::vector<uint8_t> UploadedTitle(int kind, int slot) const;
   // The clears the unit made, of any slot.
   int ClearedSlots() const;
@@ -234,6 +238,7 @@ class SimWrites {
 
   std::map<int, SimBytes> uploads_;      // key kind * 256 + slot
   std::map<int, SimBytes> uploadParts_;  // file being received
+  std::map<int, SimBytes> userSlots_;    // what each slot holds, key as uploads_
   std::map<int, std::vector<uint8_t>> uploadTitles_;
   std::map<int, int> clearsBySlot_;  // key list * 256 + slot
 

@@ -633,4 +633,32 @@ TEST_F(TransferSimTest, ADownloadThatStopsIsLeftToTheWatchdog) {
   EXPECT_GE(g_FakeFiles.closes, 1);
 }
 
+// The program's end asked (its window closed, or a signal) before a job
+// of the user's has begun writing the unit: no transfer, upload or looper
+// upload begins, and a looper upload whose announcement had not gone out
+// by then never announces itself.
+TEST_F(TransferSimTest, NothingBeginsToWriteTheUnitOnceTheProgramsEndIsAsked) {
+  RunStartup();
+  unit_.ClearRecords();
+  // The sender takes no flag while paused: the announcement waits.
+  g_SendPaused.store(1);
+  ASSERT_TRUE(BeginLooperUpload());
+  g_EndAsked.store(1);
+  g_SendPaused.store(0);
+  WakeSender();
+  ASSERT_TRUE(WaitFor([] { return !ChainWaiting(ChainLooperUpload); }));
+  // The link is free, and still nothing begins.
+  StageOnePreset(50, 4, ToneCaptureEmpty);
+  EXPECT_FALSE(BeginBulkTransfer());
+  g_UploadKind.store(UploadIr);
+  g_UploadFileCount.store(1);
+  g_UserSlotNumber.store(45);
+  EXPECT_FALSE(BeginUserFileUpload());
+  LetCyclesPass();
+  EXPECT_EQ(unit_.CountFrames(0xFD), 0);
+  EXPECT_EQ(unit_.CountFrames(0xB0), 0);
+  EXPECT_EQ(unit_.CountFrames(0xB1), 0);
+  g_EndAsked.store(0);
+}
+
 }  // namespace

@@ -3,7 +3,10 @@
 // terminal ends it (SIGTERM at a logout, SIGHUP when its terminal closes,
 // SIGINT at a Ctrl-C in it), while it exports presets: its window goes at once, it begins no further file and
 // it ends, saying nothing; the unit is free for the next program; what it wrote is
-// whole and no temporary file is left. The editor runs under an X server
+// whole and no temporary file is left; or while it imports several presets
+// into the unit: its window goes at once, it finishes the slot it writes,
+// begins no further one and then ends the same way, every slot of the unit
+// whole. The editor runs under an X server
 // of the test's own, which stands in for the desktop and its window
 // manager. The session ends the launcher's update window: at once when no
 // update runs, after the update when one does. A box either program shows
@@ -18,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +35,9 @@
 #include "files/preset_export.h"
 #include "files/preset_import.h"
 #include "launcher/start_decision.h"
+#include "sim/sim_device.h"
+#include "sim/sim_unit.h"
+#include "tests/e2e/ending_import_files.h"
 #include "tests/e2e/program_run.h"
 #include "tests/e2e/programs_support.h"
 #include "tests/e2e/x_window_manager.h"
@@ -223,6 +231,95 @@ TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
       EXPECT_EQ(FileFault(file), "") << file.filename();
       EXPECT_NE(std::find(atClose.begin(), atClose.end(), file), atClose.end())
           << file.filename() << " was begun after the close";
+    }
+  }
+}
+
+// The slots of the unit as the editor variant wrote them (record, then
+// MERGE data, slot after slot): slot s's record and MERGE data; empty when
+// the file does not hold it.
+std::vector<uint8_t> SlotRecord(const std::vector<uint8_t>& dump, int s) {
+  const size_t at = static_cast<size_t>(s) * (kPresetRecordSize + kMergeFlatSize);
+  if (dump.size() < at + kPresetRecordSize) return {};
+  return {dump.begin() + static_cast<std::ptrdiff_t>(at),
+          dump.begin() + static_cast<std::ptrdiff_t>(at + kPresetRecordSize)};
+}
+std::vector<uint8_t> SlotMerge(const std::vector<uint8_t>& dump, int s) {
+  const size_t at = static_cast<size_t>(s) * (kPresetRecordSize + kMergeFlatSize) + kPresetRecordSize;
+  if (dump.size() < at + kMergeFlatSize) return {};
+  return {dump.begin() + static_cast<std::ptrdiff_t>(at),
+          dump.begin() + static_cast<std::ptrdiff_t>(at + kMergeFlatSize)};
+}
+std::vector<uint8_t> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An editor ended while it imports four presets into slots 04B .. 05B, by
+// its window's close box, by SIGTERM, SIGHUP and SIGINT, as the unit has
+// taken the second chunk of the third slot and holds its answer. Its window
+// goes at once; once the unit answers, the editor finishes that slot,
+// begins no further one and ends with status 0, by no signal, without a
+// notice, the unit free. The unit's slots are then each wholly the file's
+// preset or wholly what they held: the first three the files', the fourth
+// its own.
+TEST(ProgramEnd, AnEditorEndedDuringAnImportFinishesTheSlotItWritesAndBeginsNoOther) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  constexpr int kFirstSlot = 10;
+  constexpr int kSlots = 4;
+  constexpr int kCutEntry = 2;
+  // The presets the files are made from: the simulated unit's own, as it
+  // starts in the variant.
+  auto port = std::make_shared<hid::MemoryPort>();
+  SimUnit sourceUnit(port);
+  SimDevice source(sourceUnit);
+  for (const Ending ending : {Ending::CloseBox, Ending::Term, Ending::Hangup, Ending::Interrupt}) {
+    SCOPED_TRACE(ending == Ending::CloseBox ? "the close box"
+                 : ending == Ending::Term   ? "SIGTERM"
+                 : ending == Ending::Hangup ? "SIGHUP"
+                                            : "SIGINT");
+    TempDir files("kv_import");
+    TempDir dumps("kv_slots");
+    EndingImportFile made[kSlots];
+    for (int l = 0; l < kSlots; ++l) {
+      const int s = kFirstSlot + l;
+      made[l] = WriteEndingImportFile(files.Str(), s, l, source.Data().presets[(s + 100) % kPresetSlotCount]);
+      ASSERT_FALSE(made[l].path.empty());
+    }
+    const fs::path slots = dumps.Path() / "unit";
+    EditorOnADisplay e;
+    ASSERT_EQ(e.Start({{"KV_VARIANT_IMPORT_DIR", files.Str()},
+                       {"KV_VARIANT_HOLD_CHUNK", std::to_string(kFirstSlot + kCutEntry) + " 2"},
+                       {"KV_VARIANT_UNIT_SLOTS", slots.string()}},
+                      "kv-variant: import started\n"),
+              "");
+    Program& editor = e.editor;
+    ASSERT_TRUE(editor.WaitForOut("kv-variant: chunk held\n", kBoundMs)) << Describe(editor.Finish(kBoundMs));
+    const xcb_window_t window = e.Window();
+    ASSERT_NE(window, 0u) << "the editor's window is not shown";
+    switch (ending) {
+      case Ending::CloseBox: ASSERT_TRUE(e.manager.AskToClose(window)); break;
+      case Ending::Term: editor.Signal(SIGTERM); break;
+      case Ending::Hangup: editor.Signal(SIGHUP); break;
+      case Ending::Interrupt: editor.Signal(SIGINT); break;
+    }
+    // The window goes while the unit still holds its answer.
+    ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+    editor.SendLine("go");
+    e.ExpectEndsCleanly("its window went", true);
+
+    const std::vector<uint8_t> before = FileBytes(fs::path(slots.string() + ".before"));
+    const std::vector<uint8_t> after = FileBytes(fs::path(slots.string() + ".after"));
+    ASSERT_FALSE(after.empty()) << "the variant wrote no slots at its end";
+    for (int l = 0; l < kSlots; ++l) {
+      const int s = kFirstSlot + l;
+      ASSERT_TRUE(DiffersInEveryChunk(SlotRecord(before, s), made[l].record)) << s;
+      ASSERT_TRUE(DiffersInEveryChunk(SlotMerge(before, s), made[l].merge)) << s;
+      const char* expected = l <= kCutEntry ? "new" : "old";
+      EXPECT_EQ(EndingVerdict(SlotRecord(after, s), SlotRecord(before, s), made[l].record), expected)
+          << "the preset of slot " << s;
+      EXPECT_EQ(EndingVerdict(SlotMerge(after, s), SlotMerge(before, s), made[l].merge), expected)
+          << "the MERGE data of slot " << s;
     }
   }
 }

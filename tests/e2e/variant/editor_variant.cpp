@@ -27,13 +27,25 @@
 // signal number) the variant raises that signal as the editor begins,
 // before it loads its pictures, and with KV_VARIANT_END_AT_OPEN as the
 // editor opens the unit, before its windows; either says "signal raised".
+// With KV_VARIANT_IMPORT_DIR it instead presses Import, answers the file
+// chooser with the preset files of that folder (in name order) and says
+// "import started"; with KV_VARIANT_HOLD_CHUNK="slot chunk" as well, once
+// the unit has taken that chunk of that slot it holds its answer, says
+// "chunk held" and answers once told to go. With KV_VARIANT_UNIT_SLOTS (a
+// path) the unit's slots, each preset's record and its MERGE data, are
+// written to that path with ".before" as the unit starts and with ".after"
+// as the variant ends.
 // At its end it says how often the unit was opened.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <memory>
 #include <string>
 #include <thread>
@@ -225,6 +237,58 @@ void ExportOne(const std::string& path, const std::atomic<bool>* stop) {
   }
 }
 
+// The unit's slots as it holds them: each preset's record, then its MERGE
+// data, slot after slot; said "slots written" or "slots not written".
+void WriteUnitSlots(SimWholeUnit* sim, const std::string& path) {
+  std::vector<char> bytes;
+  {
+    auto lock = sim->writes.Lock();
+    const SimWriteMemory& m = sim->writes.Memory();
+    for (int s = 0; s < kSimBulkSlots; ++s) {
+      const char* record = reinterpret_cast<const char*>(&m.presets[s]);
+      bytes.insert(bytes.end(), record, record + sizeof m.presets[s]);
+      const char* merge = reinterpret_cast<const char*>(m.merge[s]);
+      bytes.insert(bytes.end(), merge, merge + kSimMergeBytes);
+    }
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  variant::Say(out ? "slots written" : "slots not written");
+}
+
+// Once the unit has taken chunk chunk of slot slot of a bulk transfer, it
+// holds its answer until it is told to go.
+void HoldAChunk(SimWholeUnit* sim, int slot, int chunk, const std::atomic<bool>* stop) {
+  sim->unit.AfterActing(
+      0xB0, [slot, chunk](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == chunk; },
+      [stop](SimUnit&) {
+        variant::Say("chunk held");
+        variant::WaitForGo(stop);
+      });
+}
+
+// The preset files of folder chosen for an import, as a user does it.
+void StartImport(const std::string& folder) {
+  std::vector<std::string> paths;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == ".mo") paths.push_back(entry.path().string());
+  }
+  std::sort(paths.begin(), paths.end());
+  std::vector<std::u16string> chosen;
+  for (const std::string& path : paths) chosen.push_back(Utf8ToUtf16(path));
+  platform::ScriptChooserAnswers({chosen});
+  variant::OnUi([] {
+    int x = 0, y = 0;
+    ToClient(760, 56, &x, &y);  // the toolbar's Import
+    platform::DeliverPointerMove(x, y);
+    platform::DeliverPointerPress(x, y);
+    platform::DeliverPointerRelease(x, y);
+  });
+  variant::Say("import started");
+}
+
 // Presses the toolbar button at the design point (x, y) without waiting
 // for what it opens.
 void PressToolbarButton(int x, int y) {
@@ -250,6 +314,16 @@ void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
       HoldACapture(sim, folder, std::atoi(held.c_str()), stop);
     }
     StartExport(folder);
+    return;
+  }
+  if (const std::string folder = variant::Env("KV_VARIANT_IMPORT_DIR"); !folder.empty()) {
+    if (const std::string held = variant::Env("KV_VARIANT_HOLD_CHUNK"); !held.empty()) {
+      std::istringstream in(held);
+      int slot = 0, chunk = 0;
+      in >> slot >> chunk;
+      HoldAChunk(sim, slot, chunk, stop);
+    }
+    StartImport(folder);
     return;
   }
   if (const std::string file = variant::Env("KV_VARIANT_EXPORT_FILE"); !file.empty()) {
@@ -287,6 +361,8 @@ int main(int argc, char** argv) {
   g_Port = std::make_shared<hid::MemoryPort>();
   SimWholeUnit sim(g_Port);
   sim.Start();
+  const std::string slots = variant::Env("KV_VARIANT_UNIT_SLOTS");
+  if (!slots.empty()) WriteUnitSlots(&sim, slots + ".before");
   g_DeviceLinkOpen = Open;
   platform::ScriptMessageAnswers({});
   platform::CreateApplication(argc, argv);
@@ -307,6 +383,7 @@ int main(int argc, char** argv) {
   variant::Say("unit opened " + std::to_string(g_Opens.load()) + " times");
   sim.writes.Stop();
   sim.unit.Stop();
+  if (!slots.empty()) WriteUnitSlots(&sim, slots + ".after");
   platform::StopMessageScript();
   platform::DestroyApplication();
   return code;
