@@ -16,12 +16,12 @@
 // may have stored the first (its answer lost or late): the slot is read
 // (slot_read.h), and what it holds decides as below. The later parts
 // store nothing: they read back what the slot holds, and the verdict below
-// says whether it is what the user saved. From part 1 until the stored preset has come the slot is not
-// known (unit_picture.h): a save that ends unfinished, however, leaves it
-// so and the slot is read later. A save whose slot the unit stores another
-// preset in between two parts ends there, for that preset
-// (kChainPresetChanged; the bank slot then holds that preset, which the
-// unit's report brought).
+// says whether it is what the user saved. From part 1 until the stored
+// preset has come the slot is not known (unit_picture.h): a save that ends
+// unfinished, however, leaves it so and the slot is read later. A save
+// whose slot the unit stores another preset in between two parts ends
+// there, for that preset (kChainPresetChanged; the bank slot then holds
+// that preset, which the unit's report brought).
 //
 // What the slot holds decides. The save succeeded when the slot holds the
 // preset the user saved: the record (the edit copy when the save started,
