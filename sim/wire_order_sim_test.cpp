@@ -415,10 +415,10 @@ TEST_F(WireOrderSimTest, AnEditMadeWhileAPickIsOutIsNotTaken) {
 // - while the list's "save it?" Yes save runs, the unit having stored the
 //   preset left (part 1): the save's end loads the preset picked, so an
 //   edit taken then would be in no preset;
-// - after the sender gave up a pick whose answers the unit holds (it
-//   loaded the preset picked at once), before the read of its edit buffer
-//   that the give-up wants has begun: an edit taken then, made on the
-//   preset shown, would go into the preset picked.
+// - after the sender gave up a pick the unit stalled on (it loaded the
+//   preset picked, then answered nothing for a while), before the read of
+//   its edit buffer that the give-up wants has begun: an edit taken then,
+//   made on the preset shown, would go into the preset picked.
 // The window takes no such edit, or keeps what it took on the preset it
 // was made on; the unit ends on the preset picked as its slot holds it.
 TEST_F(WireOrderSimTest, AnEditMadeAsTheListsSaveRunsOrAfterAPickWasGivenUpIsNotLost) {
@@ -429,7 +429,7 @@ TEST_F(WireOrderSimTest, AnEditMadeAsTheListsSaveRunsOrAfterAPickWasGivenUpIsNot
   };
   const Case cases[] = {
       {"during the list's \"save it?\" Yes save, once the unit stored", When::YesSave},
-      {"after the sender gave up a pick whose answers the unit holds", When::PickGivenUp},
+      {"after the sender gave up a pick the unit stalled on", When::PickGivenUp},
   };
   WindowHooks hooks(true);
   RunStartup();
@@ -451,7 +451,18 @@ TEST_F(WireOrderSimTest, AnEditMadeAsTheListsSaveRunsOrAfterAPickWasGivenUpIsNot
       LetTheLinkSettle();
     }
     const size_t postsBefore = Posts().size();
-    auto held = std::make_shared<std::atomic<bool>>(false);
+    // The unit stalls once it has acted on a frame, its answer made, until
+    // the test lets it go.
+    auto stalled = std::make_shared<std::atomic<bool>>(false);
+    auto goOn = std::make_shared<std::atomic<bool>>(false);
+    auto stall = [stalled, goOn](SimUnit&) {
+      stalled->store(true);
+      WaitFor([goOn] { return goOn->load(); }, 60000);
+    };
+    struct LetGo {
+      std::shared_ptr<std::atomic<bool>> goOn;
+      ~LetGo() { goOn->store(true); }
+    } letGo{goOn};  // also where the case ends early
     PresetRecord shown;
     PresetRecord taken;
     {
@@ -459,30 +470,25 @@ TEST_F(WireOrderSimTest, AnEditMadeAsTheListsSaveRunsOrAfterAPickWasGivenUpIsNot
       // read of the link's own does not begin.
       WindowHeld window;
       if (c.when == When::YesSave) {
-        // The unit holds its answer to part 2: it has stored part 1.
-        unit_.BeforeReply(0xA5, [](const SimBytes& p) { return p.size() > 3 && p[1] == kStartPreset && p[3] == 2; },
-                          [held](SimUnit& u) {
-                            u.HoldReply();
-                            held->store(true);
-                          });
+        // The unit stalls at part 2: it has stored part 1.
+        unit_.AfterActing(0xA5, [](const SimBytes& p) { return p.size() > 3 && p[1] == kStartPreset && p[3] == 2; },
+                          stall);
         platform::ScriptMessageAnswers({platform::AnswerYes});
         PressRowInTheWindow(kSelected);
         EXPECT_EQ(platform::TakeShownMessages().size(), 1u) << "the question";
-        ASSERT_TRUE(WaitFor([held] { return held->load(); }));
+        ASSERT_TRUE(WaitFor([stalled] { return stalled->load(); }));
       } else {
-        // The unit loads the preset picked at each frame and holds every
-        // answer; the sender's wait runs out soon, and it gives the pick up.
-        for (int k = 0; k < kSendsPerRequest; ++k) {
-          unit_.BeforeReply(0x8E, AnyPayload, [](SimUnit& u) {
-            u.HoldReply();
-            g_ReplyWaitMs.store(100);
-          });
-        }
-        unit_.BeforeReply(0x87, AnyPayload, [](SimUnit&) { g_ReplyWaitMs.store(kTestReplyWaitMs); });
+        // The unit loads the preset picked and stalls; the sender's wait
+        // runs out soon, and it gives the pick up after its third send.
+        unit_.AfterActing(0x8E, AnyPayload, [stall](SimUnit& u) {
+          g_ReplyWaitMs.store(100);
+          stall(u);
+        });
         PressRowInTheWindow(kSelected);
         ASSERT_TRUE(platform::TakeShownMessages().empty()) << "no question: nothing was edited";
         // The give-up wants the read of the edit buffer.
         ASSERT_TRUE(WaitFor([] { return EditBufferReadWanted(); }));
+        g_ReplyWaitMs.store(kTestReplyWaitMs);
       }
       {
         std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -494,7 +500,7 @@ TEST_F(WireOrderSimTest, AnEditMadeAsTheListsSaveRunsOrAfterAPickWasGivenUpIsNot
       std::lock_guard<StateMutex> lock(g_StateMutex);
       taken = g_EditPreset;
     }
-    unit_.SendHeldReplies();
+    goOn->store(true);
     LetTheLinkSettle();
     const UnitPicture u = Unit();
     const PresetRecord& left = u.slots[kStartPreset];
