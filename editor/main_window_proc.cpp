@@ -4,6 +4,7 @@
 
 #include "catalogue/notice_texts.h"
 #include "catalogue/state_mutex.h"
+#include "editor/edit_gate.h"
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
@@ -12,7 +13,6 @@
 #include "link/own_reads.h"
 #include "link/link_state.h"
 #include "link/link_threads.h"
-#include "link/preset_selection.h"
 #include "link/transfer_chain.h"
 #include "link/tick.h"
 #include "link/unit_picture.h"
@@ -184,10 +184,10 @@ void OnMainTimer(int id) {
 
 void MainWndLButtonDown(int x, int y) {
   UiEventScope scope;
-  // The busy lock: presses are dropped while the wait cursor is up, and
-  // while a selection of another preset is out (an edit made then would be
-  // made on the preset the selection leaves, and dropped by its load).
-  if (platform::IsBusy() || SelectionOut()) return;
+  // Presses are dropped while the wait cursor is up, and while a selection
+  // of another preset is out (an edit made then would be made on the preset
+  // the selection leaves, and dropped by its load).
+  if (WindowRefusesEdits()) return;
   g_EditorHooks.lButtonDown(ClientToDesignX(x), ClientToDesignY(y));
 }
 

@@ -84,6 +84,7 @@ TEST_F(EditorFixture, TapTempoTable) {
   struct Case {
     std::vector<int> taps;  // ms
     std::vector<int> tempos;
+    bool busy = false;  // the busy lock up (a job of the user's runs): no tap is taken
   } cases[] = {
       {{0, 500}, {1200}},
       {{0, 250}, {2400}},
@@ -95,12 +96,15 @@ TEST_F(EditorFixture, TapTempoTable) {
       {{0, 0}, {}},                   // the same tick: ignored
       {{1000, 500, 1000}, {1200}},    // the clock went back: a new first tap
       {{0, 333}, {1801}},
+      {{0, 500}, {}, true},
   };
   for (const auto& k : cases) {
     g_tempos.clear();
     g_TapTempoTicks[0] = g_TapTempoTicks[1] = 0.0;
+    platform::SetBusy(k.busy);
     for (int t : k.taps) TapAt(static_cast<uint32_t>(t));
-    EXPECT_EQ(g_tempos, k.tempos) << k.taps.size() << " taps, last " << k.taps.back();
+    platform::SetBusy(false);
+    EXPECT_EQ(g_tempos, k.tempos) << k.taps.size() << " taps, last " << k.taps.back() << (k.busy ? ", busy" : "");
   }
 }
 

@@ -5,14 +5,17 @@
 
 #include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
+#include "editor/edit_gate.h"
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
-#include "link/preset_selection.h"
 
 int TapTempo(double now) {
-  // No tap is taken while a selection of a preset is out: it would set the
-  // tempo of the preset the selection leaves.
-  if (SelectionOut()) return 0;
+  // No tap is taken where the window takes no press: while a selection of
+  // a preset is out it would set the tempo of the preset the selection
+  // leaves; under the busy lock (the list's "save it?" Yes save) that of a
+  // preset the save has stored already, which the preset picked then
+  // replaces.
+  if (WindowRefusesEdits()) return 0;
   if (g_TapTempoTicks[0] == 0.0) {
     g_TapTempoTicks[0] = now;
     return 0;

@@ -4,6 +4,7 @@
 // tenths of a BPM.
 
 // One tap at tick count now (ms). Returns the tempo value handed to the
-// setTempo hook, or 0 when this tap set none. A tap while a selection of a
-// preset is out (preset_selection.h) is not taken.
+// setTempo hook, or 0 when this tap set none. A tap while the window takes
+// no edit (edit_gate.h: the busy lock up, a selection of a preset out) is
+// not taken.
 int TapTempo(double now);

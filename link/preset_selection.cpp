@@ -27,11 +27,17 @@ JobMoment g_SelectionJob;
 // From the user's pick (RequestPresetSelection) until the editor has the
 // answer, or the sender gave the request up.
 std::atomic<bool> g_SelectionOut{false};
+// The sender gave the request up: the unit may yet load the preset picked,
+// from a frame it got late. Until the read of its edit buffer that the
+// give-up wants has begun (it holds the busy lock as it runs) the pick
+// still counts as out.
+std::atomic<bool> g_SelectionGivenUp{false};
 
 }  // namespace
 
 void RequestPresetSelection(int index) {
   g_SelectionOut.store(true);
+  g_SelectionGivenUp.store(false);
   g_LoadedPresetIndex = index;
   g_SelectionWanted.store(index);
   RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
@@ -47,15 +53,26 @@ void NoteSelectionSent(int index) {
   g_SelectionPreset.store(index);
 }
 
-bool SelectionOut() { return g_SelectionOut.load(); }
+bool SelectionOut() {
+  if (g_SelectionOut.load()) return true;
+  if (!g_SelectionGivenUp.load()) return false;
+  if (EditBufferReadWanted()) return true;
+  // The read has begun (or the edit buffer is known again): no longer out.
+  g_SelectionGivenUp.store(false);
+  return false;
+}
 
-void NoteSelectionGivenUp() { g_SelectionOut.store(false); }
+void NoteSelectionGivenUp() {
+  g_SelectionGivenUp.store(true);  // before the pick stops counting as out
+  g_SelectionOut.store(false);
+}
 
 void ResetPresetSelection() {
   g_SelectionWanted.store(-1);
   g_SelectionJob = JobMoment{PictureMoment(), UnitPresetChanges(), UnitBufferEdits()};
   g_SelectionPreset.store(-1);
   g_SelectionOut.store(false);
+  g_SelectionGivenUp.store(false);
 }
 
 void OnCurrentPresetReply(const uint8_t* frame, int) {

@@ -11,15 +11,17 @@
 // out (the sender's repeats too) it asks first whether the unit made
 // another preset current since the save began (a footswitch, a store of
 // its own: preset_changes.h): its edit buffer then holds that preset, so
-// part 1 does not go, the slot keeps what it held, and the save ends there
-// (kChainPresetChanged). The later parts store nothing: they read back what
-// the slot holds, and the verdict below says whether it is what the user
-// saved. From part 1 until the stored preset has come the slot is not
-// known (unit_picture.h): a save that ends unfinished, however, leaves it
-// so and the slot is read later. A save whose slot the unit stores another
-// preset in between two parts ends there, for that preset
-// (kChainPresetChanged; the bank slot then holds that preset, which the
-// unit's report brought).
+// part 1 does not go. Before the first part 1 the slot keeps what it held,
+// and the save ends there (kChainPresetChanged). Before a repeat the unit
+// may have stored the first (its answer lost or late): the slot is read
+// (slot_read.h), and what it holds decides as below. The later parts
+// store nothing: they read back what the slot holds, and the verdict below
+// says whether it is what the user saved. From part 1 until the stored
+// preset has come the slot is not known (unit_picture.h): a save that ends
+// unfinished, however, leaves it so and the slot is read later. A save
+// whose slot the unit stores another preset in between two parts ends
+// there, for that preset (kChainPresetChanged; the bank slot then holds
+// that preset, which the unit's report brought).
 //
 // What the slot holds decides. The save succeeded when the slot holds the
 // preset the user saved: the record (the edit copy when the save started,
@@ -45,7 +47,8 @@
 // or else stored an edit buffer the editor did not know
 // (kChainNotAsShown).
 // The save's state goes from storing to stored (the fourth part), read back
-// (the slot's MERGE data, where they are not known) and judged; it ends in
+// (the slot's MERGE data, where they are not known; its record too where a
+// repeat of part 1 did not go and no part came) and judged; it ends in
 // SaveSucceeded or SaveFailed. A save that succeeded while the user had
 // picked another preset in the list goes on with that selection; one that
 // failed does not, and the main window's end of a failed save shows the
@@ -272,13 +275,15 @@ void SaveFailed(int chain, intptr_t cause) {
   }
 }
 
-// The slot's MERGE data have been read back: the verdict, a failure with
-// its cause.
-void SavedMergeReadBack(int slot) {
+// The slot has been read back (its MERGE data, and its record where
+// recordRead: the stored preset's parts never came): the verdict, a failure
+// with its cause.
+void JudgeReadBack(int slot, bool recordRead) {
   bool saved;
   intptr_t cause;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
+    if (recordRead) g_Save.recordHeld = SamePresetAsEditCopy(g_PresetBank[slot], g_Save.saved);
     // MERGE data the editor did not show do not count.
     saved = g_Save.recordHeld &&
             (g_Save.mergeUnread ||
@@ -291,6 +296,8 @@ void SavedMergeReadBack(int slot) {
     SaveFailed(ChainSlotRead, cause);
   }
 }
+void SavedMergeReadBack(int slot) { JudgeReadBack(slot, false); }
+void SavedSlotReadBack(int slot) { JudgeReadBack(slot, true); }
 
 // All four parts of the stored preset have arrived: the bank slot becomes
 // the record the unit stored. Returns whether its MERGE data must be read
@@ -426,12 +433,19 @@ void SavePresetToSlot(int) {
 bool SavePartMayGoAgain() {
   if (!ChainWaiting(ChainSave) || g_TransferCursor[1].load() != 1) return true;
   bool overtaken;
+  int slot;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     overtaken = UnitLoadedSince(g_Save.begun);
+    if (overtaken) g_Save.stage = SaveStage::ReadBack;
+    slot = g_Save.slot;
   }
   if (!overtaken) return true;
-  SaveFailed(ChainSave, kChainPresetChanged);
+  // Part 1 went out and its answer did not come: the unit may have stored
+  // it, or not. What the slot holds is read, and decides as on every road.
+  if (!HandOverToSlotRead(ChainSave, slot, SavedSlotReadBack, LinkMsgChainFailed, ChainSave, kChainTimedOut)) {
+    SaveFailed(ChainSave, kChainPresetChanged);
+  }
   return false;
 }
 

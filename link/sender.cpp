@@ -75,7 +75,7 @@ void ResendAwaitedRequest() {
   const int code = g_AwaitingReply.load();
   if (code == 0) return;  // its answer came as the wait ran out
   // A save's part 1 stores on the unit again: not after the unit made
-  // another preset current (the save has ended then).
+  // another preset current (the save reads its slot back then).
   if (code == kSaveCode && !SavePartMayGoAgain()) {
     ForgetAwaitedRequest();
     g_AwaitingReply.store(0);

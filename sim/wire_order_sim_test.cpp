@@ -5,14 +5,18 @@
 //   answer decides (Yes stores it in the preset left, No drops it, whatever
 //   the unit reports before it acts on the pick);
 // - an edit made while the pick is out (the press taken, the editor not yet
-//   showing the preset picked) is not taken at all;
+//   showing the preset picked; or the pick given up, before the read of the
+//   unit's edit buffer begins) is not taken at all, nor one made while the
+//   list's "save it?" Yes save runs;
 // - an edit not yet sent when the unit's footswitch loads another preset
 //   goes nowhere;
 // - a frame that stores a whole preset into the unit (a save's part 1, a
 //   chunk of a one-preset import) does not go out once the unit has made
 //   another preset current since its job began (a footswitch, a store of
-//   its own): the save ends, its slot keeping what it held; the import is
-//   written again from its first chunk;
+//   its own): before the save's first part 1 the save ends, its slot
+//   keeping what it held; before a repeat of part 1 (the unit may have
+//   stored the first) the save is judged by what the slot holds; the
+//   import is written again from its first chunk;
 // - a save started while a write waits for its answer stores the user's
 //   later edit too, and two VOL words changed at once both reach the slot;
 // - an edit made while a one-preset import writes the edit buffer (a MERGE
@@ -86,6 +90,13 @@ class WireOrderSimTest : public OwnReadsSimTest {
     ASSERT_TRUE(WaitFor([held] { return held->load(); }));
   }
 
+  // The save's part-1 requests into slot s the unit has received.
+  int PartOnesSent(int s) const {
+    int n = 0;
+    for (const SimBytes& p : unit_.Payloads()) n += p[0] == 0xA5 && p.size() > 3 && p[1] == s && p[3] == 1 ? 1 : 0;
+    return n;
+  }
+
   // What the unit holds in slot s: COMP's word.
   uint16_t SlotWord(int s) { return Unit().slots[s].modules[kComp].words[kWord]; }
 
@@ -120,6 +131,34 @@ class WireOrderSimTest : public OwnReadsSimTest {
     g_PresetListTop = top;
     PressInTheWindow(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
   }
+
+  // The main window's presses and tempo taps reach the pointer input and
+  // the tempo (the tap sets the tempo the system settings name, or the
+  // preset's). Set and reset with the fixture's window held: its thread
+  // looks at the window's state as it turns.
+  struct WindowHooks {
+    explicit WindowHooks(bool presetTempo = false) {
+      WindowHeld window;
+      g_EditorHooks.lButtonDown = OnMainLButtonDown;
+      g_EditorHooks.lButtonUp = OnMainLButtonUp;
+      if (presetTempo) {
+        g_EditorHooks.setTempo = [](int value, int) {
+          SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), 0, 0);
+        };
+      } else {
+        g_EditorHooks.setTempo = [](int value, int mode) {
+          SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), static_cast<uint8_t>(mode), 0);
+        };
+      }
+    }
+    ~WindowHooks() {
+      WindowHeld window;
+      ResetEditorHooks();
+      ResetMainWindowState();
+    }
+    WindowHooks(const WindowHooks&) = delete;
+    WindowHooks& operator=(const WindowHooks&) = delete;
+  };
 
   // The switch of a module whose page byte the unit holds from 1, other
   // than COMP.
@@ -313,23 +352,7 @@ TEST_F(WireOrderSimTest, AnEditMadeWhileAPickIsOutIsNotTaken) {
       {"the selection's request not yet sent", false},
       {"the selection's answer awaited", true},
   };
-  // Set and reset with the fixture's window held: its thread looks at the
-  // window's state as it turns.
-  struct WindowHooks {
-    WindowHooks() {
-      WindowHeld window;
-      g_EditorHooks.lButtonDown = OnMainLButtonDown;
-      g_EditorHooks.lButtonUp = OnMainLButtonUp;
-      g_EditorHooks.setTempo = [](int value, int mode) {
-        SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), static_cast<uint8_t>(mode), 0);
-      };
-    }
-    ~WindowHooks() {
-      WindowHeld window;
-      ResetEditorHooks();
-      ResetMainWindowState();
-    }
-  } hooks;
+  WindowHooks hooks;
   RunStartup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -382,6 +405,123 @@ TEST_F(WireOrderSimTest, AnEditMadeWhileAPickIsOutIsNotTaken) {
     ASSERT_TRUE(unit_.WaitForFrames(0x9E, fxLoopWrites + 1));
     LetTheLinkSettle();
     EXPECT_NE(Unit().edit.fxLoop.enabled, u.edit.fxLoop.enabled);
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
+}
+
+// The user taps the tempo (the preset's) and presses the FX LOOP switch
+// through the window:
+// - while the list's "save it?" Yes save runs, the unit having stored the
+//   preset left (part 1): the save's end loads the preset picked, so an
+//   edit taken then would be in no preset;
+// - after the sender gave up a pick the unit stalled on (it loaded the
+//   preset picked, then answered nothing for a while), before the read of
+//   its edit buffer that the give-up wants has begun: an edit taken then,
+//   made on the preset shown, would go into the preset picked.
+// The window takes no such edit, or keeps what it took on the preset it
+// was made on; the unit ends on the preset picked as its slot holds it.
+TEST_F(WireOrderSimTest, AnEditMadeAsTheListsSaveRunsOrAfterAPickWasGivenUpIsNotLost) {
+  enum class When { YesSave, PickGivenUp };
+  struct Case {
+    const char* what;
+    When when;
+  };
+  const Case cases[] = {
+      {"during the list's \"save it?\" Yes save, once the unit stored", When::YesSave},
+      {"after the sender gave up a pick the unit stalled on", When::PickGivenUp},
+  };
+  WindowHooks hooks(true);
+  RunStartup();
+  uint16_t value = 0x3301;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++value;
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    g_SelectedModule = ModuleFxLoop;  // the FX LOOP view shown: a press toggles its switch
+    if (c.when == When::YesSave) {
+      // An edit of the preset shown, written: the list asks "save it?".
+      const int compWrites = unit_.CountFrames(0x91);
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        g_EditPreset.modules[kComp].words[kWord] = value;
+      }
+      ASSERT_TRUE(unit_.WaitForFrames(0x91, compWrites + 1));
+      LetTheLinkSettle();
+    }
+    const size_t postsBefore = Posts().size();
+    // The unit stalls once it has acted on a frame, its answer made, until
+    // the test lets it go.
+    auto stalled = std::make_shared<std::atomic<bool>>(false);
+    auto goOn = std::make_shared<std::atomic<bool>>(false);
+    auto stall = [stalled, goOn](SimUnit&) {
+      stalled->store(true);
+      WaitFor([goOn] { return goOn->load(); }, 60000);
+    };
+    struct LetGo {
+      std::shared_ptr<std::atomic<bool>> goOn;
+      ~LetGo() { goOn->store(true); }
+    } letGo{goOn};  // also where the case ends early
+    PresetRecord shown;
+    PresetRecord taken;
+    {
+      // The window takes nothing meanwhile but what the test hands it: a
+      // read of the link's own does not begin.
+      WindowHeld window;
+      if (c.when == When::YesSave) {
+        // The unit stalls at part 2: it has stored part 1.
+        unit_.AfterActing(0xA5, [](const SimBytes& p) { return p.size() > 3 && p[1] == kStartPreset && p[3] == 2; },
+                          stall);
+        platform::ScriptMessageAnswers({platform::AnswerYes});
+        PressRowInTheWindow(kSelected);
+        EXPECT_EQ(platform::TakeShownMessages().size(), 1u) << "the question";
+        ASSERT_TRUE(WaitFor([stalled] { return stalled->load(); }));
+      } else {
+        // The unit loads the preset picked and stalls; the sender's wait
+        // runs out soon, and it gives the pick up after its third send.
+        unit_.AfterActing(0x8E, AnyPayload, [stall](SimUnit& u) {
+          g_ReplyWaitMs.store(100);
+          stall(u);
+        });
+        PressRowInTheWindow(kSelected);
+        ASSERT_TRUE(platform::TakeShownMessages().empty()) << "no question: nothing was edited";
+        // The give-up wants the read of the edit buffer.
+        ASSERT_TRUE(WaitFor([] { return EditBufferReadWanted(); }));
+        g_ReplyWaitMs.store(kTestReplyWaitMs);
+      }
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        shown = g_EditPreset;
+      }
+      PressInTheWindow(kFxLoopX, kFxLoopY);
+      g_TapTempoTicks[0] = static_cast<double>(platform::TickCount()) - 437.0;  // the first tap a while ago
+      OnMainKeyDown(platform::VkSpace, false);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      taken = g_EditPreset;
+    }
+    goOn->store(true);
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    const PresetRecord& left = u.slots[kStartPreset];
+    if (taken.tempo != shown.tempo) {
+      EXPECT_EQ(left.tempo, taken.tempo) << "the window took a tap that the preset it was made on does not keep";
+    }
+    if (taken.fxLoop.enabled != shown.fxLoop.enabled) {
+      EXPECT_EQ(left.fxLoop.enabled, taken.fxLoop.enabled)
+          << "the window took a press that the preset it was made on does not keep";
+    }
+    ASSERT_EQ(u.current, kSelected);
+    EXPECT_TRUE(SameRecord(u.edit, u.slots[kSelected]))
+        << "the unit's edit buffer on the preset picked is its slot: " << Differences(u.edit, u.slots[kSelected]);
+    if (c.when == When::YesSave) {
+      EXPECT_EQ(left.modules[kComp].words[kWord], value) << "the save stored the edit";
+      const std::vector<PostedMessage> posts = Posts();
+      for (size_t i = postsBefore; i < posts.size(); ++i) {
+        EXPECT_NE(posts[i].message, static_cast<uint32_t>(LinkMsgChainFailed)) << posts[i].w << " " << posts[i].l;
+      }
+    }
+    EXPECT_EQ(g_PresetModified.load(), 0);
     ExpectEditCopyIsTheUnitsPreset();
     unit_.ClearBeforeReply();
   }
@@ -536,46 +676,88 @@ TEST_F(WireOrderSimTest, APresetTheUnitMakesCurrentBeforeTheSaveStoresIsNotStore
   }
 }
 
-// The unit took part 1 of a save (and stored the preset the user saved) and
-// holds its answer; its footswitch then loads another preset and the report
-// reaches the editor before the sender repeats the request. The repeat
-// would store that preset in the slot: it does not go out, and the save
-// ends with the notice of a preset changed on the unit. The slot holds what
-// the first part 1 stored, and the editor's bank slot what the unit holds.
-TEST_F(WireOrderSimTest, APart1TheSenderWouldRepeatAfterTheUnitLoadedAnotherPresetDoesNotGoOut) {
-  constexpr int kSlot = 180;
+// The unit took part 1 of a save and stored the preset the user saved, but
+// its answer is lost (or late); its footswitch then loads another preset,
+// and the report reaches the editor before the sender repeats the request.
+// The repeat would store that preset in the slot: it does not go out. What
+// the slot holds decides, as on every road: it holds the preset the user
+// saved, so the save succeeded, with no notice (a retry would store the
+// preset the unit loaded over it). Where the unit then stored the preset
+// it loaded into that slot, the slot holds another preset: the notice of a
+// preset changed on the unit. Either way the editor's bank slot is what
+// the unit holds.
+TEST_F(WireOrderSimTest, APart1WhoseAnswerWasLostIsJudgedByWhatTheSlotHolds) {
+  struct Case {
+    const char* what;
+    bool lost;          // the answer to part 1 is lost; else it comes late
+    bool storedOverIt;  // the unit stores the preset it loaded into the slot
+  };
+  const Case cases[] = {
+      {"the answer to part 1 lost", true, false},
+      {"the answer to part 1 late", false, false},
+      {"the answer to part 1 lost, the unit then stores the preset it loaded into the slot", true, true},
+  };
   RunStartup();
-  StartFromTheStartPreset();
-  LetTheLinkSettle();
-  const UnitPicture before = Unit();
-  ASSERT_FALSE(SameRecord(before.slots[kSlot], before.edit));
-  auto acted = std::make_shared<std::atomic<bool>>(false);
-  unit_.AfterActing(0xA5, [](const SimBytes& p) { return p.size() > 3 && p[1] == kSlot && p[3] == 1; },
-                    [this, acted](SimUnit& u) {
-                      writes_.ChangePreset(u, kChanged);
-                      u.HoldReply();  // the answer to part 1, late
-                      acted->store(true);
-                    });
-  const PostedMessage changed{LinkMsgChainFailed, ChainSave, kChainPresetChanged};
-  const int changedBefore = Count(changed);
-  const int savesBefore = unit_.CountFrames(0xA5);
-  ASSERT_TRUE(BeginPresetSave(kSlot));
-  ASSERT_TRUE(WaitFor([acted] { return acted->load(); }));
-  LetReceiverCatchUp();
-  // The report has reached the editor: the sender's wait for the answer
-  // runs out now.
-  g_ReplyWaitMs.store(100);
-  ASSERT_TRUE(WaitFor([&] { return Count(changed) == changedBefore + 1; }));
-  g_ReplyWaitMs.store(kTestReplyWaitMs);
-  unit_.SendHeldReplies();
-  LetTheLinkSettle();
-  EXPECT_EQ(unit_.CountFrames(0xA5), savesBefore + 1) << "part 1 went out again";
-  const UnitPicture u = Unit();
-  EXPECT_TRUE(SameRecord(u.slots[kSlot], before.edit))
-      << "the slot holds what the first part 1 stored: " << Differences(u.slots[kSlot], before.edit);
-  ExpectTheSlotsMergeRowsAreTheUnits(kSlot, "the slot saved into");
-  ExpectEditCopyIsTheUnitsPreset();
-  unit_.ClearBeforeReply();
+  int slot = 180;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++slot;
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const UnitPicture before = Unit();
+    ASSERT_FALSE(SameRecord(before.slots[slot], before.edit));
+    ASSERT_FALSE(SameRecord(before.slots[kChanged], before.edit));
+    auto acted = std::make_shared<std::atomic<bool>>(false);
+    unit_.AfterActing(0xA5, [slot](const SimBytes& p) { return p.size() > 3 && p[1] == slot && p[3] == 1; },
+                      [this, c, slot, acted](SimUnit& u) {
+                        writes_.ChangePreset(u, kChanged);
+                        if (c.storedOverIt) writes_.StoreEditBuffer(u, slot);
+                        if (c.lost) {
+                          u.DropReplies(1);
+                        } else {
+                          u.HoldReply();
+                        }
+                        acted->store(true);
+                      });
+    // The slot read that follows runs with the generous reply wait again.
+    unit_.BeforeReply(0x88, AnyPayload, [](SimUnit&) { g_ReplyWaitMs.store(kTestReplyWaitMs); });
+    const size_t postsBefore = Posts().size();
+    const int partOnes = PartOnesSent(slot);
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    ASSERT_TRUE(BeginPresetSave(slot));
+    ASSERT_TRUE(WaitFor([acted] { return acted->load(); }));
+    LetReceiverCatchUp();
+    // The report has reached the editor: the sender's wait for the answer
+    // runs out now.
+    g_ReplyWaitMs.store(100);
+    ASSERT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; }));
+    g_ReplyWaitMs.store(kTestReplyWaitMs);
+    unit_.SendHeldReplies();
+    LetTheLinkSettle();
+    EXPECT_EQ(PartOnesSent(slot), partOnes + 1) << "part 1 went out again";
+    const UnitPicture u = Unit();
+    std::vector<PostedMessage> failures;
+    const std::vector<PostedMessage> posts = Posts();
+    for (size_t i = postsBefore; i < posts.size(); ++i) {
+      if (posts[i].message == LinkMsgChainFailed) failures.push_back(posts[i]);
+    }
+    if (c.storedOverIt) {
+      EXPECT_TRUE(SameRecord(u.slots[slot], u.slots[kChanged]))
+          << "the slot holds the preset the unit stored: " << Differences(u.slots[slot], u.slots[kChanged]);
+      ASSERT_EQ(failures.size(), 1u) << "one notice";
+      EXPECT_EQ(failures[0], (PostedMessage{LinkMsgChainFailed, ChainSave, kChainPresetChanged}))
+          << "the notice of a preset changed on the unit";
+    } else {
+      EXPECT_TRUE(SameRecord(u.slots[slot], before.edit))
+          << "the slot holds what part 1 stored: " << Differences(u.slots[slot], before.edit);
+      EXPECT_EQ(u.merges[slot], before.editMerge);
+      EXPECT_TRUE(failures.empty()) << "a notice of a failed save (cause " << failures[0].l
+                                    << ") for a slot that holds the preset saved";
+    }
+    ExpectTheSlotsMergeRowsAreTheUnits(slot, "the slot saved into");
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+  }
 }
 
 // A one-preset import writes the unit's edit buffer chunk by chunk. After
