@@ -459,7 +459,7 @@ void ChainRoads::ArmTransferEdit() {
                                   ", before the import took its MERGE data,");
           }
         } else {
-          const UserEdit w = acts_.UserTurnsSwitch(e, note);
+          const UserEdit w = acts_.UserTurnsSwitch(e, note, dropped);
           *freeEdit = w;
           if (dropped) {
             acts_.NoteDropped(&w, nullptr,
@@ -1016,7 +1016,7 @@ bool ChainRoads::StartSelect() {
     auto onWindow = [this] {
       Planned p;
       p.knobModule = in_.waitEditModule;
-      const UserEdit unsent = acts_.UserTurnsSwitch(p, EditNote::kCaller);
+      const UserEdit unsent = acts_.UserTurnsSwitch(p, EditNote::kCaller, true);
       acts_.NoteDropped(&unsent, nullptr,
                         "the switch the user turned in the editor (module " + std::to_string(unsent.module) + " to " +
                             std::to_string(unsent.enabled) + "), unsent when the user picked preset " +

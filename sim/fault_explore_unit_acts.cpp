@@ -162,7 +162,7 @@ void UnitActs::BufferEdit(SimUnit& u, const Planned& p) {
   }
 }
 
-UserEdit UnitActs::UserTurnsSwitch(const Planned& p, EditNote note) {
+UserEdit UnitActs::UserTurnsSwitch(const Planned& p, EditNote note, bool dropped) {
   const int module = p.knobModule;
   uint8_t enabled;
   {
@@ -184,8 +184,10 @@ UserEdit UnitActs::UserTurnsSwitch(const Planned& p, EditNote note) {
     notes_.NoteEditedAgain(false, module, 0, 0, now);
     // Where a transfer the unit stopped answering left the edit copy
     // unlike the unit's edit buffer, the edit copy is what it was, with
-    // this switch.
-    notes_.NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
+    // this switch, unless the editor drops it.
+    if (!dropped) {
+      notes_.NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
+    }
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
   g_EditPreset.modules[module].enabled = enabled;
