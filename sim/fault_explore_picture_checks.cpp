@@ -334,12 +334,15 @@ void PictureChecks::CheckKnob(const char* when, int chain) {
 }
 
 void PictureChecks::CheckDroppedEdits(const char* when) {
-  const std::vector<SimBytes> frames = rig_.unit->Payloads();
+  const std::vector<SimBytes> frames = rig_.tap->WrittenSince(0);
   std::lock_guard<std::mutex> lock(notes_.mu);
   std::vector<DroppedEdit> kept;
   for (DroppedEdit& d : notes_.dropped) {
+    // Dropped by a load: from the moment the link took its report (not yet:
+    // nothing it wrote is judged).
+    const size_t from = d.loadReportFrom == SIZE_MAX ? d.from : rig_.tap->WrittenWhenTaken(d.loadReportFrom, 0x0E);
     bool sent = false;
-    for (size_t i = d.from; i < frames.size() && i < d.until && !sent; ++i) {
+    for (size_t i = from; i < frames.size() && i < d.until && !sent; ++i) {
       const SimBytes& f = frames[i];
       if (d.cell) {
         sent = f.size() > 2 && f[0] == 0xA9 && f[1] == d.row && f[2] == d.column;

@@ -69,8 +69,9 @@ class UnitActs {
   // state lock, which the sender writes (0xA9); noted as the switch above.
   UserCell UserEditsMergeCell(const Planned& p, EditNote note = EditNote::kStep);
   // Notes that edit (a switch, or cell) must never reach the unit from now
-  // on, as what says.
-  void NoteDropped(const UserEdit* edit, const UserCell* cell, const std::string& what);
+  // on, as what says; byALoad: from the moment the link takes the report of
+  // the load the unit makes next (DroppedEdit).
+  void NoteDropped(const UserEdit* edit, const UserCell* cell, const std::string& what, bool byALoad = false);
 
   // On the test's thread: the unit's edit buffer becomes slot index (its
   // current preset) without a report the editor takes, as where the unit
