@@ -558,6 +558,7 @@ bool ExploreRun::Startup() {
   checks_.CheckEditCopy("start-up");
   checks_.CheckKnob("start-up", -1);
   checks_.CheckCopies("start-up");
+  checks_.CheckSettings("start-up");
   checks_.CheckUneditedWrites("start-up");
   return true;
 }
@@ -682,6 +683,7 @@ void ExploreRun::RunChain(int chain) {
   checks_.CheckUserEdit(rules.name);
   checks_.CheckDroppedEdits(rules.name);
   checks_.CheckCopies(rules.name);
+  checks_.CheckSettings(rules.name);
   checks_.CheckUneditedWrites(rules.name);
   if (checks_.strict) notes_.ForgetUnsettled();
   checks_.strict = false;
@@ -725,6 +727,7 @@ void ExploreRun::Probe() {
   checks_.CheckEditCopy("probe");
   checks_.CheckDroppedEdits("probe");
   checks_.CheckCopies("probe");
+  checks_.CheckSettings("probe");
   checks_.CheckUneditedWrites("probe");
   checks_.strict = false;
 }
