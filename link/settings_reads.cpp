@@ -91,6 +91,11 @@ void TakeSettingsField(void* edit, void* device, const void* unit, size_t size) 
   std::memcpy(device, unit, size);
 }
 
+bool SettingsBlockKnown(int readCode) {
+  const SettingsBlock* b = BlockOfRead(readCode);
+  return b != nullptr && !b->unknown.load();
+}
+
 void ResetSettingsReads() {
   for (SettingsBlock& b : g_Blocks) {
     b.unknown.store(false);

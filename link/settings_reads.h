@@ -49,5 +49,8 @@ bool TakeSettingsReply(int readCode);
 // One field of size bytes: the device copy becomes unit, and so does the
 // edit copy unless it holds an edit not yet sent (g_StateMutex held).
 void TakeSettingsField(void* edit, void* device, const void* unit, size_t size);
+// Whether the editor counts the block readCode reads (0x82 .. 0x86) as
+// known: no write of it given up since its last picture (any thread).
+bool SettingsBlockKnown(int readCode);
 // Every block known, no read on its way (a reset of the link's state).
 void ResetSettingsReads();

@@ -459,7 +459,7 @@ void ChainRoads::ArmTransferEdit() {
                                   ", before the import took its MERGE data,");
           }
         } else {
-          const UserEdit w = acts_.UserTurnsSwitch(e, note);
+          const UserEdit w = acts_.UserTurnsSwitch(e, note, dropped);
           *freeEdit = w;
           if (dropped) {
             acts_.NoteDropped(&w, nullptr,
@@ -808,7 +808,8 @@ bool ChainRoads::StartSave() {
         acts_.NoteDropped(edit.get(), nullptr,
                           "the switch the user turned in the editor (module " + std::to_string(edit->module) + " to " +
                               std::to_string(edit->enabled) + "), unsent when the unit loaded preset " +
-                              std::to_string(act.newPreset) + " while the save waited,");
+                              std::to_string(act.newPreset) + " while the save waited,",
+                          true);
       }
       acts_.Footswitch(u, act.newPreset);
     } else {
@@ -1016,12 +1017,13 @@ bool ChainRoads::StartSelect() {
     auto onWindow = [this] {
       Planned p;
       p.knobModule = in_.waitEditModule;
-      const UserEdit unsent = acts_.UserTurnsSwitch(p, EditNote::kCaller);
+      const UserEdit unsent = acts_.UserTurnsSwitch(p, EditNote::kCaller, true);
+      PressListRow(in_.selectTarget, platform::AnswerNo);
+      // From the No on (what the link wrote before, it wrote before it).
       acts_.NoteDropped(&unsent, nullptr,
                         "the switch the user turned in the editor (module " + std::to_string(unsent.module) + " to " +
                             std::to_string(unsent.enabled) + "), unsent when the user picked preset " +
                             std::to_string(in_.selectTarget) + " and answered No to saving it,");
-      PressListRow(in_.selectTarget, platform::AnswerNo);
     };
     return WhileTheSenderWaits("select", in_.waitWrite, onWindow, nullptr);
   }

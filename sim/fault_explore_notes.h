@@ -67,8 +67,12 @@ struct SlotBefore {
 // editor left before its write went out (a load the unit reported while it
 // was unsent, the pick of another preset answered No), or on a part of the
 // edit buffer a transfer wrote before the transfer took that part. A write
-// of its switch (of its MERGE cell) that the unit received from `from` on is
-// a problem, until the user made the same edit again (`until`).
+// of its switch (of its MERGE cell) that the link wrote from `from` on (a
+// count of the frames it wrote, TapPort::Written) is a problem, until the
+// user made the same edit again (`until`). Where a load the unit reported
+// drops it, `from` is when the link took that report, the first the link
+// read from `loadReportFrom` (a count of the frames it read) on: what it
+// wrote before, it wrote before it knew of the load.
 struct DroppedEdit {
   bool cell = false;
   int module = 0;
@@ -77,6 +81,7 @@ struct DroppedEdit {
   std::string what;
   size_t from = 0;
   size_t until = SIZE_MAX;
+  size_t loadReportFrom = SIZE_MAX;
   // The steps whose checks looked for it (it is looked for in two).
   int looks = 0;
 };
@@ -181,7 +186,7 @@ struct Notes {
     }
   }
   // The user edits a switch (a MERGE cell) again: a write of it from now
-  // (frames the unit received) on is the new edit's. Caller holds mu.
+  // (frames the link wrote) on is the new edit's. Caller holds mu.
   void NoteEditedAgain(bool cell, int module, int row, int column, size_t now) {
     for (DroppedEdit& d : dropped) {
       const bool same = d.cell == cell && (cell ? d.row == row && d.column == column : d.module == module);

@@ -3,6 +3,7 @@
 
 #include "sim/fault_explore_picture_checks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
+#include "catalogue/settings_records.h"
 #include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
 #include "catalogue/tone_capture.h"
@@ -23,7 +25,9 @@
 #include "files/mo_file.h"
 #include "link/frame.h"
 #include "link/link_state.h"
+#include "link/device_rules.h"
 #include "link/link_ui_state.h"
+#include "link/settings_reads.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 #include "sim/fault_explore_records.h"
@@ -334,12 +338,15 @@ void PictureChecks::CheckKnob(const char* when, int chain) {
 }
 
 void PictureChecks::CheckDroppedEdits(const char* when) {
-  const std::vector<SimBytes> frames = rig_.unit->Payloads();
+  const std::vector<SimBytes> frames = rig_.tap->WrittenSince(0);
   std::lock_guard<std::mutex> lock(notes_.mu);
   std::vector<DroppedEdit> kept;
   for (DroppedEdit& d : notes_.dropped) {
+    // Dropped by a load: from the moment the link took its report (not yet:
+    // nothing it wrote is judged).
+    const size_t from = d.loadReportFrom == SIZE_MAX ? d.from : rig_.tap->WrittenWhenTaken(d.loadReportFrom, 0x0E);
     bool sent = false;
-    for (size_t i = d.from; i < frames.size() && i < d.until && !sent; ++i) {
+    for (size_t i = from; i < frames.size() && i < d.until && !sent; ++i) {
       const SimBytes& f = frames[i];
       if (d.cell) {
         sent = f.size() > 2 && f[0] == 0xA9 && f[1] == d.row && f[2] == d.column;
@@ -432,6 +439,74 @@ void PictureChecks::CheckCopies(const char* when) {
     if (!Same(stored.Bytes(), rig_.UnitSlotMerge(s).data(), kMergeDataSize)) {
       rig_.Problem(std::string(when) + ": the MERGE rows of bank slot " + std::to_string(s) + " are not the unit's");
     }
+  }
+}
+
+void PictureChecks::CheckSettings(const char* when) {
+  OutputSettings eq;
+  CtrlSettings ctrl;
+  SystemSettings system;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    eq = g_OutputSettings;
+    ctrl = g_CtrlSettings;
+    system = g_SystemSettings;
+  }
+  // The unit's settings, as its reads of them carry them.
+  struct {
+    uint8_t eqGroups[sizeof SimDeviceData::eqGroups];
+    uint8_t ctrlArrays[sizeof SimDeviceData::ctrlArrays];
+    uint8_t general[sizeof SimDeviceData::general];
+    uint8_t midiProgramMap[sizeof SimDeviceData::midiProgramMap];
+    uint8_t midiProgramTable[sizeof SimDeviceData::midiProgramTable];
+    uint16_t globalTempo;
+    uint8_t volPosition;
+    uint8_t pedalSetting[2];
+  } unit;
+  {
+    std::unique_lock<std::mutex> lock = rig_.writes->Lock();
+    const SimDeviceData& d = rig_.device->Data();
+    std::memcpy(unit.eqGroups, d.eqGroups, sizeof unit.eqGroups);
+    std::memcpy(unit.ctrlArrays, d.ctrlArrays, sizeof unit.ctrlArrays);
+    std::memcpy(unit.general, d.general, sizeof unit.general);
+    std::memcpy(unit.midiProgramMap, d.midiProgramMap, sizeof unit.midiProgramMap);
+    std::memcpy(unit.midiProgramTable, d.midiProgramTable, sizeof unit.midiProgramTable);
+    unit.globalTempo = d.globalTempo;
+    unit.volPosition = d.volPosition;
+    std::memcpy(unit.pedalSetting, d.pedalSetting, sizeof unit.pedalSetting);
+  }
+  // Each block's fields as the editor takes them from its read.
+  CtrlSettings unitCtrl = ctrl;
+  for (int i = 0; i < kCtrlSwitchCount; ++i) {
+    unitCtrl.switchSource[i] = std::min<uint8_t>(unit.ctrlArrays[i], 1);
+    unitCtrl.switchOption[i] = std::min<uint8_t>(unit.ctrlArrays[8 + i], 1);
+    unitCtrl.switchColour[i] = std::min<uint8_t>(unit.ctrlArrays[16 + i], 7);
+    unitCtrl.switchFunction[i] = std::min<uint8_t>(unit.ctrlArrays[24 + i], kMaxSwitchFunction);
+  }
+  static_assert(sizeof eq.eqGroups == sizeof unit.eqGroups, "the equaliser block as the unit sends it");
+  struct Block {
+    int read;
+    const char* name;
+    bool same;
+  };
+  const Block blocks[] = {
+      {0x82, "the output equaliser", Same(eq.eqGroups, unit.eqGroups, sizeof unit.eqGroups)},
+      {0x83, "the CTRL switches' global part",
+       Same(ctrl.switchSource, unitCtrl.switchSource, sizeof ctrl.switchSource) &&
+           Same(ctrl.switchOption, unitCtrl.switchOption, sizeof ctrl.switchOption) &&
+           Same(ctrl.switchColour, unitCtrl.switchColour, sizeof ctrl.switchColour) &&
+           Same(ctrl.switchFunction, unitCtrl.switchFunction, sizeof ctrl.switchFunction)},
+      {0x84, "the system block", Same(system.general, unit.general, sizeof unit.general)},
+      {0x85, "the MIDI tables",
+       Same(system.midiProgramMap, unit.midiProgramMap, sizeof unit.midiProgramMap) &&
+           Same(system.midiProgramTable, unit.midiProgramTable, sizeof unit.midiProgramTable)},
+      {0x86, "the global tempo, VOL position and pedal settings",
+       ctrl.globalTempo == std::clamp<uint16_t>(unit.globalTempo, kMinTempo, kMaxTempo) &&
+           ctrl.volPosition == unit.volPosition && Same(ctrl.pedalSetting, unit.pedalSetting, sizeof unit.pedalSetting)},
+  };
+  for (const Block& b : blocks) {
+    if (b.same || !SettingsBlockKnown(b.read)) continue;
+    rig_.Problem(std::string(when) + ": " + b.name + " the editor counts as known are not what the unit holds");
   }
 }
 

@@ -43,6 +43,11 @@ class PictureChecks {
   // The bank, its MERGE rows and the capture slots' kinds against the
   // unit's.
   void CheckCopies(const char* when);
+  // The settings blocks the editor counts as known (the output equaliser,
+  // the CTRL switches' global part, the system block, the MIDI tables, the
+  // global tempo with the VOL position and the pedal settings) are what the
+  // unit holds, as the window shows them.
+  void CheckSettings(const char* when);
   // No write goes out that the user did not make: the user never edits the
   // TONE CAP record, whose bytes the editor derives (its kind word, its
   // switch while its capture is not active), so the unit receives no write

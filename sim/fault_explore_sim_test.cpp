@@ -168,6 +168,10 @@
 //     excuses the edit copy or the bank slot only until the unit has
 //     answered a job of the link's to its end, with every request of that
 //     step: then the link has read it again, and it is the unit's;
+//   - every settings block the editor counts as known (the output
+//     equaliser, the CTRL switches' global part, the system block, the
+//     MIDI tables, the global tempo with the VOL position and the pedal
+//     settings) is what the unit holds;
 //   - a save succeeds only where the slot holds the record and the MERGE
 //     data the user saved (as the save left the slot: a store of the unit's
 //     into it after the save's last part is no part of the save), and the
@@ -558,6 +562,7 @@ bool ExploreRun::Startup() {
   checks_.CheckEditCopy("start-up");
   checks_.CheckKnob("start-up", -1);
   checks_.CheckCopies("start-up");
+  checks_.CheckSettings("start-up");
   checks_.CheckUneditedWrites("start-up");
   return true;
 }
@@ -682,6 +687,7 @@ void ExploreRun::RunChain(int chain) {
   checks_.CheckUserEdit(rules.name);
   checks_.CheckDroppedEdits(rules.name);
   checks_.CheckCopies(rules.name);
+  checks_.CheckSettings(rules.name);
   checks_.CheckUneditedWrites(rules.name);
   if (checks_.strict) notes_.ForgetUnsettled();
   checks_.strict = false;
@@ -725,6 +731,7 @@ void ExploreRun::Probe() {
   checks_.CheckEditCopy("probe");
   checks_.CheckDroppedEdits("probe");
   checks_.CheckCopies("probe");
+  checks_.CheckSettings("probe");
   checks_.CheckUneditedWrites("probe");
   checks_.strict = false;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The link's end of the port in the fault exploration: the frames the unit
-// sent, in the order the link read them, and a hold of the sender in its
-// write of a request until the link has taken the unit's answer to it.
+// sent, in the order the link read them, the frames the link wrote, in the
+// order it wrote them (the order the unit gets them), with the moment the
+// link took each frame it read, counted in frames it had written by then;
+// and a hold of the sender in its write of a request until the link has
+// taken the unit's answer to it.
 
 #include <algorithm>
 #include <condition_variable>
@@ -41,6 +44,9 @@ class TapPort final : public hid::HidPort {
       if (taken) taken();
       std::lock_guard<std::mutex> lock(mu_);
       if (hold_.answerRead) EndHold();
+      // Every frame read before is taken now: by then the link had written
+      // this many.
+      takenAt_.resize(frames_.size(), written_.size());
     }
     const int n = inner_->Read(dest, size, timeoutMs);
     if (n > 1) {
@@ -51,6 +57,13 @@ class TapPort final : public hid::HidPort {
     return n;
   }
   int Write(const uint8_t* report) override {
+    {
+      // The link's writes come one at a time (its send lock).
+      std::lock_guard<std::mutex> lock(writeMu_);
+      const int count = std::min<int>(report[1], hid::kReportDataSize);
+      writeQueue_.insert(writeQueue_.end(), report + 2, report + 2 + count);
+      ScanFrames(writeQueue_, kSimMaxPayload, {OnWritten, OnBadCrc, this});
+    }
     // A report that begins a frame (its data AA 55): the code at data byte
     // 4, the payload's second byte after it.
     const uint8_t* data = report + 2;
@@ -135,6 +148,29 @@ class TapPort final : public hid::HidPort {
     if (mark >= frames_.size()) return {};
     return std::vector<SimBytes>(frames_.begin() + static_cast<std::ptrdiff_t>(mark), frames_.end());
   }
+  // The same of the frames the link wrote: how many so far, and each one's
+  // first kKept payload bytes since a mark of them.
+  size_t Written() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return written_.size();
+  }
+  std::vector<SimBytes> WrittenSince(size_t mark) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (mark >= written_.size()) return {};
+    return std::vector<SimBytes>(written_.begin() + static_cast<std::ptrdiff_t>(mark), written_.end());
+  }
+  // How many frames the link had written when it took the first frame of
+  // code it read from mark (a count of Count()) on: what it wrote from then
+  // on, it wrote knowing that frame. kNotTaken while it has not taken one.
+  static constexpr size_t kNotTaken = SIZE_MAX;
+  size_t WrittenWhenTaken(size_t mark, uint8_t code) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (size_t i = mark; i < frames_.size(); ++i) {
+      if (frames_[i].empty() || frames_[i][0] != code) continue;
+      return i < takenAt_.size() ? takenAt_[i] : kNotTaken;
+    }
+    return kNotTaken;
+  }
 
  private:
   static void OnFrame(const uint8_t* frame, void* context) {
@@ -147,6 +183,13 @@ class TapPort final : public hid::HidPort {
     if (h.holding && n > 1 && p[0] == h.code && p[1] == StatusAck && (h.anyAnswer || (n > 4 && p[4] == h.second))) {
       tap->hold_.answerRead = true;
     }
+  }
+  static void OnWritten(const uint8_t* frame, void* context) {
+    TapPort* tap = static_cast<TapPort*>(context);
+    const uint8_t* p = frame + kFrameHeaderSize;
+    const int n = std::min(FramePayloadLength(frame), kKept);
+    std::lock_guard<std::mutex> lock(tap->mu_);
+    tap->written_.emplace_back(p, p + n);
   }
   static void OnBadCrc(const uint8_t*, void*) {}
   // Caller holds mu_.
@@ -170,10 +213,15 @@ class TapPort final : public hid::HidPort {
 
   std::shared_ptr<hid::MemoryPort> inner_;
   SimBytes queue_;  // the link's reading thread only
+  std::mutex writeMu_;
+  SimBytes writeQueue_;  // under writeMu_
   mutable std::mutex mu_;
   std::condition_variable holdEnded_;
   Hold hold_;
   std::vector<SimBytes> frames_;
+  // Per frame read, the frames written when the link took it.
+  std::vector<size_t> takenAt_;
+  std::vector<SimBytes> written_;
 };
 
 }  // namespace fault_explore

@@ -162,7 +162,7 @@ void UnitActs::BufferEdit(SimUnit& u, const Planned& p) {
   }
 }
 
-UserEdit UnitActs::UserTurnsSwitch(const Planned& p, EditNote note) {
+UserEdit UnitActs::UserTurnsSwitch(const Planned& p, EditNote note, bool dropped) {
   const int module = p.knobModule;
   uint8_t enabled;
   {
@@ -173,7 +173,7 @@ UserEdit UnitActs::UserTurnsSwitch(const Planned& p, EditNote note) {
   // Noted before the edit copy has it: from then on the sender may send it
   // and the unit act on it (a load after that drops the note with it).
   {
-    const size_t now = rig_.unit->Payloads().size();
+    const size_t now = rig_.tap->Written();
     std::lock_guard<std::mutex> lock(notes_.mu);
     if (note == EditNote::kChainsOwn) {
       notes_.editSwitch = edit;
@@ -184,8 +184,10 @@ UserEdit UnitActs::UserTurnsSwitch(const Planned& p, EditNote note) {
     notes_.NoteEditedAgain(false, module, 0, 0, now);
     // Where a transfer the unit stopped answering left the edit copy
     // unlike the unit's edit buffer, the edit copy is what it was, with
-    // this switch.
-    notes_.NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
+    // this switch, unless the editor drops it.
+    if (!dropped) {
+      notes_.NoteEditCopyChange([module, enabled](PresetRecord& r) { r.modules[module].enabled = enabled; });
+    }
   }
   std::lock_guard<StateMutex> lock(g_StateMutex);
   g_EditPreset.modules[module].enabled = enabled;
@@ -204,7 +206,7 @@ UserCell UnitActs::UserEditsMergeCell(const Planned& p, EditNote note) {
   const UserCell edit{true, row, column, cell};
   // Noted before the MERGE data have it, as the switch above.
   {
-    const size_t now = rig_.unit->Payloads().size();
+    const size_t now = rig_.tap->Written();
     std::lock_guard<std::mutex> lock(notes_.mu);
     if (note == EditNote::kChainsOwn) {
       notes_.editCell = edit;
@@ -219,7 +221,7 @@ UserCell UnitActs::UserEditsMergeCell(const Planned& p, EditNote note) {
   return edit;
 }
 
-void UnitActs::NoteDropped(const UserEdit* edit, const UserCell* cell, const std::string& what) {
+void UnitActs::NoteDropped(const UserEdit* edit, const UserCell* cell, const std::string& what, bool byALoad) {
   DroppedEdit d;
   d.cell = cell != nullptr;
   if (edit != nullptr) d.module = edit->module;
@@ -228,7 +230,8 @@ void UnitActs::NoteDropped(const UserEdit* edit, const UserCell* cell, const std
     d.column = cell->column;
   }
   d.what = what;
-  d.from = rig_.unit->Payloads().size();
+  d.from = rig_.tap->Written();
+  if (byALoad) d.loadReportFrom = rig_.tap->Count();
   std::lock_guard<std::mutex> lock(notes_.mu);
   notes_.dropped.push_back(d);
 }
@@ -281,7 +284,8 @@ void UnitActs::UserEditThenFootswitch(SimUnit& u, const Planned& p) {
   NoteDropped(&edit, nullptr,
               "the switch the user turned in the editor (module " + std::to_string(edit.module) + " to " +
                   std::to_string(edit.enabled) + "), unsent when the unit loaded preset " +
-                  std::to_string(p.newPreset) + ",");
+                  std::to_string(p.newPreset) + ",",
+              true);
   Footswitch(u, p.newPreset);
 }
 

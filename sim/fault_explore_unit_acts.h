@@ -58,15 +58,20 @@ class UnitActs {
   // The user turns p's module's switch in the editor while the chain runs
   // (a drag goes on under the busy lock), on the unit's thread, or on the
   // test's or the window's thread for a road of the user's. It is noted as
-  // note says before the edit copy has it; returns it.
-  UserEdit UserTurnsSwitch(const Planned& p, EditNote note = EditNote::kStep);
+  // note says before the edit copy has it; returns it. dropped: the editor
+  // drops it with the preset it was made on before the step's checks (made
+  // before a transfer writing the unit's edit buffer took the record, or
+  // unsent at a pick answered No), so the model of an edit copy the editor
+  // cannot know yet (Notes::unsettledCopy) does not take it.
+  UserEdit UserTurnsSwitch(const Planned& p, EditNote note = EditNote::kStep, bool dropped = false);
   // The user edits a MERGE cell in the editor as the MERGE panel does: a
   // value of a cell of the current MERGE rows (p's), changed under the
   // state lock, which the sender writes (0xA9); noted as the switch above.
   UserCell UserEditsMergeCell(const Planned& p, EditNote note = EditNote::kStep);
   // Notes that edit (a switch, or cell) must never reach the unit from now
-  // on, as what says.
-  void NoteDropped(const UserEdit* edit, const UserCell* cell, const std::string& what);
+  // on, as what says; byALoad: from the moment the link takes the report of
+  // the load the unit makes next (DroppedEdit).
+  void NoteDropped(const UserEdit* edit, const UserCell* cell, const std::string& what, bool byALoad = false);
 
   // On the test's thread: the unit's edit buffer becomes slot index (its
   // current preset) without a report the editor takes, as where the unit

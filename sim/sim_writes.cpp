@@ -183,6 +183,8 @@ void SimWrites::SetVolume(SimUnit& unit, uint8_t on, uint8_t position, uint8_t w
   vol.words[1] = w1;
   vol.words[2] = w2;
   vol.words[3] = w3;
+  // The pedal's position is the unit's setting too (its read 0x86).
+  if (device_ != nullptr) device_->Data().volPosition = position;
   unit.Notify(SimVolumeValues(on, position, w1, w2, w3));
 }
 
