@@ -202,6 +202,9 @@ TEST_F(UnitActsSimTest, AOnePresetImportsMergeDataGoesWithItsPreset) {
   ASSERT_TRUE(SimPresetUsesMerge(device_.Data().presets[kChanged]));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The import starts on a free link: a read of the link's own the case
+    // before left wanted has ended.
+    ASSERT_TRUE(WaitForLinkAtRest());
     PresetRecord imported;
     const SimBytes merge = Pattern(kMergeFlatSize, 9);
     {
