@@ -54,9 +54,10 @@ inline bool OnUi(std::function<void()> fn) { return RunOnUi(std::move(fn)); }
 // thread: the window begins the link's reads there (the read's chain
 // claimed, then its want cleared), so no look falls between the two. A
 // chain frees the link after its handler has taken what it read (the state
-// lock's release marks the picture changed). With a dialog open (withDialog)
-// a read wanted counts as rest while a dialog's loop runs: the window
-// begins none inside it, and one wanted waits for the dialog to close.
+// lock's release marks the picture changed). Where a dialog may be open
+// (withDialog), a read wanted counts as rest while a dialog's loop runs:
+// the window begins none inside it, and one wanted waits for the dialog to
+// close.
 inline bool LinkAtRest(bool withDialog = false) {
   bool rest = false;
   OnUi([&] {
@@ -155,22 +156,23 @@ class EditorAgainstSimTest : public ::testing::Test {
     return n;
   }
 
-  // Until the editor rests: the link at rest (LinkAtRest), then the sender
-  // idle for n turns and every frame of the unit's handled, then the link
-  // still at rest. A read of the link's own that a frame handled meanwhile
-  // made wanted (a pedal entering MERGE mode wants the MERGE data read) has
-  // then run to its end and its picture is taken. False when the editor
-  // does not come to rest.
-  bool EditorAtRest(int n = 2) { return RestOf(n, false); }
-  // The same with a dialog open (LinkAtRest(true)), which a notification of
-  // the unit's would close (the link closes the window's own dialogs on
-  // every one): the unit is sent nothing.
-  bool EditorAtRestWithADialogOpen(int n = 2) { return RestOf(n, true); }
-  bool RestOf(int n, bool withDialog) {
+  // Until the editor rests: the link at rest (LinkAtRest; a read a dialog's
+  // loop holds back waits for the dialog), then the sender idle for n turns
+  // and every frame of the unit's handled, then the link still at rest. A
+  // read of the link's own that a frame handled meanwhile made wanted (a
+  // pedal entering MERGE mode wants the MERGE data read) has then run to
+  // its end and its picture is taken. False when the editor does not come
+  // to rest.
+  bool EditorAtRest(int n = 2) { return RestOf(n, true); }
+  // The same where a dialog is to stay open, which a notification of the
+  // unit's would close (the link closes the window's own dialogs on every
+  // one): the unit is sent nothing.
+  bool EditorAtRestWithADialogOpen(int n = 2) { return RestOf(n, false); }
+  bool RestOf(int n, bool unitFramesToo) {
     for (int round = 0; round < 20; ++round) {
-      if (!WaitFor([withDialog] { return LinkAtRest(withDialog); })) return false;
-      if (!SenderIdle(n) || (!withDialog && !UnitFramesHandled())) return false;
-      if (LinkAtRest(withDialog)) return true;
+      if (!WaitFor([] { return LinkAtRest(true); })) return false;
+      if (!SenderIdle(n) || (unitFramesToo && !UnitFramesHandled())) return false;
+      if (LinkAtRest(true)) return true;
     }
     return false;
   }

@@ -450,9 +450,7 @@ std::string ExploreE2eTest::RunTurn(const std::vector<Action>& turn, std::mt1993
       // The unit's reports handled and what they set off ended. Each report
       // closes the window's own dialogs (the save-preset dialog, not a
       // notice), and the handler that opened it then goes on.
-      if (!UnitFramesHandled() || !EditorAtRestWithADialogOpen()) {
-        return "the editor never came to rest with a dialog open";
-      }
+      if (!EditorAtRest()) return "the editor never came to rest with a dialog open";
       bool atRest = false;
       WaitFor([&] {
         OnUi([&] { atRest = !FrameMayHaveChanged(); });
