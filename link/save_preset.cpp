@@ -12,7 +12,10 @@
 // another preset current since the save began (a footswitch, a store of
 // its own: preset_changes.h): its edit buffer then holds that preset, so
 // part 1 does not go, the slot keeps what it held, and the save ends there
-// (kChainPresetChanged). The later parts store nothing: they read back what
+// (kChainPresetChanged). Nor does part 1 go while which preset the unit
+// has current is in doubt (UnitPresetInDoubt: an answer to a selection
+// that may have been another frame's, until the edit buffer is read): the
+// save ends as one that found other data than shown (kChainNotAsShown). The later parts store nothing: they read back what
 // the slot holds, and the verdict below says whether it is what the user
 // saved. From part 1 until the stored preset has come the slot is not
 // known (unit_picture.h): a save that ends unfinished, however, leaves it
@@ -382,18 +385,22 @@ void ResetPresetSave() {
 void SavePresetToSlot(int) {
   if (GetPendingRequest(kSaveFlag) != 0 && g_TransferCursor[1].load() == 1 && ChainWaiting(ChainSave)) {
     // The unit stores its edit buffer as it is when part 1 comes: not
-    // another preset it made current since the save began, and only once
-    // the edits still to be written when the save started have gone out.
+    // another preset it made current since the save began, nor while which
+    // preset it has current is in doubt (an answer that may have been
+    // another frame's: unit_picture.h), and only once the edits still to be
+    // written when the save started have gone out.
     bool overtaken;
+    bool doubt = false;
     bool gone = false;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       overtaken = UnitLoadedSince(g_Save.begun);
-      if (!overtaken) gone = EditsOfTheStartGoneOut();
+      if (!overtaken) doubt = UnitPresetInDoubt();
+      if (!overtaken && !doubt) gone = EditsOfTheStartGoneOut();
       if (gone) StoreBegins();
     }
-    if (overtaken) {
-      if (TakePendingRequest(kSaveFlag)) SaveFailed(ChainSave, kChainPresetChanged);
+    if (overtaken || doubt) {
+      if (TakePendingRequest(kSaveFlag)) SaveFailed(ChainSave, overtaken ? kChainPresetChanged : kChainNotAsShown);
       return;
     }
     if (!gone) {
@@ -425,12 +432,14 @@ void SavePresetToSlot(int) {
 bool SavePartMayGoAgain() {
   if (!ChainWaiting(ChainSave) || g_TransferCursor[1].load() != 1) return true;
   bool overtaken;
+  bool doubt;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     overtaken = UnitLoadedSince(g_Save.begun);
+    doubt = UnitPresetInDoubt();
   }
-  if (!overtaken) return true;
-  SaveFailed(ChainSave, kChainPresetChanged);
+  if (!overtaken && !doubt) return true;
+  SaveFailed(ChainSave, overtaken ? kChainPresetChanged : kChainNotAsShown);
   return false;
 }
 

@@ -14,7 +14,8 @@ bool BeginPresetSave(int slot);
 void ResetPresetSave();
 // Sender thread, before it sends the save's request again (its answer did
 // not come): part 1 stores on the unit again, so it goes again only while
-// the unit has made no other preset current since the save began; false,
-// and the save ended (kChainPresetChanged), where it has. True for the
-// other parts and when no save runs.
+// the unit has made no other preset current since the save began, and
+// which preset it has current is not in doubt (unit_picture.h); false, and
+// the save ended (kChainPresetChanged, kChainNotAsShown), where it has or
+// is. True for the other parts and when no save runs.
 bool SavePartMayGoAgain();

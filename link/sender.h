@@ -1,9 +1,8 @@
 #pragma once
 // The sender thread: the only sender of requests. Walks the request cycle,
 // runs each code's builder, sends what it prepared and waits for the reply
-// of an awaited request, resending it up to two times after its reply wait,
-// and at once each time an answer of its code is taken for an earlier frame
-// (request_answers.h).
+// of an awaited request, resending it up to two times after its reply wait
+// (which answer is whose: request_answers.h).
 
 #include <atomic>
 #include <cstdint>
@@ -29,20 +28,19 @@ extern std::atomic<uint32_t> g_IdleWaits;
 // Turns the sender has ended, paused or not (tests wait for its next one).
 extern std::atomic<uint32_t> g_SenderTurns;
 // The answer to a request carries no more than its code, and the unit
-// answers every frame it gets, a repeat included: an answer to an earlier
-// frame of a code can come after a newer request of that code went out. A
-// new request of a code goes out at once all the same (unless so many
-// frames of its code are unanswered that no more are kept), and no answer
-// is taken for it until the answers of its code have caught up with the
-// frames sent before it: request_answers.h decides, for every handler,
-// which request an answer answers. The frames of a request whose answer has
-// not come within g_LateAnswerMs of its last send count as lost: an answer
-// later than that is
-// taken for the oldest frame of its code sent since, which may be a newer
-// request's, and so may be taken as that request's answer (the bound is the
-// longest the unit is taken to answer). A repeat within one request's sends
-// is that request's own. The save's parts (0xA5) name their slot and part
-// and keep their own matching.
+// answers every frame it gets, a repeat included: request_answers.h
+// decides, for every handler, which request an answer answers. When the
+// awaited request's reply wait runs out, the frames of its code sent so far
+// count as lost; an answer that comes later is taken for the oldest frame
+// of its code still kept, which may be a newer request's. g_LateAnswerMs is
+// the longest the unit is taken to answer a frame: within it of a lost
+// frame's send, an answer taken for a newer request of its code is in doubt
+// and confirms nothing until the unit is asked; past it, an answer that
+// finds a frame to take is taken as that frame's. A frame kept for a
+// request the sender no longer waits for counts as lost g_LateAnswerMs
+// after its send.
+// The save's parts (0xA5) name their slot and part and keep their own
+// matching.
 constexpr int kLateAnswerMs = kReplyWaitMs * kSendsPerRequest;
 extern std::atomic<int> g_LateAnswerMs;
 
