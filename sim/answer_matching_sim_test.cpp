@@ -410,12 +410,14 @@ INSTANTIATE_TEST_SUITE_P(Picks, LostPickSimTest, ::testing::ValuesIn(kLostPickCa
 // The unit acts on each of the three frames of the COMP write and holds its
 // answers; the third goes out some seconds after the second, and the
 // sender gives the write up. The user's newer COMP edit goes out next, and
-// its frame never reaches the unit; as it goes, the unit sends the three
-// answers, later than the bound after the first two frames but within it
-// after the third, and turns the knob of the word the newer write carries.
-// The first answer is taken for the newer write, but it may be the answer
-// to a frame of the write given up: the editor ends showing the knob's
-// value, which the unit holds.
+// its frame never reaches the unit; as it goes, the unit turns the knob of
+// the word the newer write carries (its report comes while the write is on
+// its way, so the editor keeps the user's value over it) and sends the
+// answer to the third frame (those to the first two are lost), later than
+// the bound after the first two frames but within it after the third. The
+// answer is taken for the newer write, but it may be the answer to a frame
+// of the write given up: the editor ends showing the knob's value, which
+// the unit holds.
 TEST_F(AnswerMatchingSimTest, AVeryLateAnswerToARequestGivenUpConfirmsNoNewerWrite) {
   constexpr uint32_t kSecondToThirdMs = 4000;
   constexpr uint16_t kKnob = 0x0789;
@@ -445,8 +447,9 @@ TEST_F(AnswerMatchingSimTest, AVeryLateAnswerToARequestGivenUpConfirmsNoNewerWri
   SimWrites* const writes = &writes_;
   host_->BeforeFrame(WordIs(kNewer), [unit, writes] {
     g_ReplyWaitMs.store(kTestReplyWaitMs);
-    unit->SendHeldReplies();
     writes->TurnKnob(*unit, kComp, kWord, kKnob);
+    unit->DropReplies(kSendsPerRequest - 1);
+    unit->SendHeldReplies();
     return SimHostPort::FirstReport::Lost;
   });
   const int firsts = unit_.CountFrames(kCompCode);
