@@ -196,11 +196,15 @@ class PresetChangeChainSimTest : public WritesFixture {
   }
 
   // Every chain starts with the unit and the editor on kStartPreset, whole.
+  // (Where an earlier case left the selection's answers in doubt, the
+  // editor reads the unit's edit buffer before it shows the preset: the
+  // link then rests.)
   void StartFromTheStartPreset() {
     const int before = unit_.CountFrames(0x8E);
     Select(kStartPreset);
     ASSERT_TRUE(unit_.WaitForFrames(0x8E, before + 1));
     LetCyclesPass();
+    ASSERT_TRUE(WaitForLinkAtRest());
     ASSERT_EQ(Unit().current, kStartPreset);
     ExpectEditCopyIsTheUnitsPreset();
   }
