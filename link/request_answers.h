@@ -14,11 +14,11 @@
 // What counts in flight is what the wire shows: when the awaited request's
 // reply wait runs out (the sender sends it again, or gives it up), every
 // frame of its code kept so far counts as lost, the one whose wait ran out
-// and those before it (NoteReplyWaitOver; a request given up loses its last
-// frame too). A frame kept otherwise (one of a request the sender stopped
-// waiting for) counts as lost g_LateAnswerMs (sender.h) after its send. So an answer lost, or a request
-// given up, costs the next request of its code at most one reply wait, and
-// nothing after that.
+// and those before it (NoteReplyWaitOver; a request given up loses its
+// last frame too). A frame kept otherwise (one of a request the sender
+// stopped waiting for) counts as lost g_LateAnswerMs (sender.h) after its
+// send. So an answer lost, or a request given up, costs the next request
+// of its code at most one reply wait, and nothing after that.
 //
 // An answer that comes after its frame counted as lost is taken for the
 // oldest frame of its code kept then, which may be a newer request's. So an

@@ -15,9 +15,9 @@
 // (kChainPresetChanged). Nor does part 1 go while which preset the unit
 // has current is in doubt (UnitPresetInDoubt: an answer to a selection
 // that may have been another frame's, until the edit buffer is read): the
-// save ends as one that found other data than shown (kChainNotAsShown). The later parts store nothing: they read back what
-// the slot holds, and the verdict below says whether it is what the user
-// saved. From part 1 until the stored preset has come the slot is not
+// save ends as one that found other data than shown (kChainNotAsShown).
+// The later parts store nothing: they read back what the slot holds, and
+// the verdict below says whether it is what the user saved. From part 1 until the stored preset has come the slot is not
 // known (unit_picture.h): a save that ends unfinished, however, leaves it
 // so and the slot is read later. A save whose slot the unit stores another
 // preset in between two parts ends there, for that preset
