@@ -190,6 +190,10 @@ TEST_F(ChainRecoverySimTest, AReplyToAnotherRequestLeavesAChainsWaitRunning) {
   RunStartup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The write's acknowledgement of the case before came with no frame of
+    // its code waiting: the editor reads its edit buffer before it relies on
+    // it, and the chain begins once that read has ended.
+    ASSERT_TRUE(WaitForLinkAtRest());
     unit_.ClearRecords();
     const size_t postsBefore = Posts().size();
     unit_.BeforeReply(c.code, c.when, [](SimUnit& u) {
