@@ -69,10 +69,13 @@ void SleepUntilWoken(int ms, bool (*done)() = nullptr);
 // Ends the sender's wait for a reply (clears g_AwaitingReply). From a reply
 // handler it ends only the wait for that reply's request, as the dispatcher
 // decided (TakeAwaitedAnswer, request_answers.h): a reply to another
-// request (one the unit answers late, or twice, or an answer to an earlier
-// frame of the same code) leaves the wait running, so a request whose own
-// reply is lost is still sent again. Called elsewhere (a builder) it ends
-// the wait whatever it is.
+// request (one the unit answers late, or twice, or an answer that took a
+// kept frame of an earlier request of the same code) leaves the wait
+// running, so a request whose own reply is lost is still sent again. (An
+// answer taken for the awaited request's frame that may be another
+// frame's ends the wait, and its handler asks the unit instead of taking
+// it as confirmed.) Called elsewhere (a builder) it ends the wait whatever
+// it is.
 void EndReplyWait();
 // Start-up reply handlers: while g_SyncComplete is 0 raises flag next; in
 // every case ends the reply wait.
