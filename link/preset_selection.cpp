@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kSelectionCode = 0x8E;
+
 // The preset the user picked, which the selection's next request asks for
 // (-1 none).
 std::atomic<int> g_SelectionWanted{-1};
@@ -89,8 +91,21 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
   // the edit buffer unknown): the unit loaded the preset again when it got
   // it, before any later frame; over a preset or an edit of its own made
   // since the selection went out, so its edit buffer is then not known.
+  // An answer in doubt (request_answers.h) may be another selection's, and
+  // the unit may not have loaded the preset picked: the selection counts
+  // as given up (the unit's preset is in doubt and read), and so does an
+  // earlier one that an answer no frame waited for may have been taken for.
   if (!TakeAwaitedAnswer()) {
     if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
+    if (AnswerInDoubt()) MarkUnitPresetInDoubt();
+    return;
+  }
+  if (AnswerInDoubt()) {
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      NoteRequestDropped(kSelectionCode);
+    }
+    EndReplyWait();
     return;
   }
   {

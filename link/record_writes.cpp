@@ -504,6 +504,17 @@ bool WritesThePresetRecord(int code) {
   return false;
 }
 
+// An answer of code in doubt (request_answers.h), the awaited one's or
+// one no frame waited for: the unit may hold what the write of code wrote
+// or not, so the preset's record (for a write of it) or the settings'
+// block (settings_reads.h) is unknown and read from the unit. Caller holds
+// g_StateMutex.
+void NoteWriteInDoubt(int code, bool awaited) {
+  if (awaited) NoteWriteAnswered(code);  // nothing of it is on its way any longer
+  if (WritesThePresetRecord(code)) MarkEditBufferUnknown(kPictureWhole);
+  NoteSettingsWriteDropped(code);
+}
+
 }  // namespace
 
 void WritePageChange(int) {
@@ -519,9 +530,13 @@ void WritePageChange(int) {
 }
 
 // The reply to a record write or a command: payload code and status. Only
-// an answer taken as the awaited request's (TakeAwaitedAnswer) confirms its
-// write; which request an answer answers, a late one included, is decided
-// in one place: request_answers.h. A write of the current preset's
+// the answer the sender waits for confirms its write, and only where it is
+// not in doubt (request_answers.h): an answer that may be another frame's
+// ends the sender's wait all the same, but leaves what the write wrote
+// unknown, as a write the sender gave up does, so that the editor reads it
+// from the unit; so does an answer no frame of its code waited for, since
+// an earlier answer of the code may have been taken for the wrong frame. A
+// write of the current preset's
 // record whose frame the unit acted on after it loaded another preset (its
 // report came first) went into that preset in its edit buffer, which the
 // edit copy then does not hold: the edit buffer is not known. So it is for
@@ -535,12 +550,17 @@ void OnWriteReply(const uint8_t* frame, int) {
   if (FramePayloadLength(frame) != 2 || frame[5] != StatusAck) return;
   const int code = FrameCode(frame);
   const bool awaited = TakeAwaitedAnswer();
+  const bool doubt = AnswerInDoubt();
   if (WritesThePresetRecord(code)) {
     const bool loaded = UnitPresetChanges() != PresetChangesBeforeAnsweredRequest();
     const bool edited = !awaited && UnitBufferEdits() != BufferEditsBeforeAnsweredRequest();
     if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
   }
-  if (!awaited) return;
-  NoteWriteAnswered(code);
-  EndReplyWait();
+  if (doubt) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    NoteWriteInDoubt(code, awaited);
+  } else if (awaited) {
+    NoteWriteAnswered(code);
+  }
+  if (awaited) EndReplyWait();
 }

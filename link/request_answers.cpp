@@ -21,8 +21,8 @@ constexpr int kFramesKept = 16;
 constexpr int kFramesBeforeARequest = kFramesKept / 2;
 
 // A frame of an awaited request sent and not yet answered: when its
-// request last went out, the request it belongs to, and the unit's acts counted before that
-// request was built.
+// request last went out, the request it belongs to, and the unit's acts
+// counted before that request was built.
 struct KeptFrame {
   uint32_t tick = 0;
   uint32_t request = 0;
@@ -30,11 +30,24 @@ struct KeptFrame {
   uint32_t edits = 0;
 };
 
-// One code's frames, oldest first (a ring).
+// Frames of a code counted as lost whose answers may still come: the
+// request they were of, and the last such frame's send (or the moment an
+// answer came that no frame waited for).
+struct LostFrames {
+  bool any = false;
+  uint32_t request = 0;
+  uint32_t tick = 0;
+};
+
+// One code's frames, oldest first (a ring), and the frames of it counted
+// as lost: those of the last request that lost one, and those of any
+// request before it.
 struct CodeFrames {
   KeptFrame frames[kFramesKept];
   int first = 0;
   int count = 0;
+  LostFrames lost;
+  LostFrames lostBefore;
 
   const KeptFrame& Oldest() const { return frames[first]; }
   void DropOldest() {
@@ -45,6 +58,25 @@ struct CodeFrames {
     if (count == kFramesKept) DropOldest();  // never, while requests wait (AwaitedFramesFull)
     frames[(first + count) % kFramesKept] = f;
     ++count;
+  }
+  // A frame of request, sent at tick, counts as lost: its answer may come
+  // up to the bound after tick.
+  void NoteLost(uint32_t request, uint32_t tick) {
+    const LostFrames now{true, request, tick};
+    if (!lost.any || request == lost.request) {
+      lost = Later(lost, now);
+    } else if (request < lost.request) {
+      lostBefore = Later(lostBefore, now);
+    } else {
+      lostBefore = Later(lostBefore, lost);
+      lost = now;
+    }
+  }
+  // Of two, the one lost later (a tick lies less than half the counter's
+  // range before the other's).
+  static LostFrames Later(const LostFrames& a, const LostFrames& b) {
+    if (!a.any) return b;
+    return MsFrom(a.tick, b.tick) < 0x80000000u ? b : a;
   }
 };
 
@@ -68,7 +100,6 @@ uint32_t g_LastRequest = 0;
 // Per code, the unit's acts counted before its last awaited request.
 uint32_t g_CodeChanges[256];
 uint32_t g_CodeEdits[256];
-std::atomic<bool> g_ResendAtOnce{false};
 std::atomic<uint32_t> g_Answers{0};
 
 // The answer a handler is given (receiver thread; active only inside
@@ -80,18 +111,45 @@ struct AnswerAtHand {
   uint32_t changes = 0;
   uint32_t edits = 0;
   bool taken = false;  // taken as the awaited request's answer
+  bool doubt = false;  // in doubt (request_answers.h)
 };
 thread_local AnswerAtHand g_AnswerAtHand;
 
 bool KeepsFrames(int code) { return code != kSaveCode && RequestAwaitsReply(code); }
 
-// Drops the frames of code whose request last went out longer ago than the
-// bound (g_Mutex).
+// Whether an answer of bound ms ago or less may be the lost frames'.
+bool WithinBound(const LostFrames& lost, uint32_t now) {
+  return lost.any && MsFrom(lost.tick, now) <= static_cast<uint32_t>(g_LateAnswerMs.load());
+}
+
+// Whether an answer that took a frame of request may be the answer to a
+// frame of an earlier request of its code counted as lost (g_Mutex).
+bool InDoubt(const CodeFrames& kept, uint32_t request, uint32_t now) {
+  return (WithinBound(kept.lost, now) && kept.lost.request != request) || WithinBound(kept.lostBefore, now);
+}
+
+// Drops the frames of code sent longer ago than the bound, but the
+// awaited request's (its reply wait decides): they count as lost (g_Mutex).
 void DropLostFrames(CodeFrames& kept) {
   const uint32_t bound = static_cast<uint32_t>(g_LateAnswerMs.load());
   const uint32_t now = TickCountMs();
-  while (kept.count > 0 && MsFrom(kept.Oldest().tick, now) > bound) kept.DropOldest();
+  while (kept.count > 0 && MsFrom(kept.Oldest().tick, now) > bound &&
+         !(kept.Oldest().request == g_Waited.request && g_Waited.state == Waiting::Unanswered)) {
+    kept.NoteLost(kept.Oldest().request, kept.Oldest().tick);
+    kept.DropOldest();
+  }
 }
+
+// Every frame of code kept counts as lost (g_Mutex).
+void DropAllFrames(CodeFrames& kept) {
+  while (kept.count > 0) {
+    kept.NoteLost(kept.Oldest().request, kept.Oldest().tick);
+    kept.DropOldest();
+  }
+}
+
+// Per code, the last awaited request (g_Mutex).
+uint32_t g_CodeRequest[256];
 
 }  // namespace
 
@@ -100,23 +158,21 @@ void BeginAwaitedRequest(int code, uint32_t changes, uint32_t edits) {
   g_Waited = WaitedRequest{++g_LastRequest, code & 0xFF, Waiting::Unanswered, changes, edits};
   g_CodeChanges[code & 0xFF] = changes;
   g_CodeEdits[code & 0xFF] = edits;
-  g_ResendAtOnce.store(false);
+  g_CodeRequest[code & 0xFF] = g_Waited.request;
 }
 
 void NoteAwaitedFrameSent() {
   std::lock_guard<std::mutex> lock(g_Mutex);
   if (g_Waited.request == 0 || !KeepsFrames(g_Waited.code)) return;
-  CodeFrames& kept = g_Frames[g_Waited.code];
-  const uint32_t now = TickCountMs();
-  // A repeat renews the request's frames kept so far: they count as lost
-  // together, the bound after its last send (a unit slow to answer answers
-  // the first send as late as the last).
-  for (int i = kept.count - 1; i >= 0; --i) {
-    KeptFrame& f = kept.frames[(kept.first + i) % kFramesKept];
-    if (f.request != g_Waited.request) break;
-    f.tick = now;
-  }
-  kept.Add(KeptFrame{now, g_Waited.request, g_Waited.changes, g_Waited.edits});
+  g_Frames[g_Waited.code].Add(KeptFrame{TickCountMs(), g_Waited.request, g_Waited.changes, g_Waited.edits});
+}
+
+void NoteReplyWaitOver() {
+  std::lock_guard<std::mutex> lock(g_Mutex);
+  if (g_Waited.request == 0 || g_Waited.state != Waiting::Unanswered || !KeepsFrames(g_Waited.code)) return;
+  // The unit has not answered the request's last frame within its reply
+  // wait, nor any frame of its code sent before it that is still kept.
+  DropAllFrames(g_Frames[g_Waited.code]);
 }
 
 bool AwaitedFramesFull(int code) {
@@ -131,19 +187,16 @@ bool GiveUpAwaitedRequest() {
   std::lock_guard<std::mutex> lock(g_Mutex);
   if (g_Waited.request == 0 || g_Waited.state != Waiting::Unanswered) return false;
   g_Waited.state = Waiting::GivenUp;
-  g_ResendAtOnce.store(false);
+  // Its last frame too: an answer to it, if one comes, is one no frame
+  // waits for, and no answer of a later request is taken for it.
+  if (KeepsFrames(g_Waited.code)) DropAllFrames(g_Frames[g_Waited.code]);
   return true;
 }
 
 void ForgetAwaitedRequest() {
   std::lock_guard<std::mutex> lock(g_Mutex);
   g_Waited = WaitedRequest{};
-  g_ResendAtOnce.store(false);
 }
-
-bool ResendAtOnceAsked() { return g_ResendAtOnce.load(); }
-
-bool TakeResendAtOnce() { return g_ResendAtOnce.exchange(false); }
 
 void NoteAnswerArrived(int code) {
   g_AnswerAtHand = AnswerAtHand{};
@@ -151,32 +204,32 @@ void NoteAnswerArrived(int code) {
   g_AnswerAtHand.code = code & 0xFF;
   if (code < 0x80) return;  // a report of the unit's, no answer
   g_Answers.fetch_add(1);
-  bool askResend = false;
-  {
-    std::lock_guard<std::mutex> lock(g_Mutex);
-    g_AnswerAtHand.changes = g_CodeChanges[code & 0xFF];
-    g_AnswerAtHand.edits = g_CodeEdits[code & 0xFF];
-    if (!KeepsFrames(code)) {
-      // The save's parts and the chains' replies are matched by what they
-      // carry: the request waited for, if it is of this code.
-      if (g_Waited.code == (code & 0xFF)) g_AnswerAtHand.request = g_Waited.request;
-      return;
-    }
-    CodeFrames& kept = g_Frames[code & 0xFF];
-    DropLostFrames(kept);
-    if (kept.count == 0) return;  // a late answer to a frame counted lost, or a repeated one
-    const KeptFrame taken = kept.Oldest();
-    kept.DropOldest();
-    g_AnswerAtHand.request = taken.request;
-    g_AnswerAtHand.changes = taken.changes;
-    g_AnswerAtHand.edits = taken.edits;
-    // An answer taken for a frame sent before the awaited request's may
-    // have been that request's own.
-    askResend = g_Waited.code == (code & 0xFF) && g_Waited.state == Waiting::Unanswered &&
-                taken.request != g_Waited.request;
-    if (askResend) g_ResendAtOnce.store(true);
+  std::lock_guard<std::mutex> lock(g_Mutex);
+  g_AnswerAtHand.changes = g_CodeChanges[code & 0xFF];
+  g_AnswerAtHand.edits = g_CodeEdits[code & 0xFF];
+  if (!KeepsFrames(code)) {
+    // The save's parts and the chains' replies are matched by what they
+    // carry: the request waited for, if it is of this code.
+    if (g_Waited.code == (code & 0xFF)) g_AnswerAtHand.request = g_Waited.request;
+    return;
   }
-  if (askResend) WakeSender();
+  CodeFrames& kept = g_Frames[code & 0xFF];
+  DropLostFrames(kept);
+  const uint32_t now = TickCountMs();
+  if (kept.count == 0) {
+    // A late answer to a frame counted as lost, or one sent twice: an
+    // earlier answer of the code may have been taken for the wrong frame,
+    // and a later one may be taken so.
+    g_AnswerAtHand.doubt = true;
+    kept.NoteLost(g_CodeRequest[code & 0xFF], now);
+    return;
+  }
+  const KeptFrame taken = kept.Oldest();
+  kept.DropOldest();
+  g_AnswerAtHand.request = taken.request;
+  g_AnswerAtHand.changes = taken.changes;
+  g_AnswerAtHand.edits = taken.edits;
+  g_AnswerAtHand.doubt = InDoubt(kept, taken.request, now);
 }
 
 void NoteAnswerHandled() { g_AnswerAtHand = AnswerAtHand{}; }
@@ -213,6 +266,7 @@ void MarkReplyReceived(int next) {
   if (g_SyncComplete.load() == 0) RaisePendingRequest(next, 1);
   EndReplyWait();
 }
+bool AnswerInDoubt() { return g_AnswerAtHand.active && g_AnswerAtHand.doubt; }
 
 uint32_t PresetChangesBeforeAnsweredRequest() { return g_AnswerAtHand.changes; }
 
@@ -228,5 +282,5 @@ void ResetRequestAnswers() {
   // No request of any code has gone out yet.
   std::fill(std::begin(g_CodeChanges), std::end(g_CodeChanges), 0u);
   std::fill(std::begin(g_CodeEdits), std::end(g_CodeEdits), 0u);
-  g_ResendAtOnce.store(false);
+  for (uint32_t& r : g_CodeRequest) r = 0;
 }

@@ -3,33 +3,44 @@
 // receiver hands the answer to its handler.
 //
 // The answer to a request carries no more than its code, and the unit
-// answers every frame it gets, a repeat included: an answer to an earlier
-// frame of a code (one whose request the sender gave up, or a repeat sent
-// before the answer came) can come after a newer request of that code went
-// out. So, per awaited code, the frames sent and not yet answered are kept
-// in the order they went out, each with the request it belongs to; an
-// answer of that code takes the oldest of them, and it answers the request
-// the sender waits for only when the frame it takes is one of that
-// request's. A newer request of a code goes out at once, whatever of its
-// code is still on its way (unless half the frames a code may keep are
-// kept: AwaitedFramesFull); no answer counts as its answer until the
-// answers of its code have caught up with the frames sent before it.
+// answers every frame it gets, a repeat included. Per awaited code, the
+// frames sent and not yet answered are kept in the order they went out,
+// each with the request it belongs to; an answer of that code takes the
+// oldest of them, and it answers the request the sender waits for only when
+// the frame it takes is one of that request's. A request of a code goes out
+// once the sender no longer waits for the one before it (unless half the
+// frames a code may keep are kept: AwaitedFramesFull).
 //
-// The frames of a request whose answer has not come within g_LateAnswerMs
-// of its last send count as lost together and are no longer
-// kept: the first send of a request answered by a unit slow to answer is
-// answered no later than its repeats. An answer later than that is taken
-// for the oldest frame of its code still kept, which may be a newer
-// request's. The bound is the longest the unit is taken to answer.
+// What counts in flight is what the wire shows: when the awaited request's
+// reply wait runs out (the sender sends it again, or gives it up), every
+// frame of its code kept so far counts as lost, the one whose wait ran out
+// and those before it (NoteReplyWaitOver; a request given up loses its
+// last frame too). A frame kept otherwise (one of a request the sender
+// stopped waiting for) counts as lost g_LateAnswerMs (below) after its
+// send. So an answer lost, or a request given up, costs the next request
+// of its code at most one reply wait, and nothing after that.
 //
-// An answer taken for a frame sent before the awaited request's may itself
-// have been the answer to that request (the answer to the earlier frame
-// lost on the way): the sender sends the request again at once, not after
-// its reply wait (TakeResendAtOnce), and that send is not one of its three.
-// So an answer lost costs each later request of its code one round trip
-// more, until its code has gone unanswered for g_LateAnswerMs, not a wait.
-// The frames of a request given up count the same: their answers may still
-// come.
+// An answer that comes after its frame counted as lost is taken for the
+// oldest frame of its code kept then, which may be a newer request's. So an
+// answer is in doubt (AnswerInDoubt), and confirms nothing until the unit
+// is asked, where the editor has grounds to doubt which frame it answers:
+// - it took a frame of a request sent after a frame of an earlier request
+//   of its code counted as lost (a request sent again, or given up), within
+//   g_LateAnswerMs of that frame's send: the lost frame's answer may be
+//   this one;
+// - it found no frame to take (an answer late past the bound, or one the
+//   unit sent twice): an earlier answer of its code may have been taken for
+//   the wrong frame, and for g_LateAnswerMs the answers of the requests of
+//   its code sent after it are in doubt too.
+// A repeat of the awaited request is the same frame again, so the answer to
+// any frame of it confirms the same thing: the request's own lost frames
+// put none of its answers in doubt. On a wire that loses nothing no answer
+// is in doubt. An answer in doubt still ends the sender's wait for the
+// request whose frame it took (the request goes out no more), and its
+// handler asks the unit instead of taking it as confirmed: a write leaves
+// what it wrote unknown, to be read (unit_picture.h, settings_reads.h); a
+// selection leaves the unit's current preset in doubt until the edit
+// buffer has been read (MarkUnitPresetInDoubt).
 //
 // The save's parts (0xA5) name their slot and part, and their replies keep
 // their own matching: no frame of the save is kept, and an answer of 0xA5
@@ -60,21 +71,22 @@ void BeginAwaitedRequest(int code, uint32_t changes, uint32_t edits);
 // repeat); call before it leaves, so that no answer can come before it is
 // kept.
 void NoteAwaitedFrameSent();
+// The awaited request's reply wait ran out, before its repeat goes out:
+// unless a handler has taken an answer for it, the frames of its code kept
+// so far count as lost.
+void NoteReplyWaitOver();
 // Whether a new request of code must wait, until answers come or frames
 // count as lost: half the frames its code may keep are kept, unanswered (a
 // unit that answers nothing of that code for a while), and the request's
 // own sends and repeats might find no room.
 bool AwaitedFramesFull(int code);
 // After the request's last send: gives it up, unless a handler has taken an
-// answer for it. True when given up (the caller runs NoteRequestDropped).
+// answer for it; the frames of its code kept, its last one among them, then
+// count as lost. True when given up (the caller runs NoteRequestDropped).
 bool GiveUpAwaitedRequest();
 // The sender no longer waits for the request, which is neither answered nor
 // given up (a pause of the sender, a builder ending the wait).
 void ForgetAwaitedRequest();
-// Whether an answer asked for the awaited request to go again at once (see
-// above), and the same, taking that ask.
-bool ResendAtOnceAsked();
-bool TakeResendAtOnce();
 
 // ---- the receiver (DispatchFrame) ----
 
@@ -98,14 +110,20 @@ bool HandlingAnAnswer();
 // Ends the sender's wait for a reply (clears g_AwaitingReply). From a reply
 // handler it ends only the wait for that reply's request, as the dispatcher
 // decided (TakeAwaitedAnswer): a reply to another request (one the unit
-// answers late, or twice, or an answer to an earlier frame of the same
-// code) leaves the wait running, so a request whose own reply is lost is
-// still sent again. Called elsewhere (a builder) it ends the wait whatever
-// it is.
+// answers late, or twice, or an answer that took a kept frame of an earlier
+// request of the same code) leaves the wait running, so a request whose own
+// reply is lost is still sent again. (An answer taken for the awaited
+// request's frame that may be another frame's ends the wait, and its
+// handler asks the unit instead of taking it as confirmed.) Called
+// elsewhere (a builder) it ends the wait whatever it is.
 void EndReplyWait();
 // Start-up reply handlers: while g_SyncComplete is 0 raises flag next; in
 // every case ends the reply wait.
 void MarkReplyReceived(int next);
+// Whether the answer being handled is in doubt (see above): it took a frame
+// of a request sent after a frame of its code counted as lost, or no frame
+// at all. False outside DispatchFrame and for a report of the unit's.
+bool AnswerInDoubt();
 // The unit's own acts counted before the request whose frame the answer
 // being handled took was built (for an answer that took no frame, the last
 // request of its code).

@@ -11,10 +11,13 @@
 // out (the sender's repeats too) it asks first whether the unit made
 // another preset current since the save began (a footswitch, a store of
 // its own: preset_changes.h): its edit buffer then holds that preset, so
-// part 1 does not go. Before the first part 1 the slot keeps what it held,
-// and the save ends there (kChainPresetChanged). Before a repeat the unit
-// may have stored the first (its answer lost or late): the slot is read
-// (slot_read.h), and what it holds decides as below. The later parts
+// part 1 does not go. Nor does it go while which preset the unit has
+// current is in doubt (UnitPresetInDoubt: an answer to a selection that may
+// have been another frame's, until the edit buffer is read). Before the
+// first part 1 the slot keeps what it held, and the save ends there
+// (kChainPresetChanged; in doubt, kChainNotAsShown). Before a repeat the
+// unit may have stored the first (its answer lost or late): the slot is
+// read (slot_read.h), and what it holds decides as below. The later parts
 // store nothing: they read back what the slot holds, and the verdict below
 // says whether it is what the user saved. From part 1 until the stored
 // preset has come the slot is not known (unit_picture.h): a save that ends
@@ -390,18 +393,22 @@ void ResetPresetSave() {
 void SavePresetToSlot(int) {
   if (GetPendingRequest(kSaveFlag) != 0 && g_TransferCursor[1].load() == 1 && ChainWaiting(ChainSave)) {
     // The unit stores its edit buffer as it is when part 1 comes: not
-    // another preset it made current since the save began, and only once
-    // the edits still to be written when the save started have gone out.
+    // another preset it made current since the save began, nor while which
+    // preset it has current is in doubt (an answer that may have been
+    // another frame's: unit_picture.h), and only once the edits still to be
+    // written when the save started have gone out.
     bool overtaken;
+    bool doubt = false;
     bool gone = false;
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       overtaken = UnitLoadedSince(g_Save.begun);
-      if (!overtaken) gone = EditsOfTheStartGoneOut();
+      if (!overtaken) doubt = UnitPresetInDoubt();
+      if (!overtaken && !doubt) gone = EditsOfTheStartGoneOut();
       if (gone) StoreBegins();
     }
-    if (overtaken) {
-      if (TakePendingRequest(kSaveFlag)) SaveFailed(ChainSave, kChainPresetChanged);
+    if (overtaken || doubt) {
+      if (TakePendingRequest(kSaveFlag)) SaveFailed(ChainSave, overtaken ? kChainPresetChanged : kChainNotAsShown);
       return;
     }
     if (!gone) {
@@ -433,18 +440,21 @@ void SavePresetToSlot(int) {
 bool SavePartMayGoAgain() {
   if (!ChainWaiting(ChainSave) || g_TransferCursor[1].load() != 1) return true;
   bool overtaken;
+  bool doubt;
   int slot;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     overtaken = UnitLoadedSince(g_Save.begun);
-    if (overtaken) g_Save.stage = SaveStage::ReadBack;
+    doubt = UnitPresetInDoubt();
+    if (overtaken || doubt) g_Save.stage = SaveStage::ReadBack;
     slot = g_Save.slot;
   }
-  if (!overtaken) return true;
+  if (!overtaken && !doubt) return true;
   // Part 1 went out and its answer did not come: the unit may have stored
-  // it, or not. What the slot holds is read, and decides as on every road.
+  // it, or not, and with the current preset in doubt, stored which preset
+  // it held. What the slot holds is read, and decides as on every road.
   if (!HandOverToSlotRead(ChainSave, slot, SavedSlotReadBack, LinkMsgChainFailed, ChainSave, kChainTimedOut)) {
-    SaveFailed(ChainSave, kChainPresetChanged);
+    SaveFailed(ChainSave, overtaken ? kChainPresetChanged : kChainNotAsShown);
   }
   return false;
 }

@@ -14,8 +14,9 @@ bool BeginPresetSave(int slot);
 void ResetPresetSave();
 // Sender thread, before it sends the save's request again (its answer did
 // not come): part 1 stores on the unit again, so it goes again only while
-// the unit has made no other preset current since the save began. Where it
-// has: false, and the save reads the slot (the unit may have stored the
-// part 1 that went) and judges what it holds. True for the other parts and
-// when no save runs.
+// the unit has made no other preset current since the save began, and
+// which preset it has current is not in doubt (unit_picture.h). Where it
+// has or is: false, and the save reads the slot (the unit may have stored
+// the part 1 that went) and judges what it holds. True for the other parts
+// and when no save runs.
 bool SavePartMayGoAgain();

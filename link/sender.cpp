@@ -38,15 +38,15 @@ bool g_CycleSent = true;
 
 bool LinkStopped() { return g_LinkRunning.load() == 0; }
 bool ReplyWaitOver() {
-  return g_AwaitingReply.load() == 0 || g_LinkRunning.load() == 0 || ResendAtOnceAsked() ||
+  return g_AwaitingReply.load() == 0 || g_LinkRunning.load() == 0 ||
          static_cast<uint32_t>(TickCountMs() - g_LastSendTick) > static_cast<uint32_t>(g_ReplyWaitMs.load());
 }
 
 // Sleeps up to ms, less when the link stops.
 void SleepWhileRunning(int ms) { SleepUntilWoken(ms, LinkStopped); }
 
-// Until the reply has ended the wait, kReplyWaitMs have passed, an answer
-// asked for the request to go again at once, or the link stops. Wakes at
+// Until the reply has ended the wait, kReplyWaitMs have passed, or the link
+// stops. Wakes at
 // once when EndReplyWait is called and looks at the flag every millisecond
 // in case it was cleared without it.
 void WaitForReply() {
@@ -66,10 +66,10 @@ void SleepAtTheWrap() {
   WaitForWork(g_CycleWorkSeen, g_IdleWaitMs.load());
 }
 
-// Sends the awaited request again: after its reply wait ran out (the third
-// send gives it up, unless a handler took an answer for it meanwhile), or at
-// once where an answer of its code was taken for an earlier frame (a send
-// not counted).
+// Sends the awaited request again, its reply wait having run out: the
+// frames of its code kept so far count as lost (request_answers.h). The
+// third send gives it up, unless a handler took an answer for it
+// meanwhile.
 void ResendAwaitedRequest() {
   g_CycleSent = true;
   const int code = g_AwaitingReply.load();
@@ -81,10 +81,10 @@ void ResendAwaitedRequest() {
     g_AwaitingReply.store(0);
     return;
   }
-  const bool atOnce = TakeResendAtOnce();
+  NoteReplyWaitOver();
   NoteAwaitedFrameSent();
   SendFrame(g_SendFrame);
-  if (!atOnce) ++g_SendRetries;
+  ++g_SendRetries;
   if (g_SendRetries < kSendsPerRequest) {
     WaitForReply();
     return;

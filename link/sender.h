@@ -1,9 +1,8 @@
 #pragma once
 // The sender thread: the only sender of requests. Walks the request cycle,
 // runs each code's builder, sends what it prepared and waits for the reply
-// of an awaited request, resending it up to two times after its reply wait,
-// and at once each time an answer of its code is taken for an earlier frame
-// (request_answers.h).
+// of an awaited request, resending it up to two times after its reply wait
+// (which answer is whose: request_answers.h).
 
 #include <atomic>
 #include <cstdint>
@@ -26,10 +25,9 @@ extern std::atomic<bool> g_SenderWaitsForWork;
 extern std::atomic<uint32_t> g_IdleWaits;
 // Turns the sender has ended, paused or not (tests wait for its next one).
 extern std::atomic<uint32_t> g_SenderTurns;
-// The answer to a request carries no more than its code. A new request of a
-// code goes out at once, whatever of its code is still on its way (unless
-// so many frames of its code are unanswered that no more are kept); which
-// request an answer answers, a late one included, is decided in one place:
+// The answer to a request carries no more than its code. Which request an
+// answer answers, a late one included, when the frames of a code count as
+// lost and when an answer is in doubt, is decided in one place:
 // request_answers.h.
 
 // Thread entry: after 100 ms raises the identification request, then runs

@@ -58,9 +58,11 @@ bool ClearAwaited(int code) {
 
 // The edit buffer's state in one word: the parts not known (bits 0, 1), a
 // read wanted (bit 2), the MERGE data unread (bit 3: not known, and no read
-// wanted for them) and how often it was marked unknown (from bit 8).
+// wanted for them), which preset is current in doubt (bit 4: until the
+// record is known again) and how often it was marked unknown (from bit 8).
 constexpr uint32_t kWantedBit = 4;
 constexpr uint32_t kUnreadBit = 8;
+constexpr uint32_t kPresetDoubtBit = 16;
 constexpr uint32_t kMarkShift = 8;
 std::atomic<uint32_t> g_EditBuffer{0};
 // Each slot's: the parts not known (bits 0, 1), a read wanted (bit 2) and
@@ -102,6 +104,7 @@ Word Update(std::atomic<Word>& word, Change change) {
 template <typename Word>
 Word WithKnown(Word state, int parts) {
   state = static_cast<Word>(state & ~static_cast<Word>(parts & kPictureWhole));
+  if ((parts & kPictureRecord) != 0) state = static_cast<Word>(state & ~static_cast<Word>(kPresetDoubtBit));
   if ((parts & kPictureMerge) != 0) state = static_cast<Word>(state & ~static_cast<Word>(kUnreadBit));
   if ((state & kPictureWhole) == 0) state = static_cast<Word>(state & ~static_cast<Word>(kWantedBit));
   return state;
@@ -339,9 +342,10 @@ void NoteRequestDropped(int code) {
     MarkEditBufferUnknown(kPictureWhole);
   } else if (code == kSelectionCode) {
     // The unit may have loaded the preset asked for: what the user edited on
-    // the preset shown does not go out to it.
+    // the preset shown does not go out to it, and which preset is current
+    // is read from the unit.
     DropUnsentEdits(kPictureWhole);
-    MarkEditBufferUnknown(kPictureWhole);
+    MarkUnitPresetInDoubt();
   }
 }
 
@@ -409,7 +413,7 @@ void LoadPresetFromBank(int index, const PictureMoment& moment) {
   // the load makes it known.
   const uint32_t state = Update(g_EditBuffer, [&](uint32_t s) {
     if (MarksOf(s) != (moment.unknownMarks & MarksMask())) return s;
-    if ((slotState & kPictureWhole) == 0) return s & ~(kPictureWhole | kWantedBit | kUnreadBit);
+    if ((slotState & kPictureWhole) == 0) return s & ~(kPictureWhole | kWantedBit | kUnreadBit | kPresetDoubtBit);
     const uint32_t marks = (MarksOf(s) + 1) & MarksMask();
     return (marks << kMarkShift) | slotState | (ReadNeeded(slotState) ? kWantedBit : 0);
   });
@@ -576,6 +580,16 @@ void MarkEditBufferUnknown(int parts) {
   });
   AskForWantedOwnReads();
 }
+
+void MarkUnitPresetInDoubt() {
+  Update(g_EditBuffer, [](uint32_t s) {
+    const uint32_t marks = (MarksOf(s) + 1) & MarksMask();
+    return (marks << kMarkShift) | WithReadWanted(s & ((1u << kMarkShift) - 1), kPictureWhole) | kPresetDoubtBit;
+  });
+  AskForWantedOwnReads();
+}
+
+bool UnitPresetInDoubt() { return (g_EditBuffer.load() & kPresetDoubtBit) != 0; }
 
 void MarkSlotUnknown(int slot, int parts) {
   if (!ValidSlot(slot)) return;

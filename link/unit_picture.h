@@ -257,6 +257,14 @@ bool SlotKnown(int slot, int parts);
 // The edit buffer's (slot's) parts may no longer be what the editor holds:
 // a read of them is wanted, and the window is asked for it.
 void MarkEditBufferUnknown(int parts);
+// Which preset the unit has current is in doubt too (a selection the
+// sender gave up, or one whose answer may be another frame's:
+// request_answers.h): the edit buffer is unknown and read, and the doubt
+// lasts until its record is known again from a picture taken since (the
+// read of the edit buffer, which names its preset, or a load the unit
+// reports). No save stores while it lasts (save_preset.cpp).
+void MarkUnitPresetInDoubt();
+bool UnitPresetInDoubt();
 void MarkSlotUnknown(int slot, int parts);
 // A slot's parts became what the unit holds: known, and no read of them is
 // wanted.

@@ -1,12 +1,17 @@
 // Which request an answer of the unit answers, against the simulated unit
 // with its own edit buffer:
 // - after an answer the unit lost, the user's next write of that code goes
-//   out at once, and the unit and the editor end on it;
-// - an answer the unit sends late, to an earlier frame of a code, is never
-//   taken for the answer to a newer write of that code: the sender goes on
-//   only once the unit has answered the newer one; nor is an answer to a
-//   request given up, later than the bound after its first frame but not
-//   after its last;
+//   out at once, and the unit and the editor end on it; after an answer
+//   lost, or a write the sender gave up, each later write of its code goes
+//   out once;
+// - an answer that may be another frame's confirms nothing until the unit
+//   is asked: an answer the unit sends late, to an earlier frame of a code,
+//   taken for a newer write whose frame the unit never got, leaves the
+//   editor showing what the unit holds; so do the answers to a request
+//   given up, later than the bound after its first frame but not after its
+//   last; and one taken for a pick whose frame was lost leaves the editor
+//   on the preset the unit has current, where an edit and a save go (no
+//   save stores while that is in doubt);
 // - an answer that comes as the sender gives its request up after the
 //   third send is that request's answer: the selection it answers is not
 //   given up, and the edit the user made on the preset it loaded goes out;
@@ -17,6 +22,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -24,7 +30,9 @@
 #include "catalogue/settings_records.h"
 #include "link/device_link.h"
 #include "link/request_answers.h"
+#include "link/link_hooks.h"
 #include "link/sender.h"
+#include "link/transfer_chain.h"
 #include "sim/own_reads_fixture.h"
 #include "sim/sim_host_port.h"
 
@@ -93,6 +101,13 @@ class AnswerMatchingSimTest : public OwnReadsSimTest {
       if (u.slots[slot].modules[m - 1].page != 0) return m;
     }
     return 0;
+  }
+
+  // How many frames of code satisfying which the unit received.
+  int Count(int code, const std::function<bool(const SimBytes&)>& which) {
+    int n = 0;
+    for (const SimBytes& p : unit_.Payloads()) n += p[0] == code && which(p) ? 1 : 0;
+    return n;
   }
 
   // Where the first frame of code satisfying which came among the frames
@@ -167,24 +182,93 @@ TEST_F(AnswerMatchingSimTest, AfterALostAnswerTheNextWriteOfItsCodeGoesOutAtOnce
   unit_.ClearBeforeReply();
 }
 
-// ---- a late answer never confirms a newer write ----------------------------------------
+// ---- each later write goes out once --------------------------------------------------
+
+// The unit loses its answer to a COMP write (the editor sends the write
+// again, and that is answered), or takes none of the three frames of one
+// (the editor gives it up). Then the user sets COMP's word to one value
+// after another, each once the link rests: the unit receives each value in
+// one frame, and ends holding the last, which the editor shows.
+TEST_F(AnswerMatchingSimTest, AfterALostAnswerOrAWriteGivenUpEachLaterWriteOfItsCodeGoesOutOnce) {
+  struct Case {
+    const char* what;
+    bool givenUp;
+    uint16_t lost;  // the value of the write whose answer, or whose frames, the unit loses
+  };
+  const Case cases[] = {{"an answer lost", false, 0x0211}, {"a write given up", true, 0x0212}};
+  constexpr uint16_t kLater[] = {0x0301, 0x0302, 0x0303, 0x0304, 0x0305};
+  RunStartup();
+  StartFromTheStartPreset();
+  SimHostPort* const host = host_.get();
+  uint16_t offset = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LetTheLinkSettle();
+    const uint16_t lost = c.lost;
+    if (c.givenUp) {
+      writes_.SetUnanswered(kCompCode, true);
+      unit_.BeforeReply(kCompCode, WordIs(lost), [](SimUnit&) { ShortenWaits(); });
+    } else {
+      unit_.BeforeReply(kCompCode, WordIs(lost), [host, lost](SimUnit& u) {
+        u.DropReplies(1);
+        // The repeat goes at once; its wait is generous again.
+        host->BeforeFrame(WordIs(lost), [] {
+          g_ReplyWaitMs.store(kTestReplyWaitMs);
+          return SimHostPort::FirstReport::Sent;
+        });
+        g_ReplyWaitMs.store(0);
+      });
+    }
+    const int firsts = unit_.CountFrames(kCompCode);
+    SetCompWord(lost);
+    ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + (c.givenUp ? kSendsPerRequest : 2)));
+    ASSERT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0; }));
+    if (c.givenUp) {
+      writes_.SetUnanswered(kCompCode, false);
+      GenerousWaits();
+    }
+    LetTheLinkSettle();
+    for (uint16_t v : kLater) {
+      const int frames = unit_.CountFrames(kCompCode);
+      SetCompWord(static_cast<uint16_t>(v + offset));
+      ASSERT_TRUE(unit_.WaitForFrames(kCompCode, frames + 1));
+      LetTheLinkSettle();
+    }
+    for (uint16_t v : kLater) {
+      EXPECT_EQ(Count(kCompCode, WordIs(static_cast<uint16_t>(v + offset))), 1) << "frames of the value " << v + offset;
+    }
+    EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], kLater[std::size(kLater) - 1] + offset);
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+    offset = static_cast<uint16_t>(offset + 0x10);
+  }
+}
+
+// ---- a late answer and a newer write whose frame is lost -------------------------------
+
+struct LateAnswerCase {
+  const char* name;
+  bool repeatLate;  // the repeat's answer is the late one (the first frame's goes out at the repeat)
+};
+
+class LateAnswerSimTest : public AnswerMatchingSimTest, public ::testing::WithParamInterface<LateAnswerCase> {};
 
 // The unit acts on the COMP write and holds its answer; the editor sends it
-// again, and that is answered. The user's newer COMP edit and a switch of a
-// later module are made together, while the sender is held at the tempo
-// write. As the newer write reaches the unit, the
-// unit sends its held answer to the first frame (late) and holds its answer
-// to the newer write until the editor sends the newer write again. The
-// sender goes on to the switch only once the newer write is answered.
-TEST_F(AnswerMatchingSimTest, ALateAnswerToAnEarlierFrameNeverConfirmsANewerWrite) {
+// again. Then the user's newer COMP edit goes out, and its frame never
+// reaches the unit; as it goes, the unit sends an answer it held to the
+// first write (to its first frame, which the repeat's answer came after;
+// or to the repeat, whose answer came late and went out as the first
+// frame's). The answer is taken for the newer write, but it may be the
+// earlier frame's: the editor ends showing what the unit holds, the first
+// value.
+TEST_P(LateAnswerSimTest, ALateAnswerToAnEarlierFrameConfirmsNoWriteTheUnitNeverGot) {
+  const LateAnswerCase& c = GetParam();
   RunStartup();
   StartFromTheStartPreset();
   LetTheLinkSettle();
   NoFrameCountsLost();
-  const int witness = LaterSwitchModule(kStartPreset);
-  ASSERT_NE(witness, 0);
-  const int witnessCode = 0x90 + witness - 1;
   SimHostPort* const host = host_.get();
+  SimUnit* const unit = &unit_;
   unit_.BeforeReply(kCompCode, WordIs(kFirst), [host](SimUnit& u) {
     u.HoldReply();
     host->BeforeFrame(WordIs(kFirst), [] {
@@ -193,50 +277,149 @@ TEST_F(AnswerMatchingSimTest, ALateAnswerToAnEarlierFrameNeverConfirmsANewerWrit
     });
     g_ReplyWaitMs.store(0);
   });
-  auto holdingNewer = std::make_shared<std::atomic<bool>>(false);
-  auto witnessWhileHeld = std::make_shared<std::atomic<int>>(-1);
-  unit_.BeforeReply(kCompCode, WordIs(kNewer), [holdingNewer](SimUnit& u) {
-    u.SendHeldReplies();  // the late answer to the first frame
-    u.HoldReply();
-    holdingNewer->store(true);
-  });
-  unit_.BeforeReply(kCompCode, WordIs(kNewer), [holdingNewer](SimUnit& u) {
-    holdingNewer->store(false);
-    u.SendHeldReplies();
-  });
-  unit_.BeforeReply(witnessCode, AnyPayload, [holdingNewer, witnessWhileHeld](SimUnit&) {
-    witnessWhileHeld->store(holdingNewer->load() ? 1 : 0);
+  if (c.repeatLate) {
+    unit_.BeforeReply(kCompCode, WordIs(kFirst), [](SimUnit& u) {
+      u.SendHeldReplies();
+      u.HoldReply();
+    });
+  }
+  host_->BeforeFrame(WordIs(kNewer), [unit] {
+    unit->SendHeldReplies();
+    return SimHostPort::FirstReport::Lost;
   });
   const int firsts = unit_.CountFrames(kCompCode);
   SetCompWord(kFirst);
   ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + 2));
   ASSERT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0; }));
-
-  HoldTheSenderAtATempoWrite();
   SetCompWord(kNewer);
-  TurnSwitchInTheEditor(witness);
-  LetTheSenderGo();
-  ASSERT_TRUE(WaitFor([witnessWhileHeld] { return witnessWhileHeld->load() >= 0; }));
-  EXPECT_EQ(witnessWhileHeld->load(), 0) << "the switch's write went out while the unit held its answer to the "
-                                            "newer COMP write: the late answer was taken for it";
-  ExpectBothEndOnTheNewerWrite();
-  const UnitPicture u = Unit();
-  EXPECT_NE(u.edit.modules[witness - 1].enabled, u.slots[kStartPreset].modules[witness - 1].enabled);
+  LetTheLinkSettle();
+  EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], kFirst) << "the unit took the newer write";
+  ExpectEditCopyIsTheUnitsPreset();
   unit_.ClearBeforeReply();
 }
 
-// ---- a very late answer, to a request the sender gave up ---------------------------
+const LateAnswerCase kLateAnswerCases[] = {
+    {"TheFirstFramesAnswer", false},
+    {"TheRepeatsAnswer", true},
+};
+INSTANTIATE_TEST_SUITE_P(Late, LateAnswerSimTest, ::testing::ValuesIn(kLateAnswerCases),
+                         [](const ::testing::TestParamInfo<LateAnswerCase>& i) { return i.param.name; });
+
+// ---- a late answer and a pick whose frame is lost --------------------------------------
+
+struct LostPickCase {
+  const char* name;
+  bool saveInDoubt;  // the save begins before the editor has read the unit
+};
+
+class LostPickSimTest : public AnswerMatchingSimTest, public ::testing::WithParamInterface<LostPickCase> {};
+
+// The user picks preset kSelected: the unit acts on the pick and holds its
+// answer, the editor sends it again, and that is answered. Then the user
+// picks kChanged, whose frame never reaches the unit; as it goes, the unit
+// sends the answer it held. That answer may be the earlier pick's:
+// - the editor ends on the preset the unit has current, a switch the user
+//   then turns reaches that preset, and a save into kChanged stores what
+//   the editor shows;
+// - a save into kChanged begun before the editor has read the unit (the
+//   window busy meanwhile) stores nothing: no part of it goes out, the
+//   slot keeps what it held, and the save ends with a notice.
+TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
+  const LostPickCase& c = GetParam();
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  NoFrameCountsLost();
+  SimHostPort* const host = host_.get();
+  SimUnit* const unit = &unit_;
+  const auto picked = ByteIs(1, kSelected);
+  unit_.BeforeReply(0x8E, picked, [host, picked](SimUnit& u) {
+    u.HoldReply();
+    host->BeforeFrame(picked, [] {
+      g_ReplyWaitMs.store(kTestReplyWaitMs);
+      return SimHostPort::FirstReport::Sent;
+    });
+    g_ReplyWaitMs.store(0);
+  });
+  const int picks = unit_.CountFrames(0x8E);
+  Select(kSelected);
+  ASSERT_TRUE(unit_.WaitForFrames(0x8E, picks + 2));
+  LetTheLinkSettle();
+  ASSERT_EQ(Unit().current, kSelected);
+  const UnitPicture before = Unit();
+  auto went = std::make_shared<std::atomic<bool>>(false);
+  host_->BeforeFrame(ByteIs(1, kChanged), [unit, went] {
+    unit->SendHeldReplies();
+    went->store(true);
+    return SimHostPort::FirstReport::Lost;
+  });
+  const PostedMessage notShown{LinkMsgChainFailed, ChainSave, kChainNotAsShown};
+  const int notShownBefore = Posted(notShown);
+  const int savesBefore = unit_.CountFrames(0xA5);
+  if (c.saveInDoubt) {
+    {
+      WindowHeld window;  // no read of the link's own begins meanwhile
+      Select(kChanged);
+      ASSERT_TRUE(WaitFor([went] { return went->load(); }));
+      ASSERT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0; }));
+      ASSERT_TRUE(BeginPresetSave(kChanged));
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    EXPECT_EQ(unit_.CountFrames(0xA5), savesBefore) << "a part of the save went out";
+    EXPECT_TRUE(SameRecord(u.slots[kChanged], before.slots[kChanged]))
+        << "the slot keeps what it held: " << Differences(u.slots[kChanged], before.slots[kChanged]);
+    EXPECT_EQ(Posted(notShown), notShownBefore + 1) << "the save's notice";
+    EXPECT_EQ(u.current, kSelected);
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
+    return;
+  }
+  Select(kChanged);
+  ASSERT_TRUE(WaitFor([went] { return went->load(); }));
+  LetTheLinkSettle();
+  EXPECT_EQ(Unit().current, kSelected);
+  ExpectEditCopyIsTheUnitsPreset();
+  const int module = LaterSwitchModule(kSelected);
+  ASSERT_NE(module, 0);
+  const int switches = unit_.CountFrames(0x90 + module - 1);
+  TurnSwitchInTheEditor(module);
+  ASSERT_TRUE(unit_.WaitForFrames(0x90 + module - 1, switches + 1));
+  LetTheLinkSettle();
+  const UnitPicture edited = Unit();
+  EXPECT_NE(edited.edit.modules[module - 1].enabled, before.edit.modules[module - 1].enabled)
+      << "the switch did not reach the preset the editor shows";
+  ExpectEditCopyIsTheUnitsPreset();
+  ASSERT_TRUE(BeginPresetSave(kChanged));
+  LetTheLinkSettle();
+  const UnitPicture u = Unit();
+  EXPECT_TRUE(SameRecord(u.slots[kChanged], edited.edit))
+      << "the slot does not hold what the editor showed: " << Differences(u.slots[kChanged], edited.edit);
+  ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
+}
+
+const LostPickCase kLostPickCases[] = {
+    {"ASaveOnceTheEditorHasReadTheUnit", false},
+    {"ASaveBeforeTheEditorHasReadTheUnit", true},
+};
+INSTANTIATE_TEST_SUITE_P(Picks, LostPickSimTest, ::testing::ValuesIn(kLostPickCases),
+                         [](const ::testing::TestParamInfo<LostPickCase>& i) { return i.param.name; });
+
+// ---- very late answers, to a request the sender gave up ----------------------------
 
 // The unit acts on each of the three frames of the COMP write and holds its
 // answers; the third goes out some seconds after the second, and the
-// sender gives the write up. The user's newer COMP edit goes out next. As
-// it reaches the unit, the unit sends the three answers, later than the
-// bound after the first two frames but within it after the third, then
-// turns the knob of the word the newer write carries, acts on the write
-// and loses its answer. No late answer is taken for the newer write: the
-// knob's report came while the user's write was on its way, and the
-// editor and the unit end on the user's value.
-TEST_F(AnswerMatchingSimTest, AVeryLateAnswerToARequestGivenUpNeverConfirmsANewerWrite) {
+// sender gives the write up. The user's newer COMP edit goes out next, and
+// its frame never reaches the unit; as it goes, the unit turns the knob of
+// the word the newer write carries (its report comes while the write is on
+// its way, so the editor keeps the user's value over it) and sends the
+// answer to the third frame (those to the first two are lost), later than
+// the bound after the first two frames but within it after the third. The
+// answer is taken for the newer write, but it may be the answer to a frame
+// of the write given up: the editor ends showing the knob's value, which
+// the unit holds.
+TEST_F(AnswerMatchingSimTest, AVeryLateAnswerToARequestGivenUpConfirmsNoNewerWrite) {
   constexpr uint32_t kSecondToThirdMs = 4000;
   constexpr uint16_t kKnob = 0x0789;
   RunStartup();
@@ -258,26 +441,25 @@ TEST_F(AnswerMatchingSimTest, AVeryLateAnswerToARequestGivenUpNeverConfirmsANewe
     });
     return SimHostPort::FirstReport::Sent;
   });
-  host_->BeforeFrame(WordIs(kNewer), [] {
-    g_ReplyWaitMs.store(kTestReplyWaitMs);
-    return SimHostPort::FirstReport::Sent;
-  });
   for (int i = 0; i < kSendsPerRequest; ++i) {
     unit_.BeforeReply(kCompCode, WordIs(kFirst), [](SimUnit& u) { u.HoldReply(); });
   }
+  SimUnit* const unit = &unit_;
   SimWrites* const writes = &writes_;
-  unit_.BeforeReply(kCompCode, WordIs(kNewer), [writes](SimUnit& u) {
-    u.SendHeldReplies();
-    writes->TurnKnob(u, kComp, kWord, kKnob);
-    u.DropReplies(1);
+  host_->BeforeFrame(WordIs(kNewer), [unit, writes] {
+    g_ReplyWaitMs.store(kTestReplyWaitMs);
+    writes->TurnKnob(*unit, kComp, kWord, kKnob);
+    unit->DropReplies(kSendsPerRequest - 1);
+    unit->SendHeldReplies();
+    return SimHostPort::FirstReport::Lost;
   });
   const int firsts = unit_.CountFrames(kCompCode);
   SetCompWord(kFirst);
   ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + 1));
   SetCompWord(kNewer);
-  ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + kSendsPerRequest + 2))
-      << "the newer write was not sent again: a late answer was taken for its answer";
-  ExpectBothEndOnTheNewerWrite();
+  LetTheLinkSettle();
+  EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], kKnob);
+  ExpectEditCopyIsTheUnitsPreset();
   unit_.ClearBeforeReply();
 }
 

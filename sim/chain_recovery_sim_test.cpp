@@ -190,12 +190,9 @@ TEST_F(ChainRecoverySimTest, AReplyToAnotherRequestLeavesAChainsWaitRunning) {
   RunStartup();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The next job starts once the link rests, as the user waits for the
-    // wait cursor: a read of the link's own that the case before made
-    // wanted has ended. (A late answer that answers no request leaves the
-    // edit buffer in doubt where the unit loaded a preset since the last
-    // request of its code went out; it is read once the chain frees the
-    // link.)
+    // The write's acknowledgement of the case before came with no frame of
+    // its code waiting: the editor reads its edit buffer before it relies on
+    // it, and the chain begins once that read has ended.
     ASSERT_TRUE(WaitForLinkAtRest());
     unit_.ClearRecords();
     const size_t postsBefore = Posts().size();

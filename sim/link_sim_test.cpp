@@ -108,11 +108,9 @@ TEST_F(LinkSimTest, IdentificationRequestIsTheFirstFrameInOneReport) {
   EXPECT_EQ(unit_.ReportCounts().front(), 7);
 }
 
-// Each fault on a link of its own: an answer lost leaves the frames of its
-// code unaccounted for until they count as lost (g_LateAnswerMs), and a
-// later request of that code sends its frame again as each answer is taken
-// for one of them (request_answers.h), which a case after a lost answer
-// would count among its sends.
+// Each fault on a link of its own: what one case leaves of its code (frames
+// counted as lost, whose late answers put a later request's answer in
+// doubt: request_answers.h) is no part of the next.
 struct ResendCase {
   const char* name;
   int dropped;    // replies the unit loses

@@ -24,17 +24,15 @@
 //   replaces: it goes nowhere, and the editor shows what the unit holds, so
 //   that a save of the loaded slot stores what the editor shows;
 // - a knob turned on the unit keeps the user's edit of the same record that
-//   waits to be sent, or to be answered;
-// - an answer the unit sends late, to a write the sender repeated, never
-//   counts as the answer to a newer write of the same code.
+//   waits to be sent, or to be answered.
+// (An answer the unit sends late, to a write the sender repeated, taken
+// for a newer write of the same code: answer_matching_sim_test.cpp.)
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "catalogue/notice_texts.h"
@@ -55,9 +53,6 @@ constexpr char16_t kSaveItQuestion[] = u"The current preset data has been modifi
 // The COMP word the user sets, and the value.
 constexpr int kComp = ModuleComp - 1;
 constexpr int kWord = 3;
-// How long the unit waits before it answers a repeat (less than the
-// sender's bound for a late answer).
-constexpr int kRepeatAnsweredWithinMs = 700;
 
 bool AnyPayload(const SimBytes&) { return true; }
 
@@ -950,84 +945,6 @@ TEST_F(WireOrderSimTest, AKnobOnTheUnitKeepsTheUsersEditOfTheSameRecord) {
     ExpectEditCopyIsTheUnitsPreset();
     unit_.ClearBeforeReply();
   }
-}
-
-// ---- a late answer and a newer write of the same code --------------------------------
-
-// The unit holds its answer to a COMP write until the editor repeats it,
-// then answers both frames, the second answer late: by then the user has
-// made a newer COMP edit, and the unit holds its answer to that write too.
-// The sender waits for that answer (it repeats the write) and sends nothing
-// else meanwhile: the late answer to the first write did not end its wait.
-TEST_F(WireOrderSimTest, ALateAnswerToARepeatedWriteNeverConfirmsANewerOne) {
-  RunStartup();
-  StartFromTheStartPreset();
-  LetTheLinkSettle();
-  const int other = OtherSwitchModule();
-  ASSERT_NE(other, 0);
-  auto word = [](uint16_t v) {
-    return [v](const SimBytes& p) {
-      uint16_t w = 0;
-      if (p.size() >= 1 + 4 + 2 * kWord + 2) std::memcpy(&w, p.data() + 1 + 4 + 2 * kWord, sizeof w);
-      return w == v;
-    };
-  };
-  constexpr uint16_t kFirst = 0x0123;
-  constexpr uint16_t kNewer = 0x0456;
-  auto holdingNewer = std::make_shared<std::atomic<bool>>(false);
-  auto otherWhileHeld = std::make_shared<std::atomic<int>>(-1);
-  // The first write: acted on, its answer held; the repeat comes soon.
-  unit_.BeforeReply(0x91, word(kFirst), [](SimUnit& u) {
-    u.HoldReply();
-    g_ReplyWaitMs.store(200);
-  });
-  // Its repeat: the held answer goes out, then the unit waits a while (the
-  // newer edit may be written meanwhile) before it acts on the repeat and
-  // answers it.
-  unit_.BeforeReply(0x91, word(kFirst), [](SimUnit& u) {
-    u.SendHeldReplies();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRepeatAnsweredWithinMs);
-    while (std::chrono::steady_clock::now() < until) {
-      {
-        std::lock_guard<StateMutex> lock(g_StateMutex);
-        if (g_DevicePreset.modules[kComp].words[kWord] == kNewer) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
-  // The newer write: its answer held until the editor repeats it.
-  unit_.BeforeReply(0x91, word(kNewer), [holdingNewer](SimUnit& u) {
-    u.HoldReply();
-    holdingNewer->store(true);
-  });
-  unit_.BeforeReply(0x91, word(kNewer), [holdingNewer](SimUnit& u) {
-    holdingNewer->store(false);
-    u.SendHeldReplies();
-    g_ReplyWaitMs.store(kTestReplyWaitMs);
-  });
-  unit_.BeforeReply(0x90 + other - 1, AnyPayload,
-                    [holdingNewer, otherWhileHeld](SimUnit&) { otherWhileHeld->store(holdingNewer->load() ? 1 : 0); });
-  {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    g_EditPreset.modules[kComp].words[kWord] = kFirst;
-  }
-  // Once the newer value is the device copy's (its write is built), the
-  // user turns another module's switch, whose write comes later in the
-  // sender's cycle.
-  ASSERT_TRUE(WaitFor([] {
-    std::lock_guard<StateMutex> lock(g_StateMutex);
-    if (g_DevicePreset.modules[kComp].words[kWord] == kFirst) g_EditPreset.modules[kComp].words[kWord] = kNewer;
-    return g_DevicePreset.modules[kComp].words[kWord] == kNewer;
-  }));
-  TurnSwitchInTheEditor(other);
-  ASSERT_TRUE(WaitFor([otherWhileHeld] { return otherWhileHeld->load() >= 0; }));
-  EXPECT_EQ(otherWhileHeld->load(), 0) << "the switch's write went out while the unit held its answer to the "
-                                          "newer COMP write: the sender had taken the late answer for it";
-  GenerousWaits();
-  LetTheLinkSettle();
-  EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], kNewer);
-  ExpectEditCopyIsTheUnitsPreset();
-  unit_.ClearBeforeReply();
 }
 
 }  // namespace
