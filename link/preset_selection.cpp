@@ -57,10 +57,11 @@ void NoteSelectionSent(int index) {
 
 bool SelectionOut() {
   if (g_SelectionOut.load()) return true;
-  if (!g_SelectionGivenUp.load()) return false;
+  const bool givenUp = g_SelectionGivenUp.load();
+  if (!givenUp && !UnitPresetInDoubt()) return false;
   if (EditBufferReadWanted()) return true;
   // The read has begun (or the edit buffer is known again): no longer out.
-  g_SelectionGivenUp.store(false);
+  if (givenUp) g_SelectionGivenUp.store(false);
   return false;
 }
 
@@ -104,6 +105,7 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
       NoteRequestDropped(kSelectionCode);
+      NoteSelectionGivenUp();
     }
     EndReplyWait();
     return;

@@ -30,10 +30,12 @@ int TakeWantedSelection();
 // the selection's moment (preset_changes.h) is now.
 void NoteSelectionSent(int index);
 // Whether a selection is out: from RequestPresetSelection until its answer
-// has been taken; where the sender gave its request up (NoteSelectionGivenUp,
-// with g_StateMutex held, after the edit buffer was marked unknown), until
-// the read of the unit's edit buffer that the give-up wants has begun: the
-// unit may still load the preset picked from a frame it got late, and the
+// has been taken; where the sender gave its request up, or its answer was
+// in doubt (NoteSelectionGivenUp, with g_StateMutex held, after the unit's
+// preset was marked in doubt), and wherever else which preset the unit has
+// current is in doubt (unit_picture.h), until the read of the unit's edit
+// buffer that the doubt wants has begun: the unit may still load the
+// preset picked from a frame it got late, or never have got it, and the
 // read learns which preset it holds (a read that ends unanswered leaves the
 // window taking edits again).
 bool SelectionOut();

@@ -28,6 +28,14 @@
 #include <vector>
 
 #include "catalogue/settings_records.h"
+#include "editor/editor_hooks.h"
+#include "editor/main_window_proc.h"
+#include "editor/main_window_state.h"
+#include "input/pointer_input.h"
+#include "link/link_ui_state.h"
+#include "link/preset_selection.h"
+#include "link/unit_picture.h"
+#include "platform/window/main_window.h"
 #include "link/device_link.h"
 #include "link/request_answers.h"
 #include "link/link_hooks.h"
@@ -54,6 +62,9 @@ std::function<bool(const SimBytes&)> WordIs(uint16_t v) {
 }
 
 bool AnyPayload(const SimBytes&) { return true; }
+
+// The FX LOOP switch in the window (design coordinates).
+constexpr int kFxLoopX = 100, kFxLoopY = 130;
 
 class AnswerMatchingSimTest : public OwnReadsSimTest {
  protected:
@@ -375,10 +386,57 @@ TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
     unit_.ClearBeforeReply();
     return;
   }
-  Select(kChanged);
-  ASSERT_TRUE(WaitFor([went] { return went->load(); }));
+  // The window's presses reach the pointer input (the FX LOOP switch).
+  struct PressHooks {
+    PressHooks() {
+      WindowHeld window;
+      g_EditorHooks.lButtonDown = OnMainLButtonDown;
+      g_EditorHooks.lButtonUp = OnMainLButtonUp;
+    }
+    ~PressHooks() {
+      WindowHeld window;
+      ResetEditorHooks();
+      ResetMainWindowState();
+    }
+  } hooks;
+  {
+    // The FX LOOP view open: a press on its switch turns it.
+    WindowHeld window;
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_SelectedModule = ModuleFxLoop;
+  }
+  const auto pressFxLoop = [] {
+    WindowHeld window;
+    MainWndLButtonDown(kFxLoopX, kFxLoopY);
+    MainWndLButtonUp(kFxLoopX, kFxLoopY);
+  };
+  {
+    WindowHeld window;  // no read of the link's own begins meanwhile
+    Select(kChanged);
+    ASSERT_TRUE(WaitFor([went] { return went->load(); }));
+    ASSERT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0; }));
+    // Which preset the unit has current is in doubt until the editor has
+    // read it: a press now would be made on a preset the editor cannot name.
+    PresetRecord shown;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      shown = g_EditPreset;
+    }
+    pressFxLoop();
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EXPECT_EQ(g_EditPreset.fxLoop.enabled, shown.fxLoop.enabled)
+        << "the window shows a press it took while the unit's current preset was in doubt";
+  }
   LetTheLinkSettle();
   EXPECT_EQ(Unit().current, kSelected);
+  EXPECT_EQ(Unit().edit.fxLoop.enabled, before.edit.fxLoop.enabled)
+      << "the window took a press while the unit's current preset was in doubt";
+  ExpectEditCopyIsTheUnitsPreset();
+  // Once the editor has read the unit, the window takes presses again.
+  pressFxLoop();
+  LetTheLinkSettle();
+  EXPECT_NE(Unit().edit.fxLoop.enabled, before.edit.fxLoop.enabled)
+      << "the window takes no press after the read of the unit's edit buffer";
   ExpectEditCopyIsTheUnitsPreset();
   const int module = LaterSwitchModule(kSelected);
   ASSERT_NE(module, 0);
