@@ -3,6 +3,7 @@
 #include "link/chain_flags.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
+#include "link/preset_selection.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 
@@ -17,6 +18,7 @@ void FirstPart() { BeginTransferChain(kCurrentPresetReadFlag, 0, 1, 1); }
 bool BeginEditBufferRead() {
   if (g_SyncComplete.load() == 0 || !ChainStart(ChainEditRead)) return false;
   NoteEditBufferReadBegun();
+  NoteGivenUpSelectionRead();
   g_LinkHooks.setWaitCursor(1);
   FirstPart();
   return true;
@@ -25,6 +27,7 @@ bool BeginEditBufferRead() {
 bool HandOverToEditBufferRead(int from, uint32_t message, uintptr_t w, intptr_t l) {
   if (!HandOverChain(from, ChainEditRead, message, w, l)) return false;
   NoteEditBufferReadBegun();
+  NoteGivenUpSelectionRead();
   FirstPart();
   return true;
 }

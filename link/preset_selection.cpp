@@ -32,7 +32,8 @@ std::atomic<bool> g_SelectionOut{false};
 // The sender gave the request up: the unit may yet load the preset picked,
 // from a frame it got late. Until the read of its edit buffer that the
 // give-up wants has begun (it holds the busy lock as it runs) the pick
-// still counts as out.
+// still counts as out; once it has begun (NoteGivenUpSelectionRead), a read
+// wanted later for another cause refuses nothing.
 std::atomic<bool> g_SelectionGivenUp{false};
 
 }  // namespace
@@ -60,7 +61,8 @@ bool SelectionOut() {
   const bool givenUp = g_SelectionGivenUp.load();
   if (!givenUp && !UnitPresetInDoubt()) return false;
   if (EditBufferReadWanted()) return true;
-  // The read has begun (or the edit buffer is known again): no longer out.
+  // The edit buffer is known again without a read (a picture the unit
+  // sent): no longer out either.
   if (givenUp) g_SelectionGivenUp.store(false);
   return false;
 }
@@ -69,6 +71,8 @@ void NoteSelectionGivenUp() {
   g_SelectionGivenUp.store(true);  // before the pick stops counting as out
   g_SelectionOut.store(false);
 }
+
+void NoteGivenUpSelectionRead() { g_SelectionGivenUp.store(false); }
 
 void ResetPresetSelection() {
   g_SelectionWanted.store(-1);

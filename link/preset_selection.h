@@ -40,5 +40,8 @@ void NoteSelectionSent(int index);
 // window taking edits again).
 bool SelectionOut();
 void NoteSelectionGivenUp();
+// The read of the unit's edit buffer has begun (after NoteEditBufferReadBegun):
+// a pick given up no longer counts as out, whatever is marked unknown later.
+void NoteGivenUpSelectionRead();
 // Back to the state at program start.
 void ResetPresetSelection();

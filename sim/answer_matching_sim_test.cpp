@@ -432,8 +432,23 @@ TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
   EXPECT_EQ(Unit().edit.fxLoop.enabled, before.edit.fxLoop.enabled)
       << "the window took a press while the unit's current preset was in doubt";
   ExpectEditCopyIsTheUnitsPreset();
-  // Once the editor has read the unit, the window takes presses again.
-  pressFxLoop();
+  // Once the read of the unit's edit buffer has begun, the window takes
+  // presses again, also where the edit buffer is later marked unknown with
+  // no doubt of which preset the unit has current (a lost answer to a
+  // write): that read, while it is wanted, refuses nothing.
+  {
+    WindowHeld window;  // the read wanted does not begin meanwhile
+    MarkEditBufferUnknown(kPictureWhole);
+    bool shownBefore;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      shownBefore = g_EditPreset.fxLoop.enabled != 0;
+    }
+    pressFxLoop();
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EXPECT_NE(g_EditPreset.fxLoop.enabled != 0, shownBefore)
+        << "the window refused a press with the edit buffer unknown, the pick given up read long before";
+  }
   LetTheLinkSettle();
   EXPECT_NE(Unit().edit.fxLoop.enabled, before.edit.fxLoop.enabled)
       << "the window takes no press after the read of the unit's edit buffer";

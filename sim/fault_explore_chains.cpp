@@ -780,10 +780,17 @@ bool ChainRoads::StartSave() {
     // whose answer was lost; the user presses Save before the window's
     // timer begins it.
     MarkEditBufferUnknown(kPictureWhole);
+    // Where which preset the unit has current is still in doubt (a pick
+    // given up or answered in doubt, whose read the unit did not answer),
+    // the window takes no press until that read has begun: the press opens
+    // nothing and the save does not start.
+    in_.saveRefused = UnitPresetInDoubt();
+    in_.savesBefore = rig_.unit->CountFrames(0xA5);
+    in_.slotBefore = rig_.UnitSlot(in_.slot);
   }
   if (in_.saveRoad != kSaveWhileWaiting) {
     PressSave();
-    return true;
+    return !in_.saveRefused;
   }
   const Planned act = in_.waitAct;
   const bool unsent = in_.unsentEdit;

@@ -159,6 +159,12 @@ struct ChainInputs {
   int resetsBefore = 0;
   int unreadableFile = -1;  // index of the batch's file that cannot be read
   bool resetDeclined = false;
+  // The save's press came while the unit's preset was in doubt: the window
+  // refused it (savesBefore: the unit's save frames then; slotBefore: the
+  // save's slot then).
+  bool saveRefused = false;
+  int savesBefore = 0;
+  PresetRecord slotBefore{};
   SimBytes looperAudio;
   // The export: the selected slots (ascending) and the file each goes to.
   std::vector<int> exportSlots;

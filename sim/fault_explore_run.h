@@ -59,6 +59,10 @@ class ExploreRun {
   void BeginStep();
   // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
+  // The save's press the window refused (the unit's preset in doubt): it
+  // opened no dialog, showed nothing, began no save and left the slot as
+  // it was.
+  void CheckSaveRefused();
   // Waits until chain has ended as rules say; false when it did not.
   bool WaitForChainEnd(const ChainRules& rules);
   // As a user waits for the wait cursor to go before starting a job: the

@@ -215,6 +215,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -487,6 +488,24 @@ bool ExploreRun::StartChain(int chain) {
   return g_ActiveChain.load() != ChainNone || ChainFrames(rig_, chain) > framesBefore || posted;
 }
 
+void ExploreRun::CheckSaveRefused() {
+  window_.Turn();
+  window_.KeepShown();
+  std::string did;
+  auto add = [&did](const std::string& what) { did += (did.empty() ? "" : ", ") + what; };
+  if (!window_.dialogs.empty()) add("opened " + std::to_string(window_.dialogs.size()) + " save dialogs");
+  for (const platform::ShownMessage& s : window_.shown) add("showed " + Quoted(s.text));
+  if (g_ActiveChain.load() == ChainSave) add("began the save");
+  if (rig_.unit->CountFrames(0xA5) != in_.savesBefore) add("sent the unit a save frame");
+  const PresetRecord now = rig_.UnitSlot(in_.slot);
+  if (std::memcmp(&now, &in_.slotBefore, sizeof now) != 0) add("changed slot " + std::to_string(in_.slot));
+  if (!did.empty()) {
+    rig_.Problem("save: a press of Save while the unit's preset was in doubt, before the read of its edit buffer "
+                 "began, was taken: it " +
+                 did);
+  }
+}
+
 // ---- the steps ------------------------------------------------------------------------
 
 void ExploreRun::BeginStep() {
@@ -642,6 +661,11 @@ void ExploreRun::RunChain(int chain) {
         rig_.Problem("reset: declined, but the unit received a reset");
       }
       rig_.steps << "not started";
+      return;
+    }
+    if (in_.saveRefused) {
+      CheckSaveRefused();
+      rig_.steps << "refused";
       return;
     }
     rig_.Problem(std::string(rules.name) + " did not start on an idle link");
