@@ -732,4 +732,5 @@ void ResetUnitPicture() {
   g_WindowAsked.store(false);
   g_ReadUnanswered.store(false);
   g_EditBufferWrite = EditBufferWrite{};
+  g_RecordWriteUnordered = false;
 }
