@@ -40,6 +40,13 @@ bool g_UnitEdited[kPresetRecordSize];
 MergeRecord g_UnitMergeEdits;
 bool g_UnitMergeEdited[kMergeCellCount];
 
+// A write of the record that may have reached the unit after an edit it
+// reported (NoteRecordWriteUnordered) went out before the read's part 1:
+// an edit the unit reports while the read runs may be older than the parts
+// that take it, so the read's picture is not trusted and the edit buffer
+// is read again (once).
+bool g_ReadAfterUnorderedWrite = false;
+
 void ForgetUnitEdits() {
   std::memset(g_UnitEdited, 0, sizeof g_UnitEdited);
   std::memset(g_UnitMergeEdited, 0, sizeof g_UnitMergeEdited);
@@ -203,8 +210,21 @@ void ReadOfTwoLoads(Read read) {
 
 }  // namespace
 
+namespace {
+
+// A report of the unit's while a read runs that began after a write of
+// unknown order: read again.
+void DoubtReadOverReport() {
+  if (!g_ReadAfterUnorderedWrite || RunningRead() == Read::None) return;
+  g_ReadAfterUnorderedWrite = false;
+  MarkEditBufferUnknown(kPictureWhole);
+}
+
+}  // namespace
+
 void NoteUnitRecordEdit(const PresetRecord& fromZeros, const PresetRecord& fromOnes) {
   CountUnitBufferEdit();
+  DoubtReadOverReport();
   NoteUnitReportBytes(fromZeros, fromOnes);
   const uint8_t* a = reinterpret_cast<const uint8_t*>(&fromZeros);
   const uint8_t* b = reinterpret_cast<const uint8_t*>(&fromOnes);
@@ -219,6 +239,7 @@ void NoteUnitRecordEdit(const PresetRecord& fromZeros, const PresetRecord& fromO
 
 void NoteUnitMergeEdit(int row, int column, const MergeCell& cell) {
   CountUnitBufferEdit();
+  DoubtReadOverReport();
   MergeCell* read = g_ReadMerge.Cell(row, column);
   if (read == nullptr) return;
   *read = cell;
@@ -233,6 +254,7 @@ void NoteCurrentPresetPartAsked(int part) {
   g_ReadMoment = MomentOfRequest();
   // The unit's answers from now on carry its edits made before them.
   ForgetUnitEdits();
+  g_ReadAfterUnorderedWrite = TakeRecordWriteUnordered();
 }
 
 void ResetCurrentPresetRead() {
@@ -240,6 +262,7 @@ void ResetCurrentPresetRead() {
   g_ReadMerge = MergeRecord();
   g_ReadSegments = 0;
   ForgetUnitEdits();
+  g_ReadAfterUnorderedWrite = false;
 }
 
 void OnEditPresetReply(const uint8_t* frame, int) {

@@ -511,7 +511,10 @@ bool WritesThePresetRecord(int code) {
 // g_StateMutex.
 void NoteWriteInDoubt(int code, bool awaited) {
   if (awaited) NoteWriteAnswered(code);  // nothing of it is on its way any longer
-  if (WritesThePresetRecord(code)) MarkEditBufferUnknown(kPictureWhole);
+  if (WritesThePresetRecord(code)) {
+    NoteRecordWriteUnordered();
+    MarkEditBufferUnknown(kPictureWhole);
+  }
   NoteSettingsWriteDropped(code);
 }
 

@@ -337,8 +337,21 @@ void NoteWriteCarriesCell(uint32_t write, const MergeCell* shadowCell) {
 
 void NoteWriteAnswered(int code) { ClearAwaited(code); }
 
+namespace {
+bool g_RecordWriteUnordered = false;
+}  // namespace
+
+void NoteRecordWriteUnordered() { g_RecordWriteUnordered = true; }
+
+bool TakeRecordWriteUnordered() {
+  const bool was = g_RecordWriteUnordered;
+  g_RecordWriteUnordered = false;
+  return was;
+}
+
 void NoteRequestDropped(int code) {
   if (ClearAwaited(code)) {
+    NoteRecordWriteUnordered();
     MarkEditBufferUnknown(kPictureWhole);
   } else if (code == kSelectionCode) {
     // The unit may have loaded the preset asked for: what the user edited on
@@ -719,4 +732,5 @@ void ResetUnitPicture() {
   g_WindowAsked.store(false);
   g_ReadUnanswered.store(false);
   g_EditBufferWrite = EditBufferWrite{};
+  g_RecordWriteUnordered = false;
 }

@@ -137,6 +137,14 @@ void NoteWriteAnswered(int code);
 // the user's edits not yet sent (the unit may have loaded the preset
 // asked for). Caller holds g_StateMutex.
 void NoteRequestDropped(int code);
+// A write of the current preset's record the sender gave up, or whose
+// answer was in doubt (request_answers.h), may still be on its way: the
+// unit may act on it after an edit it reports later, so that such a report
+// is older than what the unit holds. Noted until the next read of the edit
+// buffer begins, which takes it (TakeRecordWriteUnordered, true once per
+// note). Caller holds g_StateMutex.
+void NoteRecordWriteUnordered();
+bool TakeRecordWriteUnordered();
 // Whether a write that went out at or after moment carried byte offset of
 // the record (cell of the MERGE data); whether a write of code did.
 bool RecordByteWrittenSince(size_t offset, const PictureMoment& moment);

@@ -7,9 +7,11 @@
 // - an answer that may be another frame's confirms nothing until the unit
 //   is asked: an answer the unit sends late, to an earlier frame of a code,
 //   taken for a newer write whose frame the unit never got, leaves the
-//   editor showing what the unit holds; so do the answers to a request
-//   given up, later than the bound after its first frame but not after its
-//   last; and one taken for a pick whose frame was lost leaves the editor
+//   editor showing what the unit holds (an edit the unit reports while
+//   the read that answer asks for runs, before it acts on a newer write
+//   that reached it, is not taken over the read's parts); so do the
+//   answers to a request given up, later than the bound after its first
+//   frame but not after its last; and one taken for a pick whose frame was lost leaves the editor
 //   on the preset the unit has current, where an edit and a save go (no
 //   save stores while that is in doubt);
 // - an answer that comes as the sender gives its request up after the
@@ -315,6 +317,62 @@ const LateAnswerCase kLateAnswerCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Late, LateAnswerSimTest, ::testing::ValuesIn(kLateAnswerCases),
                          [](const ::testing::TestParamInfo<LateAnswerCase>& i) { return i.param.name; });
+
+// The same late answer, taken for the newer write whose frame does reach
+// the unit: the answer is in doubt and the editor reads the edit buffer.
+// The unit holds the newer frame until the read's part 1 has gone out,
+// then turns a knob of COMP (its report comes after part 1 went out) and
+// acts on the newer write, which carries the COMP record as the editor had
+// it (the knob's word as before); its own answer is lost. The read's parts
+// hold the newer write over the knob: the knob's report, older than them,
+// is not written over them, and the editor ends showing what the unit
+// holds.
+TEST_F(AnswerMatchingSimTest, AReportDuringTheReadAnAnswerInDoubtAsksForIsNotTakenOverTheWriteAfterIt) {
+  constexpr int kKnobWord = kWord + 1;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  NoFrameCountsLost();
+  const uint16_t before = Unit().edit.modules[kComp].words[kKnobWord];
+  const uint16_t knob = static_cast<uint16_t>(before + 7);
+  SimHostPort* const host = host_.get();
+  SimUnit* const unit = &unit_;
+  SimWrites* const writes = &writes_;
+  unit_.BeforeReply(kCompCode, WordIs(kFirst), [host](SimUnit& u) {
+    u.HoldReply();
+    host->BeforeFrame(WordIs(kFirst), [] {
+      g_ReplyWaitMs.store(kTestReplyWaitMs);
+      return SimHostPort::FirstReport::Sent;
+    });
+    g_ReplyWaitMs.store(0);
+  });
+  auto partOneAsked = std::make_shared<std::atomic<bool>>(false);
+  host_->BeforeFrame(WordIs(kNewer), [unit, host, partOneAsked] {
+    unit->SendHeldReplies();
+    host->BeforeFrame([](const SimBytes& p) { return !p.empty() && p[0] == 0x87; },
+                      [partOneAsked] {
+                        partOneAsked->store(true);
+                        return SimHostPort::FirstReport::Sent;
+                      });
+    return SimHostPort::FirstReport::Sent;
+  });
+  unit_.BeforeReply(kCompCode, WordIs(kNewer), [writes, partOneAsked, knob](SimUnit& u) {
+    EXPECT_TRUE(WaitFor([partOneAsked] { return partOneAsked->load(); })) << "the read's part 1 never went out";
+    writes->TurnKnob(u, kComp, kKnobWord, knob);
+    u.DropReplies(1);
+  });
+  const int firsts = unit_.CountFrames(kCompCode);
+  SetCompWord(kFirst);
+  ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + 2));
+  ASSERT_TRUE(WaitFor([] { return g_AwaitingReply.load() == 0; }));
+  SetCompWord(kNewer);
+  ASSERT_TRUE(WaitFor([partOneAsked] { return partOneAsked->load(); }));
+  LetTheLinkSettle();
+  EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], kNewer) << "the unit did not take the newer write";
+  EXPECT_EQ(Unit().edit.modules[kComp].words[kKnobWord], before) << "the newer write did not carry the knob's word";
+  ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
+}
 
 // ---- a late answer and a pick whose frame is lost --------------------------------------
 
