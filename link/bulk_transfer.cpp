@@ -92,6 +92,23 @@ bool WrittenOver(int count, int idx) {
   return rewrite || (count == 1 && UnitLoadedSince(g_BufferWrite));
 }
 
+// Whether the unit, storing its edit buffer at moment, stored the whole
+// preset of list entry idx: the record its report carries, and the MERGE
+// data the report does not carry. Those are its edit buffer's, which the
+// editor judges only where it knows them (no transfer writing the buffer
+// left them unknown) and no write of a MERGE cell may have reached the unit
+// after the store; otherwise the slot may hold other MERGE data, or MERGE
+// data of two presets mixed. Caller holds g_StateMutex.
+bool StoredWholePreset(int count, int idx, const PresetRecord& record, const PictureMoment& moment) {
+  if (std::memcmp(&SourcePreset(count, idx), &record, sizeof record) != 0) return false;
+  if (!EditBufferKnown(kPictureMerge)) return false;
+  for (int cell = 0; cell < kMergeCellCount; ++cell) {
+    if (MergeCellWrittenSince(cell, moment)) return false;
+  }
+  const MergeRecord sent = MergeStore::FromFlat(SourceMerge(count, idx));
+  return std::memcmp(&sent, &g_MergeStore.shadow, sizeof sent) == 0;
+}
+
 bool CaptureToSend(int n) {
   return n >= 1 && n <= kToneCaptureSlots && g_ToneCaptureRecords[n - 1].state == ToneCapturePending;
 }
@@ -178,7 +195,7 @@ void NextSlot(int idx, int count) {
 
 }  // namespace
 
-void NoteSlotStoredByUnit(int slot, const PresetRecord& record) {
+void NoteSlotStoredByUnit(int slot, const PresetRecord& record, const PictureMoment& moment) {
   if (!ChainWaiting(ChainBulk)) return;
   const int idx = g_TransferCursor[0].load();
   const int count = g_TransferSlotCount.load();
@@ -187,7 +204,7 @@ void NoteSlotStoredByUnit(int slot, const PresetRecord& record) {
   if (count <= 1 || count > kTransferSlotListSize || idx >= count) return;
   if ((g_TransferSlotList[idx] & 0xFF) != slot) return;
   // The unit stored what is being sent: nothing to write again.
-  if (std::memcmp(&SourcePreset(count, idx), &record, sizeof record) == 0) return;
+  if (StoredWholePreset(count, idx, record, moment)) return;
   g_RewriteEntry.store(idx);
 }
 

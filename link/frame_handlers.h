@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "catalogue/preset_record.h"
+#include "link/unit_picture.h"
 
 // Notifications.
 void OnPresetChanged(const uint8_t* frame, int arg);        // 0x0E
@@ -60,14 +61,15 @@ void OnLooperUploadReply(const uint8_t* frame, int arg);    // 0xFD
 void OnLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFE
 void OnPrepareLooperDownloadReply(const uint8_t* frame, int arg);  // 0xFF
 
-// The unit reported (0x25) that it stored record in slot (receiver thread,
+// The unit reported (0x25) that it stored its edit buffer, whose record is
+// record, in slot, at moment (its report's first part; receiver thread,
 // g_StateMutex held): a transfer of several presets that is writing that
-// slot and sends something else writes the slot again from its first
-// chunk: its next chunk is chunk 1 (the chunk under way is acknowledged
-// first). (A one-preset transfer
-// writes the edit buffer: the stored preset, now current, reaches it as a
-// preset change of the unit, preset_changes.h.)
-void NoteSlotStoredByUnit(int slot, const PresetRecord& record);
+// slot writes it again from its first chunk, unless the unit surely stored
+// the whole preset being sent, record and MERGE data: its next chunk is
+// chunk 1 (the chunk under way is acknowledged first). (A one-preset
+// transfer writes the edit buffer: the stored preset, now current, reaches
+// it as a preset change of the unit, preset_changes.h.)
+void NoteSlotStoredByUnit(int slot, const PresetRecord& record, const PictureMoment& moment);
 // The unit loaded a preset from its slot into its edit buffer for the
 // editor's selection (its reply 0x8E; receiver thread): a one-preset
 // transfer under way, which writes that buffer, writes it again from its

@@ -306,12 +306,19 @@ void OnPresetPart(const uint8_t* frame, int) {
     // held before: the bank read and the start-up's current-preset read
     // read it again from its first part, the export's read and a save end
     // as failed (their next part is not taken), and the bulk transfer
-    // writes the slot again from its first chunk. So no copy and no slot
-    // of the unit ends with parts of two presets.
+    // writes the slot again from its first chunk unless the unit stored
+    // the whole preset it sends. So no copy and no slot of the unit ends
+    // with parts of two presets, record or MERGE data.
     DropPartsOfReplacedPreset(&g_BankPresetParts, slot, stored);
+    // The bank read takes a slot's MERGE data after its record, and the
+    // report carries none: where it has this slot's record whole, the MERGE
+    // parts it read may be older than the store, so it reads the slot again.
+    if (g_BankPresetParts.index == slot && PresetPartsComplete(g_BankPresetParts)) {
+      ClearPresetParts(&g_BankPresetParts);
+    }
     DropPartsOfReplacedPreset(&g_CurrentPresetParts, slot, stored);
     DropPartsOfReplacedPreset(&g_SavePresetParts, slot, stored);
-    NoteSlotStoredByUnit(slot, stored);
+    NoteSlotStoredByUnit(slot, stored, g_StoredReportMoment);
     // The stored preset is the unit's current one now, in its edit buffer.
     NoteUnitPresetChange();
     ClearPresetParts(&g_StoredPresetParts);
