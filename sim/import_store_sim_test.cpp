@@ -4,10 +4,11 @@
 // files chosen) while the unit's current preset is 11, a pedal of it in
 // MERGE mode; the unit stores its edit buffer into 11 while the transfer
 // writes 11's MERGE or capture chunks (once, or three times; as it is, or
-// after an edit of its own), or into a slot of the list already written or
-// not yet begun; a one-preset import into the unit's edit buffer with a
-// store meanwhile; and the start-up's read of a slot whose MERGE data the
-// unit stores over while they are read. Whatever the unit stores, each
+// after an edit of its own, or before it takes the user's write of a MERGE
+// cell), or into a slot of the list already written or not yet begun; a
+// one-preset import into the unit's edit buffer with a store meanwhile;
+// and the start-up's read of a slot whose MERGE data the unit stores over
+// while they are read. Whatever the unit stores, each
 // slot the import writes ends holding the file's preset and MERGE data on
 // the unit, but for a slot the unit stored into once it had been written;
 // and once the link is at rest the editor's bank slots, their MERGE data
@@ -137,18 +138,20 @@ class ImportStoreSimTest : public PresetChangeChainSimTest {
     OnMainLButtonUp(kImportX, kToolbarY);
   }
 
-  // The file of slot s: a preset of the unit's bank renamed, pedal 1 in
-  // MERGE mode, TONE CAP on no capture slot or (capture) on kFreeCapture
-  // with a capture entry; written in the form the import leaves it, so
-  // that the unit must receive it byte for byte. Returns the path.
-  std::u16string WriteFile(int s, bool capture, Held* file) {
-    PresetRecord r = device_.Data().presets[100 + s];
-    SetPresetName(&r, u"Imported " + Utf8ToUtf16(std::to_string(s)));
+  // The file of slot s: preset 100 + content of the unit's bank renamed,
+  // pedal 1 in MERGE mode, MERGE data of content, TONE CAP on no capture
+  // slot or (capture) on kFreeCapture with a capture entry; written in the
+  // form the import leaves it, so that the unit must receive it byte for
+  // byte. Returns the path.
+  std::u16string WriteFile(int s, bool capture, Held* file, int content = -1) {
+    if (content < 0) content = s;
+    PresetRecord r = device_.Data().presets[100 + content];
+    SetPresetName(&r, u"Imported " + Utf8ToUtf16(std::to_string(content)));
     r.expAssign.mode[0] = 1;
     ModuleRecord& toneCap = r.modules[ModuleToneCap - 1];
     toneCap.model = capture ? kFreeCapture + 1 : 0;
     toneCap.words[5] = capture ? 1 : 0;
-    SimBytes merge = FileMerge(s);
+    SimBytes merge = FileMerge(content);
     NormalizeImportedPreset(&r, merge.data(), false);
     PresetRecord again = r;
     SimBytes mergeAgain = merge;
@@ -323,6 +326,58 @@ TEST_P(SeveralImportStoreSimTest, EachSlotEndsWithTheFilesWholePresetOrTheUnitsL
 
 INSTANTIATE_TEST_SUITE_P(Stores, SeveralImportStoreSimTest, ::testing::ValuesIn(kSeveralCases),
                          [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
+
+// The same preset imported into slots 10 and 11, the unit on 10: once the
+// transfer has written 10, the unit's edit buffer holds that preset. While
+// it writes 11 the unit edits a MERGE cell of its edit buffer, the user
+// sets that cell back in the editor, and the unit stores its edit buffer
+// into 11 before it takes the user's write: the editor's MERGE data are
+// the file's again, but the slot holds the unit's cell, so 11 is written
+// again, and ends whole.
+TEST_F(ImportStoreSimTest, AStoreBeforeTheUnitTakesAUsersCellWriteHasTheSlotWrittenAgain) {
+  device_.Data().currentPreset = kFirstSlot;
+  RunStartup();
+  ASSERT_TRUE(WaitForLinkAtRest());
+  ASSERT_EQ(Unit().current, kFirstSlot);
+  Held file;
+  const std::u16string first = WriteFile(kFirstSlot, false, &file, kCurrent);
+  const std::u16string second = WriteFile(kCurrent, false, &file, kCurrent);
+  MergeCell edited{};
+  edited.value[0] = kEditedValue;
+  edited.flags = 1;
+  MergeCell fileCell;
+  std::memcpy(&fileCell, file.merge.data() + g_MergeRowOffsets[kEditedRow], sizeof fileCell);
+  ASSERT_NE(std::memcmp(&fileCell, &edited, sizeof fileCell), 0);
+  // Chunk 5 has written the cell into slot 11; before chunk 6 the unit
+  // edits it, and once the editor shows the edit the user sets it back.
+  unit_.BeforeReply(
+      0xB0, [](const SimBytes& p) { return p.size() > 3 && p[1] == kCurrent && p[3] == 6; },
+      [this, edited, fileCell](SimUnit& u) {
+        writes_.EditMergeCell(u, kEditedRow, kEditedColumn, edited);
+        ASSERT_TRUE(WaitFor([&] {
+          std::lock_guard<StateMutex> lock(g_StateMutex);
+          return std::memcmp(g_MergeStore.shadow.Cell(kEditedRow, kEditedColumn), &edited, sizeof edited) == 0;
+        }));
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        *g_MergeStore.current.Cell(kEditedRow, kEditedColumn) = fileCell;
+      });
+  unit_.BeforeReply(0xA9, [](const SimBytes&) { return true; }, [this](SimUnit& u) {
+    writes_.StoreEditBuffer(u, kCurrent);
+    std::lock_guard<std::mutex> lock(storedMu_);
+    ++stores_;
+  });
+  platform::ScriptChooserAnswers({{first, second}});
+  PressImport();
+  ASSERT_TRUE(WaitFor([&] { return BulkDones() == 1; }));
+  ASSERT_TRUE(WaitForLinkAtRest());
+  ASSERT_EQ(Stores(), 1);
+  ExpectTheUnitHolds(kFirstSlot, file, "the file's preset");
+  ExpectTheUnitHolds(kCurrent, file, "the file's preset");
+  ExpectTheBankHoldsTheUnitsSlot(kFirstSlot);
+  ExpectTheBankHoldsTheUnitsSlot(kCurrent);
+  EXPECT_EQ(Unit().current, kCurrent);
+  ExpectEditCopyIsTheUnitsPreset();
+}
 
 // ---- the import of one preset into the unit's edit buffer -------------------------
 
