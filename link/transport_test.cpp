@@ -103,6 +103,58 @@ TEST_F(TransportTest, ReportSplitting) {
   }
 }
 
+// A frame whose write failed part way is written again whole, from its
+// first report: the unit gets what went of the cut frame, then the whole
+// frame; the result says whether a whole frame went. A port that refuses
+// every write costs kWritesPerFrame writes; a device gone or a closed port
+// ends it at the failed write. The receiver's acknowledgements go the same
+// way.
+TEST_F(TransportTest, AFrameWhoseWriteFailedIsWrittenAgainWhole) {
+  enum class Fault { ReportFails, Refused, GoneAtReport, Closed };
+  struct Case {
+    const char* what;
+    bool acknowledgement;  // else a chunk of 514 payload bytes: 9 reports
+    Fault fault;
+    int report;            // the report (from 1) the fault hits
+    int result;
+    int cutReports;        // reports of cut frames before the whole frame
+    bool whole;            // the whole frame follows them
+    int attempts;          // report writes
+  };
+  const Case cases[] = {
+      {"the first report fails", false, Fault::ReportFails, 1, 1, 0, true, 10},
+      {"a middle report fails", false, Fault::ReportFails, 4, 1, 3, true, 13},
+      {"the last report fails", false, Fault::ReportFails, 9, 1, 8, true, 18},
+      {"an acknowledgement's write fails", true, Fault::ReportFails, 1, 1, 0, true, 2},
+      {"every write refused", false, Fault::Refused, 1, 0, 0, false, kWritesPerFrame},
+      {"the device goes at a middle report", false, Fault::GoneAtReport, 4, 0, 3, false, 4},
+      {"the port is closed", false, Fault::Closed, 1, 0, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port_ = std::make_shared<hid::MemoryPort>();
+    ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
+    Bytes payload(514);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 5 + 1);
+    payload[0] = 0xB0;
+    const Bytes received = MakeFrame({0x0E, 0x01, 0x02});
+    const Bytes frame = c.acknowledgement ? MakeFrame({0x0E, StatusAck}) : MakeFrame(payload);
+    switch (c.fault) {
+      case Fault::ReportFails: port_->FailWrite(c.report); break;
+      case Fault::Refused: port_->RefuseWrites(true); break;
+      case Fault::GoneAtReport: port_->DisappearAtWrite(c.report); break;
+      case Fault::Closed: port_->Close(); break;
+    }
+    Bytes out = frame;  // room for the CRC SendFrame completes
+    const int result = c.acknowledgement ? SendAck(received.data()) : SendFrame(out.data());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(port_->WriteAttempts(), c.attempts);
+    Bytes expected(frame.begin(), frame.begin() + c.cutReports * hid::kReportDataSize);
+    if (c.whole) expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(Joined(TakeReports()), expected);
+  }
+}
+
 TEST_F(TransportTest, AcknowledgementFrames) {
   struct Case {
     int (*send)(const uint8_t*);

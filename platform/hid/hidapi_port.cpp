@@ -88,6 +88,11 @@ class HidapiPort final : public HidPort {
     return writer_.Write(report, kWriteTimeoutMs);
   }
 
+  int WrittenAfterAll(int timeoutMs) override {
+    if (gone_.load()) return 0;
+    return writer_.WrittenAfterAll(timeoutMs);
+  }
+
   void Close() override {
     std::lock_guard<std::mutex> one(closeMu_);
     std::unique_lock<std::mutex> lock(mu_);
@@ -102,7 +107,7 @@ class HidapiPort final : public HidPort {
     closed_ = true;
   }
 
-  bool IsOpen() const override { return !closing_.load(); }
+  bool IsOpen() const override { return !closing_.load() && !gone_.load(); }
 
  private:
   int WriteNow(const uint8_t* report) {

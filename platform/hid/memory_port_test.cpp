@@ -54,9 +54,11 @@ TEST(MemoryPort, DisappearIsSeenAsGone) {
     uint8_t buf[hid::kInputReportSize];
     result = port.Read(buf, sizeof buf, hid::kWaitForever);
   });
+  EXPECT_TRUE(port.IsOpen());
   port.Disappear();
   reader.join();
   EXPECT_EQ(result, hid::kReadGone);
+  EXPECT_FALSE(port.IsOpen());
   uint8_t out[hid::kOutputReportSize] = {};
   EXPECT_EQ(port.Write(out), 0);
   uint8_t got[hid::kOutputReportSize];
@@ -69,9 +71,23 @@ TEST(MemoryPort, OrderedWriteFailureHitsOnlyThatWrite) {
   uint8_t out[hid::kOutputReportSize] = {};
   EXPECT_EQ(port.Write(out), 1);
   EXPECT_EQ(port.Write(out), 0);
+  EXPECT_EQ(port.WrittenAfterAll(60000), 0);  // a failed write never reaches the device
   EXPECT_EQ(port.Write(out), 1);
   EXPECT_EQ(port.WriteAttempts(), 3);
   EXPECT_EQ(port.PendingOutputReports(), 2);
+}
+
+TEST(MemoryPort, RefusedWritesFailUntilTheRefusalEnds) {
+  hid::MemoryPort port;
+  uint8_t out[hid::kOutputReportSize] = {};
+  port.RefuseWrites(true);
+  EXPECT_EQ(port.Write(out), 0);
+  EXPECT_EQ(port.Write(out), 0);
+  EXPECT_TRUE(port.IsOpen());
+  port.RefuseWrites(false);
+  EXPECT_EQ(port.Write(out), 1);
+  EXPECT_EQ(port.WriteAttempts(), 3);
+  EXPECT_EQ(port.PendingOutputReports(), 1);
 }
 
 TEST(MemoryPort, DeviceGoneAtAnOrderedWrite) {
@@ -81,7 +97,9 @@ TEST(MemoryPort, DeviceGoneAtAnOrderedWrite) {
   EXPECT_EQ(port.Write(out), 1);
   uint8_t in[hid::kInputReportSize];
   EXPECT_EQ(port.Read(in, sizeof in, 0), 0);  // nothing yet, not gone
+  EXPECT_TRUE(port.IsOpen());
   EXPECT_EQ(port.Write(out), 0);
+  EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.Write(out), 0);
   EXPECT_EQ(port.Read(in, sizeof in, 0), hid::kReadGone);
   EXPECT_EQ(port.WriteAttempts(), 3);
