@@ -21,6 +21,7 @@
 #include "input/input_hooks.h"
 #include "input/pointer_input.h"
 #include "link/device_link.h"
+#include "link/looper_transfer.h"
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
@@ -297,6 +298,35 @@ TEST_F(FailedWriteSimTest, AnIrUploadWhosePartFailedToBeWrittenArrivesWhole) {
   }
   EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
   EXPECT_EQ(unit_.BadCrcCodes(), (std::vector<int>{kUploadCode}));
+}
+
+// The port refuses every write of frame 5 of chunk 2 of a looper upload:
+// the editor sends nothing more of that send and, since the unit cannot
+// acknowledge a chunk it did not get whole, sends the chunk again whole at
+// once, without waiting for an acknowledgement; the unit ends holding the
+// audio byte for byte.
+TEST_F(FailedWriteSimTest, ALooperChunkWithAFrameThePortRefusedGoesAgainAtOnce) {
+  RunStartup();
+  constexpr uint32_t kSize = 100000;  // four full chunks and one of 1696 bytes
+  g_FakeFiles.source = Pattern(kSize, 11);
+  g_LooperUploadSize.store(kSize);
+  FailWrites([](const SimBytes& p) {
+    return p.size() > 3 && p[0] == kLooperUploadDataCode && (p[1] | p[2] << 8) == 2 && p[3] == 5;
+  }, 1, kWritesPerFrame);
+  unit_.ClearRecords();
+  ASSERT_TRUE(BeginLooperUpload());
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}));
+  EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
+  // What the unit received of chunk 2: its first send up to frame 5, then
+  // the whole chunk.
+  std::vector<int> chunk2;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (p[0] == kLooperUploadDataCode && p[1] == 2 && p[2] == 0) chunk2.push_back(p[3]);
+  }
+  std::vector<int> expected = {0, 1, 2, 3, 4};
+  for (int f = 0; f < kLooperFramesPerChunk; ++f) expected.push_back(f);
+  EXPECT_EQ(chunk2, expected);
+  EXPECT_EQ(writes_.RepeatedUploadChunks(), 0);
 }
 
 }  // namespace
