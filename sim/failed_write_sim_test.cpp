@@ -142,7 +142,7 @@ class FailedWriteSimTest : public OwnReadsSimTest {
         if (m.message == LinkMsgBulkDone) done = m;
       }
       return done.message == LinkMsgBulkDone;
-    }));
+    })) << "the import's end was not posted";
     {
       WindowHeld window;
       OnBulkDone(done.w, done.l);
@@ -277,10 +277,16 @@ TEST_F(FailedWriteSimTest, AnIrUploadWhosePartFailedToBeWrittenArrivesWhole) {
   FailWrites([](const SimBytes& p) { return p.size() > 5 && p[0] == kUploadCode && p[5] == 7; }, 4, 1);
   unit_.ClearRecords();
   ASSERT_TRUE(BeginUserFileUpload());
-  ASSERT_TRUE(WaitForPost({LinkMsgUserFileResult, 0, 0}));
+  PostedMessage done{};
+  ASSERT_TRUE(WaitFor([&] {
+    for (const PostedMessage& m : Posts()) {
+      if (m.message == LinkMsgUserFileResult) done = m;
+    }
+    return done.message == LinkMsgUserFileResult;
+  })) << "the upload's end was not posted";
   {
     WindowHeld window;
-    OnUserFileResult(0, 0);
+    OnUserFileResult(done.w, done.l);
   }
   const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
   ASSERT_EQ(shown.size(), 1u);
@@ -315,7 +321,8 @@ TEST_F(FailedWriteSimTest, ALooperChunkWithAFrameThePortRefusedGoesAgainAtOnce) 
   }, 1, kWritesPerFrame);
   unit_.ClearRecords();
   ASSERT_TRUE(BeginLooperUpload());
-  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}));
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}))
+      << "the upload did not end done; the unit acknowledged " << writes_.LooperUploaded().size() << " bytes";
   EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
   // What the unit received of chunk 2: its first send up to frame 5, then
   // the whole chunk.
