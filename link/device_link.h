@@ -34,7 +34,7 @@ class DeviceLink {
   // written. Returns 0 at the first report that fails (the rest are not
   // written), else 1. A length of 0 writes nothing and returns 1.
   int Send(const uint8_t* bytes, int length);
-  // Whether a port is attached that is open, with its device there.
+  // Whether a port is attached and open.
   bool PortOpen() const;
 
   int connected = 0;
@@ -60,7 +60,7 @@ constexpr int kWritesPerFrame = 3;
 
 // Completes the CRC of a frame whose bytes 0 .. 3 and payload are filled and
 // sends it whole on g_DeviceLink: a write that fails is made again whole, up
-// to kWritesPerFrame writes, while the port is open (a closed port or a
-// device gone ends it at once). Returns 1 once one write went out whole,
-// else 0: the unit got no whole frame of it.
+// to kWritesPerFrame writes, while the port is open (a closed port ends it
+// at once; on a device gone each write fails at once). Returns 1 once one
+// write went out whole, else 0: the unit got no whole frame of it.
 int SendFrame(uint8_t* frame);

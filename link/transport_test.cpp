@@ -130,8 +130,9 @@ TEST_F(TransportTest, ReportSplitting) {
 // frame; the result says whether a whole frame went. A write that failed
 // but reached the unit all the same counts as written: the frame goes on
 // from the next report. A port that refuses every write costs
-// kWritesPerFrame writes; a device gone or a closed port ends it at the
-// failed write. The receiver's acknowledgements go the same way.
+// kWritesPerFrame writes; a closed port ends it at the failed write, a
+// device gone fails each later write at its first report. The receiver's
+// acknowledgements go the same way.
 TEST_F(TransportTest, AFrameWhoseWriteFailedIsWrittenAgainWhole) {
   enum class Fault { ReportFails, LandsLate, Refused, GoneAtReport, Closed };
   struct Case {
@@ -152,7 +153,7 @@ TEST_F(TransportTest, AFrameWhoseWriteFailedIsWrittenAgainWhole) {
       {"a middle report lands after its limit", false, Fault::LandsLate, 4, 1, 0, true, 9},
       {"the last report lands after its limit", false, Fault::LandsLate, 9, 1, 0, true, 9},
       {"every write refused", false, Fault::Refused, 1, 0, 0, false, kWritesPerFrame},
-      {"the device goes at a middle report", false, Fault::GoneAtReport, 4, 0, 3, false, 4},
+      {"the device goes at a middle report", false, Fault::GoneAtReport, 4, 0, 3, false, 3 + kWritesPerFrame},
       {"the port is closed", false, Fault::Closed, 1, 0, 0, false, 1},
   };
   for (const Case& c : cases) {

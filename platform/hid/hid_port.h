@@ -40,7 +40,7 @@ class HidPort {
   // Releases a waiting reader, waits until reader and writer have left and
   // closes the device. Safe from any thread and more than once.
   virtual void Close() = 0;
-  // False once the port is closed (or closing) or the device is gone.
+  // False once the port is closed (or closing).
   virtual bool IsOpen() const = 0;
 };
 

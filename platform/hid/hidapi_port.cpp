@@ -107,7 +107,7 @@ class HidapiPort final : public HidPort {
     closed_ = true;
   }
 
-  bool IsOpen() const override { return !closing_.load() && !gone_.load(); }
+  bool IsOpen() const override { return !closing_.load(); }
 
  private:
   int WriteNow(const uint8_t* report) {

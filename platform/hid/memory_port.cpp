@@ -58,7 +58,7 @@ void MemoryPort::Close() {
 
 bool MemoryPort::IsOpen() const {
   std::lock_guard<std::mutex> lock(mu_);
-  return !closed_ && !gone_;
+  return !closed_;
 }
 
 int MemoryPort::DeviceRead(uint8_t* report, int timeoutMs) {

@@ -54,11 +54,9 @@ TEST(MemoryPort, DisappearIsSeenAsGone) {
     uint8_t buf[hid::kInputReportSize];
     result = port.Read(buf, sizeof buf, hid::kWaitForever);
   });
-  EXPECT_TRUE(port.IsOpen());
   port.Disappear();
   reader.join();
   EXPECT_EQ(result, hid::kReadGone);
-  EXPECT_FALSE(port.IsOpen());
   uint8_t out[hid::kOutputReportSize] = {};
   EXPECT_EQ(port.Write(out), 0);
   uint8_t got[hid::kOutputReportSize];
@@ -97,9 +95,7 @@ TEST(MemoryPort, DeviceGoneAtAnOrderedWrite) {
   EXPECT_EQ(port.Write(out), 1);
   uint8_t in[hid::kInputReportSize];
   EXPECT_EQ(port.Read(in, sizeof in, 0), 0);  // nothing yet, not gone
-  EXPECT_TRUE(port.IsOpen());
   EXPECT_EQ(port.Write(out), 0);
-  EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.Write(out), 0);
   EXPECT_EQ(port.Read(in, sizeof in, 0), hid::kReadGone);
   EXPECT_EQ(port.WriteAttempts(), 3);
