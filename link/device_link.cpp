@@ -45,13 +45,19 @@ int DeviceLink::Send(const uint8_t* bytes, int length) {
     int chunk = std::min(hid::kReportDataSize, length - offset);
     outputReport_[1] = static_cast<uint8_t>(chunk);
     std::memcpy(outputReport_ + 2, bytes + offset, static_cast<size_t>(chunk));
-    if (port_->Write(outputReport_) != 1) return 0;
+    if (port_->Write(outputReport_) != 1 && port_->WrittenAfterAll(hid::kWriteTimeoutMs) != 1) return 0;
   }
   return 1;
 }
 
+bool DeviceLink::PortOpen() const { return port_ != nullptr && port_->IsOpen(); }
+
 int SendFrame(uint8_t* frame) {
   std::lock_guard<std::mutex> lock(g_SendMutex);
-  int total = StoreFrameCrc(frame);
-  return g_DeviceLink.Send(frame, total);
+  const int total = StoreFrameCrc(frame);
+  for (int write = 1; write <= kWritesPerFrame; ++write) {
+    if (g_DeviceLink.Send(frame, total) == 1) return 1;
+    if (!g_DeviceLink.PortOpen()) break;
+  }
+  return 0;
 }

@@ -29,9 +29,13 @@ class DeviceLink {
   // the device is gone.
   int Read(uint8_t* dest);
   // Cuts the bytes into reports of 63 data bytes and writes them in order.
-  // Returns 0 at the first report that fails (the rest are not written),
-  // else 1. A length of 0 writes nothing and returns 1.
+  // A report whose write failed but reached the device all the same (the
+  // port's WrittenAfterAll, waited for up to a write's limit) counts as
+  // written. Returns 0 at the first report that fails (the rest are not
+  // written), else 1. A length of 0 writes nothing and returns 1.
   int Send(const uint8_t* bytes, int length);
+  // Whether a port is attached and open.
+  bool PortOpen() const;
 
   int connected = 0;
 
@@ -49,6 +53,14 @@ extern std::mutex g_SendMutex;
 // The wake-up bytes the entry point sends unframed before the threads start.
 extern const uint8_t WakeUpBytes[10];
 
+// The writes of one frame at most: a frame whose write failed part way
+// left the unit a cut frame, which it drops by its length and checksum, and
+// is written again whole, from its first report.
+constexpr int kWritesPerFrame = 3;
+
 // Completes the CRC of a frame whose bytes 0 .. 3 and payload are filled and
-// sends it whole on g_DeviceLink. Returns the result of DeviceLink::Send.
+// sends it whole on g_DeviceLink: a write that fails is made again whole, up
+// to kWritesPerFrame writes, while the port is open (a closed port ends it
+// at once; on a device gone each write fails at once). Returns 1 once one
+// write went out whole, else 0: the unit got no whole frame of it.
 int SendFrame(uint8_t* frame);

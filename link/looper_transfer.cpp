@@ -36,7 +36,8 @@
 // chunk, and the sender's resend starts it again. A repeated chunk that was
 // already stored (its acknowledgement was lost) is acknowledged again and
 // not stored twice. A chunk without acknowledgement within 1000 ms is sent
-// again, up to three times.
+// again, up to three times; one a frame of which the editor could not write
+// goes again at once (the unit cannot acknowledge it).
 //
 // Upload. When the unit accepts the announcement the read file is put at
 // its data, the sender is paused (it sends no other request meanwhile), the
@@ -155,6 +156,7 @@ struct UploadPhase {
   uint32_t chunk = 0;     // the chunk being sent, from 1
   int sends = 0;          // sends of that chunk
   uint32_t sentTick = 0;
+  bool unwritten = false;  // a frame of its last send could not be written
   std::vector<uint8_t> data;  // that chunk's bytes
 };
 
@@ -170,11 +172,17 @@ std::atomic<uint32_t> g_UploadAckedChunk{0};
 std::mutex g_UploadWakeMutex;
 std::condition_variable g_UploadWake;
 
+// Sends the frames of the chunk g_Upload holds: one send of it. A frame
+// that could not be written ends the send there: the unit, which gets no
+// frame after it in order, cannot acknowledge the chunk, so its wait is over
+// at once and the chunk goes again whole (or, after its last send, the
+// upload fails).
 void SendUploadChunk() {
   uint8_t frame[kFrameBufferSize];
   const uint32_t length = static_cast<uint32_t>(g_Upload.data.size());
   const int frames = FramesOf(length);
-  for (int f = 0; f < frames; ++f) {
+  bool written = true;
+  for (int f = 0; f < frames && written; ++f) {
     const uint32_t offset = static_cast<uint32_t>(f) * kLooperFrameData;
     const uint32_t n = std::min<uint32_t>(kLooperFrameData, length - offset);
     SetFrameHeader(frame, kLooperFrameHeader + static_cast<int>(n));
@@ -186,10 +194,11 @@ void SendUploadChunk() {
     PutU16(p + 5, n);
     p[7] = 0;
     std::memcpy(p + kLooperFrameHeader, g_Upload.data.data() + offset, n);
-    SendFrame(frame);
+    written = SendFrame(frame) == 1;
   }
   ++g_Upload.sends;
   g_Upload.sentTick = TickCountMs();
+  g_Upload.unwritten = !written;
 }
 
 // The main window's handling of the notice gives the wait cursor back.
@@ -467,7 +476,7 @@ bool LooperDataTurn() {
     g_Upload.sends = 0;
     return true;
   }
-  if (static_cast<uint32_t>(TickCountMs() - g_Upload.sentTick) > g_LooperChunkAckMs.load()) {
+  if (g_Upload.unwritten || static_cast<uint32_t>(TickCountMs() - g_Upload.sentTick) > g_LooperChunkAckMs.load()) {
     if (g_Upload.sends >= kLooperSendsPerChunk) {
       EndUpload(kLooperImportFailed);
     } else {

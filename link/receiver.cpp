@@ -47,6 +47,12 @@ void DispatchFrame(const uint8_t* frame) {
   int n = FramePayloadLength(frame);
   const DispatchEntry& entry = g_DispatchTable[code];
   bool notification = code < 0x80;
+  // The unit's word that a frame of a request failed its checksum there (a
+  // frame a failed write cut short, which went again whole, or one damaged
+  // on the way): it acted on nothing, and this answers no frame of the
+  // request; the answer to the whole frame follows, or the reply wait runs
+  // out.
+  if (!notification && n == 2 && frame[kFrameHeaderSize + 1] == StatusCrcError) return;
   // An answer to a frame of a request, whatever the handler makes of it:
   // which request it answers is decided here, for the handler.
   NoteAnswerArrived(code);

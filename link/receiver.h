@@ -17,7 +17,9 @@ int ReceiverThreadProc();
 // a frame that fails its CRC is answered with SendNakChecksum.
 void ParseReceivedBytes(const uint8_t* bytes, int count);
 // Calls the handler of the frame's code (or answers StatusUnknownCode or
-// StatusBadLength), then, for codes below 0x80, CloseOpenFileDialogs.
+// StatusBadLength), then, for codes below 0x80, CloseOpenFileDialogs. The
+// unit's answer that it could not read a request (the code and status
+// StatusCrcError) goes to no handler and answers nothing.
 void DispatchFrame(const uint8_t* frame);
 // Closes this program's first open file dialog or save-preset dialog.
 void CloseOpenFileDialogs();

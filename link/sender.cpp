@@ -16,6 +16,7 @@
 #include "link/save_preset.h"
 #include "link/settings_reads.h"
 #include "link/tick.h"
+#include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 
 std::atomic<int> g_ReplyWaitMs{kReplyWaitMs};
@@ -128,6 +129,7 @@ void RunNextBuilder() {
   const uint32_t changes = UnitPresetChanges();
   const uint32_t edits = UnitBufferEdits();
   entry->builder(entry->arg);
+  const int chainPart = TakeChainPartBuilt();
   g_SendFrame[4] = static_cast<uint8_t>(code);
   g_NextRequestCode = NextRequestCode(code);
 
@@ -140,11 +142,15 @@ void RunNextBuilder() {
       NoteAwaitedFrameSent();
     }
     g_AwaitingReply.store(static_cast<uint8_t>(code));  // before the frame leaves: a fast reply ends the wait
-    SendFrame(g_SendFrame);
+    const bool written = SendFrame(g_SendFrame) == 1;
     g_SendLength = 0;
     if (entry->awaited == 0) {
       g_AwaitingReply.store(0);
+      // A chain's part the unit did not get is answered by nothing.
+      if (!written) ChainPartNotWritten(chainPart);
     } else {
+      // Not written, it goes again after its reply wait, as a request the
+      // unit did not answer.
       WaitForReply();
     }
   } else if (g_NextRequestCode == g_RequestTable[0].code) {

@@ -2,7 +2,9 @@
 // The sender thread: the only sender of requests. Walks the request cycle,
 // runs each code's builder, sends what it prepared and waits for the reply
 // of an awaited request, resending it up to two times after its reply wait
-// (which answer is whose: request_answers.h).
+// (which answer is whose: request_answers.h). A frame SendFrame could not
+// write counts as unanswered: an awaited request goes again after its reply
+// wait; a chain's part ends that chain's wait at once (transfer_chain.h).
 
 #include <atomic>
 #include <cstdint>

@@ -17,6 +17,10 @@ std::atomic<uint8_t> g_EndAsked{0};
 
 namespace {
 std::atomic<uint32_t> g_ChainSentTick{0};
+// The chain whose part the last builder prepared (sender thread), and the
+// chain whose last part could not be written: its wait is over.
+std::atomic<uint8_t> g_ChainPartBuilt{ChainNone};
+std::atomic<uint8_t> g_ChainPartUnwritten{ChainNone};
 
 // The end message a chain handed over to the running one (HandOverChain),
 // kept for the end that frees that chain.
@@ -51,11 +55,19 @@ void NoteChainChanged() {
   g_ChainChanged.notify_all();
 }
 
+// The part of kind that could not be written is forgotten: its chain
+// ended, or prepared its next part.
+void ForgetUnwrittenPart(int kind) {
+  uint8_t unwritten = static_cast<uint8_t>(kind);
+  g_ChainPartUnwritten.compare_exchange_strong(unwritten, ChainNone);
+}
+
 // Frees the link when kind is the chain that runs; false when it is not.
 bool Release(int kind) {
   if (kind == ChainNone) return false;
   uint8_t expected = static_cast<uint8_t>(kind);
   if (!g_ActiveChain.compare_exchange_strong(expected, ChainNone)) return false;
+  ForgetUnwrittenPart(kind);
   NoteChainChanged();
   return true;
 }
@@ -82,7 +94,19 @@ bool ChainStart(int kind) {
 }
 
 void ChainChunkSent(int kind) {
-  if (ChainWaiting(kind)) g_ChainSentTick.store(TickCountMs());
+  if (!ChainWaiting(kind)) return;
+  g_ChainSentTick.store(TickCountMs());
+  ForgetUnwrittenPart(kind);
+  g_ChainPartBuilt.store(static_cast<uint8_t>(kind));
+}
+
+int TakeChainPartBuilt() { return g_ChainPartBuilt.exchange(ChainNone); }
+
+void ChainPartNotWritten(int kind) {
+  if (!ChainWaiting(kind)) return;
+  g_ChainPartUnwritten.store(static_cast<uint8_t>(kind));
+  // It ended meanwhile: nothing of it is left for the next chain.
+  if (!ChainWaiting(kind)) ForgetUnwrittenPart(kind);
 }
 
 bool ChainEnded(int kind) {
@@ -93,6 +117,8 @@ bool ChainEnded(int kind) {
 
 void ResetTransferChain() {
   g_ActiveChain.store(ChainNone);
+  g_ChainPartBuilt.store(ChainNone);
+  g_ChainPartUnwritten.store(ChainNone);
   g_EndAsked.store(0);
   NoteChainChanged();
   std::lock_guard<std::mutex> lock(g_HandedMutex);
@@ -105,6 +131,7 @@ bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l) 
   g_ChainSentTick.store(TickCountMs());
   uint8_t expected = static_cast<uint8_t>(from);
   if (!g_ActiveChain.compare_exchange_strong(expected, static_cast<uint8_t>(to))) return false;
+  ForgetUnwrittenPart(from);
   g_Handed = HandedMessage{static_cast<uint8_t>(to), message, w, l};
   NoteChainChanged();
   return true;
@@ -118,8 +145,8 @@ void ForgetHandedMessage(int kind) {
 bool ChainWaiting(int kind) { return kind != ChainNone && g_ActiveChain.load() == kind; }
 
 bool ChainOverdue(int kind) {
-  return ChainWaiting(kind) &&
-         MsFrom(g_ChainSentTick.load(), TickCountMs()) > g_ChainReplyLimitMs.load();
+  return ChainWaiting(kind) && (g_ChainPartUnwritten.load() == kind ||
+                                MsFrom(g_ChainSentTick.load(), TickCountMs()) > g_ChainReplyLimitMs.load());
 }
 
 bool ChainCheckTimeout(int kind) { return ChainOverdue(kind) && EndChainFailed(kind); }

@@ -81,8 +81,20 @@ extern std::atomic<uint32_t> g_ChainReplyLimitMs;
 // changed, when another chain runs.
 bool ChainStart(int kind);
 // A part of chain kind has just been prepared: its wait starts now. Nothing
-// when kind is not the chain that runs.
+// when kind is not the chain that runs. The sender learns from it that the
+// frame it sends next is that part (TakeChainPartBuilt).
 void ChainChunkSent(int kind);
+// Sender thread, after a builder has run: the chain whose part it prepared
+// (ChainChunkSent), ChainNone when it prepared none.
+int TakeChainPartBuilt();
+// The sender could not write the frame of a part of chain kind (SendFrame
+// wrote it as often as it may, or the port closed or the device went), and
+// does not send it again itself (a chain's request the sender waits for it
+// sends again, as one the unit did not answer): nothing will answer that
+// part, so when kind runs its wait is over now, and its builder's next
+// visit ends it as its time-out does. A chain so never goes on past a part
+// the unit did not get, nor waits for an answer to it.
+void ChainPartNotWritten(int kind);
 // Chain kind has ended (finished or abandoned): the link is free for the
 // next. Nothing when kind is not the chain that runs. Returns whether it
 // ended it now: a finish that comes as the chain's time-out ends it (the
@@ -97,7 +109,8 @@ bool ChainEnded(int kind);
 void ResetTransferChain();
 // True when kind is the chain that runs.
 bool ChainWaiting(int kind);
-// True when chain kind runs and has waited longer than the limit.
+// True when chain kind runs and has waited longer than the limit, or its
+// last part could not be written.
 bool ChainOverdue(int kind);
 // Sender thread: ends chain kind through EndChainFailed when it has waited
 // longer than the limit. Returns true when it ended it now.

@@ -15,6 +15,28 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A port whose n-th write runs past its limit and fails, but reaches the
+// device all the same (as a hung write the kernel finishes later): the
+// port's WrittenAfterAll says so.
+class LateWritePort final : public hid::HidPort {
+ public:
+  LateWritePort(std::shared_ptr<hid::MemoryPort> inner, int n) : inner_(std::move(inner)), lateIn_(n) {}
+  int Read(uint8_t* dest, int size, int timeoutMs) override { return inner_->Read(dest, size, timeoutMs); }
+  int Write(const uint8_t* report) override {
+    const int written = inner_->Write(report);
+    late_ = --lateIn_ == 0 && written == 1;
+    return late_ ? 0 : written;
+  }
+  int WrittenAfterAll(int) override { return late_ ? 1 : 0; }
+  void Close() override { inner_->Close(); }
+  bool IsOpen() const override { return inner_->IsOpen(); }
+
+ private:
+  std::shared_ptr<hid::MemoryPort> inner_;
+  int lateIn_;
+  bool late_ = false;
+};
+
 class TransportTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(g_DeviceLink.Attach(port_), 1); }
@@ -100,6 +122,67 @@ TEST_F(TransportTest, ReportSplitting) {
     if (c.result == 1) {
       EXPECT_EQ(sent.size(), data.size());
     }
+  }
+}
+
+// A frame whose write failed part way is written again whole, from its
+// first report: the unit gets what went of the cut frame, then the whole
+// frame; the result says whether a whole frame went. A write that failed
+// but reached the unit all the same counts as written: the frame goes on
+// from the next report. A port that refuses every write costs
+// kWritesPerFrame writes; a closed port ends it at the failed write, a
+// device gone fails each later write at its first report. The receiver's
+// acknowledgements go the same way.
+TEST_F(TransportTest, AFrameWhoseWriteFailedIsWrittenAgainWhole) {
+  enum class Fault { ReportFails, LandsLate, Refused, GoneAtReport, Closed };
+  struct Case {
+    const char* what;
+    bool acknowledgement;  // else a chunk of 514 payload bytes: 9 reports
+    Fault fault;
+    int report;            // the report (from 1) the fault hits
+    int result;
+    int cutReports;        // reports of cut frames before the whole frame
+    bool whole;            // the whole frame follows them
+    int attempts;          // report writes
+  };
+  const Case cases[] = {
+      {"the first report fails", false, Fault::ReportFails, 1, 1, 0, true, 10},
+      {"a middle report fails", false, Fault::ReportFails, 4, 1, 3, true, 13},
+      {"the last report fails", false, Fault::ReportFails, 9, 1, 8, true, 18},
+      {"an acknowledgement's write fails", true, Fault::ReportFails, 1, 1, 0, true, 2},
+      {"a middle report lands after its limit", false, Fault::LandsLate, 4, 1, 0, true, 9},
+      {"the last report lands after its limit", false, Fault::LandsLate, 9, 1, 0, true, 9},
+      {"every write refused", false, Fault::Refused, 1, 0, 0, false, kWritesPerFrame},
+      {"the device goes at a middle report", false, Fault::GoneAtReport, 4, 0, 3, false, 3 + kWritesPerFrame},
+      {"the port is closed", false, Fault::Closed, 1, 0, 0, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port_ = std::make_shared<hid::MemoryPort>();
+    if (c.fault == Fault::LandsLate) {
+      ASSERT_EQ(g_DeviceLink.Attach(std::make_shared<LateWritePort>(port_, c.report)), 1);
+    } else {
+      ASSERT_EQ(g_DeviceLink.Attach(port_), 1);
+    }
+    Bytes payload(514);
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 5 + 1);
+    payload[0] = 0xB0;
+    const Bytes received = MakeFrame({0x0E, 0x01, 0x02});
+    const Bytes frame = c.acknowledgement ? MakeFrame({0x0E, StatusAck}) : MakeFrame(payload);
+    switch (c.fault) {
+      case Fault::ReportFails: port_->FailWrite(c.report); break;
+      case Fault::LandsLate: break;
+      case Fault::Refused: port_->RefuseWrites(true); break;
+      case Fault::GoneAtReport: port_->DisappearAtWrite(c.report); break;
+      case Fault::Closed: port_->Close(); break;
+    }
+    Bytes out = frame;  // room for the CRC SendFrame completes
+    const int result = c.acknowledgement ? SendAck(received.data()) : SendFrame(out.data());
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(port_->WriteAttempts(), c.attempts);
+    Bytes expected(frame.begin(), frame.begin() + c.cutReports * hid::kReportDataSize);
+    if (c.whole) expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(Joined(TakeReports()), expected);
   }
 }
 

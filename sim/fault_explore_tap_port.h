@@ -97,6 +97,7 @@ class TapPort final : public hid::HidPort {
     }
     inner_->Close();
   }
+  int WrittenAfterAll(int timeoutMs) override { return inner_->WrittenAfterAll(timeoutMs); }
   bool IsOpen() const override { return inner_->IsOpen(); }
 
   // The sender held on its request: the thread that writes the next

@@ -20,6 +20,8 @@ void SimHostPort::BeforeFrame(std::function<bool(const SimBytes& payload)> when,
   pending_.push_back({std::move(when), std::move(action)});
 }
 
+int SimHostPort::WrittenAfterAll(int timeoutMs) { return port_->WrittenAfterAll(timeoutMs); }
+
 int SimHostPort::Write(const uint8_t* report) {
   // report: id 0, count, then the data; a frame begins in a report of its
   // own (the link writes one frame at a time, report by report).
@@ -30,6 +32,10 @@ int SimHostPort::Write(const uint8_t* report) {
     std::lock_guard<std::mutex> lock(mu_);
     if (frameBytesLeft_ > 0) {
       frameBytesLeft_ = std::max(0, frameBytesLeft_ - count);
+      if (losing_) {
+        losing_ = frameBytesLeft_ > 0;
+        return 1;  // the rest of a frame lost on its way
+      }
     } else if (count >= kFrameHeaderSize && data[0] == 0xAA && data[1] == 0x55) {
       const int whole = FramePayloadLength(data) + kFrameOverhead;
       frameBytesLeft_ = std::max(0, whole - count);
@@ -45,13 +51,13 @@ int SimHostPort::Write(const uint8_t* report) {
   }
   if (action && action() == FirstReport::Lost) {
     std::lock_guard<std::mutex> lock(mu_);
-    frameBytesLeft_ = 0;  // the link gives the frame up at a failed write
-    return 0;
+    losing_ = frameBytesLeft_ > 0;
+    return 1;
   }
   const int written = port_->Write(report);
   if (written != 1) {
     std::lock_guard<std::mutex> lock(mu_);
-    frameBytesLeft_ = 0;
+    frameBytesLeft_ = 0;  // the link writes the frame again from its first report
   }
   return written;
 }

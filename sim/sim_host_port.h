@@ -2,11 +2,15 @@
 // The link's end of the in-memory port with a test's hand on the editor's
 // writes: an action runs on the writing thread as the editor begins to
 // write a chosen frame, before the frame's first report leaves, and may
-// have that report lost (the write fails, and the editor sends nothing
-// more of that frame). Everything else goes to the in-memory port as it
-// is. So a test arms a fault on the frame it means, and may change a wait
-// of the link before that frame's wait begins, instead of counting writes
-// from a moment it does not control.
+// have that frame lost on its way (the editor's writes of its reports
+// succeed, and the unit gets none of them), or have a report of it fail as
+// a write given up at its limit does (the in-memory port's FailWrite,
+// called from the action: 1 is the frame's first report). Everything else
+// goes to the in-memory port as it is. So a test arms a fault on the frame
+// it means, and may change a wait of the link before that frame's wait
+// begins, instead of counting writes from a moment it does not control. A
+// frame the editor writes again after a failed write is a frame again: an
+// action given for it runs before its first report.
 
 #include <functional>
 #include <memory>
@@ -19,13 +23,15 @@
 
 class SimHostPort final : public hid::HidPort {
  public:
-  // What becomes of the first report of the frame an action ran before.
+  // What becomes of the frame an action ran before: its reports are
+  // written, or lost on their way.
   enum class FirstReport { Sent, Lost };
 
   explicit SimHostPort(std::shared_ptr<hid::MemoryPort> port);
 
   int Read(uint8_t* dest, int size, int timeoutMs) override;
   int Write(const uint8_t* report) override;
+  int WrittenAfterAll(int timeoutMs) override;
   void Close() override;
   bool IsOpen() const override;
 
@@ -46,5 +52,6 @@ class SimHostPort final : public hid::HidPort {
   std::shared_ptr<hid::MemoryPort> port_;
   std::mutex mu_;
   int frameBytesLeft_ = 0;  // of the frame being written, after the reports so far
+  bool losing_ = false;     // that frame is lost on its way
   std::vector<Pending> pending_;
 };

@@ -154,6 +154,7 @@ void SimUnit::ClearRecords() {
   frames_.clear();
   reportCounts_.clear();
   badCrc_ = 0;
+  badCrcCodes_.clear();
 }
 
 void SimUnit::DropReplies(int count) {
@@ -240,6 +241,11 @@ int SimUnit::CountFrames(int code) const {
 int SimUnit::BadCrcFrames() const {
   std::lock_guard<std::mutex> lock(mu_);
   return badCrc_;
+}
+
+std::vector<int> SimUnit::BadCrcCodes() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return badCrcCodes_;
 }
 
 bool SimUnit::WaitUntil(const std::function<bool(const SimUnit&)>& pred, int timeoutMs) const {
@@ -329,10 +335,17 @@ void SimUnit::OnFrame(const uint8_t* frame, void* context) {
   }
 }
 
-void SimUnit::OnBadCrc(const uint8_t*, void* context) {
+void SimUnit::OnBadCrc(const uint8_t* frame, void* context) {
   SimUnit* unit = static_cast<SimUnit*>(context);
-  std::lock_guard<std::mutex> lock(unit->mu_);
-  ++unit->badCrc_;
+  const bool request = FramePayloadLength(frame) > 0 && FrameCode(frame) >= 0x80;
+  {
+    std::lock_guard<std::mutex> lock(unit->mu_);
+    ++unit->badCrc_;
+    unit->badCrcCodes_.push_back(FrameCode(frame));
+    if (!request || unit->silent_) return;
+  }
+  // A request the unit could not read: it says so, and acts on nothing.
+  unit->SendFrameBytes(MakeFrame({FrameCode(frame), StatusCrcError}));
 }
 
 void SimUnit::Run() {

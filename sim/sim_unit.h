@@ -7,6 +7,13 @@
 // word that it could not read a reply (the code with status 0xE1) is no
 // request: the unit sends its last reply of that code again, whatever
 // answers the code.
+//
+// The unit finds the editor's frames by their length and checksum: a frame
+// whose checksum fails (one the editor's write cut short, followed by the
+// same frame written again whole, or one damaged) is not acted on; the
+// search for the next frame begins at its second byte, so the whole frame
+// after it is found and acted on once. The unit answers a request it could
+// not read with its code and status 0xE1, and records it (BadCrcFrames).
 
 #include <chrono>
 #include <condition_variable>
@@ -106,6 +113,7 @@ class SimUnit {
   std::vector<int> ReportCounts() const;       // count byte of every report
   int CountFrames(int code) const;             // frames with this code
   int BadCrcFrames() const;                    // frames that failed their CRC
+  std::vector<int> BadCrcCodes() const;        // their codes, in arrival order
   // Waits until pred holds (checked after every received report) or
   // timeoutMs passes; returns whether it holds. The bound only ends a wait
   // for something that does not come.
@@ -149,6 +157,7 @@ class SimUnit {
   std::vector<SimBytes> frames_;
   std::vector<int> reportCounts_;
   int badCrc_ = 0;
+  std::vector<int> badCrcCodes_;
   uint64_t reportsSeen_ = 0;
   uint64_t takenBeforeStart_ = 0;  // port reports taken by others before Start, guarded by mu_
   bool reading_ = false;            // the thread reads the port

@@ -61,8 +61,8 @@ TEST_F(SimUnitTest, RecordsFramesAndReportCounts) {
 
 // The host end with a hand on the editor's writes: an action runs once,
 // before the first report of the frame it names, whatever the reports of
-// the frames before it held; a lost first report keeps that frame from the
-// unit, and the frames after it arrive.
+// the frames before it held; a frame lost on its way never reaches the unit
+// (the editor's writes of it succeed), and the frames after it arrive.
 TEST_F(SimUnitTest, HostPortActsBeforeTheFrameItNames) {
   SimHostPort host(port_);
   SimBytes first(100, 0x11);
@@ -80,7 +80,7 @@ TEST_F(SimUnitTest, HostPortActsBeforeTheFrameItNames) {
                    });
   EXPECT_TRUE(HostSendThrough(host, MakeFrame(first)));
   EXPECT_EQ(ran, 0);
-  EXPECT_FALSE(HostSendThrough(host, MakeFrame(second)));
+  EXPECT_TRUE(HostSendThrough(host, MakeFrame(second)));
   EXPECT_EQ(ran, 1);
   EXPECT_TRUE(HostSendThrough(host, MakeFrame({0x80})));
   EXPECT_TRUE(HostSendThrough(host, MakeFrame(second)));  // the action ran once
@@ -97,6 +97,41 @@ TEST_F(SimUnitTest, CountsFramesWithABadCrc) {
   ASSERT_TRUE(unit_.WaitForFrames(0x80, 1));
   EXPECT_EQ(unit_.BadCrcFrames(), 1);
   EXPECT_EQ(unit_.CountFrames(0x90), 0);
+  EXPECT_EQ(HostReceiveFrame(), MakeFrame({0x90, StatusCrcError})) << "the unit's word that it could not read it";
+}
+
+// A frame the editor's write cut short, then the same frame written again
+// whole: the unit takes them by length and checksum, so the cut frame
+// fails its checksum and is not acted on (the unit says so), and the whole
+// frame after it is found and acted on once.
+TEST_F(SimUnitTest, ACutFrameFollowedByItsWholeFrameIsActedOnOnce) {
+  struct Case {
+    const char* what;
+    int payload;  // bytes
+    int reports;  // of the frame that went before the cut
+  };
+  const Case cases[] = {
+      {"a chunk cut after its first report", 520, 1},
+      {"a chunk cut before its last report", 520, 8},
+      {"a write of two reports cut after the first", 85, 1},
+  };
+  unit_.SetFixedReply(0xB0, {0xB0, StatusAck, 1, 0, 1});
+  unit_.SetFixedReply(0x90, {0x90, StatusAck});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unit_.ClearRecords();
+    SimBytes payload(static_cast<size_t>(c.payload));
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 3 + 7);
+    payload[0] = c.payload == 85 ? 0x90 : 0xB0;
+    const SimBytes frame = MakeFrame(payload);
+    HostSend(SimBytes(frame.begin(), frame.begin() + c.reports * hid::kReportDataSize));
+    HostSend(frame);
+    ASSERT_TRUE(unit_.WaitForFrames(payload[0], 1));
+    EXPECT_EQ(HostReceiveFrame(), MakeFrame({payload[0], StatusCrcError}));
+    EXPECT_EQ(HostReceiveFrame()[4], payload[0]) << "the answer to the whole frame";
+    EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{payload})) << "the frames the unit acted on";
+    EXPECT_EQ(unit_.BadCrcCodes(), (std::vector<int>{payload[0]}));
+  }
 }
 
 TEST_F(SimUnitTest, ReplyTableAndFaults) {

@@ -410,9 +410,9 @@ TEST_F(TransferSimTest, LooperUploadArrivesByteExactWithALostAcknowledgement) {
   EXPECT_TRUE(unit_.WaitForFrames(0xA0, 1));
 }
 
-// The first report of frame 5 of chunk 2 is lost on the chunk's first send
-// (the editor then writes nothing more of that frame), so the unit never
-// has that chunk whole and never acknowledges it: the editor sends the
+// Frame 5 of chunk 2 is lost on its way on the chunk's first send (the
+// editor's writes of it succeed), so the unit never has that chunk whole
+// and never acknowledges it: the editor sends the
 // chunk again, whole, after its wait. Every chunk that arrives is
 // acknowledged long before its wait runs out; the damaged chunk's wait is
 // cut short as its frame is lost and made long again as its second send

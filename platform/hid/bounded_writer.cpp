@@ -13,14 +13,23 @@ BoundedWriter::~BoundedWriter() { Stop(); }
 int BoundedWriter::Write(const uint8_t* report, int timeoutMs) {
   std::lock_guard<std::mutex> call(callMu_);
   std::unique_lock<std::mutex> lock(mu_);
+  lastCall_ = 0;
   if (stop_ || busy_) return 0;
   std::memcpy(report_, report, kOutputReportSize);
   uint64_t ticket = ++queued_;
+  lastCall_ = ticket;
   busy_ = true;
   cv_.notify_all();
   bool done = cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return done_ == ticket; });
   return done ? result_ : 0;
+}
+
+int BoundedWriter::WrittenAfterAll(int timeoutMs) {
+  std::lock_guard<std::mutex> call(callMu_);
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return stop_ || !busy_; });
+  return lastCall_ != 0 && done_ == lastCall_ && result_ == 1 ? 1 : 0;
 }
 
 void BoundedWriter::Stop() {

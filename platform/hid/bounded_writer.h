@@ -1,7 +1,8 @@
 #pragma once
 // Runs blocking report writes on a thread of their own so that the caller
 // can give a write up after a time limit. A write that has not finished by
-// then fails; until it finishes, further writes fail at once.
+// then fails (and may still reach the device: WrittenAfterAll tells); until
+// it finishes, further writes fail at once.
 
 #include <condition_variable>
 #include <cstdint>
@@ -26,6 +27,11 @@ class BoundedWriter {
   // failed, did not finish in time, an earlier write is still hanging, or
   // the writer is stopped.
   int Write(const uint8_t* report, int timeoutMs);
+  // After a Write that returned 0: waits up to timeoutMs until no write
+  // runs (or the writer is stopped), and returns 1 when that Write's report
+  // was written in the end (it ran past its limit and then succeeded), else
+  // 0 (it failed, was refused, or still runs).
+  int WrittenAfterAll(int timeoutMs);
   // Ends the writer thread; waits for a write in progress to return.
   void Stop();
 
@@ -41,6 +47,7 @@ class BoundedWriter {
   uint64_t queued_ = 0;
   uint64_t done_ = 0;
   int result_ = 0;
+  uint64_t lastCall_ = 0;  // the ticket of the last Write's report; 0 when it was refused
   uint8_t report_[kOutputReportSize] = {};
   std::thread thread_;  // last: starts when the members above exist
 };

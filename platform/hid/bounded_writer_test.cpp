@@ -21,6 +21,7 @@ struct StuckDevice {
   int Write(const uint8_t* report) {
     std::unique_lock<std::mutex> lock(mu);
     ++writes;
+    cv.notify_all();
     cv.wait(lock, [&] { return !blocked; });
     counts.push_back(report[1]);
     return 1;
@@ -33,6 +34,11 @@ struct StuckDevice {
   int Writes() {
     std::lock_guard<std::mutex> lock(mu);
     return writes;
+  }
+  // Waits until a write is in the device's hands (bounded generously).
+  bool WaitUntilWriting() {
+    std::unique_lock<std::mutex> lock(mu);
+    return cv.wait_for(lock, std::chrono::seconds(60), [&] { return writes > 0; });
   }
 };
 
@@ -61,6 +67,42 @@ TEST(BoundedWriter, WriteThatHangsFailsAndBlocksLaterWritesUntilItEnds) {
   EXPECT_EQ(result, 1);
   writer.Stop();
   EXPECT_EQ(device.counts, (std::vector<uint8_t>{7, 9}));
+}
+
+// A write given up at its limit may still end: WrittenAfterAll waits for
+// it and says whether its report reached the device. A write refused while
+// another hangs never does; nor does one that still hangs when the wait
+// ends.
+TEST(BoundedWriter, AWriteGivenUpSaysAfterwardsWhetherItReachedTheDevice) {
+  struct Case {
+    const char* what;
+    int deviceResult;    // what the hung write returns once let through
+    bool secondRefused;  // a second write comes while the first hangs
+    bool letThrough;     // the device lets the write through before the wait
+    int result;
+  };
+  const Case cases[] = {
+      {"the hung write ends written", 1, false, true, 1},
+      {"the hung write ends failed", 0, false, true, 0},
+      {"a write refused while another hangs", 1, true, true, 0},
+      {"the write still hangs", 1, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StuckDevice device;
+    hid::BoundedWriter writer([&](const uint8_t* r) { return device.Write(r) == 1 ? c.deviceResult : 0; });
+    uint8_t report[hid::kOutputReportSize] = {0, 7};
+    EXPECT_EQ(writer.Write(report, 0), 0);  // given up at once: it hangs
+    ASSERT_TRUE(device.WaitUntilWriting());
+    if (c.secondRefused) {
+      EXPECT_EQ(writer.Write(report, 10000), 0);
+    }
+    if (c.letThrough) device.Release();
+    EXPECT_EQ(writer.WrittenAfterAll(c.letThrough ? 60000 : 0), c.result);
+    device.Release();
+    writer.Stop();
+    EXPECT_EQ(device.counts, (std::vector<uint8_t>{7})) << "the device took the hung write only";
+  }
 }
 
 TEST(BoundedWriter, ResultsOfTheDeviceArePassedOn) {

@@ -28,9 +28,19 @@ class HidPort {
   // 0). Returns 1 when written, 0 when closed, gone, or not finished within
   // kWriteTimeoutMs.
   virtual int Write(const uint8_t* report) = 0;
+  // After a Write that returned 0: waits up to timeoutMs until the port
+  // writes nothing any more, and returns 1 when that Write's report reached
+  // the device all the same (a write given up at kWriteTimeoutMs that ended
+  // written later), else 0 (it failed, was refused, or still runs). A port
+  // whose failed writes never reach the device returns 0 at once.
+  virtual int WrittenAfterAll(int timeoutMs) {
+    (void)timeoutMs;
+    return 0;
+  }
   // Releases a waiting reader, waits until reader and writer have left and
   // closes the device. Safe from any thread and more than once.
   virtual void Close() = 0;
+  // False once the port is closed (or closing).
   virtual bool IsOpen() const = 0;
 };
 

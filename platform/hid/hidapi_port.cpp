@@ -88,6 +88,11 @@ class HidapiPort final : public HidPort {
     return writer_.Write(report, kWriteTimeoutMs);
   }
 
+  int WrittenAfterAll(int timeoutMs) override {
+    if (gone_.load()) return 0;
+    return writer_.WrittenAfterAll(timeoutMs);
+  }
+
   void Close() override {
     std::lock_guard<std::mutex> one(closeMu_);
     std::unique_lock<std::mutex> lock(mu_);

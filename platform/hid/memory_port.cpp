@@ -44,6 +44,7 @@ int MemoryPort::Write(const uint8_t* report) {
     return 0;
   }
   if (failIn_ > 0 && --failIn_ == 0) return 0;
+  if (refusing_) return 0;
   toDevice_.emplace_back(report, report + kOutputReportSize);
   cv_.notify_all();
   return 1;
@@ -87,6 +88,11 @@ void MemoryPort::Disappear() {
 void MemoryPort::FailWrite(int n) {
   std::lock_guard<std::mutex> lock(mu_);
   failIn_ = n;
+}
+
+void MemoryPort::RefuseWrites(bool refuse) {
+  std::lock_guard<std::mutex> lock(mu_);
+  refusing_ = refuse;
 }
 
 void MemoryPort::DisappearAtWrite(int n) {

@@ -32,6 +32,9 @@ class MemoryPort final : public HidPort {
   void Disappear();
   // The n-th host write from now fails (1 = the next one); 0 cancels.
   void FailWrite(int n);
+  // While set, every host write fails (a device that takes no report within
+  // the write's limit); the port stays open.
+  void RefuseWrites(bool refuse);
   // The device is gone from the n-th host write from now on (1 = the next
   // one): that write fails, as every one after it, and the host's reads
   // report the device gone. 0 cancels.
@@ -55,6 +58,7 @@ class MemoryPort final : public HidPort {
   bool closed_ = false;
   bool gone_ = false;
   int failIn_ = 0;
+  bool refusing_ = false;
   int goneIn_ = 0;
   int writeAttempts_ = 0;
   uint64_t outputTaken_ = 0;

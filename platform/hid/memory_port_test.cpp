@@ -69,9 +69,23 @@ TEST(MemoryPort, OrderedWriteFailureHitsOnlyThatWrite) {
   uint8_t out[hid::kOutputReportSize] = {};
   EXPECT_EQ(port.Write(out), 1);
   EXPECT_EQ(port.Write(out), 0);
+  EXPECT_EQ(port.WrittenAfterAll(60000), 0);  // a failed write never reaches the device
   EXPECT_EQ(port.Write(out), 1);
   EXPECT_EQ(port.WriteAttempts(), 3);
   EXPECT_EQ(port.PendingOutputReports(), 2);
+}
+
+TEST(MemoryPort, RefusedWritesFailUntilTheRefusalEnds) {
+  hid::MemoryPort port;
+  uint8_t out[hid::kOutputReportSize] = {};
+  port.RefuseWrites(true);
+  EXPECT_EQ(port.Write(out), 0);
+  EXPECT_EQ(port.Write(out), 0);
+  EXPECT_TRUE(port.IsOpen());
+  port.RefuseWrites(false);
+  EXPECT_EQ(port.Write(out), 1);
+  EXPECT_EQ(port.WriteAttempts(), 3);
+  EXPECT_EQ(port.PendingOutputReports(), 1);
 }
 
 TEST(MemoryPort, DeviceGoneAtAnOrderedWrite) {

@@ -123,6 +123,7 @@ class Handle final : public hid::HidPort {
     if (!writer_) return g_Port->Write(r);
     return closing_.load() ? 0 : writer_->Write(r, hid::kWriteTimeoutMs);
   }
+  int WrittenAfterAll(int t) override { return writer_ ? writer_->WrittenAfterAll(t) : 0; }
   void Close() override {
     closing_.store(true);
     if (writer_) writer_->Stop();

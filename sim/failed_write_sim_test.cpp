@@ -1,0 +1,339 @@
+// A report the editor could not write (a write given up at its limit),
+// against the simulated unit with its own memory: the frame goes again
+// whole, the unit drops the cut one by its length and checksum and acts on
+// the whole one once, and the user's job ends as if nothing had failed: an
+// import of several presets (a chunk of the record, of the MERGE data), a
+// knob's write the sender waits for, a part of an IR upload. Where the port
+// refuses every write of a chunk, the import ends failed at once, and the
+// slot it left mixed is read from the unit: the editor shows what the unit
+// holds there, not the file's preset.
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/notice_texts.h"
+#include "editor/notices.h"
+#include "files/files_entry.h"
+#include "input/input_hooks.h"
+#include "input/pointer_input.h"
+#include "link/device_link.h"
+#include "link/looper_transfer.h"
+#include "link/transfer_state.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/message_box.h"
+#include "sim/own_reads_fixture.h"
+#include "sim/sim_host_port.h"
+#include "tests/e2e/ending_import_files.h"
+#include "tests/support/file_test_support.h"
+#include "ui/drop_down_list.h"
+
+namespace {
+
+// The toolbar's Import button (design coordinates).
+constexpr int kImportX = 760, kToolbarY = 56;
+// The slots the import writes ("80A", "81A"), neither the current one.
+constexpr int kSlots[] = {237, 240};
+constexpr int kChunkCode = 0xB0;
+constexpr int kUploadCode = 0xB1;
+// The COMP word the user turns and the frame carrying it (two reports).
+constexpr int kComp = ModuleComp - 1;
+constexpr int kCompCode = 0x90 + kComp;
+constexpr int kWord = 3;
+// The CAB user slot an IR goes to.
+constexpr int kIrSlot = 44;
+
+std::function<bool(const SimBytes&)> ChunkIs(int slot, int chunk) {
+  return [slot, chunk](const SimBytes& p) { return p.size() > 3 && p[0] == kChunkCode && p[1] == slot && p[3] == chunk; };
+}
+
+// The chunk numbers of the frames for slot the unit acted on, in order.
+std::vector<int> ChunksActedOn(const std::vector<SimBytes>& payloads, int slot) {
+  std::vector<int> chunks;
+  for (const SimBytes& p : payloads) {
+    if (p[0] == kChunkCode && p[1] == slot) chunks.push_back(p[3]);
+  }
+  return chunks;
+}
+
+std::vector<int> OneToEight() { return {1, 2, 3, 4, 5, 6, 7, 8}; }
+
+// The bad frames the unit dropped: none, or the one cut.
+std::vector<int> CutFrames(int report, int code) {
+  return report > 1 ? std::vector<int>{code} : std::vector<int>{};
+}
+
+class FailedWriteSimTest : public OwnReadsSimTest {
+ protected:
+  void SetUp() override {
+    OwnReadsSimTest::SetUp();
+    ResetDropDownLists();
+    InitDropDownLists();
+    g_InputHooks.importPresetFiles = ImportPresetFilesIntoUnit;
+    g_InputHooks.importCaptureSource = ImportCaptureSource;
+    ASSERT_EQ(g_DeviceLink.Attach(host_), 1);
+  }
+  void TearDown() override {
+    OwnReadsSimTest::TearDown();
+    platform::StopChooserScript();
+  }
+
+  // From the next frame satisfying which on, its write fails at report
+  // (from 1), attempts times in a row (each time the editor writes it
+  // again whole), then it goes.
+  void FailWrites(const std::function<bool(const SimBytes&)>& which, int report, int attempts) {
+    if (attempts == 0) return;
+    hid::MemoryPort* const port = port_.get();
+    host_->BeforeFrame(which, [this, which, report, attempts, port] {
+      port->FailWrite(report);
+      FailWrites(which, report, attempts - 1);
+      return SimHostPort::FirstReport::Sent;
+    });
+  }
+
+  // The two files of an import (round: each round's its own), each with a
+  // preset of the unit's renamed and MERGE data of its own; the chooser
+  // answers with them.
+  void ChooseImportFiles(int round = 0) {
+    for (int l = 0; l < 2; ++l) {
+      const int n = 2 * round + l;
+      PresetRecord source;
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        source = g_PresetBank[60 + n];
+      }
+      files_[l] = WriteEndingImportFile(dir_.Folder(), kSlots[l], n, source);
+      ASSERT_FALSE(files_[l].path.empty());
+      // A slot cut anywhere holds neither the file's preset nor its own.
+      ASSERT_TRUE(DiffersInEveryChunk(UnitSlot(kSlots[l]), FileSlot(l)));
+    }
+    platform::ScriptChooserAnswers({{Utf8ToUtf16(files_[0].path), Utf8ToUtf16(files_[1].path)}});
+  }
+
+  // What slot s of the unit holds: its record, then its MERGE data.
+  std::vector<uint8_t> UnitSlot(int s) {
+    const UnitPicture u = Unit();
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(&u.slots[s]);
+    std::vector<uint8_t> held(r, r + kPresetRecordSize);
+    held.insert(held.end(), u.merges[s].begin(), u.merges[s].end());
+    return held;
+  }
+  // What file l brings for its slot, the same way.
+  std::vector<uint8_t> FileSlot(int l) const {
+    std::vector<uint8_t> bytes = files_[l].record;
+    bytes.insert(bytes.end(), files_[l].merge.begin(), files_[l].merge.end());
+    return bytes;
+  }
+
+  // The user presses Import; the import's transfer ends, and the main
+  // window handles its message: what the user is told.
+  std::vector<platform::ShownMessage> Import() {
+    {
+      WindowHeld window;
+      OnMainLButtonDown(kImportX, kToolbarY);
+      OnMainLButtonUp(kImportX, kToolbarY);
+    }
+    PostedMessage done{};
+    EXPECT_TRUE(WaitFor([&] {
+      for (const PostedMessage& m : Posts()) {
+        if (m.message == LinkMsgBulkDone) done = m;
+      }
+      return done.message == LinkMsgBulkDone;
+    })) << "the import's end was not posted";
+    {
+      WindowHeld window;
+      OnBulkDone(done.w, done.l);
+    }
+    return platform::TakeShownMessages();
+  }
+
+  // The editor shows what the unit holds in slot s: the bank's record and
+  // MERGE data are the unit's.
+  void ExpectBankIsTheUnits(int s) {
+    const UnitPicture u = Unit();
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    EXPECT_TRUE(SameRecord(g_PresetBank[s], u.slots[s])) << "slot " << s << ": " << Differences(g_PresetBank[s], u.slots[s]);
+    EXPECT_EQ(std::memcmp(g_MergeStore.stored[s].Bytes(), u.merges[s].data(), kMergeDataSize), 0)
+        << "the MERGE rows of slot " << s << " are not the unit's";
+  }
+
+  void SetCompWord(uint16_t v) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.modules[kComp].words[kWord] = v;
+  }
+
+  std::shared_ptr<SimHostPort> host_ = std::make_shared<SimHostPort>(port_);
+  ScratchFolder dir_;
+  EndingImportFile files_[2];
+};
+
+// A report of a chunk fails once (the first, one in the middle, the last;
+// of the record and of the MERGE data): the unit ends holding both files'
+// presets whole, record and MERGE data, having acted on each chunk once,
+// and the user is told the import succeeded.
+TEST_F(FailedWriteSimTest, AnImportWhoseChunkFailedToBeWrittenWritesEverySlotWhole) {
+  struct Case {
+    const char* what;
+    int slot;    // index into kSlots
+    int chunk;
+    int report;  // of the chunk's nine
+  };
+  const Case cases[] = {
+      {"the first report of the first chunk", 0, 1, 1},
+      {"a middle report of a record chunk", 0, 3, 4},
+      {"the last report of a MERGE chunk", 1, 6, 9},
+  };
+  RunStartup();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChooseImportFiles(round++);
+    FailWrites(ChunkIs(kSlots[c.slot], c.chunk), c.report, 1);
+    unit_.ClearRecords();
+    const std::vector<platform::ShownMessage> shown = Import();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, kMsgPresetImportDone);
+    ASSERT_TRUE(WaitForLinkAtRest());
+    const std::vector<SimBytes> acted = unit_.Payloads();
+    for (int l = 0; l < 2; ++l) {
+      EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[l]), {}, FileSlot(l)), "new") << "slot " << kSlots[l];
+      EXPECT_EQ(ChunksActedOn(acted, kSlots[l]), OneToEight()) << "slot " << kSlots[l];
+      ExpectBankIsTheUnits(kSlots[l]);
+    }
+    EXPECT_EQ(unit_.BadCrcCodes(), CutFrames(c.report, kChunkCode));
+  }
+}
+
+// The port refuses every write of a MERGE chunk until the import gives up:
+// the user is told at once that it failed (no answer is awaited for a chunk
+// that never left), the unit holds the first slot mixed (the file's record,
+// its own MERGE data but the chunk before) and the second as it was, and
+// the editor reads the first slot and shows what the unit holds in both.
+TEST_F(FailedWriteSimTest, AnImportWhoseChunkTheUnitNeverGotEndsFailedAndTheSlotIsRead) {
+  RunStartup();
+  ChooseImportFiles();
+  const std::vector<uint8_t> before[] = {UnitSlot(kSlots[0]), UnitSlot(kSlots[1])};
+  constexpr int kChunk = 6;
+  FailWrites(ChunkIs(kSlots[0], kChunk), 1, kWritesPerFrame);
+  unit_.ClearRecords();
+  const std::vector<platform::ShownMessage> shown = Import();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgImportNoAnswer);
+  ASSERT_TRUE(WaitForLinkAtRest());
+  EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[0]), before[0], FileSlot(0)), "mixed (nnnnnooo)");
+  EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[1]), before[1], FileSlot(1)), "old");
+  EXPECT_EQ(ChunksActedOn(unit_.Payloads(), kSlots[0]), (std::vector<int>{1, 2, 3, 4, 5}));
+  int slotReads = 0;
+  for (const SimBytes& p : unit_.Payloads()) slotReads += p[0] == 0x88 && p[1] == kSlots[0] ? 1 : 0;
+  EXPECT_GT(slotReads, 0) << "the slot the import left mixed was not read";
+  for (int s : kSlots) ExpectBankIsTheUnits(s);
+}
+
+// The user turns a knob: the write's first report fails, or its second
+// (the unit gets a cut frame, which it answers as unreadable). The write
+// goes again whole: the unit acts on it once and the editor takes its
+// answer as the write's, with nothing in doubt (no read of the edit
+// buffer), and shows the unit's preset.
+TEST_F(FailedWriteSimTest, AKnobsWriteThatFailedGoesOnceWhole) {
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  uint16_t value = 0x0300;
+  for (int report : {1, 2}) {
+    SCOPED_TRACE(report == 1 ? "its first report fails" : "its second report fails");
+    ++value;
+    const int writes = unit_.CountFrames(kCompCode);
+    const int reads = unit_.CountFrames(0x87);
+    unit_.ClearRecords();
+    const uint16_t v = value;
+    FailWrites([v](const SimBytes& p) {
+      uint16_t w = 0;
+      if (p.size() >= 1 + 4 + 2 * kWord + 2) std::memcpy(&w, p.data() + 1 + 4 + 2 * kWord, sizeof w);
+      return p[0] == kCompCode && w == v;
+    }, report, 1);
+    SetCompWord(value);
+    LetTheLinkSettle();
+    EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], value);
+    EXPECT_EQ(unit_.CountFrames(kCompCode), 1) << "writes acted on, before: " << writes;
+    EXPECT_EQ(unit_.CountFrames(0x87), 0) << "reads of the edit buffer, before: " << reads;
+    EXPECT_EQ(unit_.BadCrcCodes(), CutFrames(report, kCompCode));
+    ExpectEditCopyIsTheUnitsPreset();
+  }
+}
+
+// A part of an IR upload fails at a report in its middle: the user slot
+// holds every sample, the unit took each part once, and the user is told
+// the upload succeeded.
+TEST_F(FailedWriteSimTest, AnIrUploadWhosePartFailedToBeWrittenArrivesWhole) {
+  RunStartup();
+  for (int k = 0; k < kIrSampleCount; ++k) g_UploadFileData[k] = k * 2711 - 0x300000;
+  std::memcpy(g_UploadFileTitle, "Hall", 5);
+  g_UploadKind.store(UploadIr);
+  g_UploadFileCount.store(1);
+  g_UserSlotNumber.store(kIrSlot);
+  FailWrites([](const SimBytes& p) { return p.size() > 5 && p[0] == kUploadCode && p[5] == 7; }, 4, 1);
+  unit_.ClearRecords();
+  ASSERT_TRUE(BeginUserFileUpload());
+  PostedMessage done{};
+  ASSERT_TRUE(WaitFor([&] {
+    for (const PostedMessage& m : Posts()) {
+      if (m.message == LinkMsgUserFileResult) done = m;
+    }
+    return done.message == LinkMsgUserFileResult;
+  })) << "the upload's end was not posted";
+  {
+    WindowHeld window;
+    OnUserFileResult(done.w, done.l);
+  }
+  const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kMsgIrImportDone);
+  SimBytes samples;
+  for (int k = 0; k < kIrSampleCount; ++k) {
+    const uint32_t v = static_cast<uint32_t>(g_UploadFileData[k]);
+    samples.insert(samples.end(), {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
+                                   static_cast<uint8_t>((v >> 16) & 0xFF)});
+  }
+  EXPECT_EQ(writes_.UserSlotData(UploadIr, kIrSlot), samples);
+  std::vector<int> parts;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (p[0] == kUploadCode) parts.push_back(p[5]);
+  }
+  EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+  EXPECT_EQ(unit_.BadCrcCodes(), (std::vector<int>{kUploadCode}));
+}
+
+// The port refuses every write of frame 5 of chunk 2 of a looper upload:
+// the editor sends nothing more of that send and, since the unit cannot
+// acknowledge a chunk it did not get whole, sends the chunk again whole at
+// once, without waiting for an acknowledgement; the unit ends holding the
+// audio byte for byte.
+TEST_F(FailedWriteSimTest, ALooperChunkWithAFrameThePortRefusedGoesAgainAtOnce) {
+  RunStartup();
+  constexpr uint32_t kSize = 100000;  // four full chunks and one of 1696 bytes
+  g_FakeFiles.source = Pattern(kSize, 11);
+  g_LooperUploadSize.store(kSize);
+  FailWrites([](const SimBytes& p) {
+    return p.size() > 3 && p[0] == kLooperUploadDataCode && (p[1] | p[2] << 8) == 2 && p[3] == 5;
+  }, 1, kWritesPerFrame);
+  unit_.ClearRecords();
+  ASSERT_TRUE(BeginLooperUpload());
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone}))
+      << "the upload did not end done; the unit acknowledged " << writes_.LooperUploaded().size() << " bytes";
+  EXPECT_EQ(writes_.LooperUploaded(), g_FakeFiles.source);
+  // What the unit received of chunk 2: its first send up to frame 5, then
+  // the whole chunk.
+  std::vector<int> chunk2;
+  for (const SimBytes& p : unit_.Payloads()) {
+    if (p[0] == kLooperUploadDataCode && p[1] == 2 && p[2] == 0) chunk2.push_back(p[3]);
+  }
+  std::vector<int> expected = {0, 1, 2, 3, 4};
+  for (int f = 0; f < kLooperFramesPerChunk; ++f) expected.push_back(f);
+  EXPECT_EQ(chunk2, expected);
+  EXPECT_EQ(writes_.RepeatedUploadChunks(), 0);
+}
+
+}  // namespace
