@@ -166,16 +166,7 @@ TEST_F(AnswerMatchingSimTest, AfterALostAnswerTheNextWriteOfItsCodeGoesOutAtOnce
   const int witness = LaterSwitchModule(kStartPreset);
   ASSERT_NE(witness, 0);
   const int witnessCode = 0x90 + witness - 1;
-  SimHostPort* const host = host_.get();
-  unit_.BeforeReply(kCompCode, WordIs(kFirst), [host](SimUnit& u) {
-    u.DropReplies(1);
-    // The repeat goes at once; its wait is generous again.
-    host->BeforeFrame(WordIs(kFirst), [] {
-      g_ReplyWaitMs.store(kTestReplyWaitMs);
-      return SimHostPort::FirstReport::Sent;
-    });
-    g_ReplyWaitMs.store(0);
-  });
+  AnswerIsThenRepeatedAtOnce(*host_, Answer::Lost, kCompCode, WordIs(kFirst));
   const int firsts = unit_.CountFrames(kCompCode);
   SetCompWord(kFirst);
   ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + 2));
@@ -212,7 +203,6 @@ TEST_F(AnswerMatchingSimTest, AfterALostAnswerOrAWriteGivenUpEachLaterWriteOfIts
   constexpr uint16_t kLater[] = {0x0301, 0x0302, 0x0303, 0x0304, 0x0305};
   RunStartup();
   StartFromTheStartPreset();
-  SimHostPort* const host = host_.get();
   uint16_t offset = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,15 +212,7 @@ TEST_F(AnswerMatchingSimTest, AfterALostAnswerOrAWriteGivenUpEachLaterWriteOfIts
       writes_.SetUnanswered(kCompCode, true);
       unit_.BeforeReply(kCompCode, WordIs(lost), [](SimUnit&) { ShortenWaits(); });
     } else {
-      unit_.BeforeReply(kCompCode, WordIs(lost), [host, lost](SimUnit& u) {
-        u.DropReplies(1);
-        // The repeat goes at once; its wait is generous again.
-        host->BeforeFrame(WordIs(lost), [] {
-          g_ReplyWaitMs.store(kTestReplyWaitMs);
-          return SimHostPort::FirstReport::Sent;
-        });
-        g_ReplyWaitMs.store(0);
-      });
+      AnswerIsThenRepeatedAtOnce(*host_, Answer::Lost, kCompCode, WordIs(lost));
     }
     const int firsts = unit_.CountFrames(kCompCode);
     SetCompWord(lost);
@@ -280,16 +262,8 @@ TEST_P(LateAnswerSimTest, ALateAnswerToAnEarlierFrameConfirmsNoWriteTheUnitNever
   StartFromTheStartPreset();
   LetTheLinkSettle();
   NoFrameCountsLost();
-  SimHostPort* const host = host_.get();
   SimUnit* const unit = &unit_;
-  unit_.BeforeReply(kCompCode, WordIs(kFirst), [host](SimUnit& u) {
-    u.HoldReply();
-    host->BeforeFrame(WordIs(kFirst), [] {
-      g_ReplyWaitMs.store(kTestReplyWaitMs);
-      return SimHostPort::FirstReport::Sent;
-    });
-    g_ReplyWaitMs.store(0);
-  });
+  AnswerIsThenRepeatedAtOnce(*host_, Answer::Held, kCompCode, WordIs(kFirst));
   if (c.repeatLate) {
     unit_.BeforeReply(kCompCode, WordIs(kFirst), [](SimUnit& u) {
       u.SendHeldReplies();
@@ -338,14 +312,7 @@ TEST_F(AnswerMatchingSimTest, AReportDuringTheReadAnAnswerInDoubtAsksForIsNotTak
   SimHostPort* const host = host_.get();
   SimUnit* const unit = &unit_;
   SimWrites* const writes = &writes_;
-  unit_.BeforeReply(kCompCode, WordIs(kFirst), [host](SimUnit& u) {
-    u.HoldReply();
-    host->BeforeFrame(WordIs(kFirst), [] {
-      g_ReplyWaitMs.store(kTestReplyWaitMs);
-      return SimHostPort::FirstReport::Sent;
-    });
-    g_ReplyWaitMs.store(0);
-  });
+  AnswerIsThenRepeatedAtOnce(*host_, Answer::Held, kCompCode, WordIs(kFirst));
   auto partOneAsked = std::make_shared<std::atomic<bool>>(false);
   host_->BeforeFrame(WordIs(kNewer), [unit, host, partOneAsked] {
     unit->SendHeldReplies();
@@ -399,17 +366,8 @@ TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
   StartFromTheStartPreset();
   LetTheLinkSettle();
   NoFrameCountsLost();
-  SimHostPort* const host = host_.get();
   SimUnit* const unit = &unit_;
-  const auto picked = ByteIs(1, kSelected);
-  unit_.BeforeReply(0x8E, picked, [host, picked](SimUnit& u) {
-    u.HoldReply();
-    host->BeforeFrame(picked, [] {
-      g_ReplyWaitMs.store(kTestReplyWaitMs);
-      return SimHostPort::FirstReport::Sent;
-    });
-    g_ReplyWaitMs.store(0);
-  });
+  AnswerIsThenRepeatedAtOnce(*host_, Answer::Held, 0x8E, ByteIs(1, kSelected));
   const int picks = unit_.CountFrames(0x8E);
   Select(kSelected);
   ASSERT_TRUE(unit_.WaitForFrames(0x8E, picks + 2));
@@ -444,19 +402,7 @@ TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
     unit_.ClearBeforeReply();
     return;
   }
-  // The window's presses reach the pointer input (the FX LOOP switch).
-  struct PressHooks {
-    PressHooks() {
-      WindowHeld window;
-      g_EditorHooks.lButtonDown = OnMainLButtonDown;
-      g_EditorHooks.lButtonUp = OnMainLButtonUp;
-    }
-    ~PressHooks() {
-      WindowHeld window;
-      ResetEditorHooks();
-      ResetMainWindowState();
-    }
-  } hooks;
+  WindowHooks hooks;  // the window's presses reach the FX LOOP switch
   {
     // The FX LOOP view open: a press on its switch turns it.
     WindowHeld window;
