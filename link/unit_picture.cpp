@@ -83,8 +83,8 @@ uint64_t WithCaptureSlotsKnown(uint64_t state, uint64_t slots) {
 }
 // The window has been asked and has not taken the ask yet.
 std::atomic<bool> g_WindowAsked{false};
-// A read of the link's own ended unfinished, and no chain has been
-// answered to its end since.
+// A read of the link's own ended unfinished, and the unit has sent nothing
+// since.
 std::atomic<bool> g_ReadUnanswered{false};
 
 uint32_t MarksOf(uint32_t state) { return state >> kMarkShift; }
@@ -701,14 +701,15 @@ void NoteSlotReadBegun(int slot) {
 
 void NoteOwnReadUnfinished() { g_ReadUnanswered.store(true); }
 
-void NoteChainAnswered() {
-  if (!g_ReadUnanswered.exchange(false)) return;
+void NoteUnitHeard() {
+  if (!g_ReadUnanswered.load() || !g_ReadUnanswered.exchange(false)) return;
   // MERGE data merely unread stay so.
   Update(g_EditBuffer, [](uint32_t s) { return ReadNeeded(s) ? s | kWantedBit : s; });
   for (auto& slot : g_Slot) {
     Update(slot, [](uint8_t s) { return ReadNeeded(s) ? static_cast<uint8_t>(s | kWantedBit) : s; });
   }
   Update(g_CaptureSlots, [](uint64_t s) { return (s & kCaptureSlotBits) != 0 ? s | kCaptureListWanted : s; });
+  AskForWantedOwnReads();
 }
 
 void AskForWantedOwnReads() {

@@ -38,8 +38,8 @@
 //   unknown, whatever ended it, and so does a request the unit never
 //   answered (a write, a selection). Marking something unknown wants a read
 //   of it (own_reads.h begins it); whatever relies on it meanwhile asks the
-//   unit first; a read the unit does not answer is wanted again once the
-//   unit has answered a job to its end. A slot's record and MERGE data
+//   unit first; a read the unit does not answer is wanted again once
+//   anything comes from the unit. A slot's record and MERGE data
 //   become known or unknown in the call that writes them (TakeSlotRecord,
 //   AssumeSlotMerge and their kind); no other code writes a bank slot or its
 //   stored MERGE data, but for the TONE CAP learning mode the editor derives
@@ -347,12 +347,13 @@ void NoteEditBufferReadBegun();
 void NoteSlotReadBegun(int slot);
 // A read of the link's own ended unfinished (the unit did not answer it):
 // what it read stays unknown, and is not read again by itself until the
-// unit answers again: once a chain has been answered to its end
-// (NoteChainAnswered, before it frees the link, so that no moment shows
-// the link free with nothing wanted), whatever is unknown is wanted once
-// more; the ask follows when the link is free.
+// unit answers again: once anything comes from the unit after that (an
+// answer or a report: NoteUnitHeard, the receiver, before the frame's
+// handler runs), whatever is unknown is wanted once more, and the window
+// is asked (by the chain's end where one runs). So no doubt outlives the
+// unit's silence by more than the read it wants.
 void NoteOwnReadUnfinished();
-void NoteChainAnswered();
+void NoteUnitHeard();
 // Asks the main window (LinkMsgOwnReadWanted) to begin a wanted read, once
 // until it takes the ask (TakeOwnReadAsk); after the start-up, and while
 // no chain runs (the chain's end asks).

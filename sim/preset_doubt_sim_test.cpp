@@ -1,0 +1,179 @@
+// Every doubt of what the unit holds ends, and costs one read of its edit
+// buffer, against the simulated unit with its own edit buffer and the
+// fixture's window running its read loop as the program's does (the link's
+// ask, and the timer's look):
+// - the unit silent through a pick's three sends and through the read of
+//   its edit buffer the give-up asks for, then sending anything again (a
+//   keep-alive, the answer to a write of a setting): the editor reads the
+//   edit buffer once and names and shows the preset the unit plays, and a
+//   save stores what it shows.
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "editor/main_window_proc.h"
+#include "link/device_link.h"
+#include "link/request_answers.h"
+#include "link/sender.h"
+#include "link/transfer_chain.h"
+#include "platform/window/main_window.h"
+#include "sim/own_reads_fixture.h"
+#include "sim/sim_host_port.h"
+#include "sim/sim_notify.h"
+
+namespace {
+
+constexpr int kReadCode = 0x87;
+constexpr int kSelectionCode = 0x8E;
+constexpr int kSaveCode = 0xA5;
+// The word of a module's record the user drags (a knob), and the frame
+// carrying a value of it.
+constexpr int kWord = 3;
+// The FX LOOP switch in the window (design coordinates), and its write.
+constexpr int kFxLoopX = 100, kFxLoopY = 130;
+constexpr int kFxLoopCode = 0x9E;
+
+class PresetDoubtSimTest : public OwnReadsSimTest {
+ protected:
+  void SetUp() override {
+    OwnReadsSimTest::SetUp();
+    ASSERT_EQ(g_DeviceLink.Attach(host_), 1);
+  }
+  void TearDown() override {
+    unit_.SetSilent(false);
+    OwnReadsSimTest::TearDown();
+    g_LateAnswerMs.store(kLateAnswerMs);
+  }
+
+  // The reads of the unit's edit buffer the unit has been asked for: the
+  // part 1 requests of 0x87 it received.
+  int ReadsBegun() const {
+    int n = 0;
+    for (const SimBytes& p : unit_.Payloads()) n += p[0] == kReadCode && p.size() > 1 && p[1] == 1 ? 1 : 0;
+    return n;
+  }
+  // The save's part 1 requests the unit received.
+  int PartOnes() const {
+    int n = 0;
+    for (const SimBytes& p : unit_.Payloads()) n += p[0] == kSaveCode && p.size() > 3 && p[3] == 1 ? 1 : 0;
+    return n;
+  }
+
+  // The unit falls silent: it answers nothing, and where framesLost it
+  // takes none of the frames of the pick and of the read of its edit
+  // buffer either (else it acts on them). The editor's waits for it are
+  // short from now on.
+  void FallSilent(bool framesLost) {
+    ShortenWaits();
+    if (framesLost) {
+      writes_.SetUnanswered(kSelectionCode, true);
+      writes_.SetUnanswered(kReadCode, true);
+    }
+    unit_.SetSilent(true);
+  }
+  void AnswerAgain() {
+    writes_.SetUnanswered(kSelectionCode, false);
+    writes_.SetUnanswered(kReadCode, false);
+    unit_.SetSilent(false);
+    GenerousWaits();
+  }
+
+  // The user picks kChanged while the unit is silent: the pick's three
+  // sends go, the sender gives it up, and the read of the edit buffer the
+  // give-up asks for goes unanswered too. Returns once the link rests.
+  void PickThroughTheSilence() {
+    const int picks = unit_.CountFrames(kSelectionCode);
+    const int reads = ReadsBegun();
+    Select(kChanged);
+    ASSERT_TRUE(unit_.WaitForFrames(kSelectionCode, picks + kSendsPerRequest));
+    ASSERT_TRUE(unit_.WaitUntil([this, reads](const SimUnit&) { return ReadsBegun() > reads; }))
+        << "the give-up asked for no read of the edit buffer";
+    ASSERT_TRUE(WaitForLinkAtRest());
+  }
+
+  // An edit of the output EQ (no preset's), whose write the unit answers.
+  static void EditOutputEq() {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_OutputSettings.eqGroups[0][0] = static_cast<uint16_t>(g_OutputSettings.eqGroups[0][0] ^ 1);
+  }
+
+  PresetRecord Shown() {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    return g_EditPreset;
+  }
+
+  // The FX LOOP view open, and a press on its switch in the window.
+  static void OpenFxLoop() {
+    WindowHeld window;
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_SelectedModule = ModuleFxLoop;
+  }
+  static void PressFxLoop() {
+    WindowHeld window;
+    MainWndLButtonDown(kFxLoopX, kFxLoopY);
+    MainWndLButtonUp(kFxLoopX, kFxLoopY);
+  }
+
+  static void SetWord(int module, uint16_t v) {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    g_EditPreset.modules[module - 1].words[kWord] = v;
+  }
+
+  std::shared_ptr<SimHostPort> host_ = std::make_shared<SimHostPort>(port_);
+};
+
+// ---- a doubt left by the unit's silence ----------------------------------------------
+
+struct SilenceCase {
+  const char* what;
+  bool framesLost;  // the unit took none of the pick's frames (else it loaded kChanged)
+  bool keepAlive;   // its first frame after the silence is a keep-alive (else a write's answer)
+};
+
+// The unit is silent through the pick of kChanged and the read its
+// give-up asks for, then sends again. The editor reads the unit's edit
+// buffer once, and ends naming and showing the preset the unit plays
+// (kStartPreset where it never took the pick, kChanged where it did); a
+// save into kElsewhere then stores what the editor shows, with no notice.
+TEST_F(PresetDoubtSimTest, ADoubtLeftByTheUnitsSilenceEndsWithOneReadOnceItSendsAgain) {
+  const SilenceCase cases[] = {
+      {"frames lost, then a keep-alive", true, true},
+      {"answers lost, then a keep-alive", false, true},
+      {"frames lost, then the answer to a write of a setting", true, false},
+      {"answers lost, then the answer to a write of a setting", false, false},
+  };
+  RunStartup();
+  for (const SilenceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const PostedMessage failed[] = {{LinkMsgChainFailed, ChainSave, kChainNotAsShown},
+                                    {LinkMsgChainFailed, ChainSave, kChainTimedOut}};
+    const int failedBefore = Posted(failed[0]) + Posted(failed[1]);
+    FallSilent(c.framesLost);
+    PickThroughTheSilence();
+    const int reads = ReadsBegun();
+    AnswerAgain();
+    if (c.keepAlive) {
+      unit_.Notify(SimKeepAlive());
+    } else {
+      EditOutputEq();
+    }
+    LetTheLinkSettle();
+    EXPECT_EQ(ReadsBegun() - reads, 1) << "reads of the edit buffer once the unit sent again";
+    const UnitPicture u = Unit();
+    EXPECT_EQ(u.current, c.framesLost ? kStartPreset : kChanged);
+    ExpectEditCopyIsTheUnitsPreset();
+    ASSERT_TRUE(BeginPresetSave(kElsewhere));
+    LetTheLinkSettle();
+    EXPECT_TRUE(SameRecord(Unit().slots[kElsewhere], u.edit))
+        << "the save did not store what the editor showed: " << Differences(Unit().slots[kElsewhere], u.edit);
+    EXPECT_EQ(Posted(failed[0]) + Posted(failed[1]), failedBefore) << "a save failed";
+    ExpectEditCopyIsTheUnitsPreset();
+  }
+}
+
+}  // namespace
