@@ -653,6 +653,12 @@ bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& edit
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+bool SamePresetInCopies(const PresetRecord& a, const PresetRecord& b) {
+  const PresetRecord x = ComparedForm(a, false);
+  const PresetRecord y = ComparedForm(b, false);
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
 bool PedalInMergeMode(const PresetRecord& preset) {
   return preset.expAssign.mode[0] != 0 || preset.expAssign.mode[1] != 0;
 }

@@ -331,6 +331,9 @@ bool PedalInMergeMode(const PresetRecord& preset);
 // Whether the record a slot holds (as the unit sends it) is the edit copy
 // preset (the name and the bytes the editor derives aside).
 bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& editForm);
+// The same for two records in the copies' form (model and page bytes from
+// 0): the device copy against what it was.
+bool SamePresetInCopies(const PresetRecord& a, const PresetRecord& b);
 
 // ---- the reads that are wanted (any thread) ----
 

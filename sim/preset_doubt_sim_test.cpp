@@ -6,7 +6,13 @@
 //   its edit buffer the give-up asks for, then sending anything again (a
 //   keep-alive, the answer to a write of a setting): the editor reads the
 //   edit buffer once and names and shows the preset the unit plays, and a
-//   save stores what it shows.
+//   save stores what it shows;
+// - a save asked while which preset the unit plays is in doubt reads the
+//   edit buffer first: it stores where the unit held what the editor
+//   showed, and otherwise says why it did not (the unit still silent: it
+//   did not answer; the unit on the preset picked: it held other data than
+//   the editor showed), the slot as it was; so does the list's "save it?"
+//   Yes.
 
 #include <atomic>
 #include <cstring>
@@ -173,6 +179,101 @@ TEST_F(PresetDoubtSimTest, ADoubtLeftByTheUnitsSilenceEndsWithOneReadOnceItSends
         << "the save did not store what the editor showed: " << Differences(Unit().slots[kElsewhere], u.edit);
     EXPECT_EQ(Posted(failed[0]) + Posted(failed[1]), failedBefore) << "a save failed";
     ExpectEditCopyIsTheUnitsPreset();
+  }
+}
+
+// ---- a save asked while the unit's preset is in doubt ---------------------------------
+
+enum class SaveAsked {
+  AfterTheUnitSendsAgain,  // its dialog answered once the unit sent again, before the read began
+  WhileSilent,             // while the unit is still silent
+  ListsYesWhileSilent,     // by the list's "save it?" Yes, while the unit is still silent
+};
+
+struct DoubtSaveCase {
+  const char* what;
+  bool framesLost;
+  SaveAsked asked;
+  bool stores;           // the save stores what the editor showed
+  intptr_t cause;        // else the notice's cause
+};
+
+// The unit is silent through the pick of kChanged and the read its give-up
+// asks for; the user saves, as the case says. The save reads the unit's
+// edit buffer before any part of it goes: it stores what the editor showed
+// (kStartPreset's record) where the unit held it, and otherwise no part of
+// it goes out, the slot keeps what it held, and the notice says what truly
+// happened: the unit did not answer (it is still silent), or it held other
+// preset data than the editor showed (it had loaded kChanged). Once the
+// unit sends again, the editor names and shows the preset it plays.
+TEST_F(PresetDoubtSimTest, ASaveAskedWhileTheUnitsPresetIsInDoubtReadsItFirstAndSaysTrulyHowItEnded) {
+  const DoubtSaveCase cases[] = {
+      {"frames lost, saved once the unit sends again", true, SaveAsked::AfterTheUnitSendsAgain, true, 0},
+      {"answers lost, saved once the unit sends again", false, SaveAsked::AfterTheUnitSendsAgain, false,
+       kChainNotAsShown},
+      {"answers lost, saved while the unit is silent", false, SaveAsked::WhileSilent, false, kChainTimedOut},
+      {"frames lost, the list's Yes while the unit is silent", true, SaveAsked::ListsYesWhileSilent, false,
+       kChainTimedOut},
+  };
+  RunStartup();
+  WindowHooks hooks;
+  for (const DoubtSaveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    const UnitPicture before = Unit();
+    const int target = c.asked == SaveAsked::ListsYesWhileSilent ? kChanged : kElsewhere;
+    const PostedMessage notice{LinkMsgChainFailed, ChainSave, c.cause};
+    const int noticesBefore = Posted(notice);
+    const int saveFrames = unit_.CountFrames(kSaveCode);
+    const int partOnes = PartOnes();
+    FallSilent(c.framesLost);
+    PickThroughTheSilence();
+    if (c.asked == SaveAsked::AfterTheUnitSendsAgain) {
+      WindowHeld window;  // the save dialog is open: no read of the link's own begins
+      AnswerAgain();
+      unit_.Notify(SimKeepAlive());
+      LetReceiverCatchUp();
+      ASSERT_TRUE(BeginPresetSave(target));
+    } else if (c.asked == SaveAsked::WhileSilent) {
+      {
+        WindowHeld window;
+        ASSERT_TRUE(BeginPresetSave(target));
+      }
+      ASSERT_TRUE(WaitFor([&] { return Posted(notice) > noticesBefore; })) << "the save's notice";
+    } else {
+      // An edit on the preset shown, then a press on another row: the
+      // question, answered Yes, saves into the preset the list names.
+      OpenFxLoop();
+      PressFxLoop();
+      ASSERT_NE(Shown().fxLoop.enabled, before.edit.fxLoop.enabled) << "the window refused the press";
+      // Its write goes unanswered too, and so does the read it asks for.
+      ASSERT_TRUE(WaitForLinkAtRest());
+      platform::ScriptMessageAnswers({platform::AnswerYes});
+      PressRow(kSelected);
+      EXPECT_EQ(platform::TakeShownMessages().size(), 1u) << "the question";
+      ASSERT_TRUE(WaitFor([&] { return Posted(notice) > noticesBefore; })) << "the save's notice";
+    }
+    if (c.asked != SaveAsked::AfterTheUnitSendsAgain) {
+      AnswerAgain();
+      unit_.Notify(SimKeepAlive());
+    }
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    if (c.stores) {
+      EXPECT_EQ(PartOnes() - partOnes, 1) << "the save's part 1";
+      EXPECT_TRUE(SameRecord(u.slots[target], before.edit))
+          << "the slot does not hold what the editor showed: " << Differences(u.slots[target], before.edit);
+      EXPECT_EQ(Posted(notice), noticesBefore);
+    } else {
+      EXPECT_EQ(unit_.CountFrames(kSaveCode), saveFrames) << "a part of the save went out";
+      EXPECT_TRUE(SameRecord(u.slots[target], before.slots[target]))
+          << "the slot keeps what it held: " << Differences(u.slots[target], before.slots[target]);
+      EXPECT_EQ(Posted(notice), noticesBefore + 1) << "the save's notice";
+    }
+    EXPECT_EQ(u.current, c.framesLost ? kStartPreset : kChanged);
+    ExpectEditCopyIsTheUnitsPreset();
+    platform::ScriptMessageAnswers({});
   }
 }
 
