@@ -6,6 +6,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/preset_selection.h"
+#include "link/request_answers.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
 
@@ -23,6 +24,7 @@ void FirstPart() { BeginTransferChain(kCurrentPresetReadFlag, 0, 1, 1); }
 bool BeginEditBufferRead() {
   if (g_SyncComplete.load() == 0 || !ChainStart(ChainEditRead)) return false;
   NoteEditBufferReadBegun();
+  NoteDoubtReadBegun();
   NoteGivenUpSelectionRead();
   g_Then.store(nullptr);
   g_LinkHooks.setWaitCursor(1);
@@ -33,6 +35,7 @@ bool BeginEditBufferRead() {
 bool HandOverToEditBufferRead(int from, uint32_t message, uintptr_t w, intptr_t l, EditBufferReadEnd then) {
   if (!HandOverChain(from, ChainEditRead, message, w, l)) return false;
   NoteEditBufferReadBegun();
+  NoteDoubtReadBegun();
   NoteGivenUpSelectionRead();
   g_Then.store(then);
   FirstPart();

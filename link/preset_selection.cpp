@@ -101,6 +101,7 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
   // as given up (the unit's preset is in doubt and read), and so does an
   // earlier one that an answer no frame waited for may have been taken for.
   if (!TakeAwaitedAnswer()) {
+    if (AnswerInDoubt()) NoteReadForDoubt(kSelectionCode);
     if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
     if (AnswerInDoubt()) MarkUnitPresetInDoubt();
     return;

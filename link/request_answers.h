@@ -130,6 +130,35 @@ bool AnswerInDoubt();
 uint32_t PresetChangesBeforeAnsweredRequest();
 uint32_t BufferEditsBeforeAnsweredRequest();
 
+// ---- the read a doubt asks for ----
+//
+// An answer in doubt of a write of the current preset's record or of the
+// selection, and such a request given up, leave the unit's edit buffer
+// unknown (unit_picture.h): its read is wanted. While the answers of that
+// code may still be taken for a frame they do not answer, each of them is
+// in doubt as well, and a read begun then may be followed by another such
+// answer at once. So the read waits for the doubt: until g_LateAnswerMs
+// has passed since the last frame of its code counted as lost (no answer of
+// it is in doubt after that), or the wire is quiet for the code (the sender
+// waits for no request of it, no frame of it is kept: an answer that comes
+// then takes no frame, and is in doubt by itself). Once a read has begun
+// while a doubt ran, a read wanted again within that doubt (the answers of
+// writes that went out after that read's first part, in doubt too) waits
+// for its bound. So one doubt costs one read of the edit buffer, and two
+// where answers of its code came in doubt after the first read began (a
+// loss after the doubt's bound has passed is a doubt of its own).
+
+// A handler (any thread): the read of the edit buffer is wanted for an
+// answer of code in doubt, or for its request given up.
+void NoteReadForDoubt(int code);
+// UI thread, before it begins the read of the edit buffer: whether no
+// doubt it waits for still runs (each one over, or its wire quiet and no
+// read begun within it).
+bool DoubtsLetReadBegin();
+// A read of the edit buffer begins: the doubts noted so far are answered by
+// it, and a doubt that still runs has had its read.
+void NoteDoubtReadBegun();
+
 // ---- any thread ----
 
 // The answers to requests that have come from the unit so far.

@@ -13,6 +13,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/request_answers.h"
 
 namespace {
 
@@ -350,13 +351,17 @@ bool TakeRecordWriteUnordered() {
 }
 
 void NoteRequestDropped(int code) {
+  // The read wanted waits for the doubt the lost frames leave
+  // (request_answers.h).
   if (ClearAwaited(code)) {
+    NoteReadForDoubt(code);
     NoteRecordWriteUnordered();
     MarkEditBufferUnknown(kPictureWhole);
   } else if (code == kSelectionCode) {
     // The unit may have loaded the preset asked for: what the user edited on
     // the preset shown does not go out to it, and which preset is current
     // is read from the unit.
+    NoteReadForDoubt(code);
     DropUnsentEdits(kPictureWhole);
     MarkUnitPresetInDoubt();
   }

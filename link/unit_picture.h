@@ -37,9 +37,10 @@
 //   answered makes it known again; a job that ends unfinished so leaves it
 //   unknown, whatever ended it, and so does a request the unit never
 //   answered (a write, a selection). Marking something unknown wants a read
-//   of it (own_reads.h begins it); whatever relies on it meanwhile asks the
-//   unit first; a read the unit does not answer is wanted again once
-//   anything comes from the unit. A slot's record and MERGE data
+//   of it (own_reads.h begins it; the read of the edit buffer an answer in
+//   doubt wants waits for that doubt: request_answers.h); whatever relies
+//   on it meanwhile asks the unit first; a read the unit does not answer is
+//   wanted again once anything comes from the unit. A slot's record and MERGE data
 //   become known or unknown in the call that writes them (TakeSlotRecord,
 //   AssumeSlotMerge and their kind); no other code writes a bank slot or its
 //   stored MERGE data, but for the TONE CAP learning mode the editor derives

@@ -12,7 +12,12 @@
 //   showed, and otherwise says why it did not (the unit still silent: it
 //   did not answer; the unit on the preset picked: it held other data than
 //   the editor showed), the slot as it was; so does the list's "save it?"
-//   Yes.
+//   Yes;
+// - one lost answer, or one answer late past the reply wait, to a write of
+//   the preset costs one read of the edit buffer, and two where the user's
+//   writes of that code go on through the doubt: the read waits for the
+//   doubt while the wire is busy with its code, and the window takes the
+//   user's presses meanwhile.
 
 #include <atomic>
 #include <cstring>
@@ -41,6 +46,14 @@ constexpr int kWord = 3;
 // The FX LOOP switch in the window (design coordinates), and its write.
 constexpr int kFxLoopX = 100, kFxLoopY = 130;
 constexpr int kFxLoopCode = 0x9E;
+
+std::function<bool(const SimBytes&)> WordIs(uint16_t v) {
+  return [v](const SimBytes& p) {
+    uint16_t w = 0;
+    if (p.size() >= 1 + 4 + 2 * kWord + 2) std::memcpy(&w, p.data() + 1 + 4 + 2 * kWord, sizeof w);
+    return w == v;
+  };
+}
 
 class PresetDoubtSimTest : public OwnReadsSimTest {
  protected:
@@ -126,6 +139,15 @@ class PresetDoubtSimTest : public OwnReadsSimTest {
   static void SetWord(int module, uint16_t v) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     g_EditPreset.modules[module - 1].words[kWord] = v;
+  }
+
+  // The link rests but for a read of the edit buffer that waits for a doubt
+  // to end (request_answers.h): no chain runs, the sender awaits nothing,
+  // the window has nothing in hand, and no read is wanted that the window
+  // may begin.
+  static bool RestingButForTheDoubtsRead() {
+    return g_ActiveChain.load() == ChainNone && g_AwaitingReply.load() == 0 &&
+           !(EditBufferReadWanted() && DoubtsLetReadBegin());
   }
 
   std::shared_ptr<SimHostPort> host_ = std::make_shared<SimHostPort>(port_);
@@ -274,6 +296,89 @@ TEST_F(PresetDoubtSimTest, ASaveAskedWhileTheUnitsPresetIsInDoubtReadsItFirstAnd
     EXPECT_EQ(u.current, c.framesLost ? kStartPreset : kChanged);
     ExpectEditCopyIsTheUnitsPreset();
     platform::ScriptMessageAnswers({});
+  }
+}
+
+// ---- one doubt, one read ---------------------------------------------------------------
+
+enum class Doubt {
+  LostAnswer,  // the unit loses its answer to a COMP write; the repeat is answered
+  LateAnswer,  // it holds it until the repeat has been answered, then sends it
+};
+
+struct OneReadCase {
+  const char* what;
+  int module;  // whose knob the user drags (each case its own write code)
+  Doubt doubt;
+  int writesAfter;  // the user's COMP writes after the doubt began, each answered
+  int reads;        // the reads of the edit buffer the doubt costs
+};
+
+// After the doubt, the user writes the knob's word again and again (each
+// write answered, and the link resting but for a read that waits for the
+// doubt), with the doubt lasting the whole stream; then its bound passes.
+// Each of those answers is in doubt. The wire is quiet as the doubt begins,
+// so its read goes at once; the doubt costs that one read where no write of
+// its code came after it began, and one more, once the bound has passed,
+// where writes went on. The unit and the editor end on the last value; a
+// press made while the read waits for the doubt is taken and reaches the
+// unit.
+TEST_F(PresetDoubtSimTest, OneDoubtCostsOneReadOfTheEditBufferOrTwoWhereItsWritesGoOn) {
+  const OneReadCase cases[] = {
+      {"a lost answer, then one write", ModuleComp, Doubt::LostAnswer, 1, 1},
+      {"a lost answer, then six writes", ModuleWah, Doubt::LostAnswer, 6, 2},
+      {"a late answer, then no write", ModuleFxA, Doubt::LateAnswer, 0, 1},
+      {"a late answer, then six writes", ModuleDsOd, Doubt::LateAnswer, 6, 2},
+  };
+  RunStartup();
+  WindowHooks hooks;
+  uint16_t value = 0x0400;
+  for (const OneReadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    g_LateAnswerMs.store(600000);  // the doubt lasts until the test ends it
+    const int reads = ReadsBegun();
+    const int code = 0x90 + c.module - 1;
+    const uint16_t first = ++value;
+    AnswerIsThenRepeatedAtOnce(*host_, c.doubt == Doubt::LostAnswer ? Answer::Lost : Answer::Held, code,
+                               WordIs(first));
+    const int firsts = unit_.CountFrames(code);
+    SetWord(c.module, first);
+    ASSERT_TRUE(unit_.WaitForFrames(code, firsts + 2));
+    ASSERT_TRUE(WaitFor(RestingButForTheDoubtsRead));
+    if (c.doubt == Doubt::LateAnswer) {
+      unit_.SendHeldReplies();  // it finds no frame waiting: in doubt
+      ASSERT_TRUE(WaitFor(RestingButForTheDoubtsRead));
+    }
+    for (int i = 0; i < c.writesAfter; ++i) {
+      const int frames = unit_.CountFrames(code);
+      SetWord(c.module, ++value);
+      ASSERT_TRUE(unit_.WaitForFrames(code, frames + 1));
+      LetReceiverCatchUp();
+      ASSERT_TRUE(WaitFor(RestingButForTheDoubtsRead));
+      if (i == 2) {
+        // The read waits: the window takes a press meanwhile.
+        OpenFxLoop();
+        const PresetRecord shown = Shown();
+        const int switches = unit_.CountFrames(kFxLoopCode);
+        PressFxLoop();
+        EXPECT_NE(Shown().fxLoop.enabled, shown.fxLoop.enabled) << "the window refused a press";
+        EXPECT_TRUE(unit_.WaitForFrames(kFxLoopCode, switches + 1)) << "the press did not reach the unit";
+        LetReceiverCatchUp();
+        ASSERT_TRUE(WaitFor(RestingButForTheDoubtsRead));
+      }
+    }
+    // The wire was quiet as the doubt began: its read did not wait for the
+    // bound.
+    EXPECT_EQ(ReadsBegun() - reads, 1) << "reads of the edit buffer while the doubt lasts";
+    g_LateAnswerMs.store(0);  // the doubt's bound has passed
+    LetTheLinkSettle();
+    g_LateAnswerMs.store(kLateAnswerMs);
+    EXPECT_EQ(ReadsBegun() - reads, c.reads) << "reads of the edit buffer";
+    EXPECT_EQ(Unit().edit.modules[c.module - 1].words[kWord], value);
+    ExpectEditCopyIsTheUnitsPreset();
+    unit_.ClearBeforeReply();
   }
 }
 
