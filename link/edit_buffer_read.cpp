@@ -5,7 +5,6 @@
 #include "link/chain_flags.h"
 #include "link/link_hooks.h"
 #include "link/link_state.h"
-#include "link/preset_selection.h"
 #include "link/request_answers.h"
 #include "link/transfer_chain.h"
 #include "link/unit_picture.h"
@@ -25,7 +24,6 @@ bool BeginEditBufferRead() {
   if (g_SyncComplete.load() == 0 || !ChainStart(ChainEditRead)) return false;
   NoteEditBufferReadBegun();
   NoteDoubtReadBegun();
-  NoteGivenUpSelectionRead();
   g_Then.store(nullptr);
   g_LinkHooks.setWaitCursor(1);
   FirstPart();
@@ -36,7 +34,6 @@ bool HandOverToEditBufferRead(int from, uint32_t message, uintptr_t w, intptr_t 
   if (!HandOverChain(from, ChainEditRead, message, w, l)) return false;
   NoteEditBufferReadBegun();
   NoteDoubtReadBegun();
-  NoteGivenUpSelectionRead();
   g_Then.store(then);
   FirstPart();
   return true;
