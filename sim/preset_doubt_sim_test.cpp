@@ -349,6 +349,7 @@ TEST_F(PresetDoubtSimTest, OneDoubtCostsOneReadOfTheEditBufferOrTwoWhereItsWrite
     ASSERT_TRUE(WaitFor(RestingButForTheDoubtsRead));
     if (c.doubt == Doubt::LateAnswer) {
       unit_.SendHeldReplies();  // it finds no frame waiting: in doubt
+      LetReceiverCatchUp();     // the editor has taken it
       ASSERT_TRUE(WaitFor(RestingButForTheDoubtsRead));
     }
     for (int i = 0; i < c.writesAfter; ++i) {
