@@ -40,7 +40,8 @@
 // handler asks the unit instead of taking it as confirmed: a write leaves
 // what it wrote unknown, to be read (unit_picture.h, settings_reads.h); a
 // selection leaves the unit's current preset in doubt until the edit
-// buffer has been read (MarkUnitPresetInDoubt).
+// buffer has been read (MarkUnitPresetInDoubt). The read of the edit buffer
+// waits for the doubt (below), so that one doubt costs one read.
 //
 // The save's parts (0xA5) name their slot and part, and their replies keep
 // their own matching: no frame of the save is kept, and an answer of 0xA5

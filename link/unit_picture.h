@@ -271,7 +271,9 @@ void MarkEditBufferUnknown(int parts);
 // request_answers.h): the edit buffer is unknown and read, and the doubt
 // lasts until its record is known again from a picture taken since (the
 // read of the edit buffer, which names its preset, or a load the unit
-// reports). No save stores while it lasts (save_preset.cpp).
+// reports; a read the unit left unanswered goes again once anything comes
+// from it: NoteUnitHeard). No save stores while it lasts: a save asked then
+// reads the edit buffer first (save_preset.cpp).
 void MarkUnitPresetInDoubt();
 bool UnitPresetInDoubt();
 void MarkSlotUnknown(int slot, int parts);
