@@ -160,13 +160,17 @@ void DropAllFrames(CodeFrames& kept) {
 // Per code, the last awaited request (g_Mutex).
 uint32_t g_CodeRequest[256];
 
+// Whether the sender waits for the answer to a request of code (g_Mutex).
+bool Awaited(int code) {
+  return g_Waited.request != 0 && g_Waited.code == code && g_Waited.state == Waiting::Unanswered;
+}
+
 // Whether the wire is quiet for code: the sender waits for no request of it
 // and no frame of it is kept, so that an answer of it that comes now takes
 // no frame, and says so (g_Mutex).
 bool Quiet(int code, CodeFrames& kept) {
   DropLostFrames(kept);
-  return kept.count == 0 &&
-         !(g_Waited.request != 0 && g_Waited.code == code && g_Waited.state == Waiting::Unanswered);
+  return kept.count == 0 && !Awaited(code);
 }
 
 }  // namespace
@@ -300,7 +304,15 @@ bool DoubtsLetReadBegin() {
   const uint32_t now = TickCountMs();
   for (int code = 0; code < 256; ++code) {
     CodeFrames& kept = g_Frames[code];
-    if (!kept.readWaits || !WithinBound(kept.Last(), now)) continue;  // no doubt, or its bound has passed
+    if (!kept.readWaits) continue;
+    // Its bound has passed: the read goes, but not while the sender waits
+    // for an answer of the code (its reply wait, where the answer is lost,
+    // would hold the read and its busy lock; a frame it loses renews the
+    // doubt).
+    if (!WithinBound(kept.Last(), now)) {
+      if (Awaited(code)) return false;
+      continue;
+    }
     if (!kept.readBegun && Quiet(code, kept)) continue;
     return false;
   }

@@ -140,9 +140,12 @@ uint32_t BufferEditsBeforeAnsweredRequest();
 // in doubt as well, and a read begun then may be followed by another such
 // answer at once. So the read waits for the doubt: until g_LateAnswerMs
 // has passed since the last frame of its code counted as lost (no answer of
-// it is in doubt after that), or the wire is quiet for the code (the sender
-// waits for no request of it, no frame of it is kept: an answer that comes
-// then takes no frame, and is in doubt by itself). Once a read has begun
+// it is in doubt after that) and the sender waits for no request of the
+// code (whose frame, lost, would renew the doubt, and whose reply wait
+// would hold the read), or until the wire is quiet for the code (the
+// sender waits for no request of it, no frame of it is kept: an answer
+// that comes then takes no frame, and is in doubt by itself). A loss
+// within a doubt's bound belongs to that doubt. Once a read has begun
 // while a doubt ran, a read wanted again within that doubt (the answers of
 // writes that went out after that read's first part, in doubt too) waits
 // for its bound. So one doubt costs one read of the edit buffer, and two

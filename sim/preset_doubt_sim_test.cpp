@@ -310,8 +310,11 @@ struct OneReadCase {
   const char* what;
   int module;  // whose knob the user drags (each case its own write code)
   Doubt doubt;
-  int writesAfter;  // the user's COMP writes after the doubt began, each answered
+  int writesAfter;  // the user's writes of the knob after the doubt began, each answered
   int reads;        // the reads of the edit buffer the doubt costs
+  // The doubt's bound passes while the sender waits for the answer to one
+  // more write of the knob (the unit holds it meanwhile).
+  bool boundPassesAsItWaits;
 };
 
 // After the doubt, the user writes the knob's word again and again (each
@@ -320,15 +323,17 @@ struct OneReadCase {
 // Each of those answers is in doubt. The wire is quiet as the doubt begins,
 // so its read goes at once; the doubt costs that one read where no write of
 // its code came after it began, and one more, once the bound has passed,
-// where writes went on. The unit and the editor end on the last value; a
-// press made while the read waits for the doubt is taken and reaches the
-// unit.
+// where writes went on; where the bound passes as the sender waits for the
+// answer to a write of its code, that read waits for the answer. The unit
+// and the editor end on the last value; a press made while the read waits
+// is taken and reaches the unit.
 TEST_F(PresetDoubtSimTest, OneDoubtCostsOneReadOfTheEditBufferOrTwoWhereItsWritesGoOn) {
   const OneReadCase cases[] = {
-      {"a lost answer, then one write", ModuleComp, Doubt::LostAnswer, 1, 1},
-      {"a lost answer, then six writes", ModuleWah, Doubt::LostAnswer, 6, 2},
-      {"a late answer, then no write", ModuleFxA, Doubt::LateAnswer, 0, 1},
-      {"a late answer, then six writes", ModuleDsOd, Doubt::LateAnswer, 6, 2},
+      {"a lost answer, then one write", ModuleComp, Doubt::LostAnswer, 1, 1, false},
+      {"a lost answer, then six writes", ModuleWah, Doubt::LostAnswer, 6, 2, false},
+      {"a late answer, then no write", ModuleFxA, Doubt::LateAnswer, 0, 1, false},
+      {"a late answer, then six writes", ModuleDsOd, Doubt::LateAnswer, 6, 2, false},
+      {"a lost answer, six writes, the bound passing as one more waits", ModuleAmp, Doubt::LostAnswer, 6, 2, true},
   };
   RunStartup();
   WindowHooks hooks;
@@ -373,6 +378,22 @@ TEST_F(PresetDoubtSimTest, OneDoubtCostsOneReadOfTheEditBufferOrTwoWhereItsWrite
     // The wire was quiet as the doubt began: its read did not wait for the
     // bound.
     EXPECT_EQ(ReadsBegun() - reads, 1) << "reads of the edit buffer while the doubt lasts";
+    if (c.boundPassesAsItWaits) {
+      // The read waits for that answer, the window's busy lock down: a
+      // press is taken.
+      const uint16_t last = ++value;
+      unit_.BeforeReply(code, WordIs(last), [](SimUnit& u) { u.HoldReply(); });
+      const int frames = unit_.CountFrames(code);
+      SetWord(c.module, last);
+      ASSERT_TRUE(unit_.WaitForFrames(code, frames + 1));
+      g_LateAnswerMs.store(0);
+      ASSERT_TRUE(WaitFor([] { return !(EditBufferReadWanted() && DoubtsLetReadBegin()); }));
+      OpenFxLoop();
+      const PresetRecord shown = Shown();
+      PressFxLoop();
+      EXPECT_NE(Shown().fxLoop.enabled, shown.fxLoop.enabled) << "the window refused a press as the sender waited";
+      unit_.SendHeldReplies();
+    }
     g_LateAnswerMs.store(0);  // the doubt's bound has passed
     LetTheLinkSettle();
     g_LateAnswerMs.store(kLateAnswerMs);
