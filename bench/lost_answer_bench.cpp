@@ -2,8 +2,14 @@
 // preset's field costs on the wire once its answers went missing.
 //
 // Runs the link against the simulated unit over the in-memory port, paced
-// as full-speed USB (one 64-byte report per millisecond each way), without
-// the window. After the start-up, each scenario drags one field: a knob of
+// as full-speed USB (one 64-byte report per millisecond each way; --instant
+// leaves the wire unpaced), with the main window's read loop as the program
+// runs it: the window takes the link's ask for a read of its own
+// (LinkMsgOwnReadWanted) and looks again every kRepaintMs on its timer,
+// and begins the wanted read (BeginWantedOwnRead) where its busy lock is
+// down (--no-window leaves it out, as the bench was before: no read of the
+// link's own ever begins). After the start-up, each scenario drags one
+// field: a knob of
 // DELAY (its word takes a new value every 20 ms) or the preset tempo (a new
 // value every 250 ms, as taps give it), while the unit misbehaves on that
 // field's write code:
@@ -14,7 +20,8 @@
 //   and does nothing for 4 s (it reads no report meanwhile), then acts on it
 //   and on what queued behind it;
 // - a late answer: the unit acts on that write at once, and its answer comes
-//   4 s later, while every other frame is answered as it comes;
+//   later (0.6, 1, 2 or 4 s), while every other frame is answered as it
+//   comes;
 // - a mute: for 4 s from a fifth of the drag the unit acts on every write
 //   of the code and answers none of them.
 // Between scenarios the link rests until 2 s have passed without a frame of
@@ -36,15 +43,22 @@
 // - whether the unit's edit buffer holds the drag's last value after the
 //   rest;
 // - the longest gap between two frames of the code the editor wrote, from
-//   the drag's first edit to its last frame.
+//   the drag's first edit to its last frame;
+// - the reads of the unit's edit buffer (0x87 part 1 requests) the editor
+//   sent from the drag's start to the end of its rest, and per fault (a
+//   lost answer, the late answer, the stall, the mute);
+// - how long the window's busy lock was up meanwhile (presses and taps are
+//   refused while it is).
 //
 // Scenarios are chosen by name (or "all", "quick") as arguments or in
-// LOST_ANSWER_BENCH (comma- or space-separated); --list names them. The
-// whole set runs about 4 minutes, "quick" (the 3 and 10 s drags) about 2.
+// LOST_ANSWER_BENCH (comma- or space-separated); --list names them;
+// --instant and --no-window as above. The whole set runs about 5 minutes,
+// "quick" (the 3 and 10 s drags) about 3.
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -70,8 +84,11 @@
 #include "link/link_state.h"
 #include "link/link_threads.h"
 #include "link/link_ui_state.h"
+#include "link/own_reads.h"
 #include "link/receiver.h"
 #include "link/sync_state.h"
+#include "link/time_limits.h"
+#include "link/unit_picture.h"
 #include "platform/hid/hid_port.h"
 #include "platform/hid/memory_port.h"
 #include "sim/sim_whole_unit.h"
@@ -85,6 +102,8 @@ constexpr int kKnobIndex = ModuleDelay - 1;
 constexpr int kKnobWord = 0;
 constexpr int kKnobCode = 0x90 + kKnobIndex;
 constexpr int kTempoCode = 0xA0;
+// The read of the unit's edit buffer (its part 1 begins one).
+constexpr int kEditReadCode = 0x87;
 // The sender's reply wait before it repeats a write (the link's 500 ms).
 constexpr Ms kReplyWait{500};
 constexpr Ms kStallLength{4000};
@@ -103,6 +122,7 @@ struct Scenario {
   int faults;      // lost answers
   int firstAtMs;   // the one lost answer's moment (0: spread through the drag)
   bool quick;      // in the "quick" set
+  int lateMs = 4000;  // how late the late answer comes
 };
 
 const Scenario kScenarios[] = {
@@ -118,6 +138,9 @@ const Scenario kScenarios[] = {
     {"d10-mute", "10 s knob drag, no answer of its code for 4 s from 2 s", kKnobCode, 10000, 20, kMute, 1, 0,
      true},
     {"d30-late", "30 s knob drag, one answer 4 s late at 6 s", kKnobCode, 30000, 20, kLate, 1, 0, false},
+    {"d10-late06", "10 s knob drag, one answer 0.6 s late at 2 s", kKnobCode, 10000, 20, kLate, 1, 0, true, 600},
+    {"d10-late1", "10 s knob drag, one answer 1 s late at 2 s", kKnobCode, 10000, 20, kLate, 1, 0, true, 1000},
+    {"d10-late2", "10 s knob drag, one answer 2 s late at 2 s", kKnobCode, 10000, 20, kLate, 1, 0, true, 2000},
     {"tempo10-late", "10 s of tempo taps (one each 250 ms), one answer 4 s late at 2 s", kTempoCode, 10000,
      250, kLate, 1, 0, true},
     {"tempo10-mute", "10 s of tempo taps (one each 250 ms), no answer of its code for 4 s from 2 s",
@@ -151,6 +174,7 @@ uint16_t FieldOfUnit(int code, const SimWriteMemory& m) {
 struct Record {
   std::mutex mu;
   int code = 0;
+  int reads = 0;  // reads of the edit buffer begun (0x87 part 1 written)
   std::vector<std::pair<Clock::time_point, uint16_t>> sent;
   std::vector<uint16_t> applied;
   std::vector<Clock::time_point> lostAt;
@@ -187,7 +211,13 @@ class SendTap final : public hid::HidPort {
  private:
   static void OnFrame(const uint8_t* frame, void* context) {
     SendTap* tap = static_cast<SendTap*>(context);
-    if (!tap->record_ || FrameCode(frame) != tap->record_->code) return;
+    if (!tap->record_) return;
+    if (FrameCode(frame) == kEditReadCode && FramePayloadLength(frame) >= 2 && frame[kFrameHeaderSize + 1] == 1) {
+      std::lock_guard<std::mutex> lock(tap->record_->mu);
+      ++tap->record_->reads;
+      return;
+    }
+    if (FrameCode(frame) != tap->record_->code) return;
     const int code = tap->record_->code;
     const uint16_t v = FieldOfPayload(code, frame + kFrameHeaderSize, FramePayloadLength(frame));
     std::lock_guard<std::mutex> lock(tap->record_->mu);
@@ -202,6 +232,78 @@ class SendTap final : public hid::HidPort {
   Clock::time_point now_{};
   std::shared_ptr<Record> record_;
 };
+
+// ---- the main window's read loop ----
+
+// The window as the link reaches it: its busy lock (the link's wait cursor;
+// presses and taps are refused while it is up) and the link's asks for a
+// read of its own. Its thread begins a wanted read where the busy lock is
+// down, on an ask and on every tick of its timer, as the program's window
+// does (BeginOwnReadWhenIdle); the time the busy lock was up is summed.
+struct BenchWindow {
+  std::mutex mu;
+  std::condition_variable wake;
+  bool asked = false;
+  bool stop = false;
+  bool busy = false;
+  Clock::time_point busySince{};
+  Clock::duration busyTotal{};
+  std::thread thread;
+};
+BenchWindow g_Window;
+
+void SetWaitCursor(int on) {
+  std::lock_guard<std::mutex> lock(g_Window.mu);
+  const Clock::time_point now = Clock::now();
+  if (on != 0 && !g_Window.busy) g_Window.busySince = now;
+  if (on == 0 && g_Window.busy) g_Window.busyTotal += now - g_Window.busySince;
+  g_Window.busy = on != 0;
+}
+
+void PostToMainWindow(uint32_t message, uintptr_t, intptr_t) {
+  if (message != LinkMsgOwnReadWanted) return;
+  {
+    std::lock_guard<std::mutex> lock(g_Window.mu);
+    g_Window.asked = true;
+  }
+  g_Window.wake.notify_one();
+}
+
+// The busy lock's time up so far.
+Clock::duration BusyTime() {
+  std::lock_guard<std::mutex> lock(g_Window.mu);
+  return g_Window.busyTotal + (g_Window.busy ? Clock::now() - g_Window.busySince : Clock::duration{});
+}
+
+void WindowLoop() {
+  std::unique_lock<std::mutex> lock(g_Window.mu);
+  while (!g_Window.stop) {
+    g_Window.wake.wait_for(lock, Ms(kRepaintMs), [] { return g_Window.asked || g_Window.stop; });
+    if (g_Window.stop) break;
+    const bool asked = g_Window.asked;
+    g_Window.asked = false;
+    const bool busy = g_Window.busy;
+    lock.unlock();
+    if (asked) TakeOwnReadAsk();
+    if (!busy && OwnReadWanted()) BeginWantedOwnRead();
+    lock.lock();
+  }
+}
+
+void StartWindow() {
+  g_LinkHooks.setWaitCursor = SetWaitCursor;
+  g_LinkHooks.postToMainWindow = PostToMainWindow;
+  g_Window.thread = std::thread(WindowLoop);
+}
+
+void StopWindow() {
+  {
+    std::lock_guard<std::mutex> lock(g_Window.mu);
+    g_Window.stop = true;
+  }
+  g_Window.wake.notify_one();
+  if (g_Window.thread.joinable()) g_Window.thread.join();
+}
 
 // After the unit acted on each frame of the code: the value its edit buffer
 // holds. The action arms itself again for the next frame; once the record
@@ -271,12 +373,13 @@ void ArmFaults(SimWholeUnit& sim, const Scenario& s, const std::shared_ptr<Recor
     }
     case kLate: {
       // The unit acts on the write at once; its answer (the code, then
-      // 0x80) is lost now and comes 4 s later, apart from every other.
+      // 0x80) is lost now and comes lateMs later, apart from every other.
       const Clock::time_point at = start + Ms(s.dragMs / 5);
+      const int lateMs = s.lateMs;
       unit.BeforeReply(code, [at](const SimBytes&) { return Clock::now() >= at; },
-                       [record, code](SimUnit& u) {
+                       [record, code, lateMs](SimUnit& u) {
                          u.DropReplies(1);
-                         u.Later(static_cast<int>(kStallLength.count()), [record, code](SimUnit& later) {
+                         u.Later(lateMs, [record, code](SimUnit& later) {
                            later.Reply({static_cast<uint8_t>(code), 0x80});
                            std::lock_guard<std::mutex> lock(record->mu);
                            record->faultEnd = Clock::now();
@@ -309,6 +412,9 @@ struct Row {
   uint16_t lastValue = 0;
   double longestGapMs = 0;
   double afterFromS = 0;
+  int reads = 0;
+  int faults = 0;
+  double busyMs = 0;
 };
 
 double MsOf(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -317,6 +423,7 @@ Row Run(SimWholeUnit& sim, SendTap& tap, int index) {
   const Scenario& s = kScenarios[index];
   auto record = std::make_shared<Record>();
   record->code = s.code;
+  const Clock::duration busyBefore = BusyTime();
   tap.Watch(record);
   RecordApplied(sim, record);
   const Clock::time_point start = Clock::now();
@@ -354,6 +461,8 @@ Row Run(SimWholeUnit& sim, SendTap& tap, int index) {
   tap.Watch(nullptr);
 
   Row r;
+  r.busyMs = MsOf(BusyTime() - busyBefore);
+  r.faults = s.fault == kNoFault ? 0 : s.fault == kLostAnswers ? s.faults : 1;
   r.values = steps;
   r.lastValue = static_cast<uint16_t>(first + steps - 1);
   {
@@ -373,6 +482,7 @@ Row Run(SimWholeUnit& sim, SendTap& tap, int index) {
     after = record->faultEnd + kReplyWait;
   }
   r.afterFromS = MsOf(after - start) / 1000.0;
+  r.reads = record->reads;
   std::set<uint16_t> sentValues;
   std::set<uint16_t> afterValues;
   Clock::time_point previous = start;
@@ -461,7 +571,17 @@ double LoadAverage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> words;
+  bool paced = true;
+  bool window = true;
   for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--instant") == 0) {
+      paced = false;
+      continue;
+    }
+    if (std::strcmp(argv[a], "--no-window") == 0) {
+      window = false;
+      continue;
+    }
     if (std::strcmp(argv[a], "--list") == 0) {
       for (const Scenario& s : kScenarios) {
         std::printf("%-14s %s%s\n", s.name, s.label, s.quick ? " (quick)" : "");
@@ -490,6 +610,7 @@ int main(int argc, char** argv) {
   sim.Start();
   auto tap = std::make_shared<SendTap>(sim.port);
   g_DeviceLink.Attach(tap);
+  if (window) StartWindow();
   StartLinkThreads();
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
   while (g_SyncComplete.load() != 1 && Clock::now() < deadline) {
@@ -499,7 +620,7 @@ int main(int argc, char** argv) {
     std::printf("lost_answer_bench: the start-up did not end\n");
     return 1;
   }
-  sim.unit.SetPaced(true);
+  sim.unit.SetPaced(paced);
   std::this_thread::sleep_for(Ms(2500));
   sim.unit.ClearRecords();
 
@@ -510,6 +631,7 @@ int main(int argc, char** argv) {
     rows.push_back(Run(sim, *tap, i));
   }
 
+  StopWindow();
   StopLink();
   JoinLinkThreads();
   sim.writes.Stop();
@@ -518,23 +640,33 @@ int main(int argc, char** argv) {
 
   std::printf("Load average (1 min) %.1f at the start, %.1f at the end, on %u threads.\n", loadBefore,
               LoadAverage(), std::thread::hardware_concurrency());
+  std::printf("%s; %s.\n", paced ? "Paced at 1 report/ms each way" : "Instant wire (unpaced)",
+              window ? "the window's read loop runs (an ask, or every 50 ms where the busy lock is down)"
+                     : "no window: no read of the link's own begins");
   std::printf(
-      "Paced at 1 report/ms each way; knob: DELAY word 0, a value each 20 ms; tempo: a value each 250 ms.\n"
+      "Knob: DELAY word 0, a value each 20 ms; tempo: a value each 250 ms.\n"
       "Frames per value after the wait: the frames written from the last fault + 500 ms on (the last lost\n"
       "answer's frame, the end of the stall or the mute, the late answer's arrival), over the distinct\n"
-      "values they carried.\n\n");
+      "values they carried. Reads: the reads of the unit's edit buffer begun (0x87 part 1 requests), in all and\n"
+      "per fault; busy: how long the window's busy lock was up (presses and taps refused).\n\n");
   std::printf(
-      "| scenario | frames / value | after the wait (from) | values at the unit "
-      "| unit ends on the last value | longest gap between writes |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+      "| scenario | frames / value | after the wait (from) | reads of the edit buffer (per fault) | busy "
+      "| values at the unit | unit ends on the last value | longest gap between writes |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (size_t k = 0; k < rows.size(); ++k) {
     const Scenario& s = kScenarios[chosen[k]];
     const Row& r = rows[k];
     const std::string all = Ratio(r.frames, r.sentValues);
     const std::string after = Ratio(r.framesAfter, r.valuesAfter);
-    std::printf("| %s: %s | %s | %s (%.1f s) | %d of %d | %s | %.0f ms |\n", s.name, s.label,
-                all.c_str(), after.c_str(), r.afterFromS, r.reached, r.values, r.finalIsLast ? "yes" : "no",
-                r.longestGapMs);
+    char reads[48];
+    if (r.faults > 0) {
+      std::snprintf(reads, sizeof reads, "%d (%.1f)", r.reads, static_cast<double>(r.reads) / r.faults);
+    } else {
+      std::snprintf(reads, sizeof reads, "%d", r.reads);
+    }
+    std::printf("| %s: %s | %s | %s (%.1f s) | %s | %.0f ms | %d of %d | %s | %.0f ms |\n", s.name, s.label,
+                all.c_str(), after.c_str(), r.afterFromS, reads, r.busyMs, r.reached, r.values,
+                r.finalIsLast ? "yes" : "no", r.longestGapMs);
   }
   for (size_t k = 0; k < rows.size(); ++k) {
     const Row& r = rows[k];

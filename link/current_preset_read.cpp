@@ -8,6 +8,7 @@
 #include "catalogue/state_mutex.h"
 #include "link/capture_list_read.h"
 #include "link/chain_flags.h"
+#include "link/edit_buffer_read.h"
 #include "link/frame.h"
 #include "link/frame_handlers.h"
 #include "link/link_hooks.h"
@@ -184,7 +185,7 @@ void EndExportRead() {
 
 // The start-up's read and the read of the edit buffer have their last
 // part: the start-up goes on with the user-slot names, the read of the edit
-// buffer frees the link.
+// buffer frees the link, or hands it back to the chain it serves.
 void EndOfRead(Read read, int idx) {
   g_PresetListTop = PresetListTopFor(idx);
   SetTransferCursor(0, 1);
@@ -194,7 +195,15 @@ void EndOfRead(Read read, int idx) {
     return;
   }
   EndReplyWait();
-  EndChainDone(ChainEditRead);
+  // A chain that handed over to the read goes on, the message it left for
+  // a read that would not come unsaid.
+  const EditBufferReadEnd then = TakeEditBufferReadEnd();
+  if (then == nullptr) {
+    EndChainDone(ChainEditRead);
+    return;
+  }
+  ForgetHandedMessage(ChainEditRead);
+  then();
 }
 
 // A part of another load than part 1's: the export ends with no file, the

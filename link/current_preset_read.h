@@ -12,7 +12,7 @@
 //   the files (LinkMsgExportPresets);
 // - the read of the unit's edit buffer (parts 1 .. 8), begun by
 //   BeginEditBufferRead or handed on from a chain (edit_buffer_read.h); it
-//   frees the link.
+//   frees the link, or the chain that handed on to it goes on.
 //
 // Every part must carry the preset of part 1, of one load: a preset the
 // unit loads while the read runs (0x0E, also of the preset already current,

@@ -22,7 +22,17 @@
 // flag 8, the wait cursor up. False when another chain runs or the
 // start-up has not ended.
 bool BeginEditBufferRead();
-// Chain from, which runs and has decided, goes on as the read of the edit
-// buffer without freeing the link; its end message (message, w, l; 0 for
-// none) is posted when the read ends. False when from does not run.
-bool HandOverToEditBufferRead(int from, uint32_t message, uintptr_t w, intptr_t l);
+// What follows the read a chain handed on to, once the buffer has come
+// whole (receiver thread, no lock held): it ends the chain or hands it on.
+using EditBufferReadEnd = void (*)();
+// Chain from, which runs, goes on as the read of the edit buffer without
+// freeing the link. Without then (from has decided), its end message
+// (message, w, l; 0 for none) is posted when the read ends, however it
+// ends; with then, then follows once the buffer has come, and the message
+// is posted only when the read ends unfinished. False when from does not
+// run.
+bool HandOverToEditBufferRead(int from, uint32_t message, uintptr_t w, intptr_t l,
+                              EditBufferReadEnd then = nullptr);
+// The read's end (current_preset_read.cpp): what follows it, taken (null:
+// the read ends by itself).
+EditBufferReadEnd TakeEditBufferReadEnd();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "catalogue/module_ids.h"
 #include "link/link_hooks.h"
@@ -15,6 +16,8 @@
 #include "link/save_preset.h"
 #include "link/chain_starters.h"
 #include "link/own_reads.h"
+#include "link/frame.h"
+#include "link/receiver.h"
 #include "link/unit_picture.h"
 
 namespace {
@@ -225,31 +228,62 @@ TEST(RequestTable, CycleOrderAndWaits) {
 }
 
 // A read of the link's own that the unit left unanswered is wanted again
-// once a chain is answered to its end, and already when the window gets the
-// busy lock back from that chain: a window that begins the wanted read then
-// (as its timer does) sends the unit the slot's read, and no moment shows
-// the link free with nothing to read.
-TEST_F(LinkStateTest, AnUnansweredReadBeginsWhenTheAnsweredChainGivesTheBusyLockBack) {
-  constexpr int kSlot = 40;
-  g_SyncComplete.store(1);
-  MarkSlotUnknown(kSlot, kPictureWhole);
-  ASSERT_TRUE(ChainStart(ChainSlotRead));
-  NoteSlotReadBegun(kSlot);
-  ASSERT_TRUE(EndChainFailed(ChainSlotRead));  // the unit did not answer it
-  ASSERT_FALSE(BeginWantedOwnRead());          // not read again by itself
-
-  static bool s_begunAtDown;
-  s_begunAtDown = false;
-  g_LinkHooks.setWaitCursor = [](int on) {
-    if (on == 0 && !s_begunAtDown) s_begunAtDown = BeginWantedOwnRead();
+// once anything comes from the unit: a report of its own while no chain
+// runs asks the window for it at once; the answer that ends a chain wants
+// it already when the window gets the busy lock back from that chain. A
+// window that begins the wanted read then (as its timer does) sends the
+// unit the slot's read, and no moment shows the link free with nothing to
+// read.
+TEST_F(LinkStateTest, AnUnansweredReadBeginsOnceTheUnitSendsAgain) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> frame;  // the unit's first frame after the read went unanswered
+    int chain;                   // the chain that frame ends (ChainNone: none runs)
   };
-  ASSERT_TRUE(ChainStart(ChainClearSlot));
-  EndChainDone(ChainClearSlot);
-  EXPECT_TRUE(s_begunAtDown);
-  // The read the sender sends next: slot 40 from its first part.
-  EXPECT_EQ(GetPendingRequest(kBankReadFlag), 1);
-  EXPECT_EQ(g_TransferCursor[0].load(), kSlot);
-  EXPECT_EQ(g_TransferCursor[1].load(), 1);
+  const Case cases[] = {
+      {"a keep-alive of the unit's", {0x2F}, ChainNone},
+      {"the answer that ends a chain", {0xAF, StatusAck}, ChainFactoryReset},
+  };
+  constexpr int kSlot = 40;
+  static bool s_begunAtDown;
+  static int s_asked;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetLinkState();
+    g_SyncComplete.store(1);
+    s_asked = 0;
+    s_begunAtDown = false;
+    g_LinkHooks.postToMainWindow = [](uint32_t message, uintptr_t, intptr_t) {
+      if (message == LinkMsgOwnReadWanted) ++s_asked;
+    };
+    MarkSlotUnknown(kSlot, kPictureWhole);
+    TakeOwnReadAsk();
+    ASSERT_TRUE(ChainStart(ChainSlotRead));
+    NoteSlotReadBegun(kSlot);
+    ASSERT_TRUE(EndChainFailed(ChainSlotRead));  // the unit did not answer it
+    ASSERT_FALSE(BeginWantedOwnRead());          // not read again by itself
+    TakeOwnReadAsk();
+    s_asked = 0;
+    g_LinkHooks.setWaitCursor = [](int on) {
+      if (on == 0 && !s_begunAtDown) s_begunAtDown = BeginWantedOwnRead();
+    };
+    if (c.chain != ChainNone) {
+      ASSERT_TRUE(ChainStart(c.chain));
+    }
+    const std::vector<uint8_t> frame = MakeFrame(c.frame);
+    ParseReceivedBytes(frame.data(), static_cast<int>(frame.size()));
+    if (c.chain != ChainNone) {
+      EXPECT_TRUE(s_begunAtDown) << "the read did not begin as the chain gave the busy lock back";
+    } else {
+      EXPECT_EQ(s_asked, 1) << "the window was not asked for the read";
+      EXPECT_TRUE(BeginWantedOwnRead());
+    }
+    // The read the sender sends next: slot 40 from its first part.
+    EXPECT_EQ(GetPendingRequest(kBankReadFlag), 1);
+    EXPECT_EQ(g_TransferCursor[0].load(), kSlot);
+    EXPECT_EQ(g_TransferCursor[1].load(), 1);
+    ResetLinkHooks();
+  }
 }
 
 }  // namespace

@@ -17,10 +17,15 @@
 // loop of one (an export writing its files, a message box, a dialog, a
 // chooser) and no chain runs; a window that could not begin it then tries
 // again once it is free (its timer). So no read of the link's runs inside a
-// user's job, and no chain the user starts there is refused for one.
+// user's job, and no chain the user starts there is refused for one. The
+// read of the edit buffer an answer in doubt wants waits, besides, for that
+// doubt to end or its wire to be quiet (request_answers.h), so that one
+// doubt costs one read; the window's timer begins it then. A read the unit
+// does not answer is wanted again once anything comes from the unit
+// (unit_picture.h).
 
 // UI thread, where the main window runs no job of the user's and no nested
-// loop: begins the next wanted read (the edit buffer first, then the slots
-// in order, then the capture list) when the start-up has ended and no chain runs. Returns whether
-// one began.
+// loop: begins the next wanted read (the edit buffer first, unless it waits
+// for a doubt, then the slots in order, then the capture list) when the
+// start-up has ended and no chain runs. Returns whether one began.
 bool BeginWantedOwnRead();

@@ -27,20 +27,14 @@ std::atomic<int> g_SelectionPreset{-1};
 // edit buffer it loads begins (under g_StateMutex).
 JobMoment g_SelectionJob;
 // From the user's pick (RequestPresetSelection) until the editor has the
-// answer, or the sender gave the request up.
+// answer, or the sender gave the request up (the unit's preset is then in
+// doubt, which SelectionOut counts).
 std::atomic<bool> g_SelectionOut{false};
-// The sender gave the request up: the unit may yet load the preset picked,
-// from a frame it got late. Until the read of its edit buffer that the
-// give-up wants has begun (it holds the busy lock as it runs) the pick
-// still counts as out; once it has begun (NoteGivenUpSelectionRead), a read
-// wanted later for another cause refuses nothing.
-std::atomic<bool> g_SelectionGivenUp{false};
 
 }  // namespace
 
 void RequestPresetSelection(int index) {
   g_SelectionOut.store(true);
-  g_SelectionGivenUp.store(false);
   g_LoadedPresetIndex = index;
   g_SelectionWanted.store(index);
   RaisePendingRequest(kSelectPresetFlag, 1);  // after the index its request reads
@@ -58,28 +52,17 @@ void NoteSelectionSent(int index) {
 
 bool SelectionOut() {
   if (g_SelectionOut.load()) return true;
-  const bool givenUp = g_SelectionGivenUp.load();
-  if (!givenUp && !UnitPresetInDoubt()) return false;
-  if (EditBufferReadWanted()) return true;
-  // The edit buffer is known again without a read (a picture the unit
-  // sent): no longer out either.
-  if (givenUp) g_SelectionGivenUp.store(false);
-  return false;
+  // A give-up marks the doubt before the pick stops counting as out.
+  return UnitPresetInDoubt() && EditBufferReadWanted();
 }
 
-void NoteSelectionGivenUp() {
-  g_SelectionGivenUp.store(true);  // before the pick stops counting as out
-  g_SelectionOut.store(false);
-}
-
-void NoteGivenUpSelectionRead() { g_SelectionGivenUp.store(false); }
+void NoteSelectionGivenUp() { g_SelectionOut.store(false); }
 
 void ResetPresetSelection() {
   g_SelectionWanted.store(-1);
   g_SelectionJob = JobMoment{PictureMoment(), UnitPresetChanges(), UnitBufferEdits()};
   g_SelectionPreset.store(-1);
   g_SelectionOut.store(false);
-  g_SelectionGivenUp.store(false);
 }
 
 void OnCurrentPresetReply(const uint8_t* frame, int) {
@@ -101,6 +84,7 @@ void OnCurrentPresetReply(const uint8_t* frame, int) {
   // as given up (the unit's preset is in doubt and read), and so does an
   // earlier one that an answer no frame waited for may have been taken for.
   if (!TakeAwaitedAnswer()) {
+    if (AnswerInDoubt()) NoteReadForDoubt(kSelectionCode);
     if (loaded || edited) MarkEditBufferUnknown(kPictureWhole);
     if (AnswerInDoubt()) MarkUnitPresetInDoubt();
     return;

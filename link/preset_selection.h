@@ -30,18 +30,16 @@ int TakeWantedSelection();
 // the selection's moment (preset_changes.h) is now.
 void NoteSelectionSent(int index);
 // Whether a selection is out: from RequestPresetSelection until its answer
-// has been taken; where the sender gave its request up, or its answer was
-// in doubt (NoteSelectionGivenUp, with g_StateMutex held, after the unit's
-// preset was marked in doubt), and wherever else which preset the unit has
-// current is in doubt (unit_picture.h), until the read of the unit's edit
-// buffer that the doubt wants has begun: the unit may still load the
-// preset picked from a frame it got late, or never have got it, and the
-// read learns which preset it holds (a read that ends unanswered leaves the
-// window taking edits again).
+// has been taken, or the sender gave its request up, or its answer was in
+// doubt (NoteSelectionGivenUp, with g_StateMutex held, after the unit's
+// preset was marked in doubt: NoteRequestDropped); and wherever which
+// preset the unit has current is in doubt (unit_picture.h), whatever put it
+// there, while the read of the unit's edit buffer the doubt wants has not
+// begun: the unit may still load the preset picked from a frame it got
+// late, or never have got it, and the read learns which preset it holds. A
+// read that ends unanswered leaves the window taking edits again until the
+// unit answers anything again: the read is then wanted once more.
 bool SelectionOut();
 void NoteSelectionGivenUp();
-// The read of the unit's edit buffer has begun (after NoteEditBufferReadBegun):
-// a pick given up no longer counts as out, whatever is marked unknown later.
-void NoteGivenUpSelectionRead();
 // Back to the state at program start.
 void ResetPresetSelection();

@@ -7,6 +7,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/request_answers.h"
+#include "link/unit_picture.h"
 
 uint8_t g_ReceiveBuffer[63];
 std::vector<uint8_t> g_ReceiveQueue;
@@ -56,6 +57,8 @@ void DispatchFrame(const uint8_t* frame) {
   // An answer to a frame of a request, whatever the handler makes of it:
   // which request it answers is decided here, for the handler.
   NoteAnswerArrived(code);
+  // The unit sends again: a read it left unanswered is wanted once more.
+  NoteUnitHeard();
   if (entry.handler == nullptr) {
     SendNakUnknown(frame);
   } else if ((entry.flags & DispatchChecksOwnLength) != 0 || DispatchLengthAccepted(entry, n)) {

@@ -512,6 +512,7 @@ bool WritesThePresetRecord(int code) {
 void NoteWriteInDoubt(int code, bool awaited) {
   if (awaited) NoteWriteAnswered(code);  // nothing of it is on its way any longer
   if (WritesThePresetRecord(code)) {
+    NoteReadForDoubt(code);  // before the read is asked for: it waits for the doubt
     NoteRecordWriteUnordered();
     MarkEditBufferUnknown(kPictureWhole);
   }

@@ -48,6 +48,10 @@ struct CodeFrames {
   int count = 0;
   LostFrames lost;
   LostFrames lostBefore;
+  // A read of the edit buffer waits for this code's doubt (NoteReadForDoubt),
+  // and a read has begun while its doubt ran (the next waits for its bound).
+  bool readWaits = false;
+  bool readBegun = false;
 
   const KeptFrame& Oldest() const { return frames[first]; }
   void DropOldest() {
@@ -63,6 +67,8 @@ struct CodeFrames {
   // up to the bound after tick.
   void NoteLost(uint32_t request, uint32_t tick) {
     const LostFrames now{true, request, tick};
+    // A loss after the doubt before it ended is a doubt of its own.
+    if (!WithinBound(Last(), tick)) readBegun = false;
     if (!lost.any || request == lost.request) {
       lost = Later(lost, now);
     } else if (request < lost.request) {
@@ -77,6 +83,12 @@ struct CodeFrames {
   static LostFrames Later(const LostFrames& a, const LostFrames& b) {
     if (!a.any) return b;
     return MsFrom(a.tick, b.tick) < 0x80000000u ? b : a;
+  }
+  // The frame counted as lost last: the doubt lasts the bound after it.
+  LostFrames Last() const { return Later(lostBefore, lost); }
+  // Whether an answer of bound ms ago or less may be the lost frames'.
+  static bool WithinBound(const LostFrames& l, uint32_t now) {
+    return l.any && MsFrom(l.tick, now) <= static_cast<uint32_t>(g_LateAnswerMs.load());
   }
 };
 
@@ -117,10 +129,7 @@ thread_local AnswerAtHand g_AnswerAtHand;
 
 bool KeepsFrames(int code) { return code != kSaveCode && RequestAwaitsReply(code); }
 
-// Whether an answer of bound ms ago or less may be the lost frames'.
-bool WithinBound(const LostFrames& lost, uint32_t now) {
-  return lost.any && MsFrom(lost.tick, now) <= static_cast<uint32_t>(g_LateAnswerMs.load());
-}
+bool WithinBound(const LostFrames& lost, uint32_t now) { return CodeFrames::WithinBound(lost, now); }
 
 // Whether an answer that took a frame of request may be the answer to a
 // frame of an earlier request of its code counted as lost (g_Mutex).
@@ -150,6 +159,19 @@ void DropAllFrames(CodeFrames& kept) {
 
 // Per code, the last awaited request (g_Mutex).
 uint32_t g_CodeRequest[256];
+
+// Whether the sender waits for the answer to a request of code (g_Mutex).
+bool Awaited(int code) {
+  return g_Waited.request != 0 && g_Waited.code == code && g_Waited.state == Waiting::Unanswered;
+}
+
+// Whether the wire is quiet for code: the sender waits for no request of it
+// and no frame of it is kept, so that an answer of it that comes now takes
+// no frame, and says so (g_Mutex).
+bool Quiet(int code, CodeFrames& kept) {
+  DropLostFrames(kept);
+  return kept.count == 0 && !Awaited(code);
+}
 
 }  // namespace
 
@@ -271,6 +293,40 @@ bool AnswerInDoubt() { return g_AnswerAtHand.active && g_AnswerAtHand.doubt; }
 uint32_t PresetChangesBeforeAnsweredRequest() { return g_AnswerAtHand.changes; }
 
 uint32_t BufferEditsBeforeAnsweredRequest() { return g_AnswerAtHand.edits; }
+
+void NoteReadForDoubt(int code) {
+  std::lock_guard<std::mutex> lock(g_Mutex);
+  g_Frames[code & 0xFF].readWaits = true;
+}
+
+bool DoubtsLetReadBegin() {
+  std::lock_guard<std::mutex> lock(g_Mutex);
+  const uint32_t now = TickCountMs();
+  for (int code = 0; code < 256; ++code) {
+    CodeFrames& kept = g_Frames[code];
+    if (!kept.readWaits) continue;
+    // Its bound has passed: the read goes, but not while the sender waits
+    // for an answer of the code (its reply wait, where the answer is lost,
+    // would hold the read and its busy lock; a frame it loses renews the
+    // doubt).
+    if (!WithinBound(kept.Last(), now)) {
+      if (Awaited(code)) return false;
+      continue;
+    }
+    if (!kept.readBegun && Quiet(code, kept)) continue;
+    return false;
+  }
+  return true;
+}
+
+void NoteDoubtReadBegun() {
+  std::lock_guard<std::mutex> lock(g_Mutex);
+  const uint32_t now = TickCountMs();
+  for (CodeFrames& kept : g_Frames) {
+    kept.readWaits = false;
+    if (WithinBound(kept.Last(), now)) kept.readBegun = true;
+  }
+}
 
 uint32_t UnitAnswers() { return g_Answers.load(); }
 

@@ -40,7 +40,8 @@
 // handler asks the unit instead of taking it as confirmed: a write leaves
 // what it wrote unknown, to be read (unit_picture.h, settings_reads.h); a
 // selection leaves the unit's current preset in doubt until the edit
-// buffer has been read (MarkUnitPresetInDoubt).
+// buffer has been read (MarkUnitPresetInDoubt). The read of the edit buffer
+// waits for the doubt (below), so that one doubt costs one read.
 //
 // The save's parts (0xA5) name their slot and part, and their replies keep
 // their own matching: no frame of the save is kept, and an answer of 0xA5
@@ -129,6 +130,38 @@ bool AnswerInDoubt();
 // request of its code).
 uint32_t PresetChangesBeforeAnsweredRequest();
 uint32_t BufferEditsBeforeAnsweredRequest();
+
+// ---- the read a doubt asks for ----
+//
+// An answer in doubt of a write of the current preset's record or of the
+// selection, and such a request given up, leave the unit's edit buffer
+// unknown (unit_picture.h): its read is wanted. While the answers of that
+// code may still be taken for a frame they do not answer, each of them is
+// in doubt as well, and a read begun then may be followed by another such
+// answer at once. So the read waits for the doubt: until g_LateAnswerMs
+// has passed since the last frame of its code counted as lost (no answer of
+// it is in doubt after that) and the sender waits for no request of the
+// code (whose frame, lost, would renew the doubt, and whose reply wait
+// would hold the read), or until the wire is quiet for the code (the
+// sender waits for no request of it, no frame of it is kept: an answer
+// that comes then takes no frame, and is in doubt by itself). A loss
+// within a doubt's bound belongs to that doubt. Once a read has begun
+// while a doubt ran, a read wanted again within that doubt (the answers of
+// writes that went out after that read's first part, in doubt too) waits
+// for its bound. So one doubt costs one read of the edit buffer, and two
+// where answers of its code came in doubt after the first read began (a
+// loss after the doubt's bound has passed is a doubt of its own).
+
+// A handler (any thread): the read of the edit buffer is wanted for an
+// answer of code in doubt, or for its request given up.
+void NoteReadForDoubt(int code);
+// UI thread, before it begins the read of the edit buffer: whether no
+// doubt it waits for still runs (each one over, or its wire quiet and no
+// read begun within it).
+bool DoubtsLetReadBegin();
+// A read of the edit buffer begins: the doubts noted so far are answered by
+// it, and a doubt that still runs has had its read.
+void NoteDoubtReadBegun();
 
 // ---- any thread ----
 

@@ -11,11 +11,16 @@
 // out (the sender's repeats too) it asks first whether the unit made
 // another preset current since the save began (a footswitch, a store of
 // its own: preset_changes.h): its edit buffer then holds that preset, so
-// part 1 does not go. Nor does it go while which preset the unit has
-// current is in doubt (UnitPresetInDoubt: an answer to a selection that may
-// have been another frame's, until the edit buffer is read). Before the
-// first part 1 the slot keeps what it held, and the save ends there
-// (kChainPresetChanged; in doubt, kChainNotAsShown). Before a repeat the
+// part 1 does not go, the slot keeps what it held, and the save ends there
+// (kChainPresetChanged). Nor does it go while which preset the unit has
+// current is in doubt (UnitPresetInDoubt: a selection given up, or answered
+// in doubt, until the edit buffer is read): the save reads the unit's edit
+// buffer first (edit_buffer_read.h; a read that does not come ends the save
+// as unanswered, kChainTimedOut), and goes on where the unit held what the
+// editor showed when the save began (the device copy then, but for what
+// the user's writes carried since; the MERGE data where a pedal of the
+// preset saved is in MERGE mode); where it held another preset, the save
+// ends, the slot as it was (kChainNotAsShown). Before a repeat the
 // unit may have stored the first (its answer lost or late): the slot is
 // read (slot_read.h), and what it holds decides as below. The later parts
 // store nothing: they read back what the slot holds, and the verdict below
@@ -278,6 +283,55 @@ void SaveFailed(int chain, intptr_t cause) {
   }
 }
 
+// The read of the unit's edit buffer has come, while the save's part 1
+// waits (which preset the unit has current was in doubt): whether the unit
+// held what the editor showed when the save began, as far as the user's
+// writes since did not change it. MERGE data no pedal of the preset saved
+// uses were not shown: the unit's are saved. Caller holds g_StateMutex.
+bool UnitHeldWhatWasShown() {
+  PresetRecord expected = g_Save.deviceAtStart;
+  uint8_t* e = reinterpret_cast<uint8_t*>(&expected);
+  const uint8_t* device = reinterpret_cast<const uint8_t*>(&g_DevicePreset);
+  for (size_t i = 0; i < sizeof expected; ++i) {
+    if (RecordByteWrittenSince(i, g_Save.begun.picture)) e[i] = device[i];
+  }
+  if (!SamePresetInCopies(expected, g_DevicePreset)) return false;
+  if (!PedalInMergeMode(g_Save.saved)) {
+    g_StoreMergeRowFlagsHook();
+    g_Save.savedMerge = g_MergeStore.current;
+    g_Save.shadowAtStart = g_MergeStore.shadow;
+    return true;
+  }
+  for (int c = 0; c < kMergeCellCount; ++c) {
+    const MergeCell& then = g_Save.shadowAtStart.cells[c];
+    if (!MergeCellWrittenSince(c, g_Save.begun.picture) &&
+        std::memcmp(&g_MergeStore.shadow.cells[c], &then, sizeof then) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What follows that read (ChainEditRead runs): the link back to the save,
+// and part 1 asked for again, or the save ends where the unit held another
+// preset.
+void SaveAfterDoubtRead() {
+  if (!HandOverChain(ChainEditRead, ChainSave, 0, 0, 0)) return;
+  ForgetHandedMessage(ChainSave);  // the save's own ends say what happened
+  bool shown;
+  int slot;
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    shown = UnitHeldWhatWasShown();
+    slot = g_Save.slot;
+  }
+  if (!shown) {
+    SaveFailed(ChainSave, kChainNotAsShown);
+    return;
+  }
+  BeginTransferChain(kSaveFlag, slot, 1, 1);
+}
+
 // The slot has been read back (its MERGE data, and its record where
 // recordRead: the stored preset's parts never came): the verdict, a failure
 // with its cause.
@@ -394,9 +448,9 @@ void SavePresetToSlot(int) {
   if (GetPendingRequest(kSaveFlag) != 0 && g_TransferCursor[1].load() == 1 && ChainWaiting(ChainSave)) {
     // The unit stores its edit buffer as it is when part 1 comes: not
     // another preset it made current since the save began, nor while which
-    // preset it has current is in doubt (an answer that may have been
-    // another frame's: unit_picture.h), and only once the edits still to be
-    // written when the save started have gone out.
+    // preset it has current is in doubt (unit_picture.h: the save reads it
+    // first), and only once the edits still to be written when the save
+    // started have gone out.
     bool overtaken;
     bool doubt = false;
     bool gone = false;
@@ -407,8 +461,14 @@ void SavePresetToSlot(int) {
       if (!overtaken && !doubt) gone = EditsOfTheStartGoneOut();
       if (gone) StoreBegins();
     }
-    if (overtaken || doubt) {
-      if (TakePendingRequest(kSaveFlag)) SaveFailed(ChainSave, overtaken ? kChainPresetChanged : kChainNotAsShown);
+    if (overtaken) {
+      if (TakePendingRequest(kSaveFlag)) SaveFailed(ChainSave, kChainPresetChanged);
+      return;
+    }
+    if (doubt) {
+      if (TakePendingRequest(kSaveFlag)) {
+        HandOverToEditBufferRead(ChainSave, LinkMsgChainFailed, ChainSave, kChainTimedOut, SaveAfterDoubtRead);
+      }
       return;
     }
     if (!gone) {

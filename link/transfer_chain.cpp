@@ -71,16 +71,6 @@ bool Release(int kind) {
   NoteChainChanged();
   return true;
 }
-
-// Frees the link from kind, a chain the unit answered to its end: the unit
-// answers again, so a read it left unanswered before is wanted again; that
-// is noted while the chain still holds the link, so that no moment shows
-// the link free with that read not yet wanted.
-bool ReleaseAnswered(int kind) {
-  if (!ChainWaiting(kind)) return false;
-  NoteChainAnswered();
-  return Release(kind);
-}
 }  // namespace
 
 bool ChainStart(int kind) {
@@ -110,7 +100,7 @@ void ChainPartNotWritten(int kind) {
 }
 
 bool ChainEnded(int kind) {
-  if (!ReleaseAnswered(kind)) return false;
+  if (!Release(kind)) return false;
   LinkFreed();
   return true;
 }
@@ -218,7 +208,7 @@ bool EndChainFailed(int kind, intptr_t cause) {
 }
 
 void EndChainDone(int kind) {
-  if (!ReleaseAnswered(kind)) return;
+  if (!Release(kind)) return;
   g_LinkHooks.setWaitCursor(0);
   HandedMessage handed;
   if (TakeHanded(kind, &handed) && handed.message != 0) {

@@ -13,6 +13,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
+#include "link/request_answers.h"
 
 namespace {
 
@@ -83,8 +84,8 @@ uint64_t WithCaptureSlotsKnown(uint64_t state, uint64_t slots) {
 }
 // The window has been asked and has not taken the ask yet.
 std::atomic<bool> g_WindowAsked{false};
-// A read of the link's own ended unfinished, and no chain has been
-// answered to its end since.
+// A read of the link's own ended unfinished, and the unit has sent nothing
+// since.
 std::atomic<bool> g_ReadUnanswered{false};
 
 uint32_t MarksOf(uint32_t state) { return state >> kMarkShift; }
@@ -350,13 +351,17 @@ bool TakeRecordWriteUnordered() {
 }
 
 void NoteRequestDropped(int code) {
+  // The read wanted waits for the doubt the lost frames leave
+  // (request_answers.h).
   if (ClearAwaited(code)) {
+    NoteReadForDoubt(code);
     NoteRecordWriteUnordered();
     MarkEditBufferUnknown(kPictureWhole);
   } else if (code == kSelectionCode) {
     // The unit may have loaded the preset asked for: what the user edited on
     // the preset shown does not go out to it, and which preset is current
     // is read from the unit.
+    NoteReadForDoubt(code);
     DropUnsentEdits(kPictureWhole);
     MarkUnitPresetInDoubt();
   }
@@ -653,6 +658,12 @@ bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& edit
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+bool SamePresetInCopies(const PresetRecord& a, const PresetRecord& b) {
+  const PresetRecord x = ComparedForm(a, false);
+  const PresetRecord y = ComparedForm(b, false);
+  return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
 bool PedalInMergeMode(const PresetRecord& preset) {
   return preset.expAssign.mode[0] != 0 || preset.expAssign.mode[1] != 0;
 }
@@ -701,14 +712,15 @@ void NoteSlotReadBegun(int slot) {
 
 void NoteOwnReadUnfinished() { g_ReadUnanswered.store(true); }
 
-void NoteChainAnswered() {
-  if (!g_ReadUnanswered.exchange(false)) return;
+void NoteUnitHeard() {
+  if (!g_ReadUnanswered.load() || !g_ReadUnanswered.exchange(false)) return;
   // MERGE data merely unread stay so.
   Update(g_EditBuffer, [](uint32_t s) { return ReadNeeded(s) ? s | kWantedBit : s; });
   for (auto& slot : g_Slot) {
     Update(slot, [](uint8_t s) { return ReadNeeded(s) ? static_cast<uint8_t>(s | kWantedBit) : s; });
   }
   Update(g_CaptureSlots, [](uint64_t s) { return (s & kCaptureSlotBits) != 0 ? s | kCaptureListWanted : s; });
+  AskForWantedOwnReads();
 }
 
 void AskForWantedOwnReads() {

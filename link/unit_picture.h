@@ -37,9 +37,10 @@
 //   answered makes it known again; a job that ends unfinished so leaves it
 //   unknown, whatever ended it, and so does a request the unit never
 //   answered (a write, a selection). Marking something unknown wants a read
-//   of it (own_reads.h begins it); whatever relies on it meanwhile asks the
-//   unit first; a read the unit does not answer is wanted again once the
-//   unit has answered a job to its end. A slot's record and MERGE data
+//   of it (own_reads.h begins it; the read of the edit buffer an answer in
+//   doubt wants waits for that doubt: request_answers.h); whatever relies
+//   on it meanwhile asks the unit first; a read the unit does not answer is
+//   wanted again once anything comes from the unit. A slot's record and MERGE data
 //   become known or unknown in the call that writes them (TakeSlotRecord,
 //   AssumeSlotMerge and their kind); no other code writes a bank slot or its
 //   stored MERGE data, but for the TONE CAP learning mode the editor derives
@@ -270,7 +271,9 @@ void MarkEditBufferUnknown(int parts);
 // request_answers.h): the edit buffer is unknown and read, and the doubt
 // lasts until its record is known again from a picture taken since (the
 // read of the edit buffer, which names its preset, or a load the unit
-// reports). No save stores while it lasts (save_preset.cpp).
+// reports; a read the unit left unanswered goes again once anything comes
+// from it: NoteUnitHeard). No save stores while it lasts: a save asked then
+// reads the edit buffer first (save_preset.cpp).
 void MarkUnitPresetInDoubt();
 bool UnitPresetInDoubt();
 void MarkSlotUnknown(int slot, int parts);
@@ -331,6 +334,9 @@ bool PedalInMergeMode(const PresetRecord& preset);
 // Whether the record a slot holds (as the unit sends it) is the edit copy
 // preset (the name and the bytes the editor derives aside).
 bool SamePresetAsEditCopy(const PresetRecord& unitForm, const PresetRecord& editForm);
+// The same for two records in the copies' form (model and page bytes from
+// 0): the device copy against what it was.
+bool SamePresetInCopies(const PresetRecord& a, const PresetRecord& b);
 
 // ---- the reads that are wanted (any thread) ----
 
@@ -347,12 +353,13 @@ void NoteEditBufferReadBegun();
 void NoteSlotReadBegun(int slot);
 // A read of the link's own ended unfinished (the unit did not answer it):
 // what it read stays unknown, and is not read again by itself until the
-// unit answers again: once a chain has been answered to its end
-// (NoteChainAnswered, before it frees the link, so that no moment shows
-// the link free with nothing wanted), whatever is unknown is wanted once
-// more; the ask follows when the link is free.
+// unit answers again: once anything comes from the unit after that (an
+// answer or a report: NoteUnitHeard, the receiver, before the frame's
+// handler runs), whatever is unknown is wanted once more, and the window
+// is asked (by the chain's end where one runs). So no doubt outlives the
+// unit's silence by more than the read it wants.
 void NoteOwnReadUnfinished();
-void NoteChainAnswered();
+void NoteUnitHeard();
 // Asks the main window (LinkMsgOwnReadWanted) to begin a wanted read, once
 // until it takes the ask (TakeOwnReadAsk); after the start-up, and while
 // no chain runs (the chain's end asks).

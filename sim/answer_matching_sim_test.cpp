@@ -166,16 +166,7 @@ TEST_F(AnswerMatchingSimTest, AfterALostAnswerTheNextWriteOfItsCodeGoesOutAtOnce
   const int witness = LaterSwitchModule(kStartPreset);
   ASSERT_NE(witness, 0);
   const int witnessCode = 0x90 + witness - 1;
-  SimHostPort* const host = host_.get();
-  unit_.BeforeReply(kCompCode, WordIs(kFirst), [host](SimUnit& u) {
-    u.DropReplies(1);
-    // The repeat goes at once; its wait is generous again.
-    host->BeforeFrame(WordIs(kFirst), [] {
-      g_ReplyWaitMs.store(kTestReplyWaitMs);
-      return SimHostPort::FirstReport::Sent;
-    });
-    g_ReplyWaitMs.store(0);
-  });
+  AnswerIsThenRepeatedAtOnce(*host_, Answer::Lost, kCompCode, WordIs(kFirst));
   const int firsts = unit_.CountFrames(kCompCode);
   SetCompWord(kFirst);
   ASSERT_TRUE(unit_.WaitForFrames(kCompCode, firsts + 2));
@@ -212,7 +203,6 @@ TEST_F(AnswerMatchingSimTest, AfterALostAnswerOrAWriteGivenUpEachLaterWriteOfIts
   constexpr uint16_t kLater[] = {0x0301, 0x0302, 0x0303, 0x0304, 0x0305};
   RunStartup();
   StartFromTheStartPreset();
-  SimHostPort* const host = host_.get();
   uint16_t offset = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,15 +212,7 @@ TEST_F(AnswerMatchingSimTest, AfterALostAnswerOrAWriteGivenUpEachLaterWriteOfIts
       writes_.SetUnanswered(kCompCode, true);
       unit_.BeforeReply(kCompCode, WordIs(lost), [](SimUnit&) { ShortenWaits(); });
     } else {
-      unit_.BeforeReply(kCompCode, WordIs(lost), [host, lost](SimUnit& u) {
-        u.DropReplies(1);
-        // The repeat goes at once; its wait is generous again.
-        host->BeforeFrame(WordIs(lost), [] {
-          g_ReplyWaitMs.store(kTestReplyWaitMs);
-          return SimHostPort::FirstReport::Sent;
-        });
-        g_ReplyWaitMs.store(0);
-      });
+      AnswerIsThenRepeatedAtOnce(*host_, Answer::Lost, kCompCode, WordIs(lost));
     }
     const int firsts = unit_.CountFrames(kCompCode);
     SetCompWord(lost);
@@ -280,16 +262,8 @@ TEST_P(LateAnswerSimTest, ALateAnswerToAnEarlierFrameConfirmsNoWriteTheUnitNever
   StartFromTheStartPreset();
   LetTheLinkSettle();
   NoFrameCountsLost();
-  SimHostPort* const host = host_.get();
   SimUnit* const unit = &unit_;
-  unit_.BeforeReply(kCompCode, WordIs(kFirst), [host](SimUnit& u) {
-    u.HoldReply();
-    host->BeforeFrame(WordIs(kFirst), [] {
-      g_ReplyWaitMs.store(kTestReplyWaitMs);
-      return SimHostPort::FirstReport::Sent;
-    });
-    g_ReplyWaitMs.store(0);
-  });
+  AnswerIsThenRepeatedAtOnce(*host_, Answer::Held, kCompCode, WordIs(kFirst));
   if (c.repeatLate) {
     unit_.BeforeReply(kCompCode, WordIs(kFirst), [](SimUnit& u) {
       u.SendHeldReplies();
@@ -338,14 +312,7 @@ TEST_F(AnswerMatchingSimTest, AReportDuringTheReadAnAnswerInDoubtAsksForIsNotTak
   SimHostPort* const host = host_.get();
   SimUnit* const unit = &unit_;
   SimWrites* const writes = &writes_;
-  unit_.BeforeReply(kCompCode, WordIs(kFirst), [host](SimUnit& u) {
-    u.HoldReply();
-    host->BeforeFrame(WordIs(kFirst), [] {
-      g_ReplyWaitMs.store(kTestReplyWaitMs);
-      return SimHostPort::FirstReport::Sent;
-    });
-    g_ReplyWaitMs.store(0);
-  });
+  AnswerIsThenRepeatedAtOnce(*host_, Answer::Held, kCompCode, WordIs(kFirst));
   auto partOneAsked = std::make_shared<std::atomic<bool>>(false);
   host_->BeforeFrame(WordIs(kNewer), [unit, host, partOneAsked] {
     unit->SendHeldReplies();
@@ -391,25 +358,17 @@ class LostPickSimTest : public AnswerMatchingSimTest, public ::testing::WithPara
 //   then turns reaches that preset, and a save into kChanged stores what
 //   the editor shows;
 // - a save into kChanged begun before the editor has read the unit (the
-//   window busy meanwhile) stores nothing: no part of it goes out, the
-//   slot keeps what it held, and the save ends with a notice.
+//   window busy meanwhile) reads the unit's edit buffer first: the unit
+//   holds the preset the editor showed (kSelected's), so the save goes on,
+//   one part 1 stores it into kChanged, and no notice comes.
 TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
   const LostPickCase& c = GetParam();
   RunStartup();
   StartFromTheStartPreset();
   LetTheLinkSettle();
   NoFrameCountsLost();
-  SimHostPort* const host = host_.get();
   SimUnit* const unit = &unit_;
-  const auto picked = ByteIs(1, kSelected);
-  unit_.BeforeReply(0x8E, picked, [host, picked](SimUnit& u) {
-    u.HoldReply();
-    host->BeforeFrame(picked, [] {
-      g_ReplyWaitMs.store(kTestReplyWaitMs);
-      return SimHostPort::FirstReport::Sent;
-    });
-    g_ReplyWaitMs.store(0);
-  });
+  AnswerIsThenRepeatedAtOnce(*host_, Answer::Held, 0x8E, ByteIs(1, kSelected));
   const int picks = unit_.CountFrames(0x8E);
   Select(kSelected);
   ASSERT_TRUE(unit_.WaitForFrames(0x8E, picks + 2));
@@ -435,28 +394,18 @@ TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
     }
     LetTheLinkSettle();
     const UnitPicture u = Unit();
-    EXPECT_EQ(unit_.CountFrames(0xA5), savesBefore) << "a part of the save went out";
-    EXPECT_TRUE(SameRecord(u.slots[kChanged], before.slots[kChanged]))
-        << "the slot keeps what it held: " << Differences(u.slots[kChanged], before.slots[kChanged]);
-    EXPECT_EQ(Posted(notShown), notShownBefore + 1) << "the save's notice";
+    int partOnes = 0;
+    for (const SimBytes& p : unit_.Payloads()) partOnes += p[0] == 0xA5 && p.size() > 3 && p[3] == 1 ? 1 : 0;
+    EXPECT_EQ(partOnes, 1) << "the save's part 1 (of " << unit_.CountFrames(0xA5) - savesBefore << " parts)";
+    EXPECT_TRUE(SameRecord(u.slots[kChanged], before.edit))
+        << "the slot does not hold what the editor showed: " << Differences(u.slots[kChanged], before.edit);
+    EXPECT_EQ(Posted(notShown), notShownBefore) << "the save's notice";
     EXPECT_EQ(u.current, kSelected);
     ExpectEditCopyIsTheUnitsPreset();
     unit_.ClearBeforeReply();
     return;
   }
-  // The window's presses reach the pointer input (the FX LOOP switch).
-  struct PressHooks {
-    PressHooks() {
-      WindowHeld window;
-      g_EditorHooks.lButtonDown = OnMainLButtonDown;
-      g_EditorHooks.lButtonUp = OnMainLButtonUp;
-    }
-    ~PressHooks() {
-      WindowHeld window;
-      ResetEditorHooks();
-      ResetMainWindowState();
-    }
-  } hooks;
+  WindowHooks hooks;  // the window's presses reach the FX LOOP switch
   {
     // The FX LOOP view open: a press on its switch turns it.
     WindowHeld window;

@@ -1,12 +1,14 @@
 #pragma once
 // The fixture of the tests of what the editor knows of the unit, against
 // the simulated unit with its own edit buffer: the window's pointer input
-// and scripted message boxes on the test's thread, the user's edits of a
+// (its hooks as the program sets them) and scripted message boxes on the
+// test's thread, the user's edits of a
 // switch and a MERGE cell, presses in the preset list, and what the bank
 // must hold afterwards.
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,16 +16,21 @@
 #include "catalogue/notice_texts.h"
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
+#include "editor/editor_hooks.h"
+#include "editor/main_window_state.h"
 #include "editor/notices.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
 #include "input/pointer_input.h"
 #include "link/chain_starters.h"
+#include "link/device_rules.h"
 #include "link/link_ui_state.h"
 #include "link/save_preset.h"
 #include "link/unit_picture.h"
 #include "platform/window/message_box.h"
 #include "platform/window/nested_loop.h"
+#include "link/sender.h"
+#include "sim/sim_host_port.h"
 #include "sim/unit_edit_buffer_fixture.h"
 #include "ui/preset_list.h"
 #include "ui/ui_state.h"
@@ -90,6 +97,57 @@ class OwnReadsSimTest : public PresetChangeChainSimTest {
     EXPECT_EQ(std::memcmp(g_MergeStore.stored[s].Bytes(), u.merges[s].data(), kMergeDataSize), 0)
         << what << ": the MERGE rows of slot " << s;
   }
+
+  // What becomes of the unit's answer to the next frame of code satisfying
+  // which: the unit acts on the frame, and its answer is lost, or held until
+  // the test sends it (SendHeldReplies). The editor sends the frame again at
+  // once (its writes through host); its reply wait is generous again from
+  // that repeat on.
+  enum class Answer { Lost, Held };
+  void AnswerIsThenRepeatedAtOnce(SimHostPort& host, Answer answer, int code,
+                                  const std::function<bool(const SimBytes&)>& which) {
+    SimHostPort* const writes = &host;
+    unit_.BeforeReply(code, which, [writes, answer, which](SimUnit& u) {
+      if (answer == Answer::Lost) {
+        u.DropReplies(1);
+      } else {
+        u.HoldReply();
+      }
+      writes->BeforeFrame(which, [] {
+        g_ReplyWaitMs.store(kTestReplyWaitMs);
+        return SimHostPort::FirstReport::Sent;
+      });
+      g_ReplyWaitMs.store(0);
+    });
+  }
+
+  // The main window's presses and tempo taps reach the pointer input and
+  // the tempo (the tap sets the tempo the system settings name, or the
+  // preset's), as in the program. Set and reset with the fixture's window
+  // held: its thread looks at the window's state as it turns.
+  struct WindowHooks {
+    explicit WindowHooks(bool presetTempo = false) {
+      WindowHeld window;
+      g_EditorHooks.lButtonDown = OnMainLButtonDown;
+      g_EditorHooks.lButtonUp = OnMainLButtonUp;
+      if (presetTempo) {
+        g_EditorHooks.setTempo = [](int value, int) {
+          SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), 0, 0);
+        };
+      } else {
+        g_EditorHooks.setTempo = [](int value, int mode) {
+          SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), static_cast<uint8_t>(mode), 0);
+        };
+      }
+    }
+    ~WindowHooks() {
+      WindowHeld window;
+      ResetEditorHooks();
+      ResetMainWindowState();
+    }
+    WindowHooks(const WindowHooks&) = delete;
+    WindowHooks& operator=(const WindowHooks&) = delete;
+  };
 
   // The press of preset s's row in the list, the list scrolled to show it
   // (the test's thread as the window's).

@@ -127,34 +127,6 @@ class WireOrderSimTest : public OwnReadsSimTest {
     PressInTheWindow(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
   }
 
-  // The main window's presses and tempo taps reach the pointer input and
-  // the tempo (the tap sets the tempo the system settings name, or the
-  // preset's). Set and reset with the fixture's window held: its thread
-  // looks at the window's state as it turns.
-  struct WindowHooks {
-    explicit WindowHooks(bool presetTempo = false) {
-      WindowHeld window;
-      g_EditorHooks.lButtonDown = OnMainLButtonDown;
-      g_EditorHooks.lButtonUp = OnMainLButtonUp;
-      if (presetTempo) {
-        g_EditorHooks.setTempo = [](int value, int) {
-          SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), 0, 0);
-        };
-      } else {
-        g_EditorHooks.setTempo = [](int value, int mode) {
-          SetTempo(static_cast<uint16_t>(std::clamp(value, 400, 2600)), static_cast<uint8_t>(mode), 0);
-        };
-      }
-    }
-    ~WindowHooks() {
-      WindowHeld window;
-      ResetEditorHooks();
-      ResetMainWindowState();
-    }
-    WindowHooks(const WindowHooks&) = delete;
-    WindowHooks& operator=(const WindowHooks&) = delete;
-  };
-
   // The switch of a module whose page byte the unit holds from 1, other
   // than COMP.
   int OtherSwitchModule() {
