@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -323,6 +324,87 @@ TEST(ProgramEnd, AnEditorEndedDuringAnImportFinishesTheSlotItWritesAndBeginsNoOt
     }
   }
 }
+
+// A slow unit: it answers each chunk of an import late but within its
+// reply limit (the variant lengthens the limit, so that the test may hold
+// the answer to chunk 2 of the third slot as long as it likes and release
+// it never). The user ends the editor (Ctrl-C, SIGTERM, SIGHUP, the close
+// box): its window goes and it waits for the slot it writes. A second
+// signal, once the window has gone, ends it at once, with the unit's
+// answer still held: by that signal, as a shell expects of a program
+// ended so (it reports status 130 for Ctrl-C, 143 for SIGTERM, 129 for
+// SIGHUP), without its own end (nothing more said), without a notice, and
+// the unit free for the next program.
+struct EndedTwiceCase {
+  const char* name;
+  Ending first;
+  int second;
+};
+void PrintTo(const EndedTwiceCase& c, std::ostream* os) { *os << c.name; }
+
+const EndedTwiceCase kEndedTwice[] = {
+    {"CtrlCTwice", Ending::Interrupt, SIGINT},
+    {"SigtermTwice", Ending::Term, SIGTERM},
+    {"SighupTwice", Ending::Hangup, SIGHUP},
+    {"CloseBoxThenCtrlC", Ending::CloseBox, SIGINT},
+    {"CtrlCThenSigterm", Ending::Interrupt, SIGTERM},
+};
+
+class ProgramEndedTwice : public ::testing::TestWithParam<EndedTwiceCase> {};
+
+TEST_P(ProgramEndedTwice, ASecondEndRequestWhileTheEditorWaitsForASlotEndsItAtOnce) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  const EndedTwiceCase& c = GetParam();
+  constexpr int kFirstSlot = 10;
+  constexpr int kSlots = 4;
+  constexpr int kCutEntry = 2;
+  auto port = std::make_shared<hid::MemoryPort>();
+  SimUnit sourceUnit(port);
+  SimDevice source(sourceUnit);
+  TempDir files("kv_import");
+  for (int l = 0; l < kSlots; ++l) {
+    const int s = kFirstSlot + l;
+    ASSERT_FALSE(
+        WriteEndingImportFile(files.Str(), s, l, source.Data().presets[(s + 100) % kPresetSlotCount]).path.empty());
+  }
+  EditorOnADisplay e;
+  // Ten minutes: no bound of the test's comes near it.
+  ASSERT_EQ(e.Start({{"KV_VARIANT_IMPORT_DIR", files.Str()},
+                     {"KV_VARIANT_HOLD_CHUNK", std::to_string(kFirstSlot + kCutEntry) + " 2"},
+                     {"KV_VARIANT_CHAIN_REPLY_LIMIT", "600000"}},
+                    "kv-variant: import started\n"),
+            "");
+  Program& editor = e.editor;
+  ASSERT_TRUE(editor.WaitForOut("kv-variant: chunk held\n", kBoundMs)) << Describe(editor.Finish(kBoundMs));
+  const xcb_window_t window = e.Window();
+  ASSERT_NE(window, 0u) << "the editor's window is not shown";
+  switch (c.first) {
+    case Ending::CloseBox: ASSERT_TRUE(e.manager.AskToClose(window)); break;
+    case Ending::Term: editor.Signal(SIGTERM); break;
+    case Ending::Hangup: editor.Signal(SIGHUP); break;
+    case Ending::Interrupt: editor.Signal(SIGINT); break;
+  }
+  ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+  EXPECT_FALSE(editor.Ended()) << "the first end request alone ended it, the unit's answer held";
+  editor.Signal(c.second);
+  // The held answer is never released: the editor's input stays open.
+  const RunResult r = editor.Finish(kBoundMs, true);
+  EXPECT_FALSE(r.timedOut) << "still there " << kBoundMs / 1000
+                           << " s after the second end request, waiting for the unit's held answer: the "
+                              "request was not taken\n"
+                           << Describe(r);
+  EXPECT_TRUE(r.signaled) << Describe(r);
+  EXPECT_EQ(r.signal, c.second) << "not ended by " << strsignal(c.second) << "\n" << Describe(r);
+  EXPECT_EQ(r.out.find("kv-variant: unit opened"), std::string::npos)
+      << "it went through its whole end, as after the unit's answer\n" << Describe(r);
+  EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+  EXPECT_TRUE(UnitFree(e.unit)) << "the unit is still held";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndedTwice, ::testing::ValuesIn(kEndedTwice),
+                         [](const ::testing::TestParamInfo<EndedTwiceCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The editor while a dialog of its window waits for the user (the
 // save-preset dialog, the import's file chooser). The desktop's close of

@@ -31,7 +31,10 @@
 // chooser with the preset files of that folder (in name order) and says
 // "import started"; with KV_VARIANT_HOLD_CHUNK="slot chunk" as well, once
 // the unit has taken that chunk of that slot it holds its answer, says
-// "chunk held" and answers once told to go. With KV_VARIANT_UNIT_SLOTS (a
+// "chunk held" and answers once told to go; with KV_VARIANT_CHAIN_REPLY_LIMIT
+// (milliseconds) the editor's chains wait that long for the unit's answer
+// to each part, so that an answer held is one a slow unit gives late but
+// within its limit, however long it is held. With KV_VARIANT_UNIT_SLOTS (a
 // path) the unit's slots, each preset's record and its MERGE data, are
 // written to that path with ".before" as the unit starts and with ".after"
 // as the variant ends.
@@ -57,6 +60,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
 #include "platform/hid/bounded_writer.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
@@ -367,6 +371,9 @@ int main(int argc, char** argv) {
   platform::ScriptMessageAnswers({});
   platform::CreateApplication(argc, argv);
 
+  if (const std::string limit = variant::Env("KV_VARIANT_CHAIN_REPLY_LIMIT"); !limit.empty()) {
+    g_ChainReplyLimitMs.store(static_cast<uint32_t>(std::strtoul(limit.c_str(), nullptr, 10)));
+  }
   std::atomic<bool> stop{false};
   if (const std::string part = variant::Env("KV_VARIANT_HOLD_STARTUP_READ"); !part.empty()) {
     HoldTheStartupRead(&sim, std::atoi(part.c_str()), &stop);
