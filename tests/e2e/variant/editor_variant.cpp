@@ -112,9 +112,12 @@ int WriteNow(const uint8_t* report) {
 }
 
 // The program's own port over the unit's in-memory port. With
-// KV_VARIANT_STOP_TAKING_WRITES its writes run as the hidraw port runs
-// them: on a writer of their own, given up after kWriteTimeoutMs, and its
-// close waits for a write still running.
+// KV_VARIANT_STOP_TAKING_WRITES, once the unit has stopped taking writes,
+// its writes run as the hidraw port runs them: on a writer of their own,
+// given up after kWriteTimeoutMs, and its close waits for a write still
+// running. Until then the unit takes each write at once, as the other
+// variants' does: a writer thread that a busy machine schedules late
+// would fail a write of the start-up read the unit never refused.
 class Handle final : public hid::HidPort {
  public:
   Handle() {
@@ -124,7 +127,7 @@ class Handle final : public hid::HidPort {
   }
   int Read(uint8_t* d, int s, int t) override { return g_Port->Read(d, s, t); }
   int Write(const uint8_t* r) override {
-    if (!writer_) return g_Port->Write(r);
+    if (!writer_ || g_WritesStopped.load() == 0) return g_Port->Write(r);
     return closing_.load() ? 0 : writer_->Write(r, hid::kWriteTimeoutMs);
   }
   void Close() override {
