@@ -17,6 +17,7 @@
 #include "link/tick.h"
 #include "link/unit_picture.h"
 #include "platform/window/app.h"
+#include "platform/window/end_signals.h"
 #include "platform/window/loading_dialog.h"
 #include "platform/window/main_window.h"
 #include "platform/window/message_box.h"
@@ -109,6 +110,7 @@ void OnMainCreate() {
 
 void OnMainDestroy(intptr_t notice) {
   if (g_StopSequenceDone) {
+    platform::EndAtOnceOnSignal(false);
     platform::PostQuit(0);
     return;
   }
@@ -122,6 +124,10 @@ void OnMainDestroy(intptr_t notice) {
   // at once).
   g_EndAsked.store(1);
   WaitForWholeWrites();
+  // What follows is short, or waits for a write the unit does not take
+  // while a looper download's file is still to be dropped: a further
+  // signal goes to the loop again (OnMainClose).
+  platform::EndAtOnceOnSignal(false);
   StopLink();  // running and pause flags cleared, the device link closed
   if (notice == 1) {
     platform::ShowMessage(kMsgDeviceDisconnected, kCaptionNotice, platform::MessageIconWarning,
@@ -231,6 +237,10 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l) {
 
 void OnMainClose() {
   UiEventScope scope;
+  // From the moment the window goes until the wait for a whole slot or
+  // file has ended, a further SIGTERM, SIGHUP or SIGINT (a second Ctrl-C)
+  // ends the program at once, out of the wait: the user asked twice.
+  platform::EndAtOnceOnSignal(true);
   platform::ShowMainWindow(false);
   // No chain begins from now on, and the one that writes the unit ends at
   // its next whole slot or file (OnMainDestroy waits for it).

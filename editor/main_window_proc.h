@@ -34,7 +34,10 @@ void OnMainMessage(uint32_t msg, uintptr_t w, intptr_t l);
 // The user closes the main window (or the session or the terminal does,
 // by SIGTERM, SIGHUP or SIGINT): the window goes at once, then the stop
 // sequence without a notice, and whatever job runs ends without one
-// (platform::CloseProgram), a transfer once its slot or file is whole.
+// (platform::CloseProgram), a transfer once its slot or file is whole. A
+// second end request (a signal) while the window has gone and that
+// transfer is waited for ends the program at once, by that signal
+// (platform::EndAtOnceOnSignal).
 void OnMainClose();
 // The loading dialog is closed: code 1 (unit not recognised) shows why.
 void OnSplashClose(intptr_t code);

@@ -25,36 +25,59 @@ bool g_installed = false;
 // While an application exists: the loop's watch on the pipe.
 QSocketNotifier* g_notifier = nullptr;
 std::atomic<bool> g_signalled{false};
+// 1 while a further signal ends the process at once (EndAtOnceOnSignal);
+// read by the handler, so lock-free.
+std::atomic<int> g_endAtOnce{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
-// Async-signal-safe: one byte into the pipe, errno kept. A full pipe
-// already holds a signal the loop has not taken yet.
-void OnEndSignal(int) {
+// Async-signal-safe: the process ends by sig, as a program that does not
+// take it ends: the default action back, the signal let through on this
+// thread and raised; raise returns only when sig ended nothing, and the
+// status is then the one a shell gives a program sig ended.
+[[noreturn]] void EndBySignal(int sig) {
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(sig, &byDefault, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(sig);
+  ::_exit(128 + sig);
+}
+
+// Async-signal-safe: the signal's number into the pipe, errno kept, or
+// the end at once. A full pipe already holds a signal the loop has not
+// taken yet.
+void OnEndSignal(int sig) {
+  if (g_endAtOnce.load() != 0) EndBySignal(sig);
   const int saved = errno;
-  const char byte = 1;
+  const char byte = static_cast<char>(sig);
   const ssize_t ignored = ::write(g_pipe[1], &byte, 1);
   (void)ignored;
   errno = saved;
 }
 
-// Empties the pipe; true when it held a signal.
-bool DrainPipe() {
-  bool any = false;
+// Empties the pipe; the last signal it held, 0 when none.
+int DrainPipe() {
+  int last = 0;
   char bytes[64];
   for (;;) {
     const ssize_t n = ::read(g_pipe[0], bytes, sizeof bytes);
     if (n > 0) {
-      any = true;
+      last = bytes[n - 1];
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      return any;
+      return last;
     }
   }
 }
 
 // On the UI thread, once the loop sees the pipe readable.
 void TakeEndSignals() {
-  if (!DrainPipe()) return;
+  if (DrainPipe() == 0) return;
   g_signalled.store(true);
   if (!CloseMainWindowAsAsked()) PostQuit(0);
 }
@@ -88,18 +111,28 @@ void WatchEndSignals() {
   QObject::connect(g_notifier, &QSocketNotifier::activated, [] { TakeEndSignals(); });
 }
 
+void EndAtOnceOnSignal(bool on) {
+  if (!g_installed) return;
+  g_endAtOnce.store(on ? 1 : 0);
+  if (!on) return;
+  // A signal that came after the loop last looked (after the one it took,
+  // or beside the close that asks for this end) is a second asking too.
+  if (const int sig = DrainPipe(); sig != 0) EndBySignal(sig);
+}
+
 bool EndSignalTaken() { return g_signalled.load(); }
 
 bool DrainEndSignals() {
   // Before the application no loop watches the pipe: the caller is the
   // thread that will make it.
-  if (g_installed && (!ApplicationExists() || IsUiThread()) && DrainPipe()) {
+  if (g_installed && (!ApplicationExists() || IsUiThread()) && DrainPipe() != 0) {
     g_signalled.store(true);
   }
   return g_signalled.load();
 }
 
 void StopWatchingEndSignals() {
+  g_endAtOnce.store(0);
   delete g_notifier;
   g_notifier = nullptr;
   if (g_installed) DrainPipe();

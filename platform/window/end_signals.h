@@ -18,11 +18,21 @@ namespace platform {
 // then is closed as by its cancel answer. A signal that came before the
 // application was made is taken by its first loop, or by DrainEndSignals
 // before that. The signal's handler itself only writes to a pipe that the
-// loop watches: what the program does when the signal comes (a file it
-// writes) goes on to its end.
+// loop watches (but see EndAtOnceOnSignal): what the program does when the
+// signal comes (a file it writes) goes on to its end.
 // DestroyApplication forgets a signal no loop took; the handling stays,
 // so that a signal as the program ends leaves it to end as it was.
 void EndOnSignals();
+// On: the program has begun to end at its user's asking and waits out of
+// sight, outside its loops, for work of its own to finish (the editor,
+// its window gone, for the unit to hold a slot whole), writing no file
+// meanwhile. A further SIGTERM, SIGHUP or SIGINT is a second asking: it
+// ends the process at once, as that signal ends a program that does not
+// take it (a shell reports 143, 129 or 130), and so does one that came
+// since a loop last took one. What the process holds the kernel drops
+// (the unit's lock with it). Off: the signals go to the loops again. UI
+// thread; nothing before EndOnSignals.
+void EndAtOnceOnSignal(bool on);
 // True once a loop has taken such a signal (any thread; it only reads
 // what the loop noted): for a program that keeps its window through a
 // close, as the launcher during an update.

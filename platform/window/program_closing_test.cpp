@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -93,6 +94,66 @@ TEST(EndSignals, EachClosesTheMainWindowOrEndsTheLoop) {
     ASSERT_EQ(::kill(::getpid(), sig), 0);
     EXPECT_EQ(platform::RunMessageLoop(), 0) << "without a window the loop ends";
   }
+}
+
+// How a child process of this one, which runs what and then ends with
+// status 0, ended: "status N" or "signal N" ("still running" when it did
+// not end within the bound; it is killed then). The child calls only what
+// a signal handler may call, and the end-signal calls below, which do no
+// more: this process has threads.
+std::string EndOfChild(void (*what)()) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    what();
+    ::_exit(0);
+  }
+  if (pid < 0) return "no child";
+  int status = 0;
+  const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
+                               std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(5));
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return "still running";
+  }
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(WEXITSTATUS(status));
+}
+
+// While the program asks for it (its end begun, the editor waiting for a
+// slot out of sight), a further SIGTERM, SIGHUP or SIGINT ends the process
+// at once, by that signal, as a shell expects of a program ended so; so
+// does one that came before the asking and that no loop took. Once the
+// program no longer asks, a signal goes to its loop again and the process
+// goes on.
+TEST(EndSignals, ASecondAskingEndsTheProcessAtOnceByItsSignalWhileTheProgramAsksForIt) {
+  platform::EndOnSignals();
+  EXPECT_EQ(EndOfChild([] {
+              platform::EndAtOnceOnSignal(true);
+              ::raise(SIGHUP);
+            }),
+            "signal " + std::to_string(SIGHUP));
+  EXPECT_EQ(EndOfChild([] {
+              platform::EndAtOnceOnSignal(true);
+              ::kill(::getpid(), SIGINT);
+            }),
+            "signal " + std::to_string(SIGINT));
+  EXPECT_EQ(EndOfChild([] {
+              ::raise(SIGTERM);  // into the loop's pipe: no loop runs to take it
+              platform::EndAtOnceOnSignal(true);
+            }),
+            "signal " + std::to_string(SIGTERM))
+      << "a signal no loop took before the asking did not end it";
+  EXPECT_EQ(EndOfChild([] {
+              platform::EndAtOnceOnSignal(true);
+              platform::EndAtOnceOnSignal(false);
+              ::raise(SIGINT);
+            }),
+            "status 0")
+      << "a signal once the program no longer asks ended it";
+  // That signal went into the pipe this process shares with the child: it
+  // is taken here, so that no later loop takes it.
+  EXPECT_TRUE(platform::DrainEndSignals());
 }
 
 // Once the user has closed the program, a box is neither shown nor written

@@ -25,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +150,18 @@ struct EditorOnADisplay {
     return window;
   }
 
+  // Ends it as asked: its window's close box (asked of the window
+  // manager), or the signal; false when the close could not be asked.
+  bool End(Ending ending, xcb_window_t window) {
+    switch (ending) {
+      case Ending::CloseBox: return manager.AskToClose(window);
+      case Ending::Term: editor.Signal(SIGTERM); break;
+      case Ending::Hangup: editor.Signal(SIGHUP); break;
+      case Ending::Interrupt: editor.Signal(SIGINT); break;
+    }
+    return true;
+  }
+
   // It ends (after its input closed, unless keepInput), with status 0, by
   // no signal, without a notice, and the unit is free. How soon is the
   // machine's: the bound only tells an editor that hangs.
@@ -172,68 +185,69 @@ struct EditorOnADisplay {
 // free; the folder holds the files written until the window went, each
 // whole and the preset it is named after, no file begun after that, and
 // nothing else.
-TEST(ProgramEnd, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
+struct ExportEndCase {
+  const char* name;
+  Ending ending;
+  bool held;  // the close comes while the unit holds a capture
+};
+void PrintTo(const ExportEndCase& c, std::ostream* os) { *os << c.name; }
+
+const ExportEndCase kExportEnds[] = {{"CloseBox", Ending::CloseBox, false},
+                                     {"Sigterm", Ending::Term, false},
+                                     {"Sighup", Ending::Hangup, false},
+                                     {"Sigint", Ending::Interrupt, false},
+                                     {"CloseBoxACaptureHeld", Ending::CloseBox, true},
+                                     {"SigtermACaptureHeld", Ending::Term, true},
+                                     {"SighupACaptureHeld", Ending::Hangup, true}};
+
+class ProgramEndDuringAnExport : public ::testing::TestWithParam<ExportEndCase> {};
+
+TEST_P(ProgramEndDuringAnExport, AnEditorEndedDuringAnExportEndsAtOnceAndLeavesWholeFiles) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
-  struct Case {
-    const char* what;
-    Ending ending;
-    bool held;  // the close comes while the unit holds a capture
-  };
-  const Case cases[] = {{"its window's close box", Ending::CloseBox, false},
-                        {"SIGTERM", Ending::Term, false},
-                        {"SIGHUP", Ending::Hangup, false},
-                        {"SIGINT", Ending::Interrupt, false},
-                        {"its window's close box, a capture held", Ending::CloseBox, true},
-                        {"SIGTERM, a capture held", Ending::Term, true},
-                        {"SIGHUP, a capture held", Ending::Hangup, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("ended by ") + c.what);
-    TempDir exported("kv_exported");
-    std::map<std::string, std::string> settings = {{"KV_VARIANT_EXPORT_DIR", exported.Str()}};
-    if (c.held) settings["KV_VARIANT_HOLD_CAPTURE"] = std::to_string(kFilesBeforeClose);
-    EditorOnADisplay e;
-    ASSERT_EQ(e.Start(settings, "kv-variant: export started\n"), "");
-    Program& editor = e.editor;
-    if (c.held) {
-      ASSERT_TRUE(editor.WaitForOut("kv-variant: capture held\n", kBoundMs))
-          << Describe(editor.Finish(kBoundMs));
-    } else {
-      ASSERT_TRUE(WaitForPresetFiles(exported.Path(), kFilesBeforeClose))
-          << Describe(editor.Finish(kBoundMs));
-    }
-    const xcb_window_t window = e.Window();
-    ASSERT_NE(window, 0u) << "the editor's window is not shown";
-    EXPECT_FALSE(UnitFree(e.unit)) << "the editor does not hold the unit";
+  const ExportEndCase& c = GetParam();
+  TempDir exported("kv_exported");
+  std::map<std::string, std::string> settings = {{"KV_VARIANT_EXPORT_DIR", exported.Str()}};
+  if (c.held) settings["KV_VARIANT_HOLD_CAPTURE"] = std::to_string(kFilesBeforeClose);
+  EditorOnADisplay e;
+  ASSERT_EQ(e.Start(settings, "kv-variant: export started\n"), "");
+  Program& editor = e.editor;
+  if (c.held) {
+    ASSERT_TRUE(editor.WaitForOut("kv-variant: capture held\n", kBoundMs))
+        << Describe(editor.Finish(kBoundMs));
+  } else {
+    ASSERT_TRUE(WaitForPresetFiles(exported.Path(), kFilesBeforeClose))
+        << Describe(editor.Finish(kBoundMs));
+  }
+  const xcb_window_t window = e.Window();
+  ASSERT_NE(window, 0u) << "the editor's window is not shown";
+  EXPECT_FALSE(UnitFree(e.unit)) << "the editor does not hold the unit";
 
-    switch (c.ending) {
-      case Ending::CloseBox: ASSERT_TRUE(e.manager.AskToClose(window)); break;
-      case Ending::Term: editor.Signal(SIGTERM); break;
-      case Ending::Hangup: editor.Signal(SIGHUP); break;
-      case Ending::Interrupt: editor.Signal(SIGINT); break;
-    }
-    // The bound runs from the moment the editor took the close in: its
-    // window goes then. The export takes a close only between two files or
-    // while it waits for the unit, never while it writes a file: what the
-    // folder holds once the window has gone is all it may hold at the end.
-    ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
-    const std::vector<fs::path> atClose = Content(exported.Path()).presets;
-    // The unit answers the capture it held: too late for an editor that
-    // has been closed.
-    if (c.held) editor.SendLine("go");
-    e.ExpectEndsCleanly("its window went", true);
+  ASSERT_TRUE(e.End(c.ending, window));
+  // The bound runs from the moment the editor took the close in: its
+  // window goes then. The export takes a close only between two files or
+  // while it waits for the unit, never while it writes a file: what the
+  // folder holds once the window has gone is all it may hold at the end.
+  ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+  const std::vector<fs::path> atClose = Content(exported.Path()).presets;
+  // The unit answers the capture it held: too late for an editor that
+  // has been closed.
+  if (c.held) editor.SendLine("go");
+  e.ExpectEndsCleanly("its window went", true);
 
-    const FolderContent content = Content(exported.Path());
-    EXPECT_GE(content.presets.size(), static_cast<size_t>(kFilesBeforeClose));
-    EXPECT_LT(content.presets.size(), static_cast<size_t>(kPresetSlotCount))
-        << "the export ended before the close";
-    EXPECT_TRUE(content.others.empty()) << "left in the folder: " << content.others.front();
-    for (const fs::path& file : content.presets) {
-      EXPECT_EQ(FileFault(file), "") << file.filename();
-      EXPECT_NE(std::find(atClose.begin(), atClose.end(), file), atClose.end())
-          << file.filename() << " was begun after the close";
-    }
+  const FolderContent content = Content(exported.Path());
+  EXPECT_GE(content.presets.size(), static_cast<size_t>(kFilesBeforeClose));
+  EXPECT_LT(content.presets.size(), static_cast<size_t>(kPresetSlotCount))
+      << "the export ended before the close";
+  EXPECT_TRUE(content.others.empty()) << "left in the folder: " << content.others.front();
+  for (const fs::path& file : content.presets) {
+    EXPECT_EQ(FileFault(file), "") << file.filename();
+    EXPECT_NE(std::find(atClose.begin(), atClose.end(), file), atClose.end())
+        << file.filename() << " was begun after the close";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndDuringAnExport, ::testing::ValuesIn(kExportEnds),
+                         CaseName<ExportEndCase>);
 
 // The slots of the unit as the editor variant wrote them (record, then
 // MERGE data, slot after slot): slot s's record and MERGE data; empty when
@@ -255,74 +269,152 @@ std::vector<uint8_t> FileBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// An editor ended while it imports four presets into slots 04B .. 05B, by
-// its window's close box, by SIGTERM, SIGHUP and SIGINT, as the unit has
-// taken the second chunk of the third slot and holds its answer. Its window
-// goes at once; once the unit answers, the editor finishes that slot,
-// begins no further one and ends with status 0, by no signal, without a
-// notice, the unit free. The unit's slots are then each wholly the file's
-// preset or wholly what they held: the first three the files', the fourth
-// its own.
-TEST(ProgramEnd, AnEditorEndedDuringAnImportFinishesTheSlotItWritesAndBeginsNoOther) {
-  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
-  constexpr int kFirstSlot = 10;
-  constexpr int kSlots = 4;
-  constexpr int kCutEntry = 2;
-  // The presets the files are made from: the simulated unit's own, as it
-  // starts in the variant.
+// The import the endings below cut: four presets into slots 04B .. 05B,
+// the end coming as the unit has taken the second chunk of the third.
+constexpr int kImportFirstSlot = 10;
+constexpr int kImportSlots = 4;
+constexpr int kImportCutEntry = 2;
+// The variant's KV_VARIANT_HOLD_CHUNK for that chunk.
+const std::string kImportHeldChunk = std::to_string(kImportFirstSlot + kImportCutEntry) + " 2";
+
+// Writes the import's files into folder, made[l] what the l-th holds; their
+// presets are the simulated unit's own, as it starts in the variant,
+// renamed. False when a file could not be written.
+bool WriteImportFiles(const std::string& folder, EndingImportFile (&made)[kImportSlots]) {
   auto port = std::make_shared<hid::MemoryPort>();
   SimUnit sourceUnit(port);
   SimDevice source(sourceUnit);
-  for (const Ending ending : {Ending::CloseBox, Ending::Term, Ending::Hangup, Ending::Interrupt}) {
-    SCOPED_TRACE(ending == Ending::CloseBox ? "the close box"
-                 : ending == Ending::Term   ? "SIGTERM"
-                 : ending == Ending::Hangup ? "SIGHUP"
-                                            : "SIGINT");
-    TempDir files("kv_import");
-    TempDir dumps("kv_slots");
-    EndingImportFile made[kSlots];
-    for (int l = 0; l < kSlots; ++l) {
-      const int s = kFirstSlot + l;
-      made[l] = WriteEndingImportFile(files.Str(), s, l, source.Data().presets[(s + 100) % kPresetSlotCount]);
-      ASSERT_FALSE(made[l].path.empty());
-    }
-    const fs::path slots = dumps.Path() / "unit";
-    EditorOnADisplay e;
-    ASSERT_EQ(e.Start({{"KV_VARIANT_IMPORT_DIR", files.Str()},
-                       {"KV_VARIANT_HOLD_CHUNK", std::to_string(kFirstSlot + kCutEntry) + " 2"},
-                       {"KV_VARIANT_UNIT_SLOTS", slots.string()}},
-                      "kv-variant: import started\n"),
-              "");
-    Program& editor = e.editor;
-    ASSERT_TRUE(editor.WaitForOut("kv-variant: chunk held\n", kBoundMs)) << Describe(editor.Finish(kBoundMs));
-    const xcb_window_t window = e.Window();
-    ASSERT_NE(window, 0u) << "the editor's window is not shown";
-    switch (ending) {
-      case Ending::CloseBox: ASSERT_TRUE(e.manager.AskToClose(window)); break;
-      case Ending::Term: editor.Signal(SIGTERM); break;
-      case Ending::Hangup: editor.Signal(SIGHUP); break;
-      case Ending::Interrupt: editor.Signal(SIGINT); break;
-    }
-    // The window goes while the unit still holds its answer.
-    ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
-    editor.SendLine("go");
-    e.ExpectEndsCleanly("its window went", true);
+  for (int l = 0; l < kImportSlots; ++l) {
+    const int s = kImportFirstSlot + l;
+    made[l] = WriteEndingImportFile(folder, s, l, source.Data().presets[(s + 100) % kPresetSlotCount]);
+    if (made[l].path.empty()) return false;
+  }
+  return true;
+}
 
-    const std::vector<uint8_t> before = FileBytes(fs::path(slots.string() + ".before"));
-    const std::vector<uint8_t> after = FileBytes(fs::path(slots.string() + ".after"));
-    ASSERT_FALSE(after.empty()) << "the variant wrote no slots at its end";
-    for (int l = 0; l < kSlots; ++l) {
-      const int s = kFirstSlot + l;
-      ASSERT_TRUE(DiffersInEveryChunk(SlotRecord(before, s), made[l].record)) << s;
-      ASSERT_TRUE(DiffersInEveryChunk(SlotMerge(before, s), made[l].merge)) << s;
-      const char* expected = l <= kCutEntry ? "new" : "old";
-      EXPECT_EQ(EndingVerdict(SlotRecord(after, s), SlotRecord(before, s), made[l].record), expected)
-          << "the preset of slot " << s;
-      EXPECT_EQ(EndingVerdict(SlotMerge(after, s), SlotMerge(before, s), made[l].merge), expected)
-          << "the MERGE data of slot " << s;
-    }
+struct EndingCase {
+  const char* name;
+  Ending ending;
+};
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+const EndingCase kEndings[] = {{"CloseBox", Ending::CloseBox},
+                               {"Sigterm", Ending::Term},
+                               {"Sighup", Ending::Hangup},
+                               {"Sigint", Ending::Interrupt}};
+
+// An editor ended while it imports those presets, by its window's close
+// box, by SIGTERM, SIGHUP and SIGINT, as the unit holds its answer to the
+// chunk. Its window goes at once; once the unit answers, the editor
+// finishes that slot, begins no further one and ends with status 0, by no
+// signal, without a notice, the unit free. The unit's slots are then each
+// wholly the file's preset or wholly what they held: the first three the
+// files', the fourth its own.
+class ProgramEndDuringAnImport : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(ProgramEndDuringAnImport, AnEditorEndedDuringAnImportFinishesTheSlotItWritesAndBeginsNoOther) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  TempDir files("kv_import");
+  TempDir dumps("kv_slots");
+  EndingImportFile made[kImportSlots];
+  ASSERT_TRUE(WriteImportFiles(files.Str(), made));
+  const fs::path slots = dumps.Path() / "unit";
+  EditorOnADisplay e;
+  ASSERT_EQ(e.Start({{"KV_VARIANT_IMPORT_DIR", files.Str()},
+                     {"KV_VARIANT_HOLD_CHUNK", kImportHeldChunk},
+                     {"KV_VARIANT_UNIT_SLOTS", slots.string()}},
+                    "kv-variant: import started\n"),
+            "");
+  Program& editor = e.editor;
+  ASSERT_TRUE(editor.WaitForOut("kv-variant: chunk held\n", kBoundMs)) << Describe(editor.Finish(kBoundMs));
+  const xcb_window_t window = e.Window();
+  ASSERT_NE(window, 0u) << "the editor's window is not shown";
+  ASSERT_TRUE(e.End(GetParam().ending, window));
+  // The window goes while the unit still holds its answer.
+  ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+  editor.SendLine("go");
+  e.ExpectEndsCleanly("its window went", true);
+
+  const std::vector<uint8_t> before = FileBytes(fs::path(slots.string() + ".before"));
+  const std::vector<uint8_t> after = FileBytes(fs::path(slots.string() + ".after"));
+  ASSERT_FALSE(after.empty()) << "the variant wrote no slots at its end";
+  for (int l = 0; l < kImportSlots; ++l) {
+    const int s = kImportFirstSlot + l;
+    ASSERT_TRUE(DiffersInEveryChunk(SlotRecord(before, s), made[l].record)) << s;
+    ASSERT_TRUE(DiffersInEveryChunk(SlotMerge(before, s), made[l].merge)) << s;
+    const char* expected = l <= kImportCutEntry ? "new" : "old";
+    EXPECT_EQ(EndingVerdict(SlotRecord(after, s), SlotRecord(before, s), made[l].record), expected)
+        << "the preset of slot " << s;
+    EXPECT_EQ(EndingVerdict(SlotMerge(after, s), SlotMerge(before, s), made[l].merge), expected)
+        << "the MERGE data of slot " << s;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndDuringAnImport, ::testing::ValuesIn(kEndings), CaseName<EndingCase>);
+
+// A slow unit: it answers each chunk of that import late but within its
+// reply limit (the variant lengthens the limit, so that the test may hold
+// the answer to the chunk as long as it likes and release it never). The user ends the editor (Ctrl-C, SIGTERM, SIGHUP, the close
+// box): its window goes and it waits for the slot it writes. A second
+// signal, once the window has gone, ends it at once, with the unit's
+// answer still held: by that signal, as a shell expects of a program
+// ended so (it reports status 130 for Ctrl-C, 143 for SIGTERM, 129 for
+// SIGHUP), without its own end (nothing more said), without a notice, and
+// the unit free for the next program.
+struct EndedTwiceCase {
+  const char* name;
+  Ending first;
+  int second;
+};
+void PrintTo(const EndedTwiceCase& c, std::ostream* os) { *os << c.name; }
+
+const EndedTwiceCase kEndedTwice[] = {
+    {"CtrlCTwice", Ending::Interrupt, SIGINT},
+    {"SigtermTwice", Ending::Term, SIGTERM},
+    {"SighupTwice", Ending::Hangup, SIGHUP},
+    {"CloseBoxThenCtrlC", Ending::CloseBox, SIGINT},
+    {"CtrlCThenSigterm", Ending::Interrupt, SIGTERM},
+};
+
+class ProgramEndAskedTwice : public ::testing::TestWithParam<EndedTwiceCase> {};
+
+TEST_P(ProgramEndAskedTwice, ASecondEndRequestWhileTheEditorWaitsForASlotEndsItAtOnce) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  const EndedTwiceCase& c = GetParam();
+  TempDir files("kv_import");
+  EndingImportFile made[kImportSlots];
+  ASSERT_TRUE(WriteImportFiles(files.Str(), made));
+  EditorOnADisplay e;
+  // Ten minutes: no bound of the test's comes near it.
+  ASSERT_EQ(e.Start({{"KV_VARIANT_IMPORT_DIR", files.Str()},
+                     {"KV_VARIANT_HOLD_CHUNK", kImportHeldChunk},
+                     {"KV_VARIANT_CHAIN_REPLY_LIMIT", "600000"}},
+                    "kv-variant: import started\n"),
+            "");
+  Program& editor = e.editor;
+  ASSERT_TRUE(editor.WaitForOut("kv-variant: chunk held\n", kBoundMs)) << Describe(editor.Finish(kBoundMs));
+  const xcb_window_t window = e.Window();
+  ASSERT_NE(window, 0u) << "the editor's window is not shown";
+  ASSERT_TRUE(e.End(c.first, window));
+  ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+  EXPECT_FALSE(editor.Ended()) << "the first end request alone ended it, the unit's answer held";
+  editor.Signal(c.second);
+  // The held answer is never released: the editor's input stays open.
+  const RunResult r = editor.Finish(kBoundMs, true);
+  EXPECT_FALSE(r.timedOut) << "still there " << kBoundMs / 1000
+                           << " s after the second end request, waiting for the unit's held answer: the "
+                              "request was not taken\n"
+                           << Describe(r);
+  EXPECT_TRUE(r.signaled) << Describe(r);
+  EXPECT_EQ(r.signal, c.second) << "not ended by " << strsignal(c.second) << "\n" << Describe(r);
+  EXPECT_EQ(r.out.find("kv-variant: unit opened"), std::string::npos)
+      << "it went through its whole end, as after the unit's answer\n" << Describe(r);
+  EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+  EXPECT_TRUE(UnitFree(e.unit)) << "the unit is still held";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndAskedTwice, ::testing::ValuesIn(kEndedTwice),
+                         CaseName<EndedTwiceCase>);
 
 // The editor while a dialog of its window waits for the user (the
 // save-preset dialog, the import's file chooser). The desktop's close of
@@ -332,50 +424,53 @@ TEST(ProgramEnd, AnEditorEndedDuringAnImportFinishesTheSlotItWritesAndBeginsNoOt
 // all.
 // Either way it ends with status 0, by no signal, without a notice, and
 // the unit is free.
-TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal) {
-  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
-  struct Dialog {
-    const char* press;
-    const char* title;
-  };
-  const Dialog dialogs[] = {{"save", "Save"}, {"import", "Open"}};
-  for (const Dialog& d : dialogs) {
-    for (const Ending ending :
-         {Ending::CloseBox, Ending::Term, Ending::Hangup, Ending::Interrupt}) {
-      SCOPED_TRACE(std::string(d.title) + (ending == Ending::CloseBox    ? ", the close box"
-                                           : ending == Ending::Term      ? ", SIGTERM"
-                                           : ending == Ending::Hangup    ? ", SIGHUP"
-                                                                         : ", SIGINT"));
-      EditorOnADisplay e;
-      ASSERT_EQ(e.Start({{"KV_VARIANT_PRESS", d.press}}, "kv-variant: pressed\n"), "");
-      WindowManagerStandIn& manager = e.manager;
-      // A shown window is announced to a window manager only: looked for.
-      xcb_window_t dialog = 0;
-      ASSERT_TRUE(WaitUntil([&] { return (dialog = manager.Find(d.title)) != 0; },
-                            std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(10)))
-          << "no dialog titled " << d.title << "\n" << Describe(e.editor.Finish(kBoundMs));
-      const xcb_window_t window = e.Window();
-      ASSERT_NE(window, 0u) << "the editor's window is not shown";
-      manager.Watch(dialog);
+struct DialogEndCase {
+  const char* name;
+  const char* press;  // the toolbar button whose dialog is open
+  const char* title;  // the dialog's
+  Ending ending;
+};
+void PrintTo(const DialogEndCase& c, std::ostream* os) { *os << c.name; }
 
-      if (ending == Ending::CloseBox) {
-        ASSERT_TRUE(manager.AskToClose(window));
-        ASSERT_TRUE(manager.AskToClose(dialog));
-        // The editor takes the two closes in turn: had it taken the first,
-        // its window would have gone before the dialog.
-        ASSERT_TRUE(manager.WaitUntilGone(dialog, kBoundMs)) << "the dialog stayed";
-        EXPECT_EQ(manager.Find("KV710 LITE"), window) << "the window went with the dialog open";
-        ASSERT_TRUE(manager.AskToClose(window));
-      } else {
-        e.editor.Signal(ending == Ending::Term     ? SIGTERM
-                        : ending == Ending::Hangup ? SIGHUP
-                                                   : SIGINT);
-      }
-      ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
-      e.ExpectEndsCleanly("its window went");
-    }
+const DialogEndCase kDialogEnds[] = {
+    {"SaveCloseBox", "save", "Save", Ending::CloseBox},   {"SaveSigterm", "save", "Save", Ending::Term},
+    {"SaveSighup", "save", "Save", Ending::Hangup},       {"SaveSigint", "save", "Save", Ending::Interrupt},
+    {"ImportCloseBox", "import", "Open", Ending::CloseBox}, {"ImportSigterm", "import", "Open", Ending::Term},
+    {"ImportSighup", "import", "Open", Ending::Hangup},   {"ImportSigint", "import", "Open", Ending::Interrupt},
+};
+
+class ProgramEndWithADialogOpen : public ::testing::TestWithParam<DialogEndCase> {};
+
+TEST_P(ProgramEndWithADialogOpen, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  const DialogEndCase& c = GetParam();
+  EditorOnADisplay e;
+  ASSERT_EQ(e.Start({{"KV_VARIANT_PRESS", c.press}}, "kv-variant: pressed\n"), "");
+  WindowManagerStandIn& manager = e.manager;
+  // A shown window is announced to a window manager only: looked for.
+  xcb_window_t dialog = 0;
+  ASSERT_TRUE(WaitUntil([&] { return (dialog = manager.Find(c.title)) != 0; },
+                        std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(10)))
+      << "no dialog titled " << c.title << "\n" << Describe(e.editor.Finish(kBoundMs));
+  const xcb_window_t window = e.Window();
+  ASSERT_NE(window, 0u) << "the editor's window is not shown";
+  manager.Watch(dialog);
+
+  if (c.ending == Ending::CloseBox) {
+    ASSERT_TRUE(manager.AskToClose(window));
+    ASSERT_TRUE(manager.AskToClose(dialog));
+    // The editor takes the two closes in turn: had it taken the first,
+    // its window would have gone before the dialog.
+    ASSERT_TRUE(manager.WaitUntilGone(dialog, kBoundMs)) << "the dialog stayed";
+    EXPECT_EQ(manager.Find("KV710 LITE"), window) << "the window went with the dialog open";
   }
+  ASSERT_TRUE(e.End(c.ending, window));
+  ASSERT_TRUE(manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+  e.ExpectEndsCleanly("its window went");
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndWithADialogOpen, ::testing::ValuesIn(kDialogEnds),
+                         CaseName<DialogEndCase>);
 
 // The unit stops taking writes while the editor runs (a unit that hangs:
 // the kernel lets such a write wait about 5 s), and the editor is closed
@@ -383,25 +478,25 @@ TEST(ProgramEnd, AnEditorWithADialogOpenIgnoresACloseOfItsWindowAndEndsOnASignal
 // once, and the editor waits for its write: it is still there, however
 // long the write waits; once the write has returned it ends, with status
 // 0, by no signal, without a notice, and the unit is free.
-TEST(ProgramEnd, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
+const EndingCase kWriteWaitEnds[] = {{"CloseBox", Ending::CloseBox}, {"Sigterm", Ending::Term}};
+
+class ProgramEndWhileAWriteWaits : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(ProgramEndWhileAWriteWaits, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
-  for (const Ending ending : {Ending::CloseBox, Ending::Term}) {
-    SCOPED_TRACE(ending == Ending::CloseBox ? "the close box" : "SIGTERM");
-    EditorOnADisplay e;
-    ASSERT_EQ(e.Start({{"KV_VARIANT_STOP_TAKING_WRITES", "go"}}, "kv-variant: write waits\n"), "");
-    const xcb_window_t window = e.Window();
-    ASSERT_NE(window, 0u) << "the editor's window is not shown";
-    if (ending == Ending::CloseBox) {
-      ASSERT_TRUE(e.manager.AskToClose(window));
-    } else {
-      e.editor.Signal(SIGTERM);
-    }
-    ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
-    EXPECT_FALSE(e.editor.Ended()) << "ended with its write still waiting";
-    e.editor.SendLine("go");  // the write returns, failed, as the kernel ends its wait
-    e.ExpectEndsCleanly("its write returned", true);
-  }
+  EditorOnADisplay e;
+  ASSERT_EQ(e.Start({{"KV_VARIANT_STOP_TAKING_WRITES", "go"}}, "kv-variant: write waits\n"), "");
+  const xcb_window_t window = e.Window();
+  ASSERT_NE(window, 0u) << "the editor's window is not shown";
+  ASSERT_TRUE(e.End(GetParam().ending, window));
+  ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+  EXPECT_FALSE(e.editor.Ended()) << "ended with its write still waiting";
+  e.editor.SendLine("go");  // the write returns, failed, as the kernel ends its wait
+  e.ExpectEndsCleanly("its write returned", true);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndWhileAWriteWaits, ::testing::ValuesIn(kWriteWaitEnds),
+                         CaseName<EndingCase>);
 
 // The files below folder, as paths relative to it.
 std::vector<std::string> FilesBelow(const fs::path& folder) {
@@ -427,73 +522,78 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
 // shown); after each the unit is free and the editor's folder holds what
 // it held. How soon it ends is the machine's: the bound only tells an
 // editor that hangs.
-TEST(ProgramEnd, AnEditorEndedAsItStartsEndsWithoutGoingOnWithItsStart) {
+enum class When { AsItBegins, AsItOpensTheUnit, DuringTheStartUpRead };
+struct StartEndCase {
+  const char* name;
+  int signal;
+  When when;
+};
+void PrintTo(const StartEndCase& c, std::ostream* os) { *os << c.name; }
+
+const StartEndCase kStartEnds[] = {
+    {"SigintAsItBegins", SIGINT, When::AsItBegins},
+    {"SigtermAsItBegins", SIGTERM, When::AsItBegins},
+    {"SigintAsItOpensTheUnit", SIGINT, When::AsItOpensTheUnit},
+    {"SighupAsItOpensTheUnit", SIGHUP, When::AsItOpensTheUnit},
+    {"SigintDuringTheStartUpRead", SIGINT, When::DuringTheStartUpRead},
+    {"SigtermDuringTheStartUpRead", SIGTERM, When::DuringTheStartUpRead},
+    {"SighupDuringTheStartUpRead", SIGHUP, When::DuringTheStartUpRead},
+};
+
+class ProgramEndAsItStarts : public ::testing::TestWithParam<StartEndCase> {};
+
+TEST_P(ProgramEndAsItStarts, AnEditorEndedAsItStartsEndsWithoutGoingOnWithItsStart) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
-  enum class When { AsItBegins, AsItOpensTheUnit, DuringTheStartUpRead };
-  struct Case {
-    const char* what;
-    int signal;
-    When when;
-  };
-  const Case cases[] = {
-      {"SIGINT as it begins", SIGINT, When::AsItBegins},
-      {"SIGTERM as it begins", SIGTERM, When::AsItBegins},
-      {"SIGINT as it opens the unit", SIGINT, When::AsItOpensTheUnit},
-      {"SIGHUP as it opens the unit", SIGHUP, When::AsItOpensTheUnit},
-      {"SIGINT during the start-up read", SIGINT, When::DuringTheStartUpRead},
-      {"SIGTERM during the start-up read", SIGTERM, When::DuringTheStartUpRead},
-      {"SIGHUP during the start-up read", SIGHUP, When::DuringTheStartUpRead},
-  };
+  const StartEndCase& c = GetParam();
   VirtualDisplay display;
   ASSERT_TRUE(display.Start());
   TempDir runtime("kv_runtime");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ProgramTree tree;
-    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
-    const fs::path unit = MakeUnitFile(tree.dir);
-    auto env = VariantEnv(unit);
-    env.erase("QT_QPA_PLATFORM");
-    env["DISPLAY"] = display.Name();
-    env["XDG_RUNTIME_DIR"] = runtime.Str();
-    env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
-    switch (c.when) {
-      case When::AsItBegins: env["KV_VARIANT_END_AT_START"] = std::to_string(c.signal); break;
-      case When::AsItOpensTheUnit: env["KV_VARIANT_END_AT_OPEN"] = std::to_string(c.signal); break;
-      case When::DuringTheStartUpRead: env["KV_VARIANT_HOLD_STARTUP_READ"] = "40"; break;
-    }
-    const bool duringRead = c.when == When::DuringTheStartUpRead;
-    const std::vector<std::string> before = FilesBelow(tree.dir.Path());
-    WindowManagerStandIn manager;
-    ASSERT_TRUE(manager.Connect(display.Name()));
-    manager.WatchNewWindows();
-    Program editor;
-    ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
-    const std::string said = duringRead ? "kv-variant: read held\n" : "kv-variant: signal raised\n";
-    ASSERT_TRUE(editor.WaitForOut(said, kBoundMs)) << Describe(editor.Finish(kBoundMs));
-    if (duringRead) {
-      EXPECT_FALSE(UnitFree(unit)) << "the editor does not hold the unit";
-      editor.Signal(c.signal);
-    }
-    // The held answer never comes: its input stays open, no "go".
-    const RunResult r = editor.Finish(kBoundMs, true);
-    EXPECT_FALSE(r.timedOut) << "never ended after the signal\n" << Describe(r);
-    EXPECT_TRUE(r.exited) << Describe(r);
-    EXPECT_FALSE(r.signaled) << Describe(r);
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-    const char* opened = c.when == When::AsItBegins ? "kv-variant: unit opened 0 times\n"
-                                                    : "kv-variant: unit opened 1 times\n";
-    EXPECT_NE(r.out.find(opened), std::string::npos) << Describe(r);
-    if (duringRead) {
-      EXPECT_EQ(manager.WindowsShown(), 1) << "the loading dialog alone, and no window after it";
-    } else {
-      EXPECT_EQ(manager.WindowsShown(), 0) << "a window was shown after the signal";
-    }
-    EXPECT_TRUE(UnitFree(unit));
-    EXPECT_EQ(FilesBelow(tree.dir.Path()), before) << "left behind";
+  ProgramTree tree;
+  MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+  const fs::path unit = MakeUnitFile(tree.dir);
+  auto env = VariantEnv(unit);
+  env.erase("QT_QPA_PLATFORM");
+  env["DISPLAY"] = display.Name();
+  env["XDG_RUNTIME_DIR"] = runtime.Str();
+  env["ASAN_OPTIONS"] = SanitizerAtEndOptions();
+  switch (c.when) {
+    case When::AsItBegins: env["KV_VARIANT_END_AT_START"] = std::to_string(c.signal); break;
+    case When::AsItOpensTheUnit: env["KV_VARIANT_END_AT_OPEN"] = std::to_string(c.signal); break;
+    case When::DuringTheStartUpRead: env["KV_VARIANT_HOLD_STARTUP_READ"] = "40"; break;
   }
+  const bool duringRead = c.when == When::DuringTheStartUpRead;
+  const std::vector<std::string> before = FilesBelow(tree.dir.Path());
+  WindowManagerStandIn manager;
+  ASSERT_TRUE(manager.Connect(display.Name()));
+  manager.WatchNewWindows();
+  Program editor;
+  ASSERT_TRUE(editor.Start(tree.program.string(), "/", BareEnvironment(env), {unit.string()}));
+  const std::string said = duringRead ? "kv-variant: read held\n" : "kv-variant: signal raised\n";
+  ASSERT_TRUE(editor.WaitForOut(said, kBoundMs)) << Describe(editor.Finish(kBoundMs));
+  if (duringRead) {
+    EXPECT_FALSE(UnitFree(unit)) << "the editor does not hold the unit";
+    editor.Signal(c.signal);
+  }
+  // The held answer never comes: its input stays open, no "go".
+  const RunResult r = editor.Finish(kBoundMs, true);
+  EXPECT_FALSE(r.timedOut) << "never ended after the signal\n" << Describe(r);
+  EXPECT_TRUE(r.exited) << Describe(r);
+  EXPECT_FALSE(r.signaled) << Describe(r);
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+  const char* opened = c.when == When::AsItBegins ? "kv-variant: unit opened 0 times\n"
+                                                  : "kv-variant: unit opened 1 times\n";
+  EXPECT_NE(r.out.find(opened), std::string::npos) << Describe(r);
+  if (duringRead) {
+    EXPECT_EQ(manager.WindowsShown(), 1) << "the loading dialog alone, and no window after it";
+  } else {
+    EXPECT_EQ(manager.WindowsShown(), 0) << "a window was shown after the signal";
+  }
+  EXPECT_TRUE(UnitFree(unit));
+  EXPECT_EQ(FilesBelow(tree.dir.Path()), before) << "left behind";
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndAsItStarts, ::testing::ValuesIn(kStartEnds), CaseName<StartEndCase>);
 
 // The launcher's update window ended by the session or its terminal, by
 // SIGTERM, SIGHUP and SIGINT: ready to update, it ends as its close button
@@ -557,73 +657,81 @@ TEST(ProgramEnd, TheLaunchersUpdateWindowEndedByTheSessionEndsOnceNoUpdateRuns) 
 // ends, by no signal, with the status the README gives for that box (1,
 // and 0 for "Device could not be identified!"), having said the box's line
 // and no other.
-TEST(ProgramEnd, AStartUpBoxEndedByTheSessionEndsTheProgramAsItsCloseDoes) {
+enum class Box { NoSuchDevice, NotIdentified, NoPictures };
+struct StartUpBoxCase {
+  const char* name;
+  const ShippedProgram* program;
+  Box box;
+  int status;
+};
+void PrintTo(const StartUpBoxCase& c, std::ostream* os) { *os << c.name; }
+
+const StartUpBoxCase kStartUpBoxes[] = {
+    {"TheEditorsNoSuchDevice", &kPrograms[1], Box::NoSuchDevice, 1},
+    {"TheLaunchersDeviceCouldNotBeIdentified", &kPrograms[0], Box::NotIdentified, 0},
+    {"TheEditorsMissingPictures", &kPrograms[1], Box::NoPictures, 1},
+    {"TheLaunchersMissingPictures", &kPrograms[0], Box::NoPictures, 1},
+};
+
+class ProgramEndOfAStartUpBox : public ::testing::TestWithParam<StartUpBoxCase> {};
+
+TEST_P(ProgramEndOfAStartUpBox, AStartUpBoxEndedByTheSessionEndsTheProgramAsItsCloseDoes) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
   const std::string missingDevice = "/nonexistent/hidraw99";
-  enum class Box { NoSuchDevice, NotIdentified, NoPictures };
-  struct Case {
-    const char* what;
-    const ShippedProgram& program;
-    Box box;
-    int status;
-  };
-  const Case cases[] = {
-      {"the editor's \"No such device\"", kPrograms[1], Box::NoSuchDevice, 1},
-      {"the launcher's \"Device could not be identified!\"", kPrograms[0], Box::NotIdentified, 0},
-      {"the editor's missing pictures", kPrograms[1], Box::NoPictures, 1},
-      {"the launcher's missing pictures", kPrograms[0], Box::NoPictures, 1},
-  };
+  const StartUpBoxCase& c = GetParam();
+  const ShippedProgram& shipped = *c.program;
   VirtualDisplay display;
   ASSERT_TRUE(display.Start());
   TempDir runtime("kv_runtime");
-  for (const Case& c : cases) {
-    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
-      SCOPED_TRACE(std::string(c.what) + ", " + strsignal(sig));
-      // The shipped programs, but for the launcher looking for the unit:
-      // its variant, with no unit on its bus, whatever this machine has.
-      const bool variant = c.box == Box::NotIdentified;
-      ProgramTree tree;
-      MakeTree(tree, c.program, variant ? c.program.variant : c.program.file,
-               c.box != Box::NoPictures);
-      std::map<std::string, std::string> env = {{"DISPLAY", display.Name()},
-                                                {"XDG_RUNTIME_DIR", runtime.Str()},
-                                                {"ASAN_OPTIONS", SanitizerAtEndOptions()}};
-      if (variant) env["KV_VARIANT_BOXES"] = "shown";
-      std::vector<std::string> args;
-      std::string line;
-      switch (c.box) {
-        case Box::NoSuchDevice:
-          args = {missingDevice};
-          line = NoSuchDeviceLine(missingDevice);
-          break;
-        case Box::NotIdentified:
-          line = BoxLine(c.program.name, c.program.caption, kNotFoundText);
-          break;
-        case Box::NoPictures:
-          line = MissingPicturesLine(c.program.name, c.program.caption, tree.img.string() + "/",
-                                     c.program.firstImage);
-          break;
-      }
-      WindowManagerStandIn manager;
-      ASSERT_TRUE(manager.Connect(display.Name()));
-      Program program;
-      ASSERT_TRUE(program.Start(tree.program.string(), "/", BareEnvironment(env), args));
-      // A shown window is announced to a window manager only: looked for.
-      xcb_window_t box = 0;
-      ASSERT_TRUE(WaitUntil([&] { return (box = manager.Find(c.program.caption)) != 0; },
-                            std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(10)))
-          << "no box titled " << c.program.caption << "\n" << Describe(program.Finish(kBoundMs));
-      program.Signal(sig);
-      // A box the signal did not close waits for its OK button for ever:
-      // the bound tells that, not how soon the program ends.
-      const RunResult r = program.Finish(kBoundMs, true);
-      EXPECT_FALSE(r.timedOut) << "the box stayed after the signal\n" << Describe(r);
-      EXPECT_TRUE(r.exited) << Describe(r);
-      EXPECT_FALSE(r.signaled) << Describe(r);
-      EXPECT_EQ(r.exitCode, c.status) << Describe(r);
-      EXPECT_EQ(Boxes(r), std::vector<std::string>{line}) << Describe(r);
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    // The shipped programs, but for the launcher looking for the unit:
+    // its variant, with no unit on its bus, whatever this machine has.
+    const bool variant = c.box == Box::NotIdentified;
+    ProgramTree tree;
+    MakeTree(tree, shipped, variant ? shipped.variant : shipped.file,
+             c.box != Box::NoPictures);
+    std::map<std::string, std::string> env = {{"DISPLAY", display.Name()},
+                                              {"XDG_RUNTIME_DIR", runtime.Str()},
+                                              {"ASAN_OPTIONS", SanitizerAtEndOptions()}};
+    if (variant) env["KV_VARIANT_BOXES"] = "shown";
+    std::vector<std::string> args;
+    std::string line;
+    switch (c.box) {
+      case Box::NoSuchDevice:
+        args = {missingDevice};
+        line = NoSuchDeviceLine(missingDevice);
+        break;
+      case Box::NotIdentified:
+        line = BoxLine(shipped.name, shipped.caption, kNotFoundText);
+        break;
+      case Box::NoPictures:
+        line = MissingPicturesLine(shipped.name, shipped.caption, tree.img.string() + "/",
+                                   shipped.firstImage);
+        break;
     }
+    WindowManagerStandIn manager;
+    ASSERT_TRUE(manager.Connect(display.Name()));
+    Program program;
+    ASSERT_TRUE(program.Start(tree.program.string(), "/", BareEnvironment(env), args));
+    // A shown window is announced to a window manager only: looked for.
+    xcb_window_t box = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (box = manager.Find(shipped.caption)) != 0; },
+                          std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(10)))
+        << "no box titled " << shipped.caption << "\n" << Describe(program.Finish(kBoundMs));
+    program.Signal(sig);
+    // A box the signal did not close waits for its OK button for ever:
+    // the bound tells that, not how soon the program ends.
+    const RunResult r = program.Finish(kBoundMs, true);
+    EXPECT_FALSE(r.timedOut) << "the box stayed after the signal\n" << Describe(r);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_FALSE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    EXPECT_EQ(Boxes(r), std::vector<std::string>{line}) << Describe(r);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndOfAStartUpBox, ::testing::ValuesIn(kStartUpBoxes),
+                         CaseName<StartUpBoxCase>);
 
 }  // namespace

@@ -20,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "catalogue/preset_record.h"
@@ -45,43 +47,68 @@ namespace {
 
 using namespace e2e;
 
+// A case that is one of the two programs.
+struct ProgramCase {
+  const char* name;
+  const ShippedProgram* program;
+};
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
+
+const ProgramCase kEachProgram[] = {{"TheLauncher", &kPrograms[0]}, {"TheEditor", &kPrograms[1]}};
+
+// A case of a test run for each program: the program and the test's own
+// case, named after both.
+template <typename Case>
+using ForEachProgram = std::tuple<ProgramCase, Case>;
+template <typename Case>
+std::string ProgramAndCaseName(const ::testing::TestParamInfo<ForEachProgram<Case>>& info) {
+  return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+}
+
 // Started without a display, from the root and from another folder, with
 // no display variable at all and with one that names a display nothing
 // listens on: one line naming the cause, status 1, no signal. The pictures
 // are checked before the display: reaching the display's line, each
 // program has found its pictures beside itself, from either folder.
-TEST(Programs, WithoutADisplaySayWhyInOneLineAndEndWithStatusOne) {
+struct NoDisplayCase {
+  const char* name;
+  bool fromRoot;      // started from the root, else from a folder of its own
+  bool namedDisplay;  // DISPLAY names a display nothing listens on, else no DISPLAY
+};
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
+const NoDisplayCase kNoDisplays[] = {{"FromTheRootWithoutDisplay", true, false},
+                                     {"FromTheRootWithADisplayNobodyListensOn", true, true},
+                                     {"FromAnotherFolderWithoutDisplay", false, false},
+                                     {"FromAnotherFolderWithADisplayNobodyListensOn", false, true}};
+
+class ProgramsWithoutADisplay : public ::testing::TestWithParam<ForEachProgram<NoDisplayCase>> {};
+
+TEST_P(ProgramsWithoutADisplay, WithoutADisplaySayWhyInOneLineAndEndWithStatusOne) {
+  const ShippedProgram& p = *std::get<0>(GetParam()).program;
+  const NoDisplayCase& c = std::get<1>(GetParam());
   TempDir elsewhere("kv_started_here");
+  const std::string folder = c.fromRoot ? std::string("/") : elsewhere.Str();
   const std::string unused = UnusedDisplay();
-  for (const ShippedProgram& p : kPrograms) {
-    for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
-      struct Case {
-        std::map<std::string, std::string> env;
-        std::string cause;
-      };
-      const Case cases[] = {
-          {{}, "no X11 or Wayland display: set DISPLAY or WAYLAND_DISPLAY, or start it from a "
-               "desktop"},
-          {{{"DISPLAY", unused}},
-           "the X11 display \"" + unused +
-               "\" could not be opened: set DISPLAY or WAYLAND_DISPLAY to a running display, or "
-               "start it from a desktop"},
-      };
-      for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(p.name) + " from " + folder +
-                     (c.env.empty() ? " without DISPLAY" : " with DISPLAY=" + unused));
-        const e2e::RunResult r =
-            e2e::RunProgram(p.file, folder, e2e::BareEnvironment(c.env), kBoundMs);
-        EXPECT_TRUE(r.exited) << Describe(r);
-        EXPECT_FALSE(r.signaled) << Describe(r);
-        EXPECT_EQ(r.exitCode, 1) << Describe(r);
-        EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string(p.name) + ": " + c.cause})
-            << Describe(r);
-        EXPECT_TRUE(r.out.empty()) << Describe(r);
-      }
-    }
+  std::map<std::string, std::string> env;
+  std::string cause = "no X11 or Wayland display: set DISPLAY or WAYLAND_DISPLAY, or start it from a desktop";
+  if (c.namedDisplay) {
+    env["DISPLAY"] = unused;
+    cause = "the X11 display \"" + unused +
+            "\" could not be opened: set DISPLAY or WAYLAND_DISPLAY to a running display, or "
+            "start it from a desktop";
   }
+  const e2e::RunResult r = e2e::RunProgram(p.file, folder, e2e::BareEnvironment(env), kBoundMs);
+  EXPECT_TRUE(r.exited) << Describe(r);
+  EXPECT_FALSE(r.signaled) << Describe(r);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string(p.name) + ": " + cause}) << Describe(r);
+  EXPECT_TRUE(r.out.empty()) << Describe(r);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramsWithoutADisplay,
+                         ::testing::Combine(::testing::ValuesIn(kEachProgram), ::testing::ValuesIn(kNoDisplays)),
+                         ProgramAndCaseName<NoDisplayCase>);
 
 // What each program says it takes, as "--help" shows it: its usage line
 // (the launcher: nothing; the editor: the device path the launcher gives
@@ -102,66 +129,80 @@ const HelpShape kHelp[] = {
 // 2. Either way it opens no display and makes no window (with a display,
 // none is made on it) and loads nothing first: the program alone, without
 // its pictures, answers.
-TEST(Programs, AnswerWhatTheyTakeAndRefuseWhatTheyDoNotWithoutAWindow) {
+struct DisplayCase {
+  const char* name;
+  bool withDisplay;
+};
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
+const DisplayCase kWithAndWithoutDisplay[] = {{"WithoutADisplay", false}, {"WithADisplay", true}};
+
+class ProgramsAnsweringTheirArguments : public ::testing::TestWithParam<ForEachProgram<DisplayCase>> {};
+
+TEST_P(ProgramsAnsweringTheirArguments, AnswerWhatTheyTakeAndRefuseWhatTheyDoNotWithoutAWindow) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  const ShippedProgram& p = *std::get<0>(GetParam()).program;
+  const bool withDisplay = std::get<1>(GetParam()).withDisplay;
   VirtualDisplay display;
-  ASSERT_TRUE(display.Start());
-  for (const ShippedProgram& p : kPrograms) {
-    const bool editor = p.name == std::string(kEditorName);
-    const HelpShape& help = kHelp[editor ? 1 : 0];
-    const std::string takes = editor ? "it takes one, DEVICE-PATH" : "it takes none";
-    struct Case {
-      std::vector<std::string> args;
-      int status;
-      std::string line;  // on standard error; empty: the help text on standard output
-    };
-    const Case cases[] = {
-        {{"--help"}, 0, ""},
-        {{"-h"}, 0, ""},
-        {{"/dev/hidraw0", "--help"}, 0, ""},
-        {{"--no-such-option"}, 2,
-         "unknown option \"--no-such-option\" (--help says what it takes)"},
-        {{"-x"}, 2, "unknown option \"-x\" (--help says what it takes)"},
-        {editor ? std::vector<std::string>{"/dev/hidraw0", "extra"}
-                : std::vector<std::string>{"extra"},
-         2, "\"extra\" is one argument too many: " + takes + " (--help says what it takes)"},
-    };
-    for (const bool withDisplay : {false, true}) {
-      for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(p.name) + " " + c.args.front() + (c.args.size() > 1 ? " " + c.args.back() : "") +
-                     (withDisplay ? ", with a display" : ", without a display"));
-        ProgramTree tree;
-        MakeTree(tree, p, p.file, false);
-        std::map<std::string, std::string> env;
-        if (withDisplay) env["DISPLAY"] = display.Name();
-        WindowManagerStandIn manager;
-        if (withDisplay) {
-          ASSERT_TRUE(manager.Connect(display.Name()));
-          manager.WatchNewWindows();
-        }
-        const e2e::RunResult r = e2e::RunProgram(tree.program.string(), "/",
-                                                 e2e::BareEnvironment(env), kBoundMs, c.args);
-        EXPECT_TRUE(r.exited) << Describe(r);
-        EXPECT_EQ(r.exitCode, c.status) << Describe(r);
-        if (c.line.empty()) {
-          const std::vector<std::string> lines = e2e::RunResult::Lines(r.out);
-          ASSERT_FALSE(lines.empty()) << Describe(r);
-          EXPECT_EQ(lines.front(), help.usage) << Describe(r);
-          EXPECT_NE(r.out.find(help.says), std::string::npos) << Describe(r);
-          EXPECT_NE(r.out.find("--help"), std::string::npos) << Describe(r);
-          EXPECT_TRUE(r.err.empty()) << Describe(r);
-        } else {
-          EXPECT_TRUE(r.out.empty()) << Describe(r);
-          EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string(p.name) + ": " + c.line})
-              << Describe(r);
-        }
-        if (withDisplay) {
-          EXPECT_EQ(manager.WindowsMade(), 0) << "a window was made";
-        }
-      }
+  if (withDisplay) {
+    ASSERT_TRUE(display.Start());
+  }
+  const bool editor = p.name == std::string(kEditorName);
+  const HelpShape& help = kHelp[editor ? 1 : 0];
+  const std::string takes = editor ? "it takes one, DEVICE-PATH" : "it takes none";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string line;  // on standard error; empty: the help text on standard output
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, ""},
+      {{"-h"}, 0, ""},
+      {{"/dev/hidraw0", "--help"}, 0, ""},
+      {{"--no-such-option"}, 2,
+       "unknown option \"--no-such-option\" (--help says what it takes)"},
+      {{"-x"}, 2, "unknown option \"-x\" (--help says what it takes)"},
+      {editor ? std::vector<std::string>{"/dev/hidraw0", "extra"}
+              : std::vector<std::string>{"extra"},
+       2, "\"extra\" is one argument too many: " + takes + " (--help says what it takes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(p.name) + " " + c.args.front() + (c.args.size() > 1 ? " " + c.args.back() : "") +
+                 (withDisplay ? ", with a display" : ", without a display"));
+    ProgramTree tree;
+    MakeTree(tree, p, p.file, false);
+    std::map<std::string, std::string> env;
+    if (withDisplay) env["DISPLAY"] = display.Name();
+    WindowManagerStandIn manager;
+    if (withDisplay) {
+      ASSERT_TRUE(manager.Connect(display.Name()));
+      manager.WatchNewWindows();
+    }
+    const e2e::RunResult r = e2e::RunProgram(tree.program.string(), "/",
+                                             e2e::BareEnvironment(env), kBoundMs, c.args);
+    EXPECT_TRUE(r.exited) << Describe(r);
+    EXPECT_EQ(r.exitCode, c.status) << Describe(r);
+    if (c.line.empty()) {
+      const std::vector<std::string> lines = e2e::RunResult::Lines(r.out);
+      ASSERT_FALSE(lines.empty()) << Describe(r);
+      EXPECT_EQ(lines.front(), help.usage) << Describe(r);
+      EXPECT_NE(r.out.find(help.says), std::string::npos) << Describe(r);
+      EXPECT_NE(r.out.find("--help"), std::string::npos) << Describe(r);
+      EXPECT_TRUE(r.err.empty()) << Describe(r);
+    } else {
+      EXPECT_TRUE(r.out.empty()) << Describe(r);
+      EXPECT_EQ(r.ErrLines(), std::vector<std::string>{std::string(p.name) + ": " + c.line})
+          << Describe(r);
+    }
+    if (withDisplay) {
+      EXPECT_EQ(manager.WindowsMade(), 0) << "a window was made";
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramsAnsweringTheirArguments,
+                         ::testing::Combine(::testing::ValuesIn(kEachProgram), ::testing::ValuesIn(kWithAndWithoutDisplay)),
+                         ProgramAndCaseName<DisplayCase>);
 
 // "--help" piped into a program that has ended before it reads (a pipe
 // whose reader has gone): neither program is ended by SIGPIPE; each says
@@ -267,54 +308,60 @@ TEST(Programs, TheEditorSaysWhenItsDevicePathNamesNothing) {
 // 1, before it would need a display (the shipped program, no display: its
 // one line is all it says) and in a box where there is one (the variant, on
 // the offscreen display).
-TEST(Programs, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
-  enum class Spoil { NoFolder, NoPicture, CutShort, Folder };
-  for (const ShippedProgram& p : kPrograms) {
-    struct Case {
-      const char* name;
-      Spoil spoil;
-      const char* spoilt;  // relative to img/
-      bool variant;
-    };
-    const char* png = p.name == std::string(kEditorName) ? "ChainEffect/Comp/69.png" : "2.png";
-    const Case cases[] = {
-        {"no picture folder", Spoil::NoFolder, p.firstImage, false},
-        {"a picture that is no picture", Spoil::NoPicture, png, false},
-        {"a JPEG cut short", Spoil::CutShort, p.firstImage, false},
-        {"a PNG cut short", Spoil::CutShort, png, false},
-        {"a folder where a picture should be", Spoil::Folder, png, false},
-        {"no picture folder, with a display", Spoil::NoFolder, p.firstImage, true},
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(p.name) + ": " + c.name);
-      ProgramTree tree;
-      MakeTree(tree, p, c.variant ? p.variant : p.file, c.spoil != Spoil::NoFolder);
-      const fs::path spoilt = tree.img / c.spoilt;
-      switch (c.spoil) {
-        case Spoil::NoFolder: break;
-        case Spoil::NoPicture: std::ofstream(spoilt, std::ios::trunc) << "not a picture"; break;
-        case Spoil::CutShort: fs::resize_file(spoilt, fs::file_size(spoilt) / 2); break;
-        case Spoil::Folder:
-          fs::remove(spoilt);
-          fs::create_directory(spoilt);
-          break;
-      }
-      std::map<std::string, std::string> env;
-      if (c.variant) env["QT_QPA_PLATFORM"] = "offscreen";
-      const e2e::RunResult r =
-          e2e::RunProgram(tree.program.string(), "/", e2e::BareEnvironment(env), kBoundMs);
-      EXPECT_TRUE(r.exited) << Describe(r);
-      EXPECT_EQ(r.exitCode, 1) << Describe(r);
-      const std::string line =
-          MissingPicturesLine(p.name, p.caption, tree.img.string() + "/", c.spoilt);
-      if (c.variant) {
-        EXPECT_EQ(Boxes(r), std::vector<std::string>{line}) << Describe(r);
-      } else {
-        EXPECT_EQ(r.ErrLines(), std::vector<std::string>{line}) << Describe(r);
-      }
-    }
+enum class Spoil { NoFolder, NoPicture, CutShort, Folder };
+struct SpoilCase {
+  const char* name;
+  Spoil spoil;
+  bool png;      // the picture spoilt is a PNG, else the first picture (a JPEG)
+  bool variant;  // the variant, on the offscreen display; else the program, no display
+};
+void PrintTo(const SpoilCase& c, std::ostream* os) { *os << c.name; }
+
+const SpoilCase kSpoils[] = {
+    {"NoPictureFolder", Spoil::NoFolder, false, false},
+    {"APictureThatIsNoPicture", Spoil::NoPicture, true, false},
+    {"AJpegCutShort", Spoil::CutShort, false, false},
+    {"APngCutShort", Spoil::CutShort, true, false},
+    {"AFolderWhereAPictureShouldBe", Spoil::Folder, true, false},
+    {"NoPictureFolderWithADisplay", Spoil::NoFolder, false, true},
+};
+
+class ProgramsWithoutTheirPictures : public ::testing::TestWithParam<ForEachProgram<SpoilCase>> {};
+
+TEST_P(ProgramsWithoutTheirPictures, WithoutTheirPicturesNameTheFolderAndEndWithStatusOne) {
+  const ShippedProgram& p = *std::get<0>(GetParam()).program;
+  const SpoilCase& c = std::get<1>(GetParam());
+  const char* png = p.name == std::string(kEditorName) ? "ChainEffect/Comp/69.png" : "2.png";
+  const char* spoiltName = c.png ? png : p.firstImage;  // relative to img/
+  ProgramTree tree;
+  MakeTree(tree, p, c.variant ? p.variant : p.file, c.spoil != Spoil::NoFolder);
+  const fs::path spoilt = tree.img / spoiltName;
+  switch (c.spoil) {
+    case Spoil::NoFolder: break;
+    case Spoil::NoPicture: std::ofstream(spoilt, std::ios::trunc) << "not a picture"; break;
+    case Spoil::CutShort: fs::resize_file(spoilt, fs::file_size(spoilt) / 2); break;
+    case Spoil::Folder:
+      fs::remove(spoilt);
+      fs::create_directory(spoilt);
+      break;
+  }
+  std::map<std::string, std::string> env;
+  if (c.variant) env["QT_QPA_PLATFORM"] = "offscreen";
+  const e2e::RunResult r =
+      e2e::RunProgram(tree.program.string(), "/", e2e::BareEnvironment(env), kBoundMs);
+  EXPECT_TRUE(r.exited) << Describe(r);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  const std::string line = MissingPicturesLine(p.name, p.caption, tree.img.string() + "/", spoiltName);
+  if (c.variant) {
+    EXPECT_EQ(Boxes(r), std::vector<std::string>{line}) << Describe(r);
+  } else {
+    EXPECT_EQ(r.ErrLines(), std::vector<std::string>{line}) << Describe(r);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramsWithoutTheirPictures,
+                         ::testing::Combine(::testing::ValuesIn(kEachProgram), ::testing::ValuesIn(kSpoils)),
+                         ProgramAndCaseName<SpoilCase>);
 
 // Started from another folder with a unit of the right firmware, the
 // launcher starts the editor beside itself, in the editor's own folder,
@@ -387,30 +434,40 @@ TEST(Programs, TheLaunchersUpdateWindowShowsItsPictureAndUpdatesFromItsFirmwareF
 }
 
 // Started from another folder, the editor shows its own pictures.
-TEST(Programs, TheEditorShowsItsPicturesFromAnyFolder) {
+struct FolderCase {
+  const char* name;
+  bool root;  // started from the root, else from a folder of its own
+};
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+const FolderCase kFolders[] = {{"FromTheRoot", true}, {"FromAnotherFolder", false}};
+
+class ProgramsFromAFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(ProgramsFromAFolder, TheEditorShowsItsPicturesFromAnyFolder) {
   TempDir elsewhere("kv_started_here");
-  for (const std::string& folder : {std::string("/"), elsewhere.Str()}) {
-    SCOPED_TRACE("started from " + folder);
-    ProgramTree tree;
-    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
-    const fs::path unit = MakeUnitFile(tree.dir);
-    const fs::path shot = tree.dir.Path() / "window.png";
-    auto env = VariantEnv(unit);
-    env["KV_VARIANT_SHOT"] = shot.string();
-    const e2e::RunResult r = e2e::RunProgram(tree.program.string(), folder,
-                                             e2e::BareEnvironment(env), kBoundMs, {unit.string()});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-    EXPECT_NE(r.out.find("kv-variant: shot written\n"), std::string::npos) << Describe(r);
-    const platform::Image window = platform::LoadImage(shot.string());
-    const platform::Image picture = platform::LoadImage((tree.img / "0.jpg").string());
-    ASSERT_EQ(window.Width(), 1232) << Describe(r);
-    ASSERT_EQ(picture.Width(), 1232);
-    const double share = ShareOfPicture(window, picture, 0, 0, 1232, 778);
-    std::printf("%s: %.0f %% of the editor's window is its background picture\n",
-                folder.c_str(), share * 100);
-    EXPECT_GT(share, 0.6);
-  }
+  const std::string folder = GetParam().root ? std::string("/") : elsewhere.Str();
+  ProgramTree tree;
+  MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+  const fs::path unit = MakeUnitFile(tree.dir);
+  const fs::path shot = tree.dir.Path() / "window.png";
+  auto env = VariantEnv(unit);
+  env["KV_VARIANT_SHOT"] = shot.string();
+  const e2e::RunResult r = e2e::RunProgram(tree.program.string(), folder,
+                                           e2e::BareEnvironment(env), kBoundMs, {unit.string()});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  EXPECT_NE(r.out.find("kv-variant: shot written\n"), std::string::npos) << Describe(r);
+  const platform::Image window = platform::LoadImage(shot.string());
+  const platform::Image picture = platform::LoadImage((tree.img / "0.jpg").string());
+  ASSERT_EQ(window.Width(), 1232) << Describe(r);
+  ASSERT_EQ(picture.Width(), 1232);
+  const double share = ShareOfPicture(window, picture, 0, 0, 1232, 778);
+  std::printf("%s: %.0f %% of the editor's window is its background picture\n",
+              folder.c_str(), share * 100);
+  EXPECT_GT(share, 0.6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramsFromAFolder, ::testing::ValuesIn(kFolders), CaseName<FolderCase>);
 
 // What the editor's import of the one preset file at path says of it,
 // chosen in its file chooser: its result (1: the preset is taken, to be
@@ -441,43 +498,52 @@ ImportAnswer ImportOneFile(const fs::path& path) {
 // name from the file's name, "<bank><letter>-<name>.mo") gets the export's
 // wrong file name notice and no file is written; a name of that form,
 // whatever slot and name it gives, is written, and the import takes it.
-TEST(Programs, APresetExportedAloneLeavesNoFileTheImportRefuses) {
+struct ExportNameCase {
+  const char* name;
+  const char* file;  // the name given in the save chooser
+  bool written;
+};
+void PrintTo(const ExportNameCase& c, std::ostream* os) { *os << c.name; }
+
+const ExportNameCase kExportNames[] = {{"NoSlotInTheName", "first.mo", false},
+                                       {"NoSuchSlot", "03D-Lead.mo", false},
+                                       {"ASlotAndAName", "12C-My Tone.mo", true}};
+
+class ProgramsExportingOnePreset : public ::testing::TestWithParam<ExportNameCase> {};
+
+TEST_P(ProgramsExportingOnePreset, APresetExportedAloneLeavesNoFileTheImportRefuses) {
   const std::string refusedLine =
       std::string(kEditorName) +
       ": Error: Wrong file name format! Please check compatibility of file name.";
-  struct Case {
-    const char* name;
-    bool written;
-  };
-  const Case cases[] = {{"first.mo", false}, {"03D-Lead.mo", false}, {"12C-My Tone.mo", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProgramTree tree;
-    MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
-    const fs::path unit = MakeUnitFile(tree.dir);
-    TempDir exported("kv_exported");
-    auto env = VariantEnv(unit);
-    env["KV_VARIANT_EXPORT_FILE"] = (exported.Path() / c.name).string();
-    const e2e::RunResult r = e2e::RunProgram(tree.program.string(), "/",
-                                             e2e::BareEnvironment(env), kBoundMs, {unit.string()});
-    EXPECT_EQ(r.exitCode, 0) << Describe(r);
-    ASSERT_NE(r.out.find("kv-variant: export ended\n"), std::string::npos) << Describe(r);
-    std::vector<std::string> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(exported.Path())) {
-      files.push_back(entry.path().filename().string());
-    }
-    if (c.written) {
-      EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-      ASSERT_EQ(files, std::vector<std::string>{c.name});
-      const ImportAnswer imported = ImportOneFile(exported.Path() / c.name);
-      EXPECT_EQ(imported.result, 1);
-      EXPECT_EQ(imported.notices, std::vector<std::u16string>{});
-    } else {
-      EXPECT_EQ(Boxes(r), std::vector<std::string>{refusedLine}) << Describe(r);
-      EXPECT_EQ(files, std::vector<std::string>{}) << "a file the import refuses";
-    }
+  const ExportNameCase& c = GetParam();
+  ProgramTree tree;
+  MakeTree(tree, kPrograms[1], KV_EDITOR_VARIANT, true);
+  const fs::path unit = MakeUnitFile(tree.dir);
+  TempDir exported("kv_exported");
+  auto env = VariantEnv(unit);
+  env["KV_VARIANT_EXPORT_FILE"] = (exported.Path() / c.file).string();
+  const e2e::RunResult r = e2e::RunProgram(tree.program.string(), "/",
+                                           e2e::BareEnvironment(env), kBoundMs, {unit.string()});
+  EXPECT_EQ(r.exitCode, 0) << Describe(r);
+  ASSERT_NE(r.out.find("kv-variant: export ended\n"), std::string::npos) << Describe(r);
+  std::vector<std::string> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(exported.Path())) {
+    files.push_back(entry.path().filename().string());
+  }
+  if (c.written) {
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    ASSERT_EQ(files, std::vector<std::string>{c.file});
+    const ImportAnswer imported = ImportOneFile(exported.Path() / c.file);
+    EXPECT_EQ(imported.result, 1);
+    EXPECT_EQ(imported.notices, std::vector<std::u16string>{});
+  } else {
+    EXPECT_EQ(Boxes(r), std::vector<std::string>{refusedLine}) << Describe(r);
+    EXPECT_EQ(files, std::vector<std::string>{}) << "a file the import refuses";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramsExportingOnePreset, ::testing::ValuesIn(kExportNames),
+                         CaseName<ExportNameCase>);
 
 // One program per unit. While one program holds the unit (the editor for
 // as long as it runs, the launcher while its update window is open), a
@@ -485,64 +551,68 @@ TEST(Programs, APresetExportedAloneLeavesNoFileTheImportRefuses) {
 // notice that it is in use and end without opening it or asking it who it
 // is, and no editor is started; the first keeps its link: the editor
 // still follows the unit, the update still succeeds.
-TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
-  struct Holder {
-    const char* name;
-    bool editor;
-    const char* goes;  // what the holder says once it has been told to go on
-  };
-  const Holder holders[] = {{"the editor", true, "kv-variant: link kept\n"},
-                            {"the launcher's update", false,
-                             "kv-variant: status Update Successful\n"}};
-  for (const Holder& h : holders) {
-    SCOPED_TRACE(std::string("held by ") + h.name);
-    LauncherTree launcher;
-    MakeLauncherTree(launcher);
-    ProgramTree editor;
-    MakeTree(editor, kPrograms[1], KV_EDITOR_VARIANT, true);
-    const fs::path& unit = launcher.unit;
+struct HolderCase {
+  const char* name;
+  bool editor;
+  const char* goes;  // what the holder says once it has been told to go on
+};
+void PrintTo(const HolderCase& c, std::ostream* os) { *os << c.name; }
 
-    auto env = VariantEnv(unit, "update");
-    env["KV_VARIANT_HOLD"] = "1";
-    e2e::RunResult early;
-    const std::unique_ptr<e2e::Program> held =
-        StartUntilReady(h.editor ? editor.program : launcher.tree.program, env,
-                        h.editor ? std::vector<std::string>{unit.string()}
-                                 : std::vector<std::string>{},
-                        &early);
-    ASSERT_TRUE(held) << Describe(early);
-    e2e::Program& first = *held;
+const HolderCase kHolders[] = {{"HeldByTheEditor", true, "kv-variant: link kept\n"},
+                               {"HeldByTheLaunchersUpdate", false, "kv-variant: status Update Successful\n"}};
 
-    const std::string inUseEditor = BoxLine(kEditorName, "Notice", kUnitInUseText);
-    const e2e::RunResult secondEditor =
-        e2e::RunProgram(editor.program.string(), "/", e2e::BareEnvironment(VariantEnv(unit)),
-                        kBoundMs, {unit.string()});
-    EXPECT_EQ(secondEditor.exitCode, 0) << Describe(secondEditor);
-    EXPECT_EQ(Boxes(secondEditor), std::vector<std::string>{inUseEditor})
-        << Describe(secondEditor);
-    EXPECT_NE(secondEditor.out.find("kv-variant: unit opened 0 times\n"), std::string::npos)
-        << Describe(secondEditor);
+class ProgramsOnAUnitInUse : public ::testing::TestWithParam<HolderCase> {};
 
-    const std::string inUseLauncher = BoxLine(kLauncherName, "Notice", kUnitInUseText);
-    const e2e::RunResult secondLauncher =
-        e2e::RunProgram(launcher.tree.program.string(), "/",
-                        e2e::BareEnvironment(VariantEnv(unit, "normal")), kBoundMs);
-    EXPECT_EQ(secondLauncher.exitCode, 0) << Describe(secondLauncher);
-    EXPECT_EQ(Boxes(secondLauncher), std::vector<std::string>{inUseLauncher})
-        << Describe(secondLauncher);
-    EXPECT_NE(secondLauncher.out.find("kv-variant: identity queries 0, opens 0\n"),
-              std::string::npos)
-        << Describe(secondLauncher);
-    EXPECT_FALSE(fs::exists(launcher.record)) << "an editor was started on a unit in use";
+TEST_P(ProgramsOnAUnitInUse, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
+  const HolderCase& h = GetParam();
+  LauncherTree launcher;
+  MakeLauncherTree(launcher);
+  ProgramTree editor;
+  MakeTree(editor, kPrograms[1], KV_EDITOR_VARIANT, true);
+  const fs::path& unit = launcher.unit;
 
-    first.SendLine("go");
-    EXPECT_TRUE(first.WaitForOut(h.goes, kBoundMs));
-    const e2e::RunResult firstEnd = first.Finish(kBoundMs);
-    EXPECT_EQ(firstEnd.exitCode, 0) << Describe(firstEnd);
-    EXPECT_NE(firstEnd.out.find(h.goes), std::string::npos) << Describe(firstEnd);
-    EXPECT_TRUE(NoBoxes(firstEnd)) << Describe(firstEnd);
-  }
+  auto env = VariantEnv(unit, "update");
+  env["KV_VARIANT_HOLD"] = "1";
+  e2e::RunResult early;
+  const std::unique_ptr<e2e::Program> held =
+      StartUntilReady(h.editor ? editor.program : launcher.tree.program, env,
+                      h.editor ? std::vector<std::string>{unit.string()}
+                               : std::vector<std::string>{},
+                      &early);
+  ASSERT_TRUE(held) << Describe(early);
+  e2e::Program& first = *held;
+
+  const std::string inUseEditor = BoxLine(kEditorName, "Notice", kUnitInUseText);
+  const e2e::RunResult secondEditor =
+      e2e::RunProgram(editor.program.string(), "/", e2e::BareEnvironment(VariantEnv(unit)),
+                      kBoundMs, {unit.string()});
+  EXPECT_EQ(secondEditor.exitCode, 0) << Describe(secondEditor);
+  EXPECT_EQ(Boxes(secondEditor), std::vector<std::string>{inUseEditor})
+      << Describe(secondEditor);
+  EXPECT_NE(secondEditor.out.find("kv-variant: unit opened 0 times\n"), std::string::npos)
+      << Describe(secondEditor);
+
+  const std::string inUseLauncher = BoxLine(kLauncherName, "Notice", kUnitInUseText);
+  const e2e::RunResult secondLauncher =
+      e2e::RunProgram(launcher.tree.program.string(), "/",
+                      e2e::BareEnvironment(VariantEnv(unit, "normal")), kBoundMs);
+  EXPECT_EQ(secondLauncher.exitCode, 0) << Describe(secondLauncher);
+  EXPECT_EQ(Boxes(secondLauncher), std::vector<std::string>{inUseLauncher})
+      << Describe(secondLauncher);
+  EXPECT_NE(secondLauncher.out.find("kv-variant: identity queries 0, opens 0\n"),
+            std::string::npos)
+      << Describe(secondLauncher);
+  EXPECT_FALSE(fs::exists(launcher.record)) << "an editor was started on a unit in use";
+
+  first.SendLine("go");
+  EXPECT_TRUE(first.WaitForOut(h.goes, kBoundMs));
+  const e2e::RunResult firstEnd = first.Finish(kBoundMs);
+  EXPECT_EQ(firstEnd.exitCode, 0) << Describe(firstEnd);
+  EXPECT_NE(firstEnd.out.find(h.goes), std::string::npos) << Describe(firstEnd);
+  EXPECT_TRUE(NoBoxes(firstEnd)) << Describe(firstEnd);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramsOnAUnitInUse, ::testing::ValuesIn(kHolders), CaseName<HolderCase>);
 
 // The X server goes away (a logout, a restart of the X server) while a
 // program shows its window on the unit: the editor synced with the unit,
@@ -550,57 +620,63 @@ TEST(Programs, ASecondProgramOnAUnitInUseSaysSoAndTheFirstKeepsItsLink) {
 // on: status 1, no signal, one line of its own on standard error that says
 // the connection to the display was lost, and nothing else; the unit is
 // free for the next program.
-TEST(Programs, WhenTheirXServerEndsSayItInOneLineAndEndWithStatusOne) {
+struct XServerEndCase {
+  const char* name;
+  const ShippedProgram* program;
+  const char* mode;  // of the unit
+};
+void PrintTo(const XServerEndCase& c, std::ostream* os) { *os << c.name; }
+
+const XServerEndCase kXServerEnds[] = {{"TheEditorSynced", &kPrograms[1], nullptr},
+                                       {"TheLaunchersUpdateWindow", &kPrograms[0], "update"}};
+
+class ProgramsLosingTheirXServer : public ::testing::TestWithParam<XServerEndCase> {};
+
+TEST_P(ProgramsLosingTheirXServer, WhenTheirXServerEndsSayItInOneLineAndEndWithStatusOne) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
-  struct Case {
-    const char* what;
-    const ShippedProgram& program;
-    const char* mode;  // of the unit
-  };
-  const Case cases[] = {{"the editor, synced", kPrograms[1], nullptr},
-                        {"the launcher's update window", kPrograms[0], "update"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    LauncherTree launcher;
-    ProgramTree editor;
-    const bool isEditor = &c.program == &kPrograms[1];
-    if (isEditor) {
-      MakeTree(editor, c.program, c.program.variant, true);
-    } else {
-      MakeLauncherTree(launcher);
-    }
-    ProgramTree& tree = isEditor ? editor : launcher.tree;
-    const fs::path unit = isEditor ? MakeUnitFile(tree.dir) : launcher.unit;
-    TempDir runtime("kv_runtime");  // the session's own folder, as a desktop gives one
-
-    VirtualDisplay display;
-    ASSERT_TRUE(display.Start());
-    auto env = VariantEnv(unit, c.mode);
-    env.erase("QT_QPA_PLATFORM");
-    env["DISPLAY"] = display.Name();
-    env["XDG_RUNTIME_DIR"] = runtime.Str();
-    env["KV_VARIANT_HOLD"] = "1";
-    // Synced and shown (the editor), shown (the launcher): it waits for a
-    // line on its standard input, which it never gets.
-    e2e::RunResult early;
-    const std::unique_ptr<e2e::Program> program = StartUntilReady(
-        tree.program, env,
-        isEditor ? std::vector<std::string>{unit.string()} : std::vector<std::string>{}, &early);
-    ASSERT_TRUE(program) << Describe(early);
-    EXPECT_FALSE(UnitFree(unit)) << "the program does not hold the unit";
-
-    display.End();
-    const e2e::RunResult r = program->Finish(kBoundMs, true);
-    EXPECT_TRUE(r.exited) << Describe(r);
-    EXPECT_FALSE(r.signaled) << Describe(r);
-    EXPECT_EQ(r.exitCode, 1) << Describe(r);
-    EXPECT_EQ(r.ErrLines(),
-              std::vector<std::string>{std::string(c.program.name) +
-                                       ": the connection to the X11 display \"" + display.Name() +
-                                       "\" was lost: start it again from a desktop"})
-        << Describe(r);
-    EXPECT_TRUE(UnitFree(unit));
+  const XServerEndCase& c = GetParam();
+  LauncherTree launcher;
+  ProgramTree editor;
+  const bool isEditor = c.program == &kPrograms[1];
+  if (isEditor) {
+    MakeTree(editor, *c.program, c.program->variant, true);
+  } else {
+    MakeLauncherTree(launcher);
   }
+  ProgramTree& tree = isEditor ? editor : launcher.tree;
+  const fs::path unit = isEditor ? MakeUnitFile(tree.dir) : launcher.unit;
+  TempDir runtime("kv_runtime");  // the session's own folder, as a desktop gives one
+
+  VirtualDisplay display;
+  ASSERT_TRUE(display.Start());
+  auto env = VariantEnv(unit, c.mode);
+  env.erase("QT_QPA_PLATFORM");
+  env["DISPLAY"] = display.Name();
+  env["XDG_RUNTIME_DIR"] = runtime.Str();
+  env["KV_VARIANT_HOLD"] = "1";
+  // Synced and shown (the editor), shown (the launcher): it waits for a
+  // line on its standard input, which it never gets.
+  e2e::RunResult early;
+  const std::unique_ptr<e2e::Program> program = StartUntilReady(
+      tree.program, env,
+      isEditor ? std::vector<std::string>{unit.string()} : std::vector<std::string>{}, &early);
+  ASSERT_TRUE(program) << Describe(early);
+  EXPECT_FALSE(UnitFree(unit)) << "the program does not hold the unit";
+
+  display.End();
+  const e2e::RunResult r = program->Finish(kBoundMs, true);
+  EXPECT_TRUE(r.exited) << Describe(r);
+  EXPECT_FALSE(r.signaled) << Describe(r);
+  EXPECT_EQ(r.exitCode, 1) << Describe(r);
+  EXPECT_EQ(r.ErrLines(),
+            std::vector<std::string>{std::string(c.program->name) +
+                                     ": the connection to the X11 display \"" + display.Name() +
+                                     "\" was lost: start it again from a desktop"})
+      << Describe(r);
+  EXPECT_TRUE(UnitFree(unit));
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramsLosingTheirXServer, ::testing::ValuesIn(kXServerEnds),
+                         CaseName<XServerEndCase>);
 
 }  // namespace

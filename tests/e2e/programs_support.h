@@ -9,6 +9,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,15 @@ namespace e2e {
 namespace fs = std::filesystem;
 
 inline constexpr int kBoundMs = 120000;
+
+// The name of a case of a value-parameterised test: its own (name, a
+// field of every case). Each case is a test of its own, a ctest entry
+// with its own bound, so that cases that start programs (each on an X
+// server of its own, where they need one) run side by side.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
 inline const char kLauncherName[] = "Tavel Studio For KV710 Lite";
 inline const char kEditorName[] = "TAVEL_KV710LITE";
 

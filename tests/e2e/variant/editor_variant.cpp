@@ -31,7 +31,10 @@
 // chooser with the preset files of that folder (in name order) and says
 // "import started"; with KV_VARIANT_HOLD_CHUNK="slot chunk" as well, once
 // the unit has taken that chunk of that slot it holds its answer, says
-// "chunk held" and answers once told to go. With KV_VARIANT_UNIT_SLOTS (a
+// "chunk held" and answers once told to go; with KV_VARIANT_CHAIN_REPLY_LIMIT
+// (milliseconds) the editor's chains wait that long for the unit's answer
+// to each part, so that an answer held is one a slow unit gives late but
+// within its limit, however long it is held. With KV_VARIANT_UNIT_SLOTS (a
 // path) the unit's slots, each preset's record and its MERGE data, are
 // written to that path with ".before" as the unit starts and with ".after"
 // as the variant ends.
@@ -57,6 +60,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
+#include "link/transfer_chain.h"
 #include "platform/hid/bounded_writer.h"
 #include "platform/hid/memory_port.h"
 #include "platform/window/app.h"
@@ -108,9 +112,12 @@ int WriteNow(const uint8_t* report) {
 }
 
 // The program's own port over the unit's in-memory port. With
-// KV_VARIANT_STOP_TAKING_WRITES its writes run as the hidraw port runs
-// them: on a writer of their own, given up after kWriteTimeoutMs, and its
-// close waits for a write still running.
+// KV_VARIANT_STOP_TAKING_WRITES, once the unit has stopped taking writes,
+// its writes run as the hidraw port runs them: on a writer of their own,
+// given up after kWriteTimeoutMs, and its close waits for a write still
+// running. Until then the unit takes each write at once, as the other
+// variants' does: a writer thread that a busy machine schedules late
+// would fail a write of the start-up read the unit never refused.
 class Handle final : public hid::HidPort {
  public:
   Handle() {
@@ -120,7 +127,7 @@ class Handle final : public hid::HidPort {
   }
   int Read(uint8_t* d, int s, int t) override { return g_Port->Read(d, s, t); }
   int Write(const uint8_t* r) override {
-    if (!writer_) return g_Port->Write(r);
+    if (!writer_ || g_WritesStopped.load() == 0) return g_Port->Write(r);
     return closing_.load() ? 0 : writer_->Write(r, hid::kWriteTimeoutMs);
   }
   int WrittenAfterAll(int t) override { return writer_ ? writer_->WrittenAfterAll(t) : 0; }
@@ -368,6 +375,9 @@ int main(int argc, char** argv) {
   platform::ScriptMessageAnswers({});
   platform::CreateApplication(argc, argv);
 
+  if (const std::string limit = variant::Env("KV_VARIANT_CHAIN_REPLY_LIMIT"); !limit.empty()) {
+    g_ChainReplyLimitMs.store(static_cast<uint32_t>(std::strtoul(limit.c_str(), nullptr, 10)));
+  }
   std::atomic<bool> stop{false};
   if (const std::string part = variant::Env("KV_VARIANT_HOLD_STARTUP_READ"); !part.empty()) {
     HoldTheStartupRead(&sim, std::atoi(part.c_str()), &stop);
