@@ -165,6 +165,10 @@ struct ChainInputs {
   bool saveRefused = false;
   int savesBefore = 0;
   PresetRecord slotBefore{};
+  // The unit had answered again since its last silence, and the link had
+  // come to rest since, when the road began: a doubt of the unit's preset
+  // the silence left must have ended by then.
+  bool doubtShouldBeOver = false;
   SimBytes looperAudio;
   // The export: the selected slots (ascending) and the file each goes to.
   std::vector<int> exportSlots;
