@@ -978,6 +978,8 @@ bool ChainRoads::WhileTheSenderWaits(const char* road, const Planned& write, con
                    ") at the user's press while the sender waited: the window dropped it");
     }
     onWindow();
+    window_.KeepShown();
+    in_.roadShown = window_.shown.size();
   };
   rig_.unit->AfterActing(
       0x90 + write.knobModule, [](const SimBytes&) { return true; },

@@ -120,6 +120,11 @@ struct ChainInputs {
   // The chain began as the window pressed its button (a road where the unit
   // may end it before any frame of it goes out).
   bool begunOnWindow = false;
+  // The messages the user's road showed, counted once its press was made
+  // while the sender waited: the road turns the window on until the unit
+  // has acted, and what it shows from the press on is the chain's (a save
+  // the unit's act ended says so then). SIZE_MAX: all of them.
+  size_t roadShown = SIZE_MAX;
   int pickRoad = kPickPlain;
   // kPickAnsweredAsGivenUp: the switch turned once the link had taken the
   // selection's answer (under the notes' lock).

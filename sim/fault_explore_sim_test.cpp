@@ -229,7 +229,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -270,6 +272,7 @@
 #include "link/receiver.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
+#include "link/time_limits.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/unit_picture.h"
@@ -469,10 +472,13 @@ bool ExploreRun::StartChain(int chain) {
   const ChainRules& rules = kChains[chain];
   if (!(roads_.*rules.start)()) return false;
   // What the user's road showed before the chain ran; the chain's own
-  // notices come after it.
+  // notices come after it (also those shown from a press the road made
+  // while the sender waited on).
   window_.KeepShown();
-  const std::vector<platform::ShownMessage> shown = window_.shown;
-  window_.shown.clear();
+  const size_t road = std::min(in_.roadShown, window_.shown.size());
+  const std::vector<platform::ShownMessage> shown(window_.shown.begin(),
+                                                  window_.shown.begin() + static_cast<std::ptrdiff_t>(road));
+  window_.shown.erase(window_.shown.begin(), window_.shown.begin() + static_cast<std::ptrdiff_t>(road));
   if (chain == kReset) {
     if (shown.size() != 1 || Utf16ToUtf8(shown[0].text) != kResetQuestion.text ||
         Utf16ToUtf8(shown[0].caption) != kResetQuestion.caption) {
@@ -611,7 +617,10 @@ bool ExploreRun::Startup() {
   rig_.Progress();
   rig_.unit->Start();
   StartLinkThreads();
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  // The start-up ends, or the window gives it up at its loading limit (the
+  // window's own bound, which its start-up timer keeps: this run does not
+  // tick that timer, so it waits as long).
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kLoadingLimitMs);
   while (Clock::now() < deadline) {
     if (g_SyncComplete.load() == 1 && rig_.unit->CountFrames(0x8B) >= 1 && g_AwaitingReply.load() == 0) break;
     if (rig_.vanished && g_Window.gone.load() > 0) break;
@@ -624,7 +633,9 @@ bool ExploreRun::Startup() {
     return false;
   }
   if (g_SyncComplete.load() != 1) {
-    rig_.Problem("the start-up did not end");
+    rig_.Problem("the start-up did not end within the window's loading limit (" + std::to_string(kLoadingLimitMs) +
+                 " ms; the link read " + std::to_string(rig_.tap->Count()) + " frames of the unit's, the unit " +
+                 std::to_string(rig_.unit->Payloads().size()) + " of the link's)");
     return false;
   }
   window_.Turn();
