@@ -79,7 +79,8 @@ class ExploreRun {
   void WaitForTheWindowToBeFree(const char* before);
   // The link at rest, at one look: no chain runs, no read of the link's own
   // is wanted, the busy lock is down, the sender waits for no answer and has
-  // no request to send, and the unit has nothing on its way: it has acted
+  // no request nor edit of the user's to send, and the unit has nothing on
+  // its way: it has acted
   // on and answered every frame the link wrote, no act of its own waits,
   // and the link's reading thread waits on an empty port, having taken
   // every frame the unit sent (a late answer the link has yet to take may

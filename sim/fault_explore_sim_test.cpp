@@ -270,6 +270,7 @@
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
 #include "link/receiver.h"
+#include "link/record_writes.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
 #include "link/time_limits.h"
@@ -703,6 +704,14 @@ bool ExploreRun::LinkAtRest() {
   bool link = g_ActiveChain.load() == ChainNone && !OwnReadWanted() && !platform::IsBusy() &&
               g_AwaitingReply.load() == 0;
   for (const auto& flag : g_PendingRequests) link = link && flag.load() == 0;
+  {
+    // No edit of the user's waits to go out (the sender writes it at its
+    // next turn): a write of the current preset or of the settings with
+    // something to send, or a page the unit has not been told.
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    for (int code : kPresetWriteCodes) link = link && !PresetWritePending(code);
+    link = link && !SettingsWritePending() && !PageRegisterChanged();
+  }
   if (!link) return false;
   size_t readAfter = 0;
   int writtenAfter = 0;
@@ -782,6 +791,12 @@ void ExploreRun::RunChain(int chain) {
     rig_.Problem(m.str());
     return;
   }
+  // What the chain's end set off reaches the unit before its end is judged:
+  // a write of the user's that a transfer of the edit buffer held back goes
+  // out once the transfer has taken its part, and may still be on its way
+  // as the chain's end message comes.
+  WaitForTheWindowToBeFree((std::string("the checks of ") + rules.name).c_str());
+  window_.KeepShown();
   const Outcome outcome = (ends_.*rules.check)(p);
   rig_.steps << (outcome.success ? "ok" : "failed");
   if (chain == kSave || chain == kSaveFromList) CheckSaveNotRefusedForTheDoubt(p, false);
