@@ -802,7 +802,10 @@ void ExploreRun::RunChain(int chain) {
   if (chain == kSave || chain == kSaveFromList) CheckSaveNotRefusedForTheDoubt(p, false);
   if (!outcome.success && !outcome.explained && !FailureExplained(chain, p)) {
     rig_.Problem(std::string(rules.name) + ": failed " +
-                 (faults_.Happened() ? std::string("under a fault that does not explain it (") + Label(p) + ")"
+                 (faults_.Happened() ? std::string("under a fault that does not explain it (") + Label(p) +
+                                           "; the unit had received " + std::to_string(faults_.FramesAtFault()) +
+                                           " of the chain's frames at the fault, " +
+                                           std::to_string(faults_.framesAtEnd) + " at its end)"
                                      : std::string("with no fault")));
   }
   ends_.CheckNotices(outcome);
