@@ -643,13 +643,8 @@ void ChainRoads::PrepareListSave() {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (g_PresetModified.load() != 1) rig_.Problem("list save: a switch turned did not mark the preset modified");
-  // The user presses the row once the window takes presses: no read of the
-  // link's own runs or is about to (a late answer of the step before may
-  // have asked for one), the wait cursor up.
-  while (Clock::now() < end && (g_ActiveChain.load() != ChainNone || OwnReadWanted() || platform::IsBusy())) {
-    window_.Turn();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  // (The user presses the row once the window takes presses: the run waits
+  // for that right before the press.)
   {
     std::lock_guard<std::mutex> lock(notes_.mu);
     notes_.userEdit = UserEdit{};
@@ -938,8 +933,13 @@ bool ChainRoads::StartListSave() {
   in_.selectionsBefore = rig_.unit->CountFrames(0x8E);
   in_.payloadMark = rig_.unit->Payloads().size();
   if (in_.pickRoad == kPickPlain) {
+    // Where which preset the unit has current is in doubt and the read of
+    // its edit buffer the doubt wants has not begun, the window takes no
+    // press: the row's press asks nothing, and neither the save nor the
+    // selection goes out.
+    in_.saveRefused = UnitPresetInDoubt() && EditBufferReadWanted();
     PressListRow(in_.listTarget, platform::AnswerYes);
-    return true;
+    return !in_.saveRefused;
   }
   auto unsent = std::make_shared<UserEdit>();
   auto onWindow = [this, unsent] {
@@ -969,10 +969,22 @@ void ChainRoads::PickWaitEdits() {
 bool ChainRoads::WhileTheSenderWaits(const char* road, const Planned& write, const std::function<void()>& onWindow,
                                      const std::function<void(SimUnit&)>& unitAfter) {
   auto done = std::make_shared<std::atomic<bool>>(false);
+  // The press is judged against what the window took: a wait cursor up at
+  // it (a read of the link's own that began after the walk found the
+  // window free) drops it, as it drops the user's.
+  auto pressed = [this, road, onWindow] {
+    if (platform::IsBusy()) {
+      rig_.Problem(std::string(road) + ": the wait cursor was up (" + LinkChainName(g_ActiveChain.load()) +
+                   ") at the user's press while the sender waited: the window dropped it");
+    }
+    onWindow();
+    window_.KeepShown();
+    in_.roadShown = window_.shown.size();
+  };
   rig_.unit->AfterActing(
       0x90 + write.knobModule, [](const SimBytes&) { return true; },
-      [this, onWindow, unitAfter, done](SimUnit& u) {
-        window_.RequestOnWindow(onWindow);
+      [this, pressed, unitAfter, done](SimUnit& u) {
+        window_.RequestOnWindow(pressed);
         if (unitAfter) unitAfter(u);
         *done = true;
       });

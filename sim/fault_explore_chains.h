@@ -120,6 +120,11 @@ struct ChainInputs {
   // The chain began as the window pressed its button (a road where the unit
   // may end it before any frame of it goes out).
   bool begunOnWindow = false;
+  // The messages the user's road showed, counted once its press was made
+  // while the sender waited: the road turns the window on until the unit
+  // has acted, and what it shows from the press on is the chain's (a save
+  // the unit's act ended says so then). SIZE_MAX: all of them.
+  size_t roadShown = SIZE_MAX;
   int pickRoad = kPickPlain;
   // kPickAnsweredAsGivenUp: the switch turned once the link had taken the
   // selection's answer (under the notes' lock).
@@ -165,6 +170,10 @@ struct ChainInputs {
   bool saveRefused = false;
   int savesBefore = 0;
   PresetRecord slotBefore{};
+  // The unit had answered again since its last silence, and the link had
+  // come to rest since, when the road began: a doubt of the unit's preset
+  // the silence left must have ended by then.
+  bool doubtShouldBeOver = false;
   SimBytes looperAudio;
   // The export: the selected slots (ascending) and the file each goes to.
   std::vector<int> exportSlots;

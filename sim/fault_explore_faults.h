@@ -43,8 +43,10 @@ class Faults {
   // chain's last request (nothing of the chain was sent after it, and the
   // sender does not send that request again), a reply held past its end.
   bool StoppedAnswering(const Planned& p) const;
-  // Whether the armed fault happened.
+  // Whether the armed fault happened, and the chain's frames the unit had
+  // received then.
   bool Happened() const { return happened_.load(); }
+  int FramesAtFault() const { return framesAtFault_.load(); }
   // The chain's frames the unit had received when the chain ended.
   int framesAtEnd = 0;
 

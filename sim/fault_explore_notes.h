@@ -153,6 +153,21 @@ struct Notes {
   // unit's once the link rests.
   std::set<int> touched;
 
+  // ---- the unit's last silence (the test's thread only) ----
+  // Where the unit last stopped answering a step's chain (silent, gone, its
+  // answer to the chain's last request lost, or held past the chain's end):
+  // the fault, as the step's line names it, and the frames the link had
+  // read and the unit had received as the step ended it (the unit answers
+  // every frame from then on). Whether the check that no doubt of the
+  // unit's preset outlives it has looked, once the unit had answered again.
+  struct Silence {
+    bool noted = false;
+    std::string fault;
+    size_t framesRead = 0;
+    size_t framesReceived = 0;
+    bool looked = false;
+  } silence;
+
   // ---- what the user saved last (the test's thread only) ----
   struct LastSave {
     // The unit's edit buffer and its MERGE data when the user saved.

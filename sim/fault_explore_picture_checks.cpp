@@ -273,6 +273,45 @@ void PictureChecks::CheckEditCopy(const char* when) {
   }
 }
 
+bool PictureChecks::UnitAnsweredSinceSilence() {
+  if (!notes_.silence.noted) return false;
+  // An answer carries the request's code (0x80 and up, the unit's own
+  // reports below it) and its status.
+  for (const SimBytes& f : rig_.tap->Since(notes_.silence.framesRead)) {
+    if (f.size() > 1 && f[0] >= 0x80 && f[1] == StatusAck) return true;
+  }
+  return false;
+}
+
+int PictureChecks::EditBufferReadsSinceSilence() {
+  const std::vector<SimBytes> frames = rig_.unit->Payloads();
+  int reads = 0;
+  for (size_t i = notes_.silence.framesReceived; i < frames.size(); ++i) {
+    reads += frames[i].size() > 1 && frames[i][0] == 0x87 && frames[i][1] == 1 ? 1 : 0;
+  }
+  return reads;
+}
+
+void PictureChecks::CheckDoubtEnded(const char* when) {
+  Notes::Silence& silence = notes_.silence;
+  if (silence.looked || !UnitAnsweredSinceSilence()) return;
+  silence.looked = true;
+  const EditLook look = LookAtEditCopy();
+  std::string wrong;
+  if (look.index != look.current) {
+    wrong = "the window names preset " + std::to_string(look.index) + ", the unit is on " +
+            std::to_string(look.current);
+  }
+  if (!Same(&look.edit, &look.expect, sizeof look.edit)) {
+    wrong += (wrong.empty() ? "" : "; ") + PartsMismatch(look);
+  }
+  if (wrong.empty()) return;
+  const int reads = EditBufferReadsSinceSilence();
+  rig_.Problem(std::string(when) + ": the unit's preset is still in doubt after its silence (" + silence.fault +
+               ") ended: the unit has answered again since and the link rests, " + std::to_string(reads) +
+               (reads == 1 ? " read" : " reads") + " of its edit buffer since, but " + wrong);
+}
+
 // The chunk of a one-preset import that carries word w of module record m.
 int ChunkOfWord(int m, int w) {
   const PresetRecord r;

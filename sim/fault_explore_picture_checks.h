@@ -53,6 +53,18 @@ class PictureChecks {
   // switch while its capture is not active), so the unit receives no write
   // of it.
   void CheckUneditedWrites(const char* when);
+  // The unit has answered a frame of the link's since its last silence
+  // ended (Notes::Silence), and the requests of a read of its edit buffer
+  // (0x87 part 1) it has received since.
+  bool UnitAnsweredSinceSilence();
+  int EditBufferReadsSinceSilence();
+  // No doubt of the unit's preset outlives the unit's last silence by more
+  // than one read: once the unit has answered again since it ended and the
+  // link rests (which takes one read of its edit buffer), the preset the
+  // window names and the record it shows are the unit's, whatever the
+  // silence left unknown. Looked at once per silence, at the first rest
+  // after the unit answered again.
+  void CheckDoubtEnded(const char* when);
   // Whether chain wrote over the knob turned on the unit in its edit
   // buffer: the unit acknowledged, after the knob's report, a one-preset
   // import's chunk that carries the knob's word, or the fourth chunk of a

@@ -60,15 +60,33 @@ class ExploreRun {
   // The user's road into chain; false when no chain started.
   bool StartChain(int chain);
   // The save's press the window refused (the unit's preset in doubt): it
-  // opened no dialog, showed nothing, began no save and left the slot as
+  // opened no dialog and asked nothing, showed nothing, began no save, sent
+  // the unit no save frame (nor the list's selection) and left the slot as
   // it was.
   void CheckSaveRefused();
+  // A save whose press came once the unit had answered again since its
+  // last silence and the link had come to rest (no doubt of the unit's
+  // preset outlives that silence by more than one read) is not refused for
+  // the doubt: the window took the press, and the save did not end before
+  // its part 1 went out unless the unit's own act explains it.
+  void CheckSaveNotRefusedForTheDoubt(const Planned& p, bool refused);
   // Waits until chain has ended as rules say; false when it did not.
   bool WaitForChainEnd(const ChainRules& rules);
   // As a user waits for the wait cursor to go before starting a job: the
-  // window's turns until no chain runs, no read of the link's own is wanted
-  // and the busy lock is down.
+  // window's turns until the link is at rest (LinkAtRest). Only a turn of
+  // the window begins a read of the link's own, so a press made after this
+  // with no turn between finds the window free: the caller presses then.
   void WaitForTheWindowToBeFree(const char* before);
+  // The link at rest, at one look: no chain runs, no read of the link's own
+  // is wanted, the busy lock is down, the sender waits for no answer and has
+  // no request nor edit of the user's to send, and the unit has nothing on
+  // its way: it has acted
+  // on and answered every frame the link wrote, no act of its own waits,
+  // and the link's reading thread waits on an empty port, having taken
+  // every frame the unit sent (a late answer the link has yet to take may
+  // make a read of its own wanted). The unit's side is looked at before and
+  // after the link's, and nothing moved between.
+  bool LinkAtRest();
   // True when a fault that happened explains chain's failure: the unit
   // stopped answering, or the chain's own rules.
   bool FailureExplained(int chain, const Planned& p);

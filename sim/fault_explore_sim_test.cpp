@@ -187,8 +187,25 @@
 //     nothing: one that starts a chain, opens a chooser or dialog, shows a
 //     box or changes what the chains use is a problem whether or not the
 //     wait cursor shows;
+//   - no doubt of which preset the unit has current outlives the unit's
+//     last silence (it stopped answering a chain: silent, gone, the answer
+//     to the chain's last request lost or held past its end) by more than
+//     one read: once the unit has answered again since and the link rests
+//     (one read of its edit buffer, 0x87 part 1, is what that takes), the
+//     preset the window names and the record it shows are the unit's, and
+//     a save pressed then is not refused for the doubt (the window takes
+//     the press, and the save does not end before its part 1 goes out
+//     where no act of the unit's explains it); a save pressed while the
+//     doubt's read is wanted and has not begun is refused (no dialog, no
+//     question, no notice, no save frame nor selection, the slot as it was);
 //   - a later chain still works (the run ends with a factory reset that must
 //     succeed).
+// The user presses (a chain's road, the probe's reset) once the link rests:
+// no chain runs, no read of the link's own is wanted, the wait cursor is
+// down, the sender waits for nothing, and the unit has nothing on its way
+// (it has answered every frame, and the link has taken every frame it
+// sent); no turn of the window, which alone begins a read of the link's
+// own, comes between that look and the press.
 // A unit that vanishes must give the disconnect notice once and let the
 // link threads end: a wait of the window's ends within 1.5 s of the link's
 // stop, the link's threads within 5 s.
@@ -212,7 +229,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -251,8 +270,10 @@
 #include "link/link_ui_state.h"
 #include "link/looper_transfer.h"
 #include "link/receiver.h"
+#include "link/record_writes.h"
 #include "link/sender.h"
 #include "link/sync_state.h"
+#include "link/time_limits.h"
 #include "link/transfer_chain.h"
 #include "link/transfer_state.h"
 #include "link/unit_picture.h"
@@ -439,6 +460,12 @@ void ExploreRun::TearDownLink() {
 
 bool ExploreRun::StartChain(int chain) {
   const int framesBefore = ChainFrames(rig_, chain);
+  // A save pressed from here on: whether the unit had answered again since
+  // its last silence, the link at rest since; the save frames and the slot
+  // before it.
+  in_.doubtShouldBeOver = checks_.UnitAnsweredSinceSilence();
+  in_.savesBefore = rig_.unit->CountFrames(0xA5);
+  in_.slotBefore = rig_.UnitSlot(in_.slot);
   window_.KeepShown();
   window_.shown.clear();
   window_.titles.clear();
@@ -446,10 +473,13 @@ bool ExploreRun::StartChain(int chain) {
   const ChainRules& rules = kChains[chain];
   if (!(roads_.*rules.start)()) return false;
   // What the user's road showed before the chain ran; the chain's own
-  // notices come after it.
+  // notices come after it (also those shown from a press the road made
+  // while the sender waited on).
   window_.KeepShown();
-  const std::vector<platform::ShownMessage> shown = window_.shown;
-  window_.shown.clear();
+  const size_t road = std::min(in_.roadShown, window_.shown.size());
+  const std::vector<platform::ShownMessage> shown(window_.shown.begin(),
+                                                  window_.shown.begin() + static_cast<std::ptrdiff_t>(road));
+  window_.shown.erase(window_.shown.begin(), window_.shown.begin() + static_cast<std::ptrdiff_t>(road));
   if (chain == kReset) {
     if (shown.size() != 1 || Utf16ToUtf8(shown[0].text) != kResetQuestion.text ||
         Utf16ToUtf8(shown[0].caption) != kResetQuestion.caption) {
@@ -497,13 +527,41 @@ void ExploreRun::CheckSaveRefused() {
   for (const platform::ShownMessage& s : window_.shown) add("showed " + Quoted(s.text));
   if (g_ActiveChain.load() == ChainSave) add("began the save");
   if (rig_.unit->CountFrames(0xA5) != in_.savesBefore) add("sent the unit a save frame");
+  if (in_.chain == kSaveFromList && rig_.unit->CountFrames(0x8E) != in_.selectionsBefore) {
+    add("sent the unit the selection");
+  }
   const PresetRecord now = rig_.UnitSlot(in_.slot);
   if (std::memcmp(&now, &in_.slotBefore, sizeof now) != 0) add("changed slot " + std::to_string(in_.slot));
   if (!did.empty()) {
-    rig_.Problem("save: a press of Save while the unit's preset was in doubt, before the read of its edit buffer "
-                 "began, was taken: it " +
+    rig_.Problem(std::string(kChains[in_.chain].name) + ": a press of " +
+                 (in_.chain == kSave ? "Save" : "another preset") +
+                 " while the unit's preset was in doubt, before the read of its edit buffer began, was taken: it " +
                  did);
   }
+}
+
+void ExploreRun::CheckSaveNotRefusedForTheDoubt(const Planned& p, bool refused) {
+  if (!in_.doubtShouldBeOver) return;
+  std::string what;
+  if (refused) {
+    what = "the window refused the press";
+  } else {
+    // The save ended before its part 1 went out: the unit's load or store
+    // while the save waited explains that, and so does the unit stopping
+    // to answer the user's writes the save waited for; else the doubt did.
+    const bool unitActed = in_.saveRoad == kSaveWhileWaiting && in_.waitActDone->load();
+    if (!window_.ChainFailedPosted(ChainSave) || rig_.unit->CountFrames(0xA5) != in_.savesBefore || unitActed ||
+        faults_.StoppedAnswering(p)) {
+      return;
+    }
+    what = "the save ended before its part 1 went out";
+    for (const platform::ShownMessage& s : window_.shown) what += ", showing " + Quoted(s.text);
+  }
+  const int reads = checks_.EditBufferReadsSinceSilence();
+  rig_.Problem(std::string(kChains[in_.chain].name) + ": " + what + ", refused for a doubt of the unit's preset, " +
+               "though the unit had answered again since its silence (" + notes_.silence.fault +
+               ") ended and the link had come to rest, " + std::to_string(reads) + (reads == 1 ? " read" : " reads") +
+               " of its edit buffer since");
 }
 
 // ---- the steps ------------------------------------------------------------------------
@@ -560,7 +618,10 @@ bool ExploreRun::Startup() {
   rig_.Progress();
   rig_.unit->Start();
   StartLinkThreads();
-  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  // The start-up ends, or the window gives it up at its loading limit (the
+  // window's own bound, which its start-up timer keeps: this run does not
+  // tick that timer, so it waits as long).
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kLoadingLimitMs);
   while (Clock::now() < deadline) {
     if (g_SyncComplete.load() == 1 && rig_.unit->CountFrames(0x8B) >= 1 && g_AwaitingReply.load() == 0) break;
     if (rig_.vanished && g_Window.gone.load() > 0) break;
@@ -573,7 +634,9 @@ bool ExploreRun::Startup() {
     return false;
   }
   if (g_SyncComplete.load() != 1) {
-    rig_.Problem("the start-up did not end");
+    rig_.Problem("the start-up did not end within the window's loading limit (" + std::to_string(kLoadingLimitMs) +
+                 " ms; the link read " + std::to_string(rig_.tap->Count()) + " frames of the unit's, the unit " +
+                 std::to_string(rig_.unit->Payloads().size()) + " of the link's)");
     return false;
   }
   window_.Turn();
@@ -616,23 +679,53 @@ void ExploreRun::WaitForTheWindowToBeFree(const char* before) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   for (;;) {
     window_.Turn();
-    if (g_ActiveChain.load() == ChainNone && !OwnReadWanted() && !platform::IsBusy()) return;
+    if (LinkAtRest()) return;
     if (rig_.vanished) return;  // the unit has gone: no job of the user's follows
     if (Clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   std::ostringstream m;
   m << "before " << before << ": the window stayed busy (chain " << int(g_ActiveChain.load()) << ", busy "
-    << platform::IsBusy() << ", a read wanted " << OwnReadWanted() << ")";
+    << platform::IsBusy() << ", a read wanted " << OwnReadWanted() << ", an answer awaited "
+    << int(g_AwaitingReply.load()) << ", the unit caught up " << rig_.unit->CaughtUp() << ", its frames taken "
+    << rig_.port->HostWaitsOnEmpty() << ")";
   rig_.Problem(m.str());
+}
+
+bool ExploreRun::LinkAtRest() {
+  auto unitQuiet = [this](size_t* read, int* written) {
+    *read = rig_.tap->Count();
+    *written = rig_.port->WriteAttempts();
+    return rig_.unit->CaughtUp() && rig_.port->HostWaitsOnEmpty();
+  };
+  size_t readBefore = 0;
+  int writtenBefore = 0;
+  if (!unitQuiet(&readBefore, &writtenBefore)) return false;
+  bool link = g_ActiveChain.load() == ChainNone && !OwnReadWanted() && !platform::IsBusy() &&
+              g_AwaitingReply.load() == 0;
+  for (const auto& flag : g_PendingRequests) link = link && flag.load() == 0;
+  {
+    // No edit of the user's waits to go out (the sender writes it at its
+    // next turn): a write of the current preset or of the settings with
+    // something to send, or a page the unit has not been told.
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    for (int code : kPresetWriteCodes) link = link && !PresetWritePending(code);
+    link = link && !SettingsWritePending() && !PageRegisterChanged();
+  }
+  if (!link) return false;
+  size_t readAfter = 0;
+  int writtenAfter = 0;
+  return unitQuiet(&readAfter, &writtenAfter) && readAfter == readBefore && writtenAfter == writtenBefore;
 }
 
 void ExploreRun::RunChain(int chain) {
   const ChainRules& rules = kChains[chain];
   // A read of the link's own that became wanted after the last step's
-  // checks (a footswitch the unit sent late) runs first; a press while it
-  // runs would be dropped, as the user's is.
+  // checks (a footswitch the unit sent late) runs first, and the step
+  // begins at rest: what the unit's last silence left in doubt must have
+  // ended by now.
   WaitForTheWindowToBeFree(rules.name);
+  checks_.CheckDoubtEnded(rules.name);
   BeginStep();
   in_ = ChainInputs{};
   in_.chain = chain;
@@ -649,11 +742,17 @@ void ExploreRun::RunChain(int chain) {
   if (in_.resetDeclined) rig_.steps << ", declined";
   rig_.steps << in_.stepNote << ")";
   rig_.Progress();
-  faults_.Arm(p, chain);
-  window_.Turn();
+  // The user presses once the window takes presses: what the road's
+  // preparation set off (a load the unit reported, the user's edit and its
+  // answer, a late answer of the step before that makes a read of the
+  // link's own wanted) has ended, and no turn of the window comes between
+  // that look and the press. The messages handled until then are not the
+  // chain's.
+  WaitForTheWindowToBeFree(rules.name);
   window_.handled.clear();
   window_.exportFrames = -1;
   looks_.Forget();
+  faults_.Arm(p, chain);
   if (!StartChain(chain)) {
     rig_.unit->ClearBeforeReply();
     if (in_.resetDeclined) {
@@ -665,6 +764,7 @@ void ExploreRun::RunChain(int chain) {
     }
     if (in_.saveRefused) {
       CheckSaveRefused();
+      CheckSaveNotRefusedForTheDoubt(p, true);
       rig_.steps << "refused";
       return;
     }
@@ -676,7 +776,12 @@ void ExploreRun::RunChain(int chain) {
   const bool ended = WaitForChainEnd(rules);
   faults_.EndUnitActs();
   if (rig_.vanished) return;
+  const size_t readAtEnd = rig_.tap->Count();
+  const size_t receivedAtEnd = rig_.unit->Payloads().size();
   faults_.framesAtEnd = window_.exportFrames >= 0 ? window_.exportFrames : ChainFrames(rig_, chain);
+  // Where the unit stopped answering the chain, its silence ends here: it
+  // answers every frame from now on.
+  if (faults_.StoppedAnswering(p)) notes_.silence = {true, Label(p), readAtEnd, receivedAtEnd, false};
   window_.Turn();
   window_.KeepShown();
   if (!ended) {
@@ -686,11 +791,21 @@ void ExploreRun::RunChain(int chain) {
     rig_.Problem(m.str());
     return;
   }
+  // What the chain's end set off reaches the unit before its end is judged:
+  // a write of the user's that a transfer of the edit buffer held back goes
+  // out once the transfer has taken its part, and may still be on its way
+  // as the chain's end message comes.
+  WaitForTheWindowToBeFree((std::string("the checks of ") + rules.name).c_str());
+  window_.KeepShown();
   const Outcome outcome = (ends_.*rules.check)(p);
   rig_.steps << (outcome.success ? "ok" : "failed");
+  if (chain == kSave || chain == kSaveFromList) CheckSaveNotRefusedForTheDoubt(p, false);
   if (!outcome.success && !outcome.explained && !FailureExplained(chain, p)) {
     rig_.Problem(std::string(rules.name) + ": failed " +
-                 (faults_.Happened() ? std::string("under a fault that does not explain it (") + Label(p) + ")"
+                 (faults_.Happened() ? std::string("under a fault that does not explain it (") + Label(p) +
+                                           "; the unit had received " + std::to_string(faults_.FramesAtFault()) +
+                                           " of the chain's frames at the fault, " +
+                                           std::to_string(faults_.framesAtEnd) + " at its end)"
                                      : std::string("with no fault")));
   }
   ends_.CheckNotices(outcome);
@@ -726,12 +841,18 @@ void ExploreRun::Probe() {
   BeginStep();
   rig_.steps << " probe";
   rig_.Progress();
-  window_.Turn();
+  // As before every step: the link at rest, what the unit's last silence
+  // left in doubt ended, and no turn of the window between that look and
+  // the reset's start.
+  WaitForTheWindowToBeFree("the probe");
+  checks_.CheckDoubtEnded("probe");
   window_.handled.clear();
   platform::TakeShownMessages();
   const int before = rig_.unit->CountFrames(0xAF);
+  const int holding = g_ActiveChain.load();
   if (!BeginFactoryReset()) {
-    rig_.Problem("probe: the factory reset was refused (a chain is stuck)");
+    rig_.Problem("probe: the factory reset was refused at rest (" + std::string(LinkChainName(holding)) +
+                 " held the link, link chain " + std::to_string(holding) + ")");
     return;
   }
   bool ended = false;
