@@ -70,10 +70,7 @@ class FailedWriteSimTest : public OwnReadsSimTest {
  protected:
   void SetUp() override {
     OwnReadsSimTest::SetUp();
-    ResetDropDownLists();
-    InitDropDownLists();
-    g_InputHooks.importPresetFiles = ImportPresetFilesIntoUnit;
-    g_InputHooks.importCaptureSource = ImportCaptureSource;
+    UseImports();
     ASSERT_EQ(g_DeviceLink.Attach(host_), 1);
   }
   void TearDown() override {

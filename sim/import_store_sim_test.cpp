@@ -36,6 +36,7 @@
 #include "link/link_ui_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "sim/own_reads_fixture.h"
 #include "sim/unit_edit_buffer_fixture.h"
 #include "tests/support/file_test_support.h"
 #include "ui/drop_down_list.h"
@@ -102,18 +103,11 @@ std::string Quarters(const SimBytes& held, const SimBytes& file) {
   return q;
 }
 
-class ImportStoreSimTest : public PresetChangeChainSimTest {
+class ImportStoreSimTest : public OwnReadsSimTest {
  protected:
   void SetUp() override {
-    PresetChangeChainSimTest::SetUp();
-    ResetInputState();
-    ResetInputHooks();
-    ResetDropDownLists();
-    InitDropDownLists();
-    g_InputHooks.importPresetFiles = ImportPresetFilesIntoUnit;
-    g_InputHooks.importCaptureSource = ImportCaptureSource;
-    g_LinkUiRefs = {&g_ClickedControlId, &g_HoverControlId, &g_ButtonDown, g_PresetSelectionFlags};
-    platform::ScriptMessageAnswers({});
+    OwnReadsSimTest::SetUp();
+    UseImports();
     // The unit plays preset 11, a pedal of it in MERGE mode, with MERGE
     // data of its own unlike every file's.
     SimDeviceData& d = device_.Data();
@@ -123,12 +117,8 @@ class ImportStoreSimTest : public PresetChangeChainSimTest {
     ASSERT_EQ(d.toneCapKinds[kFreeCapture], 0xFF);
   }
   void TearDown() override {
-    PresetChangeChainSimTest::TearDown();
+    OwnReadsSimTest::TearDown();
     platform::StopChooserScript();
-    platform::StopMessageScript();
-    ResetInputHooks();
-    ResetLinkUiRefs();
-    ResetLinkUiState();
   }
 
   // A press of the Import button (the test's thread as the window's).

@@ -19,6 +19,8 @@
 #include "editor/editor_hooks.h"
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
+#include "files/capture_import.h"
+#include "files/files_entry.h"
 #include "input/input_hooks.h"
 #include "input/input_state.h"
 #include "input/pointer_input.h"
@@ -32,6 +34,7 @@
 #include "link/sender.h"
 #include "sim/sim_host_port.h"
 #include "sim/unit_edit_buffer_fixture.h"
+#include "ui/drop_down_list.h"
 #include "ui/preset_list.h"
 #include "ui/ui_state.h"
 
@@ -56,6 +59,15 @@ class OwnReadsSimTest : public PresetChangeChainSimTest {
     ResetInputHooks();
     ResetLinkUiRefs();
     ResetLinkUiState();
+  }
+
+  // The Import button's road as the program wires it: the drop-down lists
+  // it fills and the hooks it calls.
+  static void UseImports() {
+    ResetDropDownLists();
+    InitDropDownLists();
+    g_InputHooks.importPresetFiles = ImportPresetFilesIntoUnit;
+    g_InputHooks.importCaptureSource = ImportCaptureSource;
   }
 
   // A module whose page byte the unit holds from 1 (its switch is turned by
