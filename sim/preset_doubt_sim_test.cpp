@@ -382,10 +382,13 @@ TEST_F(PresetDoubtSimTest, OneDoubtCostsOneReadOfTheEditBufferOrTwoWhereItsWrite
       // The read waits for that answer, the window's busy lock down: a
       // press is taken.
       const uint16_t last = ++value;
-      unit_.BeforeReply(code, WordIs(last), [](SimUnit& u) { u.HoldReply(); });
-      const int frames = unit_.CountFrames(code);
+      auto held = std::make_shared<std::atomic<bool>>(false);
+      unit_.BeforeReply(code, WordIs(last), [held](SimUnit& u) {
+        u.HoldReply();
+        held->store(true);
+      });
       SetWord(c.module, last);
-      ASSERT_TRUE(unit_.WaitForFrames(code, frames + 1));
+      ASSERT_TRUE(WaitFor([held] { return held->load(); })) << "the unit took the write";
       g_LateAnswerMs.store(0);
       ASSERT_TRUE(WaitFor([] { return !(EditBufferReadWanted() && DoubtsLetReadBegin()); }));
       OpenFxLoop();

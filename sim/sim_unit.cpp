@@ -212,6 +212,9 @@ void SimUnit::SendHeldReplies() {
   {
     std::lock_guard<std::mutex> lock(mu_);
     held.swap(held_);
+    // A frame whose replies are held is still being handled: the replies
+    // it has yet to make go as its handling ends.
+    if (holding_) releaseInHand_ = true;
   }
   for (const SimBytes& payload : held) Reply(payload);
 }
@@ -321,18 +324,23 @@ void SimUnit::OnFrame(const uint8_t* frame, void* context) {
   }
   if (handler) handler(*unit, frame);
   std::vector<SimBytes> mine;
+  std::vector<SimBytes> released;
   {
     std::lock_guard<std::mutex> lock(unit->mu_);
     unit->holding_ = false;
     if (after) {
       mine.swap(unit->held_);
       unit->held_.swap(earlier);
+    } else if (unit->releaseInHand_) {
+      released.swap(unit->held_);
     }
+    unit->releaseInHand_ = false;
   }
   if (after) {
     after(*unit);
     for (const SimBytes& payload : mine) unit->Reply(payload);
   }
+  for (const SimBytes& payload : released) unit->Reply(payload);
 }
 
 void SimUnit::OnBadCrc(const uint8_t* frame, void* context) {

@@ -88,7 +88,9 @@ class SimUnit {
   // From a BeforeReply action: the unit acts on the frame at hand, but the
   // replies it makes to it are kept, not sent (its answer is late) ...
   void HoldReply();
-  // ... until this sends them, through the reply faults, in their order.
+  // ... until this sends them, through the reply faults, in their order
+  // (those of a frame still being handled as its handling ends). A test
+  // releases a reply only once its hold has happened (the action has run).
   void SendHeldReplies();
   // The unit acts between acting on a frame and answering it: for the next
   // frame of code whose payload satisfies when, the replies its handler
@@ -152,6 +154,7 @@ class SimUnit {
   std::vector<BeforeReplyFault> beforeReply_;
   std::vector<BeforeReplyFault> afterActing_;
   bool holding_ = false;      // replies to the frame at hand are kept
+  bool releaseInHand_ = false;  // ... and go as its handling ends
   std::vector<SimBytes> held_;  // kept reply payloads
   std::vector<SimBytes> lastReplies_ = std::vector<SimBytes>(256);  // per code, guarded by mu_
   std::vector<SimBytes> frames_;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 #include "link/frame.h"
 #include "sim/sim_host_port.h"
 
@@ -168,6 +172,45 @@ TEST_F(SimUnitTest, ReplyTableAndFaults) {
     EXPECT_EQ(first, MakeFrame({0x2F})) << c.name;
   }
   unit_.SetSilent(false);
+}
+
+// A late answer: the reply to a frame whose action holds it is kept until
+// the test releases it, also where the release comes while the unit is
+// still handling that frame (its hold made, its reply not yet): the reply
+// goes as the handling ends, and replies held later stay held.
+TEST_F(SimUnitTest, AHeldReplyReleasedWhileItsFrameIsInHandGoesOut) {
+  unit_.SetFixedReply(0xAF, {0xAF, 0x80});
+  std::mutex mu;
+  std::condition_variable cv;
+  bool inHand = false;
+  bool go = false;
+  unit_.BeforeReply(0xAF, [](const SimBytes&) { return true; }, [&](SimUnit& u) {
+    u.HoldReply();
+    std::unique_lock<std::mutex> lock(mu);
+    inHand = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return go; });
+  });
+  HostSend(MakeFrame({0xAF}));
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(30), [&] { return inHand; }));
+  }
+  unit_.SendHeldReplies();
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    go = true;
+    cv.notify_all();
+  }
+  EXPECT_EQ(HostReceiveFrame(), MakeFrame({0xAF, 0x80})) << "the reply released while its frame was in hand";
+  // The next hold is a hold of its own.
+  unit_.BeforeReply(0xAF, [](const SimBytes&) { return true; }, [](SimUnit& u) { u.HoldReply(); });
+  unit_.SetReply(0x8E, [](SimUnit& u, const uint8_t*) { u.Notify({0x2F}); });
+  HostSend(MakeFrame({0xAF}));
+  HostSend(MakeFrame({0x8E}));
+  EXPECT_EQ(HostReceiveFrame(), MakeFrame({0x2F})) << "a reply held later went out";
+  unit_.SendHeldReplies();
+  EXPECT_EQ(HostReceiveFrame(), MakeFrame({0xAF, 0x80}));
 }
 
 TEST_F(SimUnitTest, PacedReplyArrivesWhole) {
