@@ -632,13 +632,20 @@ void ChainRoads::PrepareListSave() {
   } while (in_.listTarget == in_.slot);
   // The user turns a switch of the current preset, which the unit takes:
   // the preset is modified.
+  // The preset saved is the unit's edit buffer once it has acted on the
+  // switch's write: a write carries the module's record as the edit copy
+  // holds it, which may differ from the unit's in more than the switch
+  // (an edit copy a transfer left unlike it), or the unit may hold that
+  // switch already.
   Planned edit;
   PickKnob(rig_, &edit);
+  const int writes = rig_.unit->CountFrames(0x90 + edit.knobModule);
   acts_.UserTurnsSwitch(edit);
   const uint8_t enabled = notes_.userEdit.enabled;
   const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   while (Clock::now() < end &&
-         (rig_.UnitEdit().modules[edit.knobModule].enabled != enabled || g_PresetModified.load() != 1)) {
+         (rig_.unit->CountFrames(0x90 + edit.knobModule) <= writes || !rig_.unit->CaughtUp() ||
+          rig_.UnitEdit().modules[edit.knobModule].enabled != enabled || g_PresetModified.load() != 1)) {
     window_.Turn();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
