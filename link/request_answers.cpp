@@ -39,6 +39,11 @@ struct LostFrames {
   uint32_t tick = 0;
 };
 
+// Whether an answer of bound ms ago or less may be the lost frames'.
+bool WithinBound(const LostFrames& lost, uint32_t now) {
+  return lost.any && MsFrom(lost.tick, now) <= static_cast<uint32_t>(g_LateAnswerMs.load());
+}
+
 // One code's frames, oldest first (a ring), and the frames of it counted
 // as lost: those of the last request that lost one, and those of any
 // request before it.
@@ -86,10 +91,6 @@ struct CodeFrames {
   }
   // The frame counted as lost last: the doubt lasts the bound after it.
   LostFrames Last() const { return Later(lostBefore, lost); }
-  // Whether an answer of bound ms ago or less may be the lost frames'.
-  static bool WithinBound(const LostFrames& l, uint32_t now) {
-    return l.any && MsFrom(l.tick, now) <= static_cast<uint32_t>(g_LateAnswerMs.load());
-  }
 };
 
 enum class Waiting : uint8_t { Unanswered, Answered, GivenUp };
@@ -128,8 +129,6 @@ struct AnswerAtHand {
 thread_local AnswerAtHand g_AnswerAtHand;
 
 bool KeepsFrames(int code) { return code != kSaveCode && RequestAwaitsReply(code); }
-
-bool WithinBound(const LostFrames& lost, uint32_t now) { return CodeFrames::WithinBound(lost, now); }
 
 // Whether an answer that took a frame of request may be the answer to a
 // frame of an earlier request of its code counted as lost (g_Mutex).
