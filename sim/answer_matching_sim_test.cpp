@@ -48,20 +48,13 @@
 
 namespace {
 
-// The COMP word the user drags, its values, and the frame carrying one.
+// The COMP word the user drags and its values (WordIs finds the frame
+// carrying one).
 constexpr int kComp = ModuleComp - 1;
 constexpr int kCompCode = 0x90 + kComp;
-constexpr int kWord = 3;
+constexpr int kWord = kDraggedWord;
 constexpr uint16_t kFirst = 0x0123;
 constexpr uint16_t kNewer = 0x0456;
-
-std::function<bool(const SimBytes&)> WordIs(uint16_t v) {
-  return [v](const SimBytes& p) {
-    uint16_t w = 0;
-    if (p.size() >= 1 + 4 + 2 * kWord + 2) std::memcpy(&w, p.data() + 1 + 4 + 2 * kWord, sizeof w);
-    return w == v;
-  };
-}
 
 bool AnyPayload(const SimBytes&) { return true; }
 

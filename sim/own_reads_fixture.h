@@ -42,6 +42,16 @@
 inline constexpr int kMergeCell = 0;
 // Preset list presses (design coordinates).
 inline constexpr int kPresetListX = 1100, kPresetRowTop = 170, kPresetRowPitch = 23;
+// The word of a module's record the user drags (a knob), and whether a
+// write of a module's record carries value v in it.
+inline constexpr int kDraggedWord = 3;
+inline std::function<bool(const SimBytes&)> WordIs(uint16_t v) {
+  return [v](const SimBytes& p) {
+    uint16_t w = 0;
+    if (p.size() >= 1 + 4 + 2 * kDraggedWord + 2) std::memcpy(&w, p.data() + 1 + 4 + 2 * kDraggedWord, sizeof w);
+    return w == v;
+  };
+}
 
 class OwnReadsSimTest : public PresetChangeChainSimTest {
  protected:

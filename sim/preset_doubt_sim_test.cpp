@@ -40,20 +40,12 @@ namespace {
 constexpr int kReadCode = 0x87;
 constexpr int kSelectionCode = 0x8E;
 constexpr int kSaveCode = 0xA5;
-// The word of a module's record the user drags (a knob), and the frame
-// carrying a value of it.
-constexpr int kWord = 3;
+// The word of a module's record the user drags (a knob; WordIs finds the
+// frame carrying a value of it).
+constexpr int kWord = kDraggedWord;
 // The FX LOOP switch in the window (design coordinates), and its write.
 constexpr int kFxLoopX = 100, kFxLoopY = 130;
 constexpr int kFxLoopCode = 0x9E;
-
-std::function<bool(const SimBytes&)> WordIs(uint16_t v) {
-  return [v](const SimBytes& p) {
-    uint16_t w = 0;
-    if (p.size() >= 1 + 4 + 2 * kWord + 2) std::memcpy(&w, p.data() + 1 + 4 + 2 * kWord, sizeof w);
-    return w == v;
-  };
-}
 
 class PresetDoubtSimTest : public OwnReadsSimTest {
  protected:
