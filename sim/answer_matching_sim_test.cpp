@@ -521,6 +521,10 @@ TEST_F(AnswerMatchingSimTest, AVeryLateAnswerToARequestGivenUpConfirmsNoNewerWri
   SimWrites* const writes = &writes_;
   host_->BeforeFrame(WordIs(kNewer), [unit, writes] {
     g_ReplyWaitMs.store(kTestReplyWaitMs);
+    // The unit has acted on the first value's last frame before its knob
+    // turns (the sender gives that frame up at once; on a busy machine the
+    // newer frame could otherwise come before the unit acted on it).
+    unit->WaitUntil([](const SimUnit& u) { return u.CaughtUp(); });
     writes->TurnKnob(*unit, kComp, kWord, kKnob);
     unit->DropReplies(kSendsPerRequest - 1);
     unit->SendHeldReplies();
