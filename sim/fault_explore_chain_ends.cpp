@@ -712,11 +712,7 @@ Outcome ChainEnds::CheckListSave(const Planned& p) {
   if (!o.success && selected != 0) {
     rig_.Problem("list save: failed, but the selection of preset " + target + " went on");
   }
-  if (selected != 0 && p.target.code == 0x8E && faults_.StoppedAnswering(p)) {
-    // The unit acted on the selection or not, and did not say: the editor
-    // cannot know its edit buffer until it answers again, and then reads it.
-    notes_.NoteEditUnsettled("the selection of preset " + target + " the unit did not answer");
-  }
+  NoteSelectionUnanswered(p, selected != 0, target);
   if (o.success && !unitLoaded && !faults_.StoppedAnswering(p)) {
     if (selected == 0) {
       rig_.Problem("list save: saved, but preset " + target + " was never selected");
@@ -744,6 +740,21 @@ Outcome ChainEnds::CheckLooperDown(const Planned&) {
   return o;
 }
 
+void ChainEnds::NoteSelectionUnanswered(const Planned& p, bool selected, const std::string& target) {
+  if (!selected || !faults_.StoppedAnswering(p)) return;
+  if (p.target.code == 0x8E) {
+    // The unit acted on the selection or not, and did not say: the editor
+    // cannot know its edit buffer until it answers again, and then reads it.
+    notes_.NoteEditUnsettled("the selection of preset " + target + " the unit acted on without an answer");
+  } else if (p.target.code == 0x87) {
+    // The unit answered the selection and stopped answering the read of
+    // the preset it loaded: the editor names that preset and cannot know
+    // its record (its MERGE data) until the unit answers again.
+    notes_.NoteEditUnsettled("the read of the unit's edit buffer after the selection of preset " + target +
+                             ", which the unit did not answer to its end");
+  }
+}
+
 Outcome ChainEnds::CheckSelect(const Planned& p) {
   // The selection says nothing either; it loads the preset picked on the
   // unit, unless the unit loaded one of its own meanwhile, and the editor
@@ -767,9 +778,8 @@ Outcome ChainEnds::CheckSelect(const Planned& p) {
     if (in_.pickRoad == kPickAnsweredAsGivenUp) notes_.userEdit = *in_.editAtAnswer;
   }
   const bool unitLoaded = faults_.Happened() && LoadsAPreset(p.fault);
-  if (sent && p.target.code == 0x8E && faults_.StoppedAnswering(p)) {
-    notes_.NoteEditUnsettled("the selection of preset " + target + " the unit acted on without an answer");
-  } else if (sent && !unitLoaded && !faults_.StoppedAnswering(p) && rig_.UnitCurrent() != in_.selectTarget) {
+  NoteSelectionUnanswered(p, sent, target);
+  if (sent && !unitLoaded && !faults_.StoppedAnswering(p) && rig_.UnitCurrent() != in_.selectTarget) {
     rig_.Problem("select: the unit is on preset " + std::to_string(rig_.UnitCurrent()) + ", not " + target);
   }
   return o;

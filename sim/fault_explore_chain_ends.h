@@ -71,6 +71,11 @@ class ChainEnds {
   // a preset changed on the unit during the save, or nothing did and the
   // unit's edit buffer was not the edit copy the user saved.
   Notice SaveFailureNotice(const Planned& p);
+  // The unit stopped answering the list's selection of target, which went
+  // out (selected), or the read of its edit buffer that follows it: the
+  // edit copy (its MERGE rows) is unknown to the editor until the unit
+  // answers again, which then takes one read (CheckDoubtEnded).
+  void NoteSelectionUnanswered(const Planned& p, bool selected, const std::string& target);
   // A problem when the chain did not end with `expected` end messages.
   void CheckEndMessages(int expected);
   // An import's capture, on a success, is in the unit's capture slot.
