@@ -208,12 +208,16 @@ struct Notes {
       if (same && now < d.until) d.until = now;
     }
   }
-  // The edit buffer is unsettled for why.
+  // The edit buffer is unsettled for why. Whatever the editor took since an
+  // earlier cause left it so (the unit answered again in between), the
+  // edit copy is the whole preset it is at the next look.
   void NoteEditUnsettled(const std::string& why) {
     std::lock_guard<std::mutex> lock(mu);
     editUnsettled = true;
     mergeUnsettled = true;
     editUnsettledWhy = why;
+    unsettledCopy.reset();
+    changedSince.clear();
   }
   // The step's checks are over and the unit answered it whole: what was
   // unsettled is forgotten.
