@@ -423,7 +423,8 @@ void PictureChecks::CheckCopies(const char* when) {
   // editor's.
   auto bankHolds = [&](const PresetRecord& b, const PresetRecord& u) {
     const int c = CaptureSlotOf(u);
-    return BankHolds(b, u, kinds) || (c >= 0 && notes_.captureUnsettled.count(c) != 0 && BankHolds(b, u, editorKinds));
+    return BankHolds(b, u, kinds) ||
+           (!strict && c >= 0 && notes_.captureUnsettled.count(c) != 0 && BankHolds(b, u, editorKinds));
   };
   for (int s = 0; s < kSimPresetCount; ++s) {
     bool unsettled;
@@ -662,8 +663,11 @@ void PictureChecks::CheckCaptureKinds(const char* when, const int* editorKinds, 
       notes_.captureUnsettled.erase(c);
       continue;
     }
+    // The kind before a failed import the unit took part of, only until
+    // the unit has answered a job of the link's to its end: the link reads
+    // the capture list back where a transfer left a capture slot unknown.
     const auto before = notes_.captureUnsettled.find(c);
-    if (before != notes_.captureUnsettled.end() && before->second == editorKinds[c]) continue;
+    if (!strict && before != notes_.captureUnsettled.end() && before->second == editorKinds[c]) continue;
     std::ostringstream m;
     m << when << ": capture slot " << c + 1 << " is marked with kind " << editorKinds[c] << ", the unit holds kind "
       << unitKinds[c];

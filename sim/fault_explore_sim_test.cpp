@@ -164,8 +164,9 @@
 //     pedal of its preset is in MERGE mode (the same after the start-up and
 //     the last factory reset); the unit received no write of the TONE CAP
 //     record, which nobody edits (its bytes are derived); what a chain
-//     the unit stopped answering left unfinished (the edit buffer, a slot)
-//     excuses the edit copy or the bank slot only until the unit has
+//     the unit stopped answering left unfinished (the edit buffer, a slot,
+//     a capture slot's kind) excuses the edit copy, the bank slot or the
+//     kind mark only until the unit has
 //     answered a job of the link's to its end, with every request of that
 //     step: then the link has read it again, and it is the unit's;
 //   - every settings block the editor counts as known (the output
