@@ -505,7 +505,8 @@ Outcome ChainEnds::CheckImportSeveral(const Planned& p) {
   // whole holds that preset (the later store wins).
   int storedAfter = -1;
   PresetRecord stored;
-  const bool store = p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere;
+  const bool store =
+      p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kStoreFilesRecord;
   if (faults_.Happened() && store && p.target.code == 0xB0) {
     const int atSlot = p.target.match[0].second;
     const int atChunk = p.target.match[1].second;

@@ -62,6 +62,9 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot,
   const bool userMayEdit =
       chain == kReadBuffer || chain == kExportOne || chain == kExportSeveral || IsSave(chain) || chain == kEdit;
   if (p.fault == kUserEditThenStore && !userMayEdit) p.fault = kStoreElsewhere;
+  // The file's own record goes into a slot an import of several presets
+  // writes: the slot of the chunk at hand.
+  if (p.fault == kStoreFilesRecord && chain != kImportSeveral) p.fault = kStoreElsewhere;
   if (p.fault == kUserEditThenFootswitch && !userMayEdit) p.fault = kPresetChange;
   p.target = targets[static_cast<size_t>(rig_.Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[rig_.Pick(4)];
@@ -69,6 +72,7 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot,
   while (p.fault == kStoreElsewhere && p.reportSlot == ownSlot) p.reportSlot = rig_.Pick(kSimPresetCount);
   p.newPreset = rig_.Pick(kSimPresetCount);
   p.click = rig_.Pick(kClickCount);
+  if (p.fault == kStoreFilesRecord) p.reportSlot = p.target.match[0].second;
   PickKnob(rig_, &p);
   p.editKind = rig_.Pick(kBufferEditKinds);
   if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
@@ -187,6 +191,12 @@ void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, in
       if (hint.from >= 0 && rig_.Chance(75)) {
         p->target = targets[static_cast<size_t>(hint.from + rig_.Pick(hint.to - hint.from + 1))];
         becomes(rig_.Chance(50) ? kSilent : kDrop);
+      } else if (chain == kImportSeveral && rig_.Chance(30)) {
+        // The unit stores the file's own record into the slot being
+        // written, with its edit buffer's MERGE data: the slot is the
+        // file's preset only where its MERGE data are too.
+        becomes(kStoreFilesRecord);
+        p->reportSlot = p->target.match[0].second;
       }
       break;
     case kSelect:
@@ -296,9 +306,11 @@ std::string Label(const Planned& p) {
       << (cell ? "the unit's edit of that cell" : "a knob (word " + std::to_string(p.knobWord) + ") of that module")
       << " before the unit acts on that write (whose answer is lost),";
   }
-  if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kUserEditThenStore) {
+  if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kUserEditThenStore ||
+      p.fault == kStoreFilesRecord) {
     s << " into slot " << p.reportSlot;
   }
+  if (p.fault == kStoreFilesRecord) s << " (the unit's edit buffer's MERGE data with it)";
   if (p.fault == kPresetChange || p.fault == kLateThenChange || p.fault == kChangeThenKnob) s << " to " << p.newPreset;
   if (p.fault == kKnob || p.fault == kKnobThenReload) {
     s << " (module " << p.knobModule << " word " << p.knobWord << ")";
@@ -364,6 +376,9 @@ void Faults::Act(const Planned& p, int chain, SimUnit& u) {
     case kReportOwn:
     case kReportOther:
       acts_.StoreInto(u, p.reportSlot, true);
+      break;
+    case kStoreFilesRecord:
+      acts_.StoreInto(u, p.reportSlot, true, p.storedRecord.get());
       break;
     case kStoreElsewhere:
       acts_.StoreInto(u, p.reportSlot, false);

@@ -79,7 +79,9 @@
 // At a frame of each chain, named by what it carries ("save part 3",
 // "import of slot 25 chunk 6"), the unit does one thing before it acts on
 // it: it stores a preset its edits made (in the chain's slot or another)
-// or its edit buffer as it is (in another slot), changes its current
+// or its edit buffer as it is (in another slot), or, while an import of
+// several presets writes a slot, the imported file's own record with its
+// edit buffer's MERGE data into that slot, changes its current
 // preset by a footswitch (also of the preset already current, which loads
 // its slot again), turns a knob (alone, or 1 to 20 ms after a footswitch,
 // its reports then paced as on the wire, or 1 to 20 ms before a footswitch
@@ -737,6 +739,11 @@ void ExploreRun::RunChain(int chain) {
   (roads_.*rules.prepare)();
   ends_.ForgetExportRead();
   in_.plan = in_.quiet ? Planned{} : faults_.Plan(chain, in_.targets, in_.ownSlot, in_.stopHint);
+  if (in_.plan.fault == kStoreFilesRecord) {
+    const auto l = std::find(in_.importSlots.begin(), in_.importSlots.end(), in_.plan.reportSlot);
+    in_.plan.storedRecord = std::make_shared<const PresetRecord>(
+        in_.imported[static_cast<size_t>(l - in_.importSlots.begin())]);
+  }
   const Planned p = in_.plan;
   rig_.steps << " " << rules.name << "(" << Label(p);
   if (in_.unreadableFile >= 0) rig_.steps << ", file " << in_.unreadableFile + 1 << " unreadable";

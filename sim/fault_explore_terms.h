@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalogue/module_ids.h"
+#include "catalogue/preset_record.h"
 #include "link/transfer_chain.h"
 #include "link/link_state.h"
 #include "link/sender.h"
@@ -83,6 +85,7 @@ enum Fault {
   kNestedLoop,
   kUserEditThenFootswitch,
   kLateThenEdit,
+  kStoreFilesRecord,
   kFaultCount,
 };
 
@@ -117,6 +120,7 @@ inline constexpr const char* kFaultNames[] = {
     "the window in a nested loop",
     "a switch turned in the editor, then a footswitch",
     "the answer",
+    "a store of the imported file's own record",
 };
 static_assert(std::size(kFaultNames) == kFaultCount);
 
@@ -125,7 +129,7 @@ static_assert(std::size(kFaultNames) == kFaultCount);
 inline bool LoadsAPreset(int fault) {
   return fault == kPresetChange || fault == kReportOwn || fault == kReportOther || fault == kLateThenChange ||
          fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere || fault == kKnobThenReload ||
-         fault == kUserEditThenStore || fault == kUserEditThenFootswitch;
+         fault == kUserEditThenStore || fault == kUserEditThenFootswitch || fault == kStoreFilesRecord;
 }
 
 // The unit's own acts on what it holds: those, and a knob turned, the VOL
@@ -321,6 +325,11 @@ struct Planned {
   // the edit buffer into another slot: the link wants that slot's MERGE
   // data read back once the chain has ended).
   bool nestedLoop = false;
+  // kStoreFilesRecord: the record the unit stores into reportSlot, the
+  // slot an import of several presets writes (its file's own record, with
+  // the unit's edit buffer's MERGE data); set once the chain's inputs are
+  // known (ChainInputs::imported).
+  std::shared_ptr<const PresetRecord> storedRecord;
 };
 
 // The frames (indices of a chain's targets, from .. to) at which the unit
