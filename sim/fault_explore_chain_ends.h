@@ -51,6 +51,13 @@ class ChainEnds {
   Outcome CheckSaysNothing(const Planned& p);  // the read, the edit
   Outcome CheckListSave(const Planned& p);
   Outcome CheckSelect(const Planned& p);
+  // The press or save made while the unit's preset was in doubt (kInDoubt):
+  // a press is refused and leaves the unit's edit buffer untouched; a save
+  // stores only where the unit plays the preset the window named and holds
+  // what it showed (else nothing, with its notice); and the doubt ends
+  // within the silence and one read of the edit buffer once the unit
+  // answers again.
+  Outcome CheckDoubt(const Planned& p);
 
  private:
   // The save's slot as the save left it: as the unit holds it, or where

@@ -283,14 +283,7 @@ bool PictureChecks::UnitAnsweredSinceSilence() {
   return false;
 }
 
-int PictureChecks::EditBufferReadsSinceSilence() {
-  const std::vector<SimBytes> frames = rig_.unit->Payloads();
-  int reads = 0;
-  for (size_t i = notes_.silence.framesReceived; i < frames.size(); ++i) {
-    reads += frames[i].size() > 1 && frames[i][0] == 0x87 && frames[i][1] == 1 ? 1 : 0;
-  }
-  return reads;
-}
+int PictureChecks::EditBufferReadsSinceSilence() { return rig_.EditBufferReads(notes_.silence.framesReceived); }
 
 void PictureChecks::CheckDoubtEnded(const char* when) {
   Notes::Silence& silence = notes_.silence;

@@ -500,6 +500,14 @@ bool ExploreRun::StartChain(int chain) {
   } else if (chain == kSelect && shown.size() == 1 && Utf16ToUtf8(shown[0].text) == kSaveItQuestion.text &&
              Utf16ToUtf8(shown[0].caption) == kSaveItQuestion.caption) {
     // The preset left was modified: "save it?", answered No.
+  } else if (chain == kInDoubt) {
+    // The pick through the silence and the list's press ask "save it?"
+    // where the preset is modified, and nothing else.
+    for (const platform::ShownMessage& s : shown) {
+      if (Utf16ToUtf8(s.text) != kSaveItQuestion.text) {
+        rig_.Problem("in doubt: the user's road showed " + Quoted(s.text));
+      }
+    }
   } else if (!shown.empty() && !IsImport(chain)) {
     std::string what = std::string(kChains[chain].name) + ": the user's road showed";
     for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
@@ -892,11 +900,12 @@ void ExploreRun::Probe() {
 int ExploreRun::PickChain() {
   // The chains whose roads most of the link's rules are about more often
   // than the others: the save, a pick in the list and the user's edit three
-  // times as often, an import of one preset twice.
+  // times as often, an import of one preset and a press or save while the
+  // unit's preset is in doubt twice.
   static const std::vector<int> kDrawn = [] {
     std::vector<int> drawn;
     for (int c = 0; c < kChainCount; ++c) {
-      const int times = c == kSave || c == kSelect || c == kEdit ? 3 : c == kImportOne ? 2 : 1;
+      const int times = c == kSave || c == kSelect || c == kEdit ? 3 : c == kImportOne || c == kInDoubt ? 2 : 1;
       drawn.insert(drawn.end(), static_cast<size_t>(times), c);
     }
     return drawn;

@@ -48,6 +48,7 @@ enum Chain {
   kSaveFromList,
   kEdit,
   kSelect,
+  kInDoubt,
   kChainCount,
 };
 
@@ -187,6 +188,9 @@ constexpr int kToolbarY = 56;
 constexpr int kSaveButtonX = 570;
 constexpr int kImportButtonX = 760;
 constexpr int kExportButtonX = 940;
+// The FX LOOP switch, with the FX LOOP module open.
+constexpr int kFxLoopX = 100;
+constexpr int kFxLoopY = 130;
 // The preset list's rows.
 constexpr int kPresetListX = 1100;
 constexpr int kPresetRowTop = 170;
