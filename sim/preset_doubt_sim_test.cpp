@@ -8,11 +8,12 @@
 //   edit buffer once and names and shows the preset the unit plays, and a
 //   save stores what it shows;
 // - a save asked while which preset the unit plays is in doubt reads the
-//   edit buffer first: it stores where the unit held what the editor
-//   showed, and otherwise says why it did not (the unit still silent: it
-//   did not answer; the unit on the preset picked: it held other data than
-//   the editor showed), the slot as it was; so does the list's "save it?"
-//   Yes;
+//   edit buffer first: it stores only where the unit plays the preset the
+//   editor named and holds what it showed, and otherwise says why it did
+//   not (the unit still silent: it did not answer; the unit on another
+//   preset than the one named, or holding other data: it held other data
+//   than the editor showed), the slot as it was; so does the list's "save
+//   it?" Yes;
 // - one lost answer, or one answer late past the reply wait, to a write of
 //   the preset costs one read of the edit buffer, and two where the user's
 //   writes of that code go on through the doubt: the read waits for the
@@ -214,15 +215,18 @@ struct DoubtSaveCase {
 
 // The unit is silent through the pick of kChanged and the read its give-up
 // asks for; the user saves, as the case says. The save reads the unit's
-// edit buffer before any part of it goes: it stores what the editor showed
-// (kStartPreset's record) where the unit held it, and otherwise no part of
-// it goes out, the slot keeps what it held, and the notice says what truly
-// happened: the unit did not answer (it is still silent), or it held other
-// preset data than the editor showed (it had loaded kChanged). Once the
-// unit sends again, the editor names and shows the preset it plays.
+// edit buffer before any part of it goes: it would store what the editor
+// showed (kStartPreset's record) only where the unit plays kChanged, which
+// the editor names, and holds it; here no part of it goes out, the slot
+// keeps what it held, and the notice says what truly happened: the unit
+// did not answer (it is still silent), or it held other preset data than
+// the editor showed (it plays kStartPreset, not kChanged, or it had loaded
+// kChanged). Once the unit sends again, the editor names and shows the
+// preset it plays.
 TEST_F(PresetDoubtSimTest, ASaveAskedWhileTheUnitsPresetIsInDoubtReadsItFirstAndSaysTrulyHowItEnded) {
   const DoubtSaveCase cases[] = {
-      {"frames lost, saved once the unit sends again", true, SaveAsked::AfterTheUnitSendsAgain, true, 0},
+      {"frames lost, saved once the unit sends again", true, SaveAsked::AfterTheUnitSendsAgain, false,
+       kChainNotAsShown},
       {"answers lost, saved once the unit sends again", false, SaveAsked::AfterTheUnitSendsAgain, false,
        kChainNotAsShown},
       {"answers lost, saved while the unit is silent", false, SaveAsked::WhileSilent, false, kChainTimedOut},
