@@ -276,9 +276,10 @@ void MarkEditBufferUnknown(int parts);
 // reports; a read the unit left unanswered goes again once anything comes
 // from it: NoteUnitHeard, or at a pace while it is silent:
 // RetryDoubtsReadWhenDue). No edit of the preset is taken while it lasts
-// (edit_gate.h), and no save stores before the read has shown that the
-// unit plays the preset the editor named and holds what it showed
-// (save_preset.cpp).
+// (edit_gate.h), no save stores before the read has shown that the unit
+// plays the preset the editor named and holds what it showed
+// (save_preset.cpp), and no transfer takes the slot it writes for the one
+// the unit plays (bulk_transfer.cpp).
 void MarkUnitPresetInDoubt();
 bool UnitPresetInDoubt();
 void MarkSlotUnknown(int slot, int parts);

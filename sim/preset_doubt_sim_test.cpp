@@ -21,6 +21,10 @@
 //   reaches the preset the unit plays; without a press the read is tried
 //   again at its pace while the unit stays silent, and the doubt ends once
 //   it answers, though it sends nothing;
+// - an import while that doubt lasts takes no slot it writes for the one
+//   the unit plays, nor does its write of the edit buffer name one: the
+//   editor reads the edit buffer afterwards, and names and shows what the
+//   unit plays;
 // - the reads a silent unit left unanswered wait for it to send again,
 //   the busy lock down meanwhile;
 // - one lost answer, or one answer late past the reply wait, to a write of
@@ -507,6 +511,66 @@ TEST_F(PresetDoubtSimTest, TheDoubtsReadIsTriedAgainWhileTheUnitIsSilentSoTheDou
     LetTheLinkSettle();
     EXPECT_EQ(Unit().current, framesLost ? kStartPreset : kChanged);
     ExpectEditCopyIsTheUnitsPreset();
+  }
+}
+
+// ---- an import while the unit's preset is in doubt --------------------------------------
+
+// The unit is silent through the pick of kChanged, its frames lost: it
+// plays kStartPreset while the list names kChanged. It answers again,
+// sending nothing, and the user imports (the Import button, the files
+// chosen) two files into kStartPreset and kChanged, or one file, which goes
+// into the unit's edit buffer. The unit takes what the import writes into
+// the slot it plays into its edit buffer too. The import takes no slot it
+// writes for the one the unit plays, nor does the edit buffer it writes
+// name one: once it has ended the editor reads the unit's edit buffer, and
+// names and shows the preset the unit plays, which holds the file's.
+TEST_F(PresetDoubtSimTest, AnImportWhileTheUnitsPresetIsInDoubtTakesNoSlotForTheOneTheUnitPlays) {
+  UseImports();
+  RunStartup();
+  WindowHooks hooks;
+  for (const int files : {2, 1}) {
+    SCOPED_TRACE(files == 2 ? "two files, into their slots" : "one file, into the edit buffer");
+    StartFromTheStartPreset();
+    LetTheLinkSettle();
+    ScratchFolder dir;
+    const int slots[] = {kStartPreset, kChanged};
+    EndingImportFile written[2];
+    std::vector<std::u16string> paths;
+    for (int l = 0; l < files; ++l) {
+      PresetRecord source;
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        source = g_PresetBank[60 + 2 * files + l];
+      }
+      written[l] = WriteEndingImportFile(dir.Folder(), slots[l], l, source);
+      ASSERT_FALSE(written[l].path.empty());
+      paths.push_back(Utf8ToUtf16(written[l].path));
+    }
+    const UnitPicture before = Unit();
+    FallSilent(true);
+    PickThroughTheSilence();
+    AnswerAgain();  // nothing sent: no read is wanted
+    platform::ScriptChooserAnswers({paths});
+    const int reads = ReadsBegun();
+    PressInTheWindow(kImportX, kToolbarY);
+    ASSERT_TRUE(WaitForPost({LinkMsgBulkDone, 1, 0})) << "the import did not end whole";
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    EXPECT_EQ(u.current, kStartPreset);
+    EXPECT_EQ(std::memcmp(&u.edit, written[0].record.data(), kPresetRecordSize), 0)
+        << "the unit's edit buffer does not hold the file's preset";
+    if (files == 2) {
+      for (int l = 0; l < 2; ++l) {
+        EXPECT_EQ(std::memcmp(&u.slots[slots[l]], written[l].record.data(), kPresetRecordSize), 0)
+            << "slot " << slots[l] << " does not hold its file's preset";
+      }
+    } else {
+      EXPECT_TRUE(SameRecord(u.slots[kStartPreset], before.slots[kStartPreset])) << "the import wrote a slot";
+    }
+    EXPECT_GT(ReadsBegun(), reads) << "the editor did not read the unit's edit buffer";
+    ExpectEditCopyIsTheUnitsPreset();
+    platform::TakeShownMessages();
   }
 }
 
