@@ -815,9 +815,10 @@ Outcome ChainEnds::CheckDoubt(const Planned&) {
                  std::to_string(g_CurrentPresetIndex.load()) + ", the unit plays " +
                  std::to_string(rig_.UnitCurrent()) + ", " + std::to_string(reads) +
                  " reads of its edit buffer since it answered again");
-  } else if (in_.doubtRoad != kDoubtListYes && reads != 1) {
-    // (The list's Yes goes on to the row pressed once its save stored, and
-    // that pick has a read of its own.)
+  } else if (in_.doubtRoad != kDoubtListYes && reads > 1) {
+    // (None where the window showed what the unit plays all along: a
+    // preset alike. The list's Yes goes on to the row pressed once its save
+    // stored, and that pick has a read of its own.)
     rig_.Problem("in doubt: " + std::to_string(reads) +
                  " reads of the unit's edit buffer since it answered again ended the doubt, not one");
   }
@@ -843,8 +844,11 @@ Outcome ChainEnds::CheckDoubt(const Planned&) {
   // held what the window showed, and answered.
   const PresetRecord held = in_.unitEditAtAct;
   const SimBytes heldMerge = notes_.lastSave.merge;
-  const bool holdsShown = SameBesidesName(EditFormOf(held, in_.shown), in_.shown) &&
-                          Same(heldMerge.data(), in_.shownMerge.data(), kMergeDataSize);
+  // (The MERGE rows count where a pedal is in MERGE mode: the window shows
+  // them then.)
+  const bool sameMerge =
+      !PedalInMergeMode(in_.shown) || Same(heldMerge.data(), in_.shownMerge.data(), kMergeDataSize);
+  const bool holdsShown = SameBesidesName(EditFormOf(held, in_.shown), in_.shown) && sameMerge;
   const bool mayStore = !in_.actWhileSilent && in_.doubtPlaying == in_.slot && holdsShown;
   const int saveFrames = rig_.unit->CountFrames(0xA5) - in_.savesBefore;
   const PresetRecord slotNow = rig_.UnitSlot(in_.slot);
@@ -861,7 +865,9 @@ Outcome ChainEnds::CheckDoubt(const Planned&) {
   if (!mayStore && (saveFrames != 0 || slotChanged)) {
     std::string why = in_.actWhileSilent                 ? "the unit was silent"
                       : in_.doubtPlaying != in_.slot     ? "the unit played preset " + std::to_string(in_.doubtPlaying)
-                                                         : "the unit did not hold what the window showed";
+                                                         : "the unit did not hold what the window showed (" +
+                                                               DifferingFields(EditFormOf(held, in_.shown), in_.shown) +
+                                                               (sameMerge ? ")" : ", MERGE)");
     rig_.Problem("in doubt: a save asked while the unit's preset was in doubt (the window naming " + named + ") sent " +
                  std::to_string(saveFrames) + " save frames" +
                  (slotChanged ? " and changed slot " + named + " (" + DifferingFields(slotNow, in_.slotBefore) + ")"

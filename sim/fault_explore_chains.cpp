@@ -804,8 +804,13 @@ void ChainRoads::UnitAnswersAgain() {
 
 bool ChainRoads::StartDoubt() {
   auto reads = [this] { return rig_.EditBufferReads(0); };
+  // No chain runs, the wait cursor is down, the sender waits for nothing
+  // and no read of the link's own waits to begin (while the unit is silent
+  // the doubt's read is wanted again at its pace): the user's press is
+  // taken where nothing refuses it for the doubt.
   auto idle = [] {
-    return g_ActiveChain.load() == ChainNone && !platform::IsBusy() && g_AwaitingReply.load() == 0;
+    return g_ActiveChain.load() == ChainNone && !platform::IsBusy() && g_AwaitingReply.load() == 0 &&
+           !OwnReadWanted();
   };
   // The unit falls silent: it answers nothing, and where its frames are
   // lost it takes none of the pick's and of the read's either.
