@@ -305,6 +305,47 @@ void PictureChecks::CheckDoubtEnded(const char* when) {
                (reads == 1 ? " read" : " reads") + " of its edit buffer since, but " + wrong);
 }
 
+void PictureChecks::CheckDoubtReads(const char* when, const Planned& p, size_t from, size_t writtenFrom,
+                                    size_t readFrom) {
+  const bool oneAnswerFault = p.fault == kDrop || p.fault == kDuplicate || p.fault == kDelay || p.fault == kCorrupt ||
+                              p.fault == kStaleReply;
+  if (!oneAnswerFault) return;
+  const std::vector<SimBytes> frames = rig_.unit->Payloads();
+  int reads = 0;
+  size_t firstRead = frames.size();
+  for (size_t i = from; i < frames.size(); ++i) {
+    if (frames[i].size() > 1 && frames[i][0] == 0x87 && frames[i][1] == 1) {
+      ++reads;
+      firstRead = std::min(firstRead, i);
+    }
+  }
+  // The writes of the code after the first read began (the editor's word
+  // on an answer it could not take is none).
+  int writes = 0;
+  for (size_t i = firstRead; i < frames.size(); ++i) {
+    const SimBytes& f = frames[i];
+    const bool status = f.size() == 2 && (f[1] == StatusAck || f[1] == StatusCrcError ||
+                                          f[1] == StatusUnknownCode || f[1] == StatusBadLength);
+    if (!f.empty() && f[0] == p.target.code && !status) ++writes;
+  }
+  // The answers of the code the link took once it had written the first
+  // read's part 1.
+  bool answersAfter = false;
+  const std::vector<SimBytes> written = rig_.tap->WrittenSince(writtenFrom);
+  for (size_t k = 0; k < written.size(); ++k) {
+    if (written[k].size() > 1 && written[k][0] == 0x87 && written[k][1] == 1) {
+      answersAfter = rig_.tap->TakenAfter(readFrom, static_cast<uint8_t>(p.target.code), writtenFrom + k);
+      break;
+    }
+  }
+  const int allowed = writes > 0 || answersAfter ? 2 : 1;
+  if (reads <= allowed) return;
+  rig_.Problem(std::string(when) + ": one doubt cost " + std::to_string(reads) +
+               " reads of the unit's edit buffer, not " + std::to_string(allowed) + " (once the first read had begun, " +
+               std::to_string(writes) + " writes of its code went out, and " + (answersAfter ? "" : "no ") +
+               "answers of it came)");
+}
+
 // The chunk of a one-preset import that carries word w of module record m.
 int ChunkOfWord(int m, int w) {
   const PresetRecord r;

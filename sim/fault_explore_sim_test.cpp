@@ -768,6 +768,9 @@ void ExploreRun::RunChain(int chain) {
   window_.handled.clear();
   window_.exportFrames = -1;
   looks_.Forget();
+  const size_t receivedAtStart = rig_.unit->Payloads().size();
+  const size_t writtenAtStart = rig_.tap->Written();
+  const size_t readAtStart = rig_.tap->Count();
   faults_.Arm(p, chain);
   if (!StartChain(chain)) {
     rig_.unit->ClearBeforeReply();
@@ -838,6 +841,7 @@ void ExploreRun::RunChain(int chain) {
   // and has read it once it rests.
   checks_.strict = rules.ended == nullptr && outcome.success && !(faults_.Happened() && IsAnswerFault(p.fault));
   checks_.CheckEditCopy(rules.name);
+  if (chain == kEdit) checks_.CheckDoubtReads(rules.name, p, receivedAtStart, writtenAtStart, readAtStart);
   checks_.CheckKnob(rules.name, chain);
   checks_.CheckUserEdit(rules.name);
   checks_.CheckDroppedEdits(rules.name);

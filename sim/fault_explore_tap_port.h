@@ -164,6 +164,16 @@ class TapPort final : public hid::HidPort {
   // code it read from mark (a count of Count()) on: what it wrote from then
   // on, it wrote knowing that frame. kNotTaken while it has not taken one.
   static constexpr size_t kNotTaken = SIZE_MAX;
+  // Whether the link took a frame of code it read from mark on only once it
+  // had written more than written frames (or has yet to take it).
+  bool TakenAfter(size_t mark, uint8_t code, size_t written) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (size_t i = mark; i < frames_.size(); ++i) {
+      if (frames_[i].empty() || frames_[i][0] != code) continue;
+      if (i >= takenAt_.size() || takenAt_[i] > written) return true;
+    }
+    return false;
+  }
   size_t WrittenWhenTaken(size_t mark, uint8_t code) const {
     std::lock_guard<std::mutex> lock(mu_);
     for (size_t i = mark; i < frames_.size(); ++i) {
