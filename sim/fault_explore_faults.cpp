@@ -114,6 +114,9 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot,
   // model).
   if (p.fault == kKnobThenReload && (!userMayEdit || chain == kEdit)) p.fault = kKnob;
   Steer(&p, chain, targets, ownSlot, hint);
+  const bool answerFault = p.fault == kDrop || p.fault == kDuplicate || p.fault == kDelay || p.fault == kCorrupt ||
+                           p.fault == kStaleReply;
+  if (chain == kEdit && answerFault && p.target.code >= 0x90 && p.target.code <= 0x9C) p.dragTurns = rig_.Pick(6);
   // The preset the footswitch loads holds the switch as it was before the
   // user turned it (the edit, were it kept, would change it there).
   if (p.fault == kUserEditThenFootswitch) {
@@ -335,6 +338,7 @@ std::string Label(const Planned& p) {
     s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
   }
   if (p.send > 1) s << " (its send " << p.send << ")";
+  if (p.dragTurns > 0) s << ", the switch turned " << p.dragTurns << " more times, " << kDragApartMs << " ms apart";
   return s.str();
 }
 
@@ -488,6 +492,15 @@ void Faults::Act(const Planned& p, int chain, SimUnit& u) {
     }
     default:
       break;
+  }
+  // The user turns the switch again as the doubt lasts (the unit's thread
+  // goes on meanwhile: kDelay has slept already).
+  for (int i = 1; i <= p.dragTurns; ++i) {
+    u.Later(kDragApartMs * i, [this, p](SimUnit&) {
+      Planned again = p;
+      again.knobModule = p.target.code - 0x90;
+      acts_.UserTurnsSwitch(again);
+    });
   }
   if (beforeTheWrite && IsUnitAct(p.fault)) {
     std::lock_guard<std::mutex> lock(notes_.mu);

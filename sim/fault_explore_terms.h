@@ -334,7 +334,12 @@ struct Planned {
   // the unit's edit buffer's MERGE data); set once the chain's inputs are
   // known (ChainInputs::imported).
   std::shared_ptr<const PresetRecord> storedRecord;
+  // The edit chain's write of a switch whose answer the unit loses,
+  // repeats, delays or corrupts: the user turns that switch again this many
+  // times, kDragApartMs apart, as the doubt the answer leaves lasts.
+  int dragTurns = 0;
 };
+constexpr int kDragApartMs = 120;
 
 // The frames (indices of a chain's targets, from .. to) at which the unit
 // may stop answering to make a step's road count (from -1: anywhere).
