@@ -66,13 +66,23 @@
 //     selection goes out; or the selection's answers to its first two sends
 //     lost and the third's taken as the sender gives the request up, a
 //     switch turned right then;
+//   - a press or a save while the unit's preset is in doubt: the unit
+//     silent through a pick in the list and the read its give-up asks for
+//     (its frames lost, or its answers), then, while it is still silent or
+//     once it answers again having sent nothing, the FX LOOP switch
+//     pressed, a save through the Save button's dialog on the slot it
+//     proposes, or another row pressed and "save it?" answered Yes (the
+//     saves after a knob the unit turned while silent; sometimes the preset
+//     picked holds what the unit played, the unit having stored it there);
 //   - the user's edit in the editor on a free link, a module's switch or a
 //     MERGE cell, whose write is the chain's frame: the unit's act there
 //     comes while that write is on its way; or that write's answer is lost
 //     or late (past one resend, past every resend), the user edits the same
 //     field again meanwhile, and the unit edits the same record or cell
 //     itself before it acts on that second write (whose own answer is
-//     lost), its report coming while the second write is unanswered.
+//     lost), its report coming while the second write is unanswered; or
+//     the unit loses, repeats, delays or corrupts the answer to a switch's
+//     write, and the user turns that switch again 0 to 5 times meanwhile.
 // Each kind of chain has its rules in one place (kChains): its
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
@@ -201,6 +211,19 @@
 //     where no act of the unit's explains it); a save pressed while the
 //     doubt's read is wanted and has not begun is refused (no dialog, no
 //     question, no notice, no save frame nor selection, the slot as it was);
+//   - one doubt costs one read of the unit's edit buffer (0x87 part 1 as the
+//     unit received it), two where once the first read had begun another
+//     write of its code went out or an answer of it came: in an edit whose
+//     one fault was the unit's in answering its write;
+//   - a press or a save while the unit's preset is in doubt: the press is
+//     refused (the window shows no change, the unit gets no write of it and
+//     its edit buffer stays as it was); a save stores only where the unit
+//     plays the preset the window named and holds what it showed, else it
+//     sends no part, leaves the slot as it was and says so (the unit did
+//     not answer, or held other data than the editor showed), and the
+//     list's Yes goes on to the row pressed only after a save that stored;
+//     once the unit answers again the window names and shows the preset it
+//     plays, after one read of its edit buffer at most;
 //   - a later chain still works (the run ends with a factory reset that must
 //     succeed).
 // The user presses (a chain's road, the probe's reset) once the link rests:
