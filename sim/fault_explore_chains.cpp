@@ -864,7 +864,6 @@ bool ChainRoads::StartDoubt() {
   in_.fxLoopWritesBefore = rig_.unit->CountFrames(0x9E);
   in_.savesBefore = rig_.unit->CountFrames(0xA5);
   in_.slotBefore = rig_.UnitSlot(in_.slot);
-  in_.receivedAtAct = rig_.unit->Payloads().size();
   notes_.lastSave.preset = rig_.UnitEdit();
   notes_.lastSave.merge = rig_.UnitEditMerge();
   const int readsAtAct = reads();

@@ -188,9 +188,9 @@ struct ChainInputs {
   // played (record and MERGE data), so that the unit holds what the window
   // shows where it took the pick. Then: the preset the unit plays once the
   // pick went out, the window's record and MERGE rows and the unit's edit
-  // buffer as the user acted, the unit's FX LOOP writes and received frames
-  // then, whether the window took the press, and the unit's received
-  // frames when it answered again.
+  // buffer as the user acted, the unit's FX LOOP writes then, whether the
+  // window took the press, and the unit's received frames when it answered
+  // again.
   int doubtRoad = kDoubtPress;
   bool framesLost = false;
   bool actWhileSilent = false;
@@ -199,7 +199,6 @@ struct ChainInputs {
   SimBytes shownMerge;
   PresetRecord unitEditAtAct{};
   int fxLoopWritesBefore = 0;
-  size_t receivedAtAct = 0;
   bool pressTaken = false;
   size_t answeredAgainAt = 0;
   // The export: the selected slots (ascending) and the file each goes to.
