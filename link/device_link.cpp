@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/frame.h"
+#include "platform/ending/frame_gate.h"
 
 DeviceLink g_DeviceLink;
 std::mutex g_SendMutex;
@@ -53,6 +54,9 @@ int DeviceLink::Send(const uint8_t* bytes, int length) {
 bool DeviceLink::PortOpen() const { return port_ != nullptr && port_->IsOpen(); }
 
 int SendFrame(uint8_t* frame) {
+  // Held over the whole frame: an end a second signal asks for meanwhile
+  // is made as the frame ends, never between two of its reports.
+  const platform::FrameInHand frameInHand;
   std::lock_guard<std::mutex> lock(g_SendMutex);
   const int total = StoreFrameCrc(frame);
   for (int write = 1; write <= kWritesPerFrame; ++write) {
