@@ -76,6 +76,9 @@ void BeginOwnReadWhenIdle() {
   if (g_StopSequenceDone || platform::IsBusy() || platform::NestedLoopDepth() != 0 || CaptureQuestionOpen()) {
     return;
   }
+  // The read of a doubt of which preset the unit plays, tried again at its
+  // pace while the unit is silent.
+  RetryDoubtsReadWhenDue();
   if (!OwnReadWanted()) return;  // a tick that begins nothing changes nothing
   UiEventScope scope;
   BeginWantedOwnRead();
@@ -190,11 +193,15 @@ void OnMainTimer(int id) {
 
 void MainWndLButtonDown(int x, int y) {
   UiEventScope scope;
-  // Presses are dropped while the wait cursor is up, and while a selection
-  // of another preset is out (an edit made then would be made on the preset
-  // the selection leaves, and dropped by its load).
-  if (WindowRefusesEdits()) return;
-  g_EditorHooks.lButtonDown(ClientToDesignX(x), ClientToDesignY(y));
+  // Presses are dropped while the wait cursor is up, while a selection of
+  // another preset is out (an edit made then would be made on the preset
+  // the selection leaves, and dropped by its load), and, but for those that
+  // change nothing of the preset, while which preset the unit plays is in
+  // doubt (edit_gate.h).
+  const int designX = ClientToDesignX(x);
+  const int designY = ClientToDesignY(y);
+  if (WindowRefusesPress(designX, designY)) return;
+  g_EditorHooks.lButtonDown(designX, designY);
 }
 
 void MainWndLButtonUp(int x, int y) {

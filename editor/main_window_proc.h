@@ -43,5 +43,7 @@ void OnMainClose();
 void OnSplashClose(intptr_t code);
 // Begins a read of the link's own that it asked for (own_reads.h), when the
 // window runs no job of the user's (the busy lock down) and no nested loop:
-// on the link's ask and on every tick of timer 1.
+// on the link's ask and on every tick of timer 1, which also asks again for
+// the read of a doubt of which preset the unit plays while the unit is
+// silent (RetryDoubtsReadWhenDue).
 void BeginOwnReadWhenIdle();

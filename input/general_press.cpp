@@ -239,6 +239,24 @@ void PressChainMarkers(uint16_t x, uint16_t y) {
 
 }  // namespace
 
+bool PressChangesNoPreset(int x, int y) {
+  const int view = g_OpenView;
+  // The TONE CAP import overlays: the answer to an import's question.
+  if (view >= 2035 && view <= 2037) return true;
+  // A page, a popup or an open list takes the press first.
+  if (view == ControlSystemPage || view == ControlCtrlPage || view == ControlMidiPage ||
+      view == ControlGlobalEqPage || view == ControlExpPage || view == 12 || IsListButtonView(view) ||
+      g_OpenPopup != 0) {
+    return false;
+  }
+  // The toolbar's buttons (Save, Import, Export, the firmware page), the
+  // preset list and its scrollbar.
+  for (int row : {1, 2, 3, 4, 16, 17}) {
+    if (HitRow(x, y, row)) return true;
+  }
+  return false;
+}
+
 bool PressGeneral(uint16_t x, uint16_t y) {
   bool ends = false;
   PressToolbar(x, y, &ends);

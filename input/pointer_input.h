@@ -15,6 +15,14 @@ void OnMainLButtonUp(int x, int y);
 void OnMainMouseMove(int x, int y);
 // One wheel message: one row per message, up for a positive delta.
 void OnMainMouseWheel(int x, int y, int delta);
+// Whether a press at (x, y) can change nothing of the preset the editor
+// shows (its record, its MERGE data, its tempo, its CTRL and MIDI parts)
+// by itself: a press on a toolbar button (Save, Import, Export, the
+// firmware page; a job that goes by its own rules), on the preset list or
+// its scrollbar, with no page, popup or list open to take it; or on a
+// TONE CAP import overlay (the answer to an import's question). The open
+// view is read as the press would read it.
+bool PressChangesNoPreset(int x, int y);
 
 // The module view's press test (records g_ClickedControlId, steps panel
 // pages, calls the selected module's press handler). Always false. Reads

@@ -143,18 +143,26 @@ void FinishBulkTransfer() {
   g_LinkHooks.postToMainWindow(LinkMsgBulkDone, 1, 0);
 }
 
+// Whether slot is the one the unit plays, so that it takes what the
+// transfer writes there into its edit buffer again: known only while
+// which preset it plays is not in doubt (unit_picture.h). Caller holds
+// g_StateMutex.
+bool PlaysSlot(int slot) { return slot == g_CurrentPresetIndex.load() && !UnitPresetInDoubt(); }
+
 // The first chunk of a preset goes out: what it writes is not known until
 // the unit has acknowledged its last chunk (unit_picture.h), so that a
 // transfer that ends unfinished leaves it unknown: the unit's edit buffer
 // for one preset, else the slot, and the edit buffer too where the slot is
-// the current one (the unit takes it again). A transfer that writes the
-// edit buffer is a load: the user's preset writes wait until it has
-// written the MERGE data, and what the user edited before each part's
-// picture is dropped with the preset it replaces. Caller holds
-// g_StateMutex.
+// the current one (the unit takes it again) or may be (which preset the
+// unit plays is in doubt: any slot written may be the one it plays, and
+// its edit buffer stays unknown and is read once the transfer has ended).
+// A transfer that writes the edit buffer is a load: the user's preset
+// writes wait until it has written the MERGE data, and what the user
+// edited before each part's picture is dropped with the preset it
+// replaces. Caller holds g_StateMutex.
 void WritingBegins(int count, int slot) {
   if (count != 1) MarkSlotUnknown(slot, kPictureWhole);
-  if (count == 1 || slot == g_CurrentPresetIndex.load()) {
+  if (count == 1 || slot == g_CurrentPresetIndex.load() || UnitPresetInDoubt()) {
     MarkEditBufferUnknown(kPictureWhole);
     g_BufferWrite = JobMomentNow();
     BeginEditBufferWrite();
@@ -292,21 +300,25 @@ namespace {
 // The unit acknowledged the fourth chunk of list entry idx (slot s): it
 // holds the preset's record. A one-preset transfer loaded it into the edit
 // buffer; a transfer of several wrote the slot, which the unit takes again
-// into its edit buffer where it is the current one.
+// into its edit buffer where it is the current one (where which one it
+// plays is in doubt, its edit buffer is read once the transfer has ended).
 void PresetRecordWritten(int count, int idx, int s) {
   std::lock_guard<StateMutex> lock(g_StateMutex);
   const PresetRecord& sent = SourcePreset(count, idx);
   if (count == 1) {
     // A preset from a file, no slot's: modified from here on, also when the
-    // transfer goes no further.
+    // transfer goes no further. The edit buffer holds it, but it does not
+    // say which slot the unit plays: a doubt of that stays, and is read.
+    const bool doubt = UnitPresetInDoubt();
     TakeEditBufferRecord(sent, g_BufferWrite.picture, 0, PictureLoad::New);
+    if (doubt) MarkUnitPresetInDoubt();
     g_ImportedEditLoad = g_EditPresetLoads.load();
     NoteImportedIntoEditBuffer();
     return;
   }
   // Whatever the unit reported for the slot meanwhile.
   TakeSlotRecord(s, sent);
-  if (s == g_CurrentPresetIndex.load()) {
+  if (PlaysSlot(s)) {
     TakeEditBufferRecord(sent, g_BufferWrite.picture, 0, PictureLoad::New);
     SettleModifiedMark(s);
   }
@@ -332,7 +344,7 @@ bool PresetMergeWritten(int count, int idx, int s) {
     // The current slot's go into the edit buffer too, whether or not a
     // capture follows.
     TakeSlotMerge(s, merge);
-    if (s == g_CurrentPresetIndex.load()) {
+    if (PlaysSlot(s)) {
       TakeEditBufferMerge(merge, g_BufferWrite.picture, PictureLoad::New);
       SettleModifiedMark(s);
     }

@@ -21,7 +21,10 @@
 // read of the edit buffer an answer in doubt wants waits, besides, for that
 // doubt to end or its wire to be quiet (request_answers.h), so that one
 // doubt costs one read; the window's timer begins it then. A read the unit
-// does not answer is wanted again once anything comes from the unit
+// does not answer leaves every read waiting until anything comes from the
+// unit, and is wanted again then; the read of a doubt of which preset the
+// unit plays is wanted again besides at a pace while the unit is silent,
+// and at once when the window refuses an edit for that doubt
 // (unit_picture.h).
 
 // UI thread, where the main window runs no job of the user's and no nested

@@ -37,8 +37,10 @@ void NoteSelectionSent(int index);
 // there, while the read of the unit's edit buffer the doubt wants has not
 // begun: the unit may still load the preset picked from a frame it got
 // late, or never have got it, and the read learns which preset it holds. A
-// read that ends unanswered leaves the window taking edits again until the
-// unit answers anything again: the read is then wanted once more.
+// read that ends unanswered leaves the window taking presses that change
+// nothing of the preset (the toolbar's jobs, the preset list: edit_gate.h)
+// until the read is wanted once more (the unit answers anything again, a
+// refused press asks, or the retry's pace has passed: unit_picture.h).
 bool SelectionOut();
 void NoteSelectionGivenUp();
 // Back to the state at program start.

@@ -16,11 +16,15 @@
 // current is in doubt (UnitPresetInDoubt: a selection given up, or answered
 // in doubt, until the edit buffer is read): the save reads the unit's edit
 // buffer first (edit_buffer_read.h; a read that does not come ends the save
-// as unanswered, kChainTimedOut), and goes on where the unit held what the
-// editor showed when the save began (the device copy then, but for what
-// the user's writes carried since; the MERGE data where a pedal of the
-// preset saved is in MERGE mode); where it held another preset, the save
-// ends, the slot as it was (kChainNotAsShown). Before a repeat the
+// as unanswered, kChainTimedOut), and goes on where the read names the
+// preset the editor named when the save began (the loaded one) as the one
+// the unit plays, and the unit held what the editor showed then (the
+// device copy, but for what the user's writes carried since; the MERGE
+// data where a pedal of the preset saved is in MERGE mode): the record
+// alone cannot tell two presets alike apart. Where the unit plays another
+// preset, or held other data, the save ends, the slot as it was
+// (kChainNotAsShown), and the editor names and shows the preset the unit
+// plays, as the read brought it. Before a repeat the
 // unit may have stored the first (its answer lost or late): the slot is
 // read (slot_read.h), and what it holds decides as below. The later parts
 // store nothing: they read back what the slot holds, and the verdict below
@@ -139,6 +143,9 @@ struct SaveState {
   // The preset the list picked while the current one was modified, to be
   // selected once the save has succeeded; -1 none.
   int thenSelect = -1;
+  // The preset the editor named as the one the unit plays (the loaded
+  // one) when the save began.
+  int named = -1;
 };
 SaveState g_Save;
 
@@ -313,8 +320,11 @@ bool UnitHeldWhatWasShown() {
 }
 
 // What follows that read (ChainEditRead runs): the link back to the save,
-// and part 1 asked for again, or the save ends where the unit held another
-// preset.
+// and part 1 asked for again, where the read named the preset the editor
+// named when the save began as the one the unit plays (it named the one it
+// plays: current_preset_read.cpp) and the unit held what the editor
+// showed; otherwise the save ends, and the editor names and shows what
+// the read brought.
 void SaveAfterDoubtRead() {
   if (!HandOverChain(ChainEditRead, ChainSave, 0, 0, 0)) return;
   ForgetHandedMessage(ChainSave);  // the save's own ends say what happened
@@ -322,7 +332,7 @@ void SaveAfterDoubtRead() {
   int slot;
   {
     std::lock_guard<StateMutex> lock(g_StateMutex);
-    shown = UnitHeldWhatWasShown();
+    shown = g_LoadedPresetIndex.load() == g_Save.named && UnitHeldWhatWasShown();
     slot = g_Save.slot;
   }
   if (!shown) {
@@ -433,7 +443,8 @@ bool BeginPresetSave(int slot) {
     g_Save.shadowAtStart = g_MergeStore.shadow;
     g_Save.begun = JobMomentNow();
     const int listed = g_CurrentPresetIndex.load();
-    g_Save.thenSelect = listed != g_LoadedPresetIndex.load() ? listed : -1;
+    g_Save.named = g_LoadedPresetIndex.load();
+    g_Save.thenSelect = listed != g_Save.named ? listed : -1;
   }
   BeginTransferChain(kSaveFlag, slot, 1, 1);
   return true;

@@ -4,7 +4,8 @@
 // atomics beside the code that waits (g_ReplyWaitMs, g_IdleWaitMs in
 // sender.h; g_LateAnswerMs in request_answers.h; g_ChainReplyLimitMs in
 // transfer_chain.h; g_LooperChunkAckMs in looper_transfer.h;
-// g_NotIdentifiedDelayMs in sync_state.h), each starting at its value here.
+// g_NotIdentifiedDelayMs in sync_state.h; g_DoubtReadRetryMs in
+// unit_picture.h), each starting at its value here.
 
 #include <cstdint>
 
@@ -26,6 +27,13 @@ constexpr int kIdleWaitMs = 20;
 // answer has not come within it of the request's last send count as lost,
 // and a settings read not answered within it may go again.
 constexpr int kLateAnswerMs = kReplyWaitMs * kSendsPerRequest;
+
+// ---- the link's own reads (unit_picture.h) ----
+
+// While which preset the unit plays is in doubt and the unit has sent
+// nothing since a read of the link's own went unanswered, the read of its
+// edit buffer is tried again this long after the last went unanswered.
+constexpr uint32_t kDoubtReadRetryMs = 2000;
 
 // ---- the chains (transfer_chain.h, looper_transfer.h) ----
 

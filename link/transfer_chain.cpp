@@ -159,10 +159,11 @@ void WindUpFailedChain(int kind, intptr_t cause) {
     g_CaptureFetchBusy.store(kCaptureFetchUnfinished);
     return;
   }
-  g_LinkHooks.setWaitCursor(0);
   // What a read of the link's own would have learnt stays unknown, until
-  // the unit answers again.
+  // the unit answers again; noted before the busy lock goes down, so that
+  // the window begins none of the reads that now wait for the unit.
   if (kind == ChainEditRead || kind == ChainSlotRead || kind == ChainCaptureListRead) NoteOwnReadUnfinished();
+  g_LinkHooks.setWaitCursor(0);
   HandedMessage handed;
   if (TakeHanded(kind, &handed)) {
     if (handed.message != 0) g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);

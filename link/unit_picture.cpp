@@ -14,6 +14,7 @@
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/request_answers.h"
+#include "link/tick.h"
 
 namespace {
 
@@ -85,8 +86,9 @@ uint64_t WithCaptureSlotsKnown(uint64_t state, uint64_t slots) {
 // The window has been asked and has not taken the ask yet.
 std::atomic<bool> g_WindowAsked{false};
 // A read of the link's own ended unfinished, and the unit has sent nothing
-// since.
+// since; when it ended (TickCountMs).
 std::atomic<bool> g_ReadUnanswered{false};
+std::atomic<uint32_t> g_ReadUnansweredAt{0};
 
 uint32_t MarksOf(uint32_t state) { return state >> kMarkShift; }
 uint32_t MarksMask() { return ~0u >> kMarkShift; }
@@ -290,6 +292,7 @@ PresetRecord ComparedForm(const PresetRecord& preset, bool unitForm) {
 }  // namespace
 
 void (*g_StoreMergeRowFlagsHook)() = NoStoreMergeRowFlags;
+std::atomic<uint32_t> g_DoubtReadRetryMs{kDoubtReadRetryMs};
 
 // ---- moments ----
 
@@ -710,17 +713,45 @@ void NoteSlotReadBegun(int slot) {
   if (ValidSlot(slot)) g_Slot[slot].fetch_and(static_cast<uint8_t>(~kWantedBit));
 }
 
-void NoteOwnReadUnfinished() { g_ReadUnanswered.store(true); }
+namespace {
 
-void NoteUnitHeard() {
+// What a read the unit left unanswered did not learn, and whatever else is
+// unknown, is wanted again (MERGE data merely unread stay so), and the
+// window is asked; nothing where no read went unanswered since the unit
+// last sent.
+void WantUnansweredReadsAgain() {
   if (!g_ReadUnanswered.load() || !g_ReadUnanswered.exchange(false)) return;
-  // MERGE data merely unread stay so.
   Update(g_EditBuffer, [](uint32_t s) { return ReadNeeded(s) ? s | kWantedBit : s; });
   for (auto& slot : g_Slot) {
     Update(slot, [](uint8_t s) { return ReadNeeded(s) ? static_cast<uint8_t>(s | kWantedBit) : s; });
   }
   Update(g_CaptureSlots, [](uint64_t s) { return (s & kCaptureSlotBits) != 0 ? s | kCaptureListWanted : s; });
   AskForWantedOwnReads();
+}
+
+}  // namespace
+
+void NoteOwnReadUnfinished() {
+  // The reads still wanted would each wait out the chain's limit for a
+  // unit that answers nothing: they wait for it to send. (Unwanted before
+  // the note, so that a frame that comes meanwhile wants them again.)
+  g_EditBuffer.fetch_and(~kWantedBit);
+  for (auto& slot : g_Slot) slot.fetch_and(static_cast<uint8_t>(~kWantedBit));
+  g_CaptureSlots.fetch_and(~kCaptureListWanted);
+  g_ReadUnansweredAt.store(TickCountMs());
+  g_ReadUnanswered.store(true);
+}
+
+void NoteUnitHeard() { WantUnansweredReadsAgain(); }
+
+void RetryDoubtsReadWhenDue() {
+  if (!g_ReadUnanswered.load() || !UnitPresetInDoubt()) return;
+  if (MsFrom(g_ReadUnansweredAt.load(), TickCountMs()) < g_DoubtReadRetryMs.load()) return;
+  WantUnansweredReadsAgain();
+}
+
+void AskForDoubtsRead() {
+  if (UnitPresetInDoubt()) WantUnansweredReadsAgain();
 }
 
 void AskForWantedOwnReads() {
@@ -743,6 +774,7 @@ void ResetUnitPicture() {
   g_CaptureSlots.store(0);
   g_WindowAsked.store(false);
   g_ReadUnanswered.store(false);
+  g_ReadUnansweredAt.store(0);
   g_EditBufferWrite = EditBufferWrite{};
   g_RecordWriteUnordered = false;
 }

@@ -71,11 +71,13 @@
 // swap, so they may be marked and asked about from any thread; a moment's
 // count of the marks makes "known since" lose no mark made meanwhile.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "catalogue/merge_store.h"
 #include "catalogue/preset_record.h"
+#include "link/time_limits.h"  // kDoubtReadRetryMs
 
 // The parts of a picture: a record (2048 bytes) and its MERGE data.
 constexpr int kPictureRecord = 1;
@@ -272,8 +274,12 @@ void MarkEditBufferUnknown(int parts);
 // lasts until its record is known again from a picture taken since (the
 // read of the edit buffer, which names its preset, or a load the unit
 // reports; a read the unit left unanswered goes again once anything comes
-// from it: NoteUnitHeard). No save stores while it lasts: a save asked then
-// reads the edit buffer first (save_preset.cpp).
+// from it: NoteUnitHeard, or at a pace while it is silent:
+// RetryDoubtsReadWhenDue). No edit of the preset is taken while it lasts
+// (edit_gate.h), no save stores before the read has shown that the unit
+// plays the preset the editor named and holds what it showed
+// (save_preset.cpp), and no transfer takes the slot it writes for the one
+// the unit plays (bulk_transfer.cpp).
 void MarkUnitPresetInDoubt();
 bool UnitPresetInDoubt();
 void MarkSlotUnknown(int slot, int parts);
@@ -352,14 +358,31 @@ int SlotPartsUnknown(int slot);
 void NoteEditBufferReadBegun();
 void NoteSlotReadBegun(int slot);
 // A read of the link's own ended unfinished (the unit did not answer it):
-// what it read stays unknown, and is not read again by itself until the
-// unit answers again: once anything comes from the unit after that (an
-// answer or a report: NoteUnitHeard, the receiver, before the frame's
-// handler runs), whatever is unknown is wanted once more, and the window
-// is asked (by the chain's end where one runs). So no doubt outlives the
-// unit's silence by more than the read it wants.
+// what it read stays unknown, and no read of the link's own is wanted, the
+// others wanted then included (each would hold the link and the busy lock
+// for the chain's limit, for a unit that answers nothing), until the unit
+// answers again: once anything comes from the unit after that (an answer
+// or a report: NoteUnitHeard, the receiver, before the frame's handler
+// runs), whatever is unknown is wanted once more, and the window is asked
+// (by the chain's end where one runs). So no doubt outlives the unit's
+// silence by more than the read it wants.
 void NoteOwnReadUnfinished();
 void NoteUnitHeard();
+// While which preset the unit plays is in doubt (MarkUnitPresetInDoubt)
+// the window takes no edit of the preset (edit_gate.h), and a unit that
+// came back may have nothing to send: the doubt's read does not wait for
+// the unit to send. UI thread, at the window's timer look: where the unit
+// has sent nothing since a read of the link's own went unanswered
+// g_DoubtReadRetryMs ago or more, whatever is unknown is wanted again as
+// when the unit sends (the read of the edit buffer first). So the doubt
+// ends without the user within that pace and one read once the unit
+// answers, and while it stays silent one read goes per pace.
+void RetryDoubtsReadWhenDue();
+// A press (a tap) the window refused for that doubt: the same at once.
+void AskForDoubtsRead();
+// The pace of that read while the unit stays silent (kDoubtReadRetryMs);
+// tests may change it.
+extern std::atomic<uint32_t> g_DoubtReadRetryMs;
 // Asks the main window (LinkMsgOwnReadWanted) to begin a wanted read, once
 // until it takes the ask (TakeOwnReadAsk); after the start-up, and while
 // no chain runs (the chain's end asks).

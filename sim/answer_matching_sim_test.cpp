@@ -352,8 +352,11 @@ class LostPickSimTest : public AnswerMatchingSimTest, public ::testing::WithPara
 //   the editor shows;
 // - a save into kChanged begun before the editor has read the unit (the
 //   window busy meanwhile) reads the unit's edit buffer first: the unit
-//   holds the preset the editor showed (kSelected's), so the save goes on,
-//   one part 1 stores it into kChanged, and no notice comes.
+//   holds the record the editor showed (kSelected's), but it plays
+//   kSelected, not kChanged, which the editor named: no part of the save
+//   goes, kChanged keeps what it held, the notice says that the unit held
+//   other data than the editor showed, and the editor names and shows
+//   kSelected.
 TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
   const LostPickCase& c = GetParam();
   RunStartup();
@@ -387,12 +390,11 @@ TEST_P(LostPickSimTest, AnAnswerToAnEarlierPickConfirmsNoPickTheUnitNeverGot) {
     }
     LetTheLinkSettle();
     const UnitPicture u = Unit();
-    int partOnes = 0;
-    for (const SimBytes& p : unit_.Payloads()) partOnes += p[0] == 0xA5 && p.size() > 3 && p[3] == 1 ? 1 : 0;
-    EXPECT_EQ(partOnes, 1) << "the save's part 1 (of " << unit_.CountFrames(0xA5) - savesBefore << " parts)";
-    EXPECT_TRUE(SameRecord(u.slots[kChanged], before.edit))
-        << "the slot does not hold what the editor showed: " << Differences(u.slots[kChanged], before.edit);
-    EXPECT_EQ(Posted(notShown), notShownBefore) << "the save's notice";
+    EXPECT_EQ(unit_.CountFrames(0xA5), savesBefore) << "a part of the save went out";
+    EXPECT_TRUE(SameRecord(u.slots[kChanged], before.slots[kChanged]))
+        << "the slot the editor named does not keep what it held: "
+        << Differences(u.slots[kChanged], before.slots[kChanged]);
+    EXPECT_EQ(Posted(notShown), notShownBefore + 1) << "the save's notice";
     EXPECT_EQ(u.current, kSelected);
     ExpectEditCopyIsTheUnitsPreset();
     unit_.ClearBeforeReply();
