@@ -138,6 +138,47 @@ TEST_F(SimUnitTest, ACutFrameFollowedByItsWholeFrameIsActedOnOnce) {
   }
 }
 
+// How much of a frame not yet whole the unit holds: nothing after a whole
+// frame or bytes that begin none; the cut frame's bytes, from its AA on,
+// until bytes without a frame start complete its length (it fails its
+// checksum), and a lone AA or a frame start without its whole length.
+TEST_F(SimUnitTest, SaysHowMuchOfAFrameNotYetWholeItHolds) {
+  SimBytes payload(520);
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 3 + 7);
+  payload[0] = 0xB0;
+  const SimBytes frame = MakeFrame(payload);
+  const SimBytes cut(frame.begin(), frame.begin() + hid::kReportDataSize);
+  const SimBytes rest(frame.size() - cut.size(), 0x00);
+  struct Case {
+    const char* what;
+    std::vector<SimBytes> reports;  // sent one after another
+    int partial;
+  };
+  const Case cases[] = {
+      {"a whole frame", {frame}, 0},
+      {"bytes that begin no frame", {{0x00, 0x01, 0x55, 0x02}}, 0},
+      {"a frame's first report", {cut}, hid::kReportDataSize},
+      {"a cut frame and bytes short of its length", {cut, SimBytes(rest.begin(), rest.end() - 1)},
+       static_cast<int>(frame.size()) - 1},
+      {"a cut frame and bytes without AA to its length", {cut, rest}, 0},
+      {"a lone AA", {{0x01, 0xAA}}, 1},
+      {"a frame start without its whole length", {{0xAA, 0x55, 0x05}}, 3},
+  };
+  uint64_t reports = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const SimBytes& r : c.reports) HostSend(r);
+    for (const SimBytes& r : c.reports) reports += (r.size() + hid::kReportDataSize - 1) / hid::kReportDataSize;
+    ASSERT_TRUE(unit_.WaitUntilHandled(reports));
+    EXPECT_EQ(unit_.PartialFrameBytes(), c.partial);
+    // Back to a frame boundary for the next case.
+    HostSend(SimBytes(static_cast<size_t>(kSimMaxPayload + kFrameOverhead), 0x00));
+    reports += (kSimMaxPayload + kFrameOverhead + hid::kReportDataSize - 1) / hid::kReportDataSize;
+    ASSERT_TRUE(unit_.WaitUntilHandled(reports));
+    ASSERT_EQ(unit_.PartialFrameBytes(), 0);
+  }
+}
+
 TEST_F(SimUnitTest, ReplyTableAndFaults) {
   unit_.SetFixedReply(0xAF, {0xAF, 0x80});
   struct Case {
