@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "platform/hid/hid_port.h"
 
@@ -86,6 +87,74 @@ TEST(MemoryPort, RefusedWritesFailUntilTheRefusalEnds) {
   EXPECT_EQ(port.Write(out), 1);
   EXPECT_EQ(port.WriteAttempts(), 3);
   EXPECT_EQ(port.PendingOutputReports(), 1);
+}
+
+// A write the device takes late: the host's write gives up at its limit,
+// later writes are refused while it is held, and then its report arrives
+// (or never does); the word on it says which, or that it is still held.
+// A write held less than the limit is simply written.
+TEST(MemoryPort, AHeldWriteEndsAsOrderedAndSaysHowItEnded) {
+  struct Case {
+    const char* what;
+    int ms;
+    bool lands;
+    int write;    // what the held write returns
+    int verdict;  // the word on it once it has ended
+  };
+  const Case cases[] = {
+      {"held past the limit, then written", 2 * hid::kWriteTimeoutMs, true, 0, hid::kWriteLanded},
+      {"held past the limit, then failed", 2 * hid::kWriteTimeoutMs, false, 0, hid::kWriteNotWritten},
+      {"held until ended, then written", hid::MemoryPort::kHeldUntilEnded, true, 0, hid::kWriteLanded},
+      {"held until ended, then failed", hid::MemoryPort::kHeldUntilEnded, false, 0, hid::kWriteNotWritten},
+      {"held within the limit", 0, true, 1, hid::kWriteLanded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hid::MemoryPort port;
+    port.HoldWrite(2, c.ms, c.lands);
+    uint8_t out[hid::kOutputReportSize] = {0, 1};
+    EXPECT_EQ(port.Write(out), 1);
+    out[1] = 2;
+    EXPECT_EQ(port.Write(out), c.write);
+    if (c.ms == hid::MemoryPort::kHeldUntilEnded) {
+      EXPECT_TRUE(port.WriteHeld());
+      EXPECT_EQ(port.WrittenAfterAll(0), hid::kWriteStillRunning);
+      port.EndHeldWrite();
+    }
+    EXPECT_EQ(port.WrittenAfterAll(60000), c.verdict);
+    EXPECT_FALSE(port.WriteHeld());
+    out[1] = 3;
+    EXPECT_EQ(port.Write(out), 1);
+    std::vector<int> arrived;
+    uint8_t got[hid::kOutputReportSize];
+    while (port.DeviceRead(got, 0) == 1) arrived.push_back(got[1]);
+    EXPECT_EQ(arrived, c.lands ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 3}));
+  }
+}
+
+// While a write is held, a later write is refused: it never arrives, and
+// once the held one has ended, the word on the refused one is that it was
+// not written. A close ends the hold, its report not arrived.
+TEST(MemoryPort, AWriteRefusedWhileAnotherIsHeldNeverArrives) {
+  hid::MemoryPort port;
+  port.HoldWrite(1, hid::MemoryPort::kHeldUntilEnded, true);
+  uint8_t out[hid::kOutputReportSize] = {0, 1};
+  EXPECT_EQ(port.Write(out), 0);
+  out[1] = 2;
+  EXPECT_EQ(port.Write(out), 0);
+  EXPECT_EQ(port.WrittenAfterAll(0), hid::kWriteStillRunning);
+  port.EndHeldWrite();
+  EXPECT_EQ(port.WrittenAfterAll(60000), hid::kWriteNotWritten);
+  std::vector<int> arrived;
+  uint8_t got[hid::kOutputReportSize];
+  while (port.DeviceRead(got, 0) == 1) arrived.push_back(got[1]);
+  EXPECT_EQ(arrived, (std::vector<int>{1}));
+
+  port.HoldWrite(1, hid::MemoryPort::kHeldUntilEnded, true);
+  EXPECT_EQ(port.Write(out), 0);
+  port.Close();
+  EXPECT_EQ(port.WrittenAfterAll(60000), hid::kWriteNotWritten);
+  EXPECT_EQ(port.DeviceRead(got, 0), -1);
 }
 
 TEST(MemoryPort, DeviceGoneAtAnOrderedWrite) {
