@@ -4,7 +4,10 @@
 // of an awaited request, resending it up to two times after its reply wait
 // (which answer is whose: request_answers.h). A frame SendFrame could not
 // write counts as unanswered: an awaited request goes again after its reply
-// wait; a chain's part ends that chain's wait at once (transfer_chain.h).
+// wait (the port may take it then); a chain's part ends that chain's wait
+// at once, an awaited one once it is given up with none of its sends
+// written, and the chain says that the editor could not send it
+// (transfer_chain.h).
 
 #include <atomic>
 #include <cstdint>
