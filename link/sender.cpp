@@ -41,13 +41,6 @@ bool g_CycleSent = true;
 int g_AwaitedChainPart = ChainNone;
 bool g_AwaitedWritten = false;
 
-// Sends the awaited request's frame (again): the chain whose part it is
-// learns whether it went out.
-void SendAwaitedFrame() {
-  const bool written = SendFrame(g_SendFrame) == 1;
-  g_AwaitedWritten = g_AwaitedWritten || written;
-  NoteChainPartWritten(g_AwaitedChainPart, written);
-}
 
 bool LinkStopped() { return g_LinkRunning.load() == 0; }
 bool ReplyWaitOver() {
@@ -65,6 +58,21 @@ void SleepWhileRunning(int ms) { SleepUntilWoken(ms, LinkStopped); }
 void WaitForReply() {
   g_LastSendTick = TickCountMs();
   while (!ReplyWaitOver()) SleepUntilWoken(1);
+}
+
+// Sends the awaited request's frame (again): the chain whose part it is
+// learns whether it went out.
+void SendAwaitedFrame() {
+  const bool written = SendFrame(g_SendFrame) == 1;
+  g_AwaitedWritten = g_AwaitedWritten || written;
+  NoteChainPartWritten(g_AwaitedChainPart, written);
+}
+
+// After a send of the awaited request: its reply wait, once a send of it
+// went out. While none has, nothing can answer it, and it goes again at
+// once (SendFrame has written it as often as a frame is written).
+void WaitForAnswerIfSent() {
+  if (g_AwaitedWritten) WaitForReply();
 }
 
 // Where the cycle wraps: after a turn that sent something the 1 ms sleep;
@@ -99,7 +107,7 @@ void ResendAwaitedRequest() {
   SendAwaitedFrame();
   ++g_SendRetries;
   if (g_SendRetries < kSendsPerRequest) {
-    WaitForReply();
+    WaitForAnswerIfSent();
     return;
   }
   g_SendRetries = 1;
@@ -169,9 +177,7 @@ void RunNextBuilder() {
       g_AwaitedWritten = false;
       SendAwaitedFrame();
       g_SendLength = 0;
-      // Not written, it goes again after its reply wait, as a request the
-      // unit did not answer.
-      WaitForReply();
+      WaitForAnswerIfSent();
     }
   } else if (g_NextRequestCode == g_RequestTable[0].code) {
     SleepAtTheWrap();
