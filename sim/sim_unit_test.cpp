@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "link/device_link.h"
 #include "link/frame.h"
 #include "sim/sim_host_port.h"
 
@@ -91,6 +92,45 @@ TEST_F(SimUnitTest, HostPortActsBeforeTheFrameItNames) {
   EXPECT_EQ(ran, 1);
   ASSERT_TRUE(unit_.WaitForFrames(0xB0, 2));
   EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{first, {0x80}, second}));
+}
+
+// The host end's standing faults, under the link's own writes: a frame
+// every write of which fails at its second report is cut each time, and
+// the link's closing bytes after each cut are no frame's, so the fault
+// hits the frame again at each write of it, and the unit acts on none of
+// it and ends at a frame boundary. A report held past the write's limit
+// that lands goes on with its frame: the report after it, which begins AA
+// 55, begins no frame, and the unit acts on the frame once.
+TEST_F(SimUnitTest, HostPortFaultsHitEveryWriteOfTheFramesTheyName) {
+  auto host = std::make_shared<SimHostPort>(port_);
+  ASSERT_EQ(g_DeviceLink.Attach(host), 1);
+  SimBytes cut(300, 0x11);
+  cut[0] = 0xB0;
+  cut[1] = 1;
+  SimBytes late = cut;
+  late[1] = 2;
+  late[59] = 0xAA;  // the frame's second report begins AA 55, a length
+  late[60] = 0x55;  // and a payload the fault names
+  late[64] = 2;
+  int cutWrites = 0;
+  host->FailFrames([&cutWrites](const SimBytes& p) { return p[1] == 1 && ++cutWrites > 0; }, 2);
+  SimBytes frame = MakeFrame(cut);
+  EXPECT_EQ(SendFrame(frame.data()), 0);
+  EXPECT_EQ(cutWrites, kWritesPerFrame) << "writes of the frame the fault hit";
+  host->ClearFrameFaults();
+  int lateWrites = 0;
+  host->HoldFrames([&lateWrites](const SimBytes& p) { return p[1] == 2 && ++lateWrites > 0; }, 1,
+                   2 * hid::kWriteTimeoutMs, true);
+  frame = MakeFrame(late);
+  EXPECT_EQ(SendFrame(frame.data()), 1);
+  EXPECT_EQ(lateWrites, 1);
+  host->ClearFrameFaults();
+  ASSERT_TRUE(unit_.WaitForFrames(0xB0, 1));
+  ASSERT_TRUE(unit_.WaitUntil([](const SimUnit& u) { return u.CaughtUp(); }));
+  EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{late}));
+  EXPECT_EQ(unit_.BadCrcCodes(), std::vector<int>(kWritesPerFrame, 0xB0));
+  EXPECT_EQ(unit_.PartialFrameBytes(), 0);
+  g_DeviceLink.Attach(nullptr);
 }
 
 TEST_F(SimUnitTest, CountsFramesWithABadCrc) {
