@@ -588,4 +588,44 @@ TEST_F(FailedWriteSimTest, ASaveIsStoredAtOnceOrNeverAfterAFrameThatCouldNotBeWr
   }
 }
 
+// A job of one request whose frame the editor cannot write (every write
+// of it fails at its first report): the user is told that the editor could
+// not send to the unit, once the sender has given the request up (without
+// waiting for answers nothing can give), and the unit did nothing of it.
+TEST_F(FailedWriteSimTest, AJobOfOneRequestTheEditorCouldNotSendSaysSo) {
+  struct Case {
+    const char* what;
+    int code;
+    bool (*begin)();
+    int chain;
+    const char16_t* notice;
+  };
+  const Case cases[] = {
+      {"clearing a user slot", 0xC1, [] { return BeginClearUserSlot(ModuleCab, kIrSlot); }, ChainClearSlot,
+       kMsgClearSlotNotSent},
+      {"the factory reset", 0xAF, [] { return BeginFactoryReset(); }, ChainFactoryReset, kMsgResetNotSent},
+  };
+  RunStartup();
+  LetTheLinkSettle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int code = c.code;
+    host_->FailFrames([code](const SimBytes& p) { return p[0] == code; }, 1);
+    unit_.ClearRecords();
+    ASSERT_TRUE(c.begin());
+    const PostedMessage failed{LinkMsgChainFailed, static_cast<uintptr_t>(c.chain), kChainNotSent};
+    ASSERT_TRUE(WaitForPost(failed)) << "the job did not end as not sent";
+    {
+      WindowHeld window;
+      OnChainFailed(failed.w, failed.l);
+    }
+    const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.notice);
+    host_->ClearFrameFaults();
+    EXPECT_EQ(unit_.CountFrames(c.code), 0) << "the unit acted on the request";
+    ExpectTheUnitAtAFrameBoundary();
+  }
+}
+
 }  // namespace
