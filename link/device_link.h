@@ -36,23 +36,24 @@ class DeviceLink {
   // the device is gone.
   int Read(uint8_t* dest);
   // Cuts the bytes into reports of 63 data bytes and writes them in order
-  // (the unframed wake-up bytes). Returns 1 once every report reached the
+  // (the unframed wake-up bytes), once the unit's framing is at a frame
+  // boundary (as WriteWholeFrame). Returns 1 once every report reached the
   // device, else 0, the rest not written (WriteReports). A length of 0
   // writes nothing and returns 1.
   int Send(const uint8_t* bytes, int length);
   // Writes the whole frame (total bytes, its CRC stored) with the unit's
-  // framing at a frame boundary; SendFrame's, under g_SendMutex. First what the earlier writes left: the word on a
-  // report the port still carried (none yet: 0 at once, nothing written),
-  // then the closing bytes owed. Then the frame, up to kWritesPerFrame
-  // writes: a report that did not reach the unit ends a write, the frame
-  // cut there is closed, and the frame is written again from its start,
-  // unless the report's write had run past the port's limit (the unit
-  // took nothing for as long as the port lets a write wait: a write again
-  // would wait as long) or the port is closed. Returns 1 once one write
-  // went out whole, else 0: the unit got no whole frame of it, and acts on
-  // none of it (the cut ones closed, or the closing bytes owed before any
-  // later frame; a report still carried as the wait for its word ended
-  // leaves it to the port).
+  // framing at a frame boundary; SendFrame's, under g_SendMutex. First
+  // what the earlier writes left: the word on a report the port still
+  // carried (none yet: 0 at once, nothing written), then the closing bytes
+  // owed. Then the frame, up to kWritesPerFrame writes: a report that did
+  // not reach the unit ends a write, the frame cut there is closed, and
+  // the frame is written again from its start, unless the report's write
+  // had run past the port's limit (the unit took nothing for as long as
+  // the port lets a write wait: a write again would wait as long) or the
+  // port is closed. Returns 1 once one write went out whole, else 0: the
+  // unit got no whole frame of it, and acts on none of it (the cut ones
+  // closed, or the closing bytes owed before any later frame; a report
+  // still carried as the wait for its word ended leaves it to the port).
   int WriteWholeFrame(const uint8_t* frame, int total);
   // Whether a port is attached and open.
   bool PortOpen() const;
