@@ -116,6 +116,19 @@ inline constexpr const char16_t* kMsgClearSlotNoAnswer =
     u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.";
 inline constexpr const char16_t* kMsgResetNoAnswer =
     u"Reset failed!\r\nThe unit did not answer. Please try again.";
+// A job the link gave up because the editor could not send the unit a
+// part of it (kChainNotSent): the unit got none of that part and did
+// nothing of it. Caption "Warning".
+inline constexpr const char16_t* kMsgUploadNotSent =
+    u"Upload failed!\r\nThe editor could not send to the unit. Please check the connection and try again.";
+inline constexpr const char16_t* kMsgImportNotSent =
+    u"Preset import failed!\r\nThe editor could not send to the unit. Please check the connection and try again.";
+inline constexpr const char16_t* kMsgSaveNotSent =
+    u"Preset save failed!\r\nThe editor could not send to the unit. Please check the connection and try again.";
+inline constexpr const char16_t* kMsgClearSlotNotSent =
+    u"Clearing the slot failed!\r\nThe editor could not send to the unit. Please check the connection and try again.";
+inline constexpr const char16_t* kMsgResetNotSent =
+    u"Reset failed!\r\nThe editor could not send to the unit. Please check the connection and try again.";
 inline constexpr const char16_t* kMsgExportPresetChanged =
     u"Preset export failed..\r\nThe unit changed its preset during the export. Please try again.";
 

@@ -262,9 +262,20 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
        u"Warning"},
       {MsgUserFileResult, 2, 1, u"Upload failed!\r\nThe unit did not answer. Please try again.",
        u"Warning"},
+      // The editor could not send the unit a part: said for every kind.
+      {MsgUserFileResult, 0, kChainNotSent,
+       u"Upload failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+       u"Warning"},
+      {MsgUserFileResult, 2, kChainNotSent,
+       u"Upload failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+       u"Warning"},
       {MsgBulkDone, 1, 0, u"Preset import successful!", u"Info"},
       {MsgBulkDone, 0, 0, nullptr, nullptr},
       {MsgBulkDone, 0, 1, u"Preset import failed!\r\nThe unit did not answer. Please try again.",
+       u"Warning"},
+      {MsgBulkDone, 0, kChainNotSent,
+       u"Preset import failed!\r\nThe editor could not send to the unit. Please check the connection and try "
+       u"again.",
        u"Warning"},
       // The chains of one request that got no answer.
       {MsgChainFailed, ChainSave, kChainTimedOut,
@@ -287,6 +298,17 @@ TEST_F(EditorFixture, UserFileAndBulkNotices) {
        u"Clearing the slot failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
       {MsgChainFailed, ChainFactoryReset, 1,
        u"Reset failed!\r\nThe unit did not answer. Please try again.", u"Warning"},
+      // The chains of one request the editor could not send.
+      {MsgChainFailed, ChainSave, kChainNotSent,
+       u"Preset save failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+       u"Warning"},
+      {MsgChainFailed, ChainClearSlot, kChainNotSent,
+       u"Clearing the slot failed!\r\nThe editor could not send to the unit. Please check the connection and try "
+       u"again.",
+       u"Warning"},
+      {MsgChainFailed, ChainFactoryReset, kChainNotSent,
+       u"Reset failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+       u"Warning"},
   };
   for (const auto& k : cases) {
     platform::SetBusy(true);

@@ -100,7 +100,8 @@ void OnLooperNotice(uintptr_t w, intptr_t l) {
 }
 
 // A transfer the link gave up because the unit stopped answering
-// (kChainTimedOut): said so, rather than ending with the cursor alone. A
+// (kChainTimedOut), or because the editor could not send it a part
+// (kChainNotSent): said so, rather than ending with the cursor alone. A
 // save or an export the unit's own preset change made fail
 // (kChainPresetChanged) says that instead.
 constexpr intptr_t kUnitStoppedAnswering = kChainTimedOut;
@@ -108,6 +109,8 @@ constexpr intptr_t kUnitStoppedAnswering = kChainTimedOut;
 void OnUserFileResult(uintptr_t w, intptr_t l) {
   if (l == kUnitStoppedAnswering) {
     Show(kMsgUploadNoAnswer, kCaptionWarning, platform::MessageIconWarning);
+  } else if (l == kChainNotSent) {
+    Show(kMsgUploadNotSent, kCaptionWarning, platform::MessageIconWarning);
   } else if (w == 0) {
     if (l == 0) {
       Show(kMsgIrImportDone, kCaptionInfo, platform::MessageOk);
@@ -132,6 +135,8 @@ void OnBulkDone(uintptr_t w, intptr_t l) {
     Show(kMsgPresetImportDone, kCaptionInfo, platform::MessageOk);
   } else if (l == kUnitStoppedAnswering) {
     Show(kMsgImportNoAnswer, kCaptionWarning, platform::MessageIconWarning);
+  } else if (l == kChainNotSent) {
+    Show(kMsgImportNotSent, kCaptionWarning, platform::MessageIconWarning);
   }
   ReleaseBusyLock();
 }
@@ -159,11 +164,14 @@ void OnChainFailed(uintptr_t w, intptr_t l) {
   };
   static constexpr ChainNotice kNotices[] = {
       {ChainSave, kUnitStoppedAnswering, kMsgSaveNoAnswer},
+      {ChainSave, kChainNotSent, kMsgSaveNotSent},
       {ChainSave, kChainPresetChanged, kMsgSavePresetChanged},
       {ChainSave, kChainNotAsShown, kMsgSaveNotAsShown},
       {ChainSave, kChainEditedOnUnit, kMsgSaveEditedOnUnit},
       {ChainClearSlot, kUnitStoppedAnswering, kMsgClearSlotNoAnswer},
+      {ChainClearSlot, kChainNotSent, kMsgClearSlotNotSent},
       {ChainFactoryReset, kUnitStoppedAnswering, kMsgResetNoAnswer},
+      {ChainFactoryReset, kChainNotSent, kMsgResetNotSent},
   };
   if (w == ChainSave) {
     // The save did not happen: a preset the list picked to go on to after

@@ -17,10 +17,12 @@ bool EndsAJob(uint32_t msg, uintptr_t w, intptr_t l);
 // MsgLooperNotice: wParam 0 download, 1 upload; lParam a status.
 void OnLooperNotice(uintptr_t w, intptr_t l);
 // MsgUserFileResult: wParam 0 IR, 1 NR, 2 DS; lParam 0 all sent, 1 the unit
-// stopped answering, 2 or more a file that failed to load.
+// stopped answering, kChainNotSent the editor could not send it a part, 2
+// or more a file that failed to load.
 void OnUserFileResult(uintptr_t w, intptr_t l);
 // MsgBulkDone: wParam 1 at the end of a preset import; wParam 0 with
-// lParam 1 when the unit stopped answering during it.
+// lParam 1 when the unit stopped answering during it, kChainNotSent when
+// the editor could not send it a part.
 void OnBulkDone(uintptr_t w, intptr_t l);
 // MsgExportPresets: lParam 0 when the unit's current preset has been read
 // (the export goes on to its files); kChainTimedOut when the unit stopped
@@ -30,7 +32,8 @@ void OnBulkDone(uintptr_t w, intptr_t l);
 void OnExportPresets(uintptr_t w, intptr_t l);
 // MsgChainFailed: wParam the link's chain kind (the save to a slot, the
 // clearing of a user slot, the factory reset), lParam why it failed:
-// kChainTimedOut, the unit stopped answering it; kChainPresetChanged, the
+// kChainTimedOut, the unit stopped answering it; kChainNotSent, the editor
+// could not send it a part; kChainPresetChanged, the
 // unit changed its preset or stored another preset in the slot during a
 // save; kChainNotAsShown, a save stored other data than the editor showed
 // while the unit did nothing of its own; kChainEditedOnUnit, a save stored

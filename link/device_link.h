@@ -1,12 +1,19 @@
 #pragma once
 // The device link: one HID port, reports of 63 data bytes, whole frames
-// sent under g_SendMutex.
+// sent under g_SendMutex. The link keeps the unit's framing at a frame
+// boundary between frames: a frame the unit got cut short is closed
+// (frame_closing.h) before anything else goes out, and nothing goes out
+// while the port has not said whether a report it still carries reached
+// the unit.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "link/time_limits.h"  // kLateWriteWordMs
 #include "platform/hid/hid_port.h"
 
 // How the link opens the unit's device path: hid::OpenHidapiPort; tests put
@@ -28,39 +35,98 @@ class DeviceLink {
   // when nothing was read (the port was closed, or an empty report), -1 when
   // the device is gone.
   int Read(uint8_t* dest);
-  // Cuts the bytes into reports of 63 data bytes and writes them in order.
-  // A report whose write failed but reached the device all the same (the
-  // port's WrittenAfterAll, waited for up to a write's limit) counts as
-  // written. Returns 0 at the first report that fails (the rest are not
-  // written), else 1. A length of 0 writes nothing and returns 1.
+  // Cuts the bytes into reports of 63 data bytes and writes them in order
+  // (the unframed wake-up bytes), once the unit's framing is at a frame
+  // boundary (as WriteWholeFrame). Returns 1 once every report reached the
+  // device, else 0, the rest not written (WriteReports). A length of 0
+  // writes nothing and returns 1.
   int Send(const uint8_t* bytes, int length);
+  // Writes the whole frame (total bytes, its CRC stored) with the unit's
+  // framing at a frame boundary; SendFrame's, under g_SendMutex. First
+  // what the earlier writes left: the word on a report the port still
+  // carried (none yet: 0 at once, nothing written), then the closing bytes
+  // owed. Then the frame, up to kWritesPerFrame writes: a report that did
+  // not reach the unit ends a write, the frame cut there is closed, and
+  // the frame is written again from its start, unless the report's write
+  // had run past the port's limit (the unit took nothing for as long as
+  // the port lets a write wait: a write again would wait as long) or the
+  // port is closed. Returns 1 once one write went out whole, else 0: the
+  // unit got no whole frame of it, and acts on none of it (the cut ones
+  // closed, or the closing bytes owed before any later frame; a report
+  // still carried as the wait for its word ended leaves it to the port).
+  int WriteWholeFrame(const uint8_t* frame, int total);
   // Whether a port is attached and open.
   bool PortOpen() const;
+  // Whether the unit's framing is known to be at a frame boundary: no
+  // closing bytes owed, no report whose word is awaited.
+  bool AtFrameBoundary() const;
 
   int connected = 0;
 
  private:
+  // How a run of reports ended (WriteReports).
+  enum class Reports {
+    Whole,         // every report reached the device
+    FailedAtOnce,  // a report did not, its write failed within the port's limit
+    FailedLate,    // a report did not, its write having run past the port's limit
+    Unsettled,     // the port still carried a report as the wait for its word ended
+  };
+  // Writes the bytes report by report and stops at the first report that
+  // did not reach the device: a write that failed but landed all the same
+  // (the port's word, waited for up to g_LateWriteWordMs) counts as
+  // reached. *reached: the bytes that reached the device before the report
+  // that ended it (all of them when Whole).
+  Reports WriteReports(const uint8_t* bytes, int length, int* reached);
+  // The word on a report the port still carried, once the port has it:
+  // what reached the unit of its frame decides the closing bytes owed.
+  // False while the port still carries it.
+  bool SettleCarriedReport();
+  // Writes the closing bytes owed (up to kWritesPerFrame writes, as a
+  // frame). True when none is owed any more.
+  bool WriteOwedClosing();
+  // The unit got the first reached bytes of frame (total bytes): the bytes
+  // that close it are owed.
+  void OweClosing(const uint8_t* frame, int reached, int total);
+  // Forgets what an earlier port's writes left (a new port).
+  void ForgetFraming();
+
   std::shared_ptr<hid::HidPort> port_;
   uint8_t inputReport_[hid::kInputReportSize] = {};
   uint8_t outputReport_[hid::kOutputReportSize] = {};
+  // The closing bytes owed to the unit before anything else goes out.
+  std::vector<uint8_t> owedClosing_;
+  // A report the port still carried as the wait for its word ended: the
+  // bytes written up to its end (of a frame, or of closing bytes), the
+  // bytes of them before it, and whether they are a frame's (whose cut
+  // needs closing bytes) and that frame's length.
+  bool carried_ = false;
+  std::vector<uint8_t> carriedBytes_;
+  int carriedBefore_ = 0;
+  int carriedFrameTotal_ = 0;  // 0: not a frame's
 };
 
 extern DeviceLink g_DeviceLink;
-// Keeps the reports of one frame together; taken only by SendFrame. Lock
-// order: g_StateMutex, then g_SendMutex.
+// Keeps the reports of one frame together: taken by SendFrame, and by the
+// link's stop, which closes the port between two frames. Lock order:
+// g_StateMutex, then g_SendMutex.
 extern std::mutex g_SendMutex;
 
 // The wake-up bytes the entry point sends unframed before the threads start.
 extern const uint8_t WakeUpBytes[10];
 
-// The writes of one frame at most: a frame whose write failed part way
-// left the unit a cut frame, which it drops by its length and checksum, and
-// is written again whole, from its first report.
+// How long the link waits for the port's word on a report it gave up at the
+// port's limit (kLateWriteWordMs); tests shorten it.
+extern std::atomic<int> g_LateWriteWordMs;
+
+// The writes of one frame at most: a frame whose write failed part way is
+// closed (the unit drops it by its checksum) and written again whole, from
+// its first report.
 constexpr int kWritesPerFrame = 3;
 
 // Completes the CRC of a frame whose bytes 0 .. 3 and payload are filled and
-// sends it whole on g_DeviceLink: a write that fails is made again whole, up
-// to kWritesPerFrame writes, while the port is open (a closed port ends it
-// at once; on a device gone each write fails at once). Returns 1 once one
-// write went out whole, else 0: the unit got no whole frame of it.
+// sends it whole on g_DeviceLink (DeviceLink::WriteWholeFrame): a frame cut
+// short is closed before anything else goes out, and written again whole,
+// up to kWritesPerFrame writes, while the port is open. Returns 1 once one
+// write went out whole, else 0: the unit got no whole frame of it, and
+// acts on none of it.
 int SendFrame(uint8_t* frame);

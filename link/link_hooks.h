@@ -17,7 +17,8 @@ constexpr uint32_t LinkMsgUserFileResult = 0x0400 + 5;
 constexpr uint32_t LinkMsgBulkDone = 0x0400 + 6;
 // A chain of the link that ended unfinished (the save to a slot, the
 // clearing of a user slot, the factory reset): wParam the chain's kind,
-// lParam why (kChainTimedOut, kChainPresetChanged; transfer_chain.h).
+// lParam why (kChainTimedOut, kChainNotSent, kChainPresetChanged, ...;
+// transfer_chain.h).
 constexpr uint32_t LinkMsgChainFailed = 0x0400 + 7;
 // The link asks the main window to begin a read of its own that it needs
 // (own_reads.h): the window begins it on its own thread once it runs no

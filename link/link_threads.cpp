@@ -1,5 +1,6 @@
 #include "link/link_threads.h"
 
+#include <mutex>
 #include <thread>
 
 #include "catalogue/change_signals.h"
@@ -24,7 +25,13 @@ void StartLinkThreads() {
 void StopLink() {
   g_LinkRunning.store(0);
   g_SendPaused.store(0);
-  g_DeviceLink.Close();
+  {
+    // Not in the middle of a frame: one being written goes out whole first
+    // (within its write limits), so that the unit is left no cut frame to
+    // swallow what the next program sends it.
+    std::lock_guard<std::mutex> lock(g_SendMutex);
+    g_DeviceLink.Close();
+  }
   WakeSender();
   StopLooperDownload();  // a download cut short keeps no file and says so
   SignalWork();  // ends a wait for work

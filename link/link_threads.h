@@ -6,8 +6,10 @@
 // g_LinkRunning set.
 void StartLinkThreads();
 // Clears g_LinkRunning and g_SendPaused, closes the device link (which
-// releases a receiver waiting for a report), wakes the sender and ends a
-// running looper download (its file keeps a header for what was written).
+// releases a receiver waiting for a report) once no frame is being written
+// (a frame in hand goes out whole first, within its write limits), wakes
+// the sender and ends a running looper download (its file keeps a header
+// for what was written).
 void StopLink();
 // Waits for both threads to end (after StopLink, or after the device is
 // gone). Does nothing for threads not started.

@@ -36,6 +36,11 @@ constexpr int kSelectionCode = 0x8E;
 // given before it began and whether it has sent a frame.
 uint32_t g_CycleWorkSeen = 0;
 bool g_CycleSent = true;
+// The awaited request (sender thread only): the chain whose part it is
+// (ChainNone: none), and whether a send of it went out whole.
+int g_AwaitedChainPart = ChainNone;
+bool g_AwaitedWritten = false;
+
 
 bool LinkStopped() { return g_LinkRunning.load() == 0; }
 bool ReplyWaitOver() {
@@ -53,6 +58,21 @@ void SleepWhileRunning(int ms) { SleepUntilWoken(ms, LinkStopped); }
 void WaitForReply() {
   g_LastSendTick = TickCountMs();
   while (!ReplyWaitOver()) SleepUntilWoken(1);
+}
+
+// Sends the awaited request's frame (again): the chain whose part it is
+// learns whether it went out.
+void SendAwaitedFrame() {
+  const bool written = SendFrame(g_SendFrame) == 1;
+  g_AwaitedWritten = g_AwaitedWritten || written;
+  NoteChainPartWritten(g_AwaitedChainPart, written);
+}
+
+// After a send of the awaited request: its reply wait, once a send of it
+// went out. While none has, nothing can answer it, and it goes again at
+// once (SendFrame has written it as often as a frame is written).
+void WaitForAnswerIfSent() {
+  if (g_AwaitedWritten) WaitForReply();
 }
 
 // Where the cycle wraps: after a turn that sent something the 1 ms sleep;
@@ -84,13 +104,16 @@ void ResendAwaitedRequest() {
   }
   NoteReplyWaitOver();
   NoteAwaitedFrameSent();
-  SendFrame(g_SendFrame);
+  SendAwaitedFrame();
   ++g_SendRetries;
   if (g_SendRetries < kSendsPerRequest) {
-    WaitForReply();
+    WaitForAnswerIfSent();
     return;
   }
   g_SendRetries = 1;
+  // No send of a chain's part went out: nothing will answer it, and its
+  // chain ends now, as the editor could not send it.
+  if (!g_AwaitedWritten) ChainPartNotWritten(g_AwaitedChainPart);
   if (GiveUpAwaitedRequest()) {
     {
       std::lock_guard<StateMutex> lock(g_StateMutex);
@@ -142,16 +165,19 @@ void RunNextBuilder() {
       NoteAwaitedFrameSent();
     }
     g_AwaitingReply.store(static_cast<uint8_t>(code));  // before the frame leaves: a fast reply ends the wait
-    const bool written = SendFrame(g_SendFrame) == 1;
-    g_SendLength = 0;
     if (entry->awaited == 0) {
+      const bool written = SendFrame(g_SendFrame) == 1;
+      g_SendLength = 0;
       g_AwaitingReply.store(0);
+      NoteChainPartWritten(chainPart, written);
       // A chain's part the unit did not get is answered by nothing.
       if (!written) ChainPartNotWritten(chainPart);
     } else {
-      // Not written, it goes again after its reply wait, as a request the
-      // unit did not answer.
-      WaitForReply();
+      g_AwaitedChainPart = chainPart;
+      g_AwaitedWritten = false;
+      SendAwaitedFrame();
+      g_SendLength = 0;
+      WaitForAnswerIfSent();
     }
   } else if (g_NextRequestCode == g_RequestTable[0].code) {
     SleepAtTheWrap();

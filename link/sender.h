@@ -3,8 +3,12 @@
 // runs each code's builder, sends what it prepared and waits for the reply
 // of an awaited request, resending it up to two times after its reply wait
 // (which answer is whose: request_answers.h). A frame SendFrame could not
-// write counts as unanswered: an awaited request goes again after its reply
-// wait; a chain's part ends that chain's wait at once (transfer_chain.h).
+// write is answered by nothing: an awaited request none of whose sends
+// went out goes again at once, without a reply wait (each send is
+// SendFrame's writes of a whole frame); a chain's part ends that chain's
+// wait at once, an awaited one once it is given up with none of its sends
+// written, and the chain says that the editor could not send it
+// (transfer_chain.h).
 
 #include <atomic>
 #include <cstdint>

@@ -1,13 +1,23 @@
 #pragma once
 // The link's time limits and the main window's, in one table: how long each
 // wait on the unit or on a job lasts at most. The limits tests lengthen are
-// atomics beside the code that waits (g_ReplyWaitMs, g_IdleWaitMs in
-// sender.h; g_LateAnswerMs in request_answers.h; g_ChainReplyLimitMs in
+// atomics beside the code that waits (g_LateWriteWordMs in device_link.h;
+// g_ReplyWaitMs, g_IdleWaitMs in sender.h; g_LateAnswerMs in request_answers.h; g_ChainReplyLimitMs in
 // transfer_chain.h; g_LooperChunkAckMs in looper_transfer.h;
 // g_NotIdentifiedDelayMs in sync_state.h; g_DoubtReadRetryMs in
 // unit_picture.h), each starting at its value here.
 
 #include <cstdint>
+
+// ---- the device link (device_link.h) ----
+
+// How long the link waits for the port's word on a report whose write it
+// gave up at the port's limit (hid::kWriteTimeoutMs) but which the port
+// still carries, before it writes anything more: longer than the kernel
+// lets a USB write wait (about 5 s from its start), so that the word on a
+// write of a working port always comes within it. A report still carried
+// after it leaves the link writing nothing until the port has ended it.
+constexpr int kLateWriteWordMs = 6000;
 
 // ---- the sender (sender.h) ----
 

@@ -21,6 +21,15 @@ std::atomic<uint32_t> g_ChainSentTick{0};
 // chain whose last part could not be written: its wait is over.
 std::atomic<uint8_t> g_ChainPartBuilt{ChainNone};
 std::atomic<uint8_t> g_ChainPartUnwritten{ChainNone};
+// The chain whose part's last frame could not be written: its failure is
+// told as such (kChainNotSent).
+std::atomic<uint8_t> g_ChainPartUnsent{ChainNone};
+
+// Chain kind's part is no longer one the editor could not send.
+void ForgetUnsentPart(int kind) {
+  uint8_t unsent = static_cast<uint8_t>(kind);
+  g_ChainPartUnsent.compare_exchange_strong(unsent, ChainNone);
+}
 
 // The end message a chain handed over to the running one (HandOverChain),
 // kept for the end that frees that chain.
@@ -68,6 +77,7 @@ bool Release(int kind) {
   uint8_t expected = static_cast<uint8_t>(kind);
   if (!g_ActiveChain.compare_exchange_strong(expected, ChainNone)) return false;
   ForgetUnwrittenPart(kind);
+  ForgetUnsentPart(kind);
   NoteChainChanged();
   return true;
 }
@@ -87,6 +97,7 @@ void ChainChunkSent(int kind) {
   if (!ChainWaiting(kind)) return;
   g_ChainSentTick.store(TickCountMs());
   ForgetUnwrittenPart(kind);
+  ForgetUnsentPart(kind);
   g_ChainPartBuilt.store(static_cast<uint8_t>(kind));
 }
 
@@ -94,9 +105,20 @@ int TakeChainPartBuilt() { return g_ChainPartBuilt.exchange(ChainNone); }
 
 void ChainPartNotWritten(int kind) {
   if (!ChainWaiting(kind)) return;
+  NoteChainPartWritten(kind, false);
   g_ChainPartUnwritten.store(static_cast<uint8_t>(kind));
   // It ended meanwhile: nothing of it is left for the next chain.
   if (!ChainWaiting(kind)) ForgetUnwrittenPart(kind);
+}
+
+void NoteChainPartWritten(int kind, bool written) {
+  if (!ChainWaiting(kind)) return;
+  if (written) {
+    ForgetUnsentPart(kind);
+    return;
+  }
+  g_ChainPartUnsent.store(static_cast<uint8_t>(kind));
+  if (!ChainWaiting(kind)) ForgetUnsentPart(kind);
 }
 
 bool ChainEnded(int kind) {
@@ -109,6 +131,7 @@ void ResetTransferChain() {
   g_ActiveChain.store(ChainNone);
   g_ChainPartBuilt.store(ChainNone);
   g_ChainPartUnwritten.store(ChainNone);
+  g_ChainPartUnsent.store(ChainNone);
   g_EndAsked.store(0);
   NoteChainChanged();
   std::lock_guard<std::mutex> lock(g_HandedMutex);
@@ -122,6 +145,7 @@ bool HandOverChain(int from, int to, uint32_t message, uintptr_t w, intptr_t l) 
   uint8_t expected = static_cast<uint8_t>(from);
   if (!g_ActiveChain.compare_exchange_strong(expected, static_cast<uint8_t>(to))) return false;
   ForgetUnwrittenPart(from);
+  ForgetUnsentPart(from);
   g_Handed = HandedMessage{static_cast<uint8_t>(to), message, w, l};
   NoteChainChanged();
   return true;
@@ -166,7 +190,10 @@ void WindUpFailedChain(int kind, intptr_t cause) {
   g_LinkHooks.setWaitCursor(0);
   HandedMessage handed;
   if (TakeHanded(kind, &handed)) {
-    if (handed.message != 0) g_LinkHooks.postToMainWindow(handed.message, handed.w, handed.l);
+    // The job that handed the chain its end failed for the cause it named,
+    // unless the editor could not send this chain's part.
+    const intptr_t l = handed.l == kChainTimedOut && cause == kChainNotSent ? kChainNotSent : handed.l;
+    if (handed.message != 0) g_LinkHooks.postToMainWindow(handed.message, handed.w, l);
     return;
   }
   switch (kind) {
@@ -202,7 +229,10 @@ void WindUpFailedChain(int kind, intptr_t cause) {
 }  // namespace
 
 bool EndChainFailed(int kind, intptr_t cause) {
+  // Read before the release forgets it.
+  const bool unsent = kind != ChainNone && g_ChainPartUnsent.load() == kind;
   if (!Release(kind)) return false;
+  if (cause == kChainTimedOut && unsent) cause = kChainNotSent;
   WindUpFailedChain(kind, cause);
   LinkFreed();
   return true;

@@ -70,6 +70,12 @@ constexpr intptr_t kChainNotAsShown = -2;
 // edited on the unit during it (a knob, a switch), the unit making no
 // other preset current.
 constexpr intptr_t kChainEditedOnUnit = -3;
+// The editor could not send the unit a part of the chain: no write of its
+// frame went out whole (the port would not take it; what the unit got of
+// it was closed, so that it acts on none of it), so nothing answered it.
+// An end of the chain by its time-out (kChainTimedOut) says this instead
+// when the last part's frame was not written (EndChainFailed).
+constexpr intptr_t kChainNotSent = -4;
 
 // (The chain that runs, g_ActiveChain, is among the link's shared flags:
 // link_state.h.)
@@ -95,6 +101,11 @@ int TakeChainPartBuilt();
 // visit ends it as its time-out does. A chain so never goes on past a part
 // the unit did not get, nor waits for an answer to it.
 void ChainPartNotWritten(int kind);
+// The sender wrote a frame of a part of chain kind (written), or could not
+// (SendFrame failed), a frame it sends again included: while the last one
+// was not written, a failure of kind told as its time-out is told as
+// kChainNotSent. Nothing when kind is not the chain that runs.
+void NoteChainPartWritten(int kind, bool written);
 // Chain kind has ended (finished or abandoned): the link is free for the
 // next. Nothing when kind is not the chain that runs. Returns whether it
 // ended it now: a finish that comes as the chain's time-out ends it (the
@@ -123,7 +134,9 @@ bool ChainCheckTimeout(int kind);
 // MsgExportPresets wParam 0, MsgChainFailed with the kind as wParam for the
 // save, the slot clear and the factory reset; MsgLooperNotice (1, 0xFFFF)
 // for the looper upload and (0, 0x7FFF) for the download, whatever the
-// cause). The
+// cause; a time-out, kChainTimedOut, is told as kChainNotSent when the
+// last frame of the chain's part could not be written, NoteChainPartWritten,
+// and so is kChainTimedOut in an end message handed to the chain). The
 // capture fetch runs inside an export, which keeps the wait cursor and
 // tells its failure: its end posts nothing and sets g_CaptureFetchBusy to
 // kCaptureFetchUnfinished, because the capture did not arrive

@@ -1,12 +1,19 @@
-// A report the editor could not write (a write given up at its limit),
-// against the simulated unit with its own memory: the frame goes again
-// whole, the unit drops the cut one by its length and checksum and acts on
-// the whole one once, and the user's job ends as if nothing had failed: an
-// import of several presets (a chunk of the record, of the MERGE data), a
-// knob's write the sender waits for, a part of an IR upload. Where the port
-// refuses every write of a chunk, the import ends failed at once, and the
-// slot it left mixed is read from the unit: the editor shows what the unit
-// holds there, not the file's preset.
+// A report the editor could not write (a write that failed, one given up
+// at its limit that lands late or never), against the simulated unit with
+// its own memory. A frame whose report landed late goes on, and the unit
+// acts on it once. A frame cut short is closed (bytes without a frame
+// start to its length, which make the unit drop it by its checksum) and
+// written again whole: the unit acts on the whole one once, and the user's
+// job ends as if nothing had failed (an import of several presets, a
+// chunk of the record, of the MERGE data; a knob's write the sender waits
+// for; a part of an IR upload). Where a frame cannot be written whole at
+// all (every write of it fails after its first report; a report that
+// failed only after running past the port's limit), the unit's framing is
+// left at a frame boundary all the same: the job ends failed and says that
+// the editor could not send to the unit, the unit acts on nothing of it,
+// neither then nor once later frames come, the slot an import left mixed
+// is read and shown as the unit holds it, and what the user does next
+// (a knob, a save, another import) reaches the unit.
 
 #include <atomic>
 #include <cstring>
@@ -20,6 +27,7 @@
 #include "files/files_entry.h"
 #include "input/input_hooks.h"
 #include "input/pointer_input.h"
+#include "link/chain_starters.h"
 #include "link/device_link.h"
 #include "link/looper_transfer.h"
 #include "link/transfer_state.h"
@@ -126,8 +134,10 @@ class FailedWriteSimTest : public OwnReadsSimTest {
   }
 
   // The user presses Import; the import's transfer ends, and the main
-  // window handles its message: what the user is told.
+  // window handles its message (the one posted since the press): what the
+  // user is told.
   std::vector<platform::ShownMessage> Import() {
+    const size_t before = Posts().size();
     {
       WindowHeld window;
       OnMainLButtonDown(kImportX, kToolbarY);
@@ -135,8 +145,9 @@ class FailedWriteSimTest : public OwnReadsSimTest {
     }
     PostedMessage done{};
     EXPECT_TRUE(WaitFor([&] {
-      for (const PostedMessage& m : Posts()) {
-        if (m.message == LinkMsgBulkDone) done = m;
+      const std::vector<PostedMessage> posts = Posts();
+      for (size_t i = before; i < posts.size(); ++i) {
+        if (posts[i].message == LinkMsgBulkDone) done = posts[i];
       }
       return done.message == LinkMsgBulkDone;
     })) << "the import's end was not posted";
@@ -160,6 +171,78 @@ class FailedWriteSimTest : public OwnReadsSimTest {
   void SetCompWord(uint16_t v) {
     std::lock_guard<StateMutex> lock(g_StateMutex);
     g_EditPreset.modules[kComp].words[kWord] = v;
+  }
+
+  // Once the link rests, the unit holds nothing of a frame: its framing is
+  // at a frame boundary.
+  void ExpectTheUnitAtAFrameBoundary() {
+    ASSERT_TRUE(WaitForLinkAtRest());
+    EXPECT_EQ(unit_.PartialFrameBytes(), 0) << "bytes the unit holds of a frame not yet whole";
+  }
+
+  // The user turns the COMP knob (a new value each time): the unit acts on
+  // its write.
+  void ExpectAKnobReachesTheUnit() {
+    const uint16_t v = static_cast<uint16_t>(Unit().edit.modules[kComp].words[kWord] + 0x21);
+    SetCompWord(v);
+    LetTheLinkSettle();
+    EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], v) << "the knob's value on the unit";
+  }
+
+  // The user's IR upload into kIrSlot: what the user is told once it ends.
+  std::vector<platform::ShownMessage> UploadAnIr() {
+    for (int k = 0; k < kIrSampleCount; ++k) g_UploadFileData[k] = k * 2711 - 0x300000;
+    std::memcpy(g_UploadFileTitle, "Hall", 5);
+    g_UploadKind.store(UploadIr);
+    g_UploadFileCount.store(1);
+    g_UserSlotNumber.store(kIrSlot);
+    const size_t before = Posts().size();
+    EXPECT_TRUE(BeginUserFileUpload());
+    PostedMessage done{};
+    EXPECT_TRUE(WaitFor([&] {
+      const std::vector<PostedMessage> posts = Posts();
+      for (size_t i = before; i < posts.size(); ++i) {
+        if (posts[i].message == LinkMsgUserFileResult) done = posts[i];
+      }
+      return done.message == LinkMsgUserFileResult;
+    })) << "the upload's end was not posted";
+    {
+      WindowHeld window;
+      OnUserFileResult(done.w, done.l);
+    }
+    return platform::TakeShownMessages();
+  }
+
+  // The IR's samples as the unit stores them.
+  static SimBytes IrSamples() {
+    SimBytes samples;
+    for (int k = 0; k < kIrSampleCount; ++k) {
+      const uint32_t v = static_cast<uint32_t>(g_UploadFileData[k]);
+      samples.insert(samples.end(), {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
+                                     static_cast<uint8_t>((v >> 16) & 0xFF)});
+    }
+    return samples;
+  }
+
+  // The user saves the edited preset, renamed, into slot s: once the save
+  // has ended (its wait cursor gone), what the user is told.
+  std::vector<platform::ShownMessage> SaveInto(int s, const std::u16string& name) {
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      SetPresetName(&g_EditPreset, name);
+      SetPresetName(&g_DevicePreset, name);
+    }
+    const size_t before = Posts().size();
+    const int downs = g_SyncHookCounts.waitCursorDowns.load();
+    EXPECT_TRUE(BeginPresetSave(s));
+    EXPECT_TRUE(WaitFor([&] { return g_SyncHookCounts.waitCursorDowns.load() > downs; })) << "the save did not end";
+    const std::vector<PostedMessage> posts = Posts();
+    for (size_t i = before; i < posts.size(); ++i) {
+      if (posts[i].message != LinkMsgChainFailed) continue;
+      WindowHeld window;
+      OnChainFailed(posts[i].w, posts[i].l);
+    }
+    return platform::TakeShownMessages();
   }
 
   std::shared_ptr<SimHostPort> host_ = std::make_shared<SimHostPort>(port_);
@@ -201,14 +284,16 @@ TEST_F(FailedWriteSimTest, AnImportWhoseChunkFailedToBeWrittenWritesEverySlotWho
       ExpectBankIsTheUnits(kSlots[l]);
     }
     EXPECT_EQ(unit_.BadCrcCodes(), CutFrames(c.report, kChunkCode));
+    ExpectTheUnitAtAFrameBoundary();
   }
 }
 
 // The port refuses every write of a MERGE chunk until the import gives up:
-// the user is told at once that it failed (no answer is awaited for a chunk
-// that never left), the unit holds the first slot mixed (the file's record,
-// its own MERGE data but the chunk before) and the second as it was, and
-// the editor reads the first slot and shows what the unit holds in both.
+// the user is told at once that it failed because the editor could not
+// send to the unit (no answer is awaited for a chunk that never left), the
+// unit holds the first slot mixed (the file's record, its own MERGE data
+// but the chunk before) and the second as it was, and the editor reads the
+// first slot and shows what the unit holds in both.
 TEST_F(FailedWriteSimTest, AnImportWhoseChunkTheUnitNeverGotEndsFailedAndTheSlotIsRead) {
   RunStartup();
   ChooseImportFiles();
@@ -218,7 +303,7 @@ TEST_F(FailedWriteSimTest, AnImportWhoseChunkTheUnitNeverGotEndsFailedAndTheSlot
   unit_.ClearRecords();
   const std::vector<platform::ShownMessage> shown = Import();
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, kMsgImportNoAnswer);
+  EXPECT_EQ(shown[0].text, kMsgImportNotSent);
   ASSERT_TRUE(WaitForLinkAtRest());
   EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[0]), before[0], FileSlot(0)), "mixed (nnnnnooo)");
   EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[1]), before[1], FileSlot(1)), "old");
@@ -258,6 +343,7 @@ TEST_F(FailedWriteSimTest, AKnobsWriteThatFailedGoesOnceWhole) {
     EXPECT_EQ(unit_.CountFrames(0x87), 0) << "reads of the edit buffer, before: " << reads;
     EXPECT_EQ(unit_.BadCrcCodes(), CutFrames(report, kCompCode));
     ExpectEditCopyIsTheUnitsPreset();
+    ExpectTheUnitAtAFrameBoundary();
   }
 }
 
@@ -266,41 +352,19 @@ TEST_F(FailedWriteSimTest, AKnobsWriteThatFailedGoesOnceWhole) {
 // the upload succeeded.
 TEST_F(FailedWriteSimTest, AnIrUploadWhosePartFailedToBeWrittenArrivesWhole) {
   RunStartup();
-  for (int k = 0; k < kIrSampleCount; ++k) g_UploadFileData[k] = k * 2711 - 0x300000;
-  std::memcpy(g_UploadFileTitle, "Hall", 5);
-  g_UploadKind.store(UploadIr);
-  g_UploadFileCount.store(1);
-  g_UserSlotNumber.store(kIrSlot);
   FailWrites([](const SimBytes& p) { return p.size() > 5 && p[0] == kUploadCode && p[5] == 7; }, 4, 1);
   unit_.ClearRecords();
-  ASSERT_TRUE(BeginUserFileUpload());
-  PostedMessage done{};
-  ASSERT_TRUE(WaitFor([&] {
-    for (const PostedMessage& m : Posts()) {
-      if (m.message == LinkMsgUserFileResult) done = m;
-    }
-    return done.message == LinkMsgUserFileResult;
-  })) << "the upload's end was not posted";
-  {
-    WindowHeld window;
-    OnUserFileResult(done.w, done.l);
-  }
-  const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+  const std::vector<platform::ShownMessage> shown = UploadAnIr();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text, kMsgIrImportDone);
-  SimBytes samples;
-  for (int k = 0; k < kIrSampleCount; ++k) {
-    const uint32_t v = static_cast<uint32_t>(g_UploadFileData[k]);
-    samples.insert(samples.end(), {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>((v >> 8) & 0xFF),
-                                   static_cast<uint8_t>((v >> 16) & 0xFF)});
-  }
-  EXPECT_EQ(writes_.UserSlotData(UploadIr, kIrSlot), samples);
+  EXPECT_EQ(writes_.UserSlotData(UploadIr, kIrSlot), IrSamples());
   std::vector<int> parts;
   for (const SimBytes& p : unit_.Payloads()) {
     if (p[0] == kUploadCode) parts.push_back(p[5]);
   }
   EXPECT_EQ(parts, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
   EXPECT_EQ(unit_.BadCrcCodes(), (std::vector<int>{kUploadCode}));
+  ExpectTheUnitAtAFrameBoundary();
 }
 
 // The port refuses every write of frame 5 of chunk 2 of a looper upload:
@@ -331,6 +395,237 @@ TEST_F(FailedWriteSimTest, ALooperChunkWithAFrameThePortRefusedGoesAgainAtOnce) 
   for (int f = 0; f < kLooperFramesPerChunk; ++f) expected.push_back(f);
   EXPECT_EQ(chunk2, expected);
   EXPECT_EQ(writes_.RepeatedUploadChunks(), 0);
+  ExpectTheUnitAtAFrameBoundary();
+}
+
+// A report of an import's chunk the port gives up at its limit and that
+// lands later (the writer held 400 ms; on the import's last chunk 250 and
+// 350 ms, as long as the chunk's three writes took at most before): the
+// chunk goes on from the next report, and is not written again. The unit
+// acts on every chunk once, holds both files' presets whole and nothing
+// cut, and the user is told the import succeeded.
+TEST_F(FailedWriteSimTest, AnImportWhoseReportLandsLateWritesEverySlotWholeOnce) {
+  struct Case {
+    const char* what;
+    int slot;    // index into kSlots
+    int chunk;
+    int report;  // of the chunk's nine
+    int ms;
+  };
+  const Case cases[] = {
+      {"the first report of the first chunk, at 400 ms", 0, 1, 1, 400},
+      {"a middle report of a record chunk, at 400 ms", 0, 3, 4, 400},
+      {"the last report of the last chunk, at 250 ms", 1, 8, 9, 250},
+      {"the last report of the last chunk, at 350 ms", 1, 8, 9, 350},
+  };
+  RunStartup();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ChooseImportFiles(round++);
+    host_->ClearFrameFaults();
+    host_->HoldFrames(ChunkIs(kSlots[c.slot], c.chunk), c.report, c.ms, true);
+    unit_.ClearRecords();
+    const std::vector<platform::ShownMessage> shown = Import();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, kMsgPresetImportDone);
+    ExpectTheUnitAtAFrameBoundary();
+    const std::vector<SimBytes> acted = unit_.Payloads();
+    for (int l = 0; l < 2; ++l) {
+      EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[l]), {}, FileSlot(l)), "new") << "slot " << kSlots[l];
+      EXPECT_EQ(ChunksActedOn(acted, kSlots[l]), OneToEight()) << "slot " << kSlots[l];
+      ExpectBankIsTheUnits(kSlots[l]);
+    }
+    EXPECT_EQ(unit_.BadCrcCodes(), std::vector<int>{}) << "a frame was cut";
+  }
+  host_->ClearFrameFaults();
+}
+
+// A large frame the editor cannot write whole: every write of it fails
+// after its first report (an import's chunk, an IR part, a looper frame),
+// or a report of it fails only after running past the port's limit (it is
+// not written again). The job ends failed, saying why (the import and the
+// upload that the editor could not send to the unit, the looper's notice
+// as it is), the unit acts on nothing of that frame and holds nothing of
+// a frame once the link rests, and a knob the user turns then reaches it.
+// The slot the import left mixed is read, and the editor shows what the
+// unit holds; the user's next import opens its file chooser and writes
+// every slot whole.
+TEST_F(FailedWriteSimTest, AFrameThatCannotBeWrittenWholeLeavesTheUnitAtAFrameBoundary) {
+  enum class Job { Import, IrUpload, LooperUpload };
+  enum class Fault { EveryWriteCutAfterItsFirstReport, ReportFailsAfterTheLimit };
+  struct Case {
+    const char* what;
+    Job job;
+    Fault fault;
+  };
+  const Case cases[] = {
+      {"an import's chunk, every write cut", Job::Import, Fault::EveryWriteCutAfterItsFirstReport},
+      {"an import's chunk, a report failing after the limit", Job::Import, Fault::ReportFailsAfterTheLimit},
+      {"an IR part, every write cut", Job::IrUpload, Fault::EveryWriteCutAfterItsFirstReport},
+      {"a looper frame, every write cut", Job::LooperUpload, Fault::EveryWriteCutAfterItsFirstReport},
+  };
+  constexpr int kChunk = 3;
+  constexpr int kLooperChunk = 2, kLooperFrame = 5;
+  const std::function<bool(const SimBytes&)> looperFrame = [](const SimBytes& p) {
+    return p.size() > 3 && p[0] == kLooperUploadDataCode && (p[1] | p[2] << 8) == kLooperChunk &&
+           p[3] == kLooperFrame;
+  };
+  const std::function<bool(const SimBytes&)> irPart = [](const SimBytes& p) { return p[0] == kUploadCode; };
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::function<bool(const SimBytes&)> which =
+        c.job == Job::Import ? ChunkIs(kSlots[0], kChunk) : c.job == Job::IrUpload ? irPart : looperFrame;
+    if (c.fault == Fault::EveryWriteCutAfterItsFirstReport) {
+      host_->FailFrames(which, 2);
+    } else {
+      host_->HoldFrames(which, 4, 2 * hid::kWriteTimeoutMs, false);
+    }
+    unit_.ClearRecords();
+    switch (c.job) {
+      case Job::Import: {
+        ChooseImportFiles(round++);
+        const std::vector<uint8_t> before[] = {UnitSlot(kSlots[0]), UnitSlot(kSlots[1])};
+        const std::vector<platform::ShownMessage> shown = Import();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, kMsgImportNotSent);
+        host_->ClearFrameFaults();
+        ExpectTheUnitAtAFrameBoundary();
+        EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[0]), before[0], FileSlot(0)), "mixed (nnoooooo)");
+        EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[1]), before[1], FileSlot(1)), "old");
+        EXPECT_EQ(ChunksActedOn(unit_.Payloads(), kSlots[0]), (std::vector<int>{1, 2}));
+        int slotReads = 0;
+        for (const SimBytes& p : unit_.Payloads()) slotReads += p[0] == 0x88 && p[1] == kSlots[0] ? 1 : 0;
+        EXPECT_GT(slotReads, 0) << "the slot the import left mixed was not read";
+        for (int s : kSlots) ExpectBankIsTheUnits(s);
+        break;
+      }
+      case Job::IrUpload: {
+        const SimBytes before = writes_.UserSlotData(UploadIr, kIrSlot);
+        const std::vector<platform::ShownMessage> shown = UploadAnIr();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, kMsgUploadNotSent);
+        host_->ClearFrameFaults();
+        ExpectTheUnitAtAFrameBoundary();
+        EXPECT_EQ(unit_.CountFrames(kUploadCode), 0) << "the unit acted on a part";
+        EXPECT_EQ(writes_.UserSlotData(UploadIr, kIrSlot), before);
+        break;
+      }
+      case Job::LooperUpload: {
+        g_FakeFiles.source = Pattern(100000, 13);
+        g_LooperUploadSize.store(100000);
+        ASSERT_TRUE(BeginLooperUpload());
+        ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportFailed})) << "the upload did not end failed";
+        host_->ClearFrameFaults();
+        ExpectTheUnitAtAFrameBoundary();
+        int acted = 0;
+        for (const SimBytes& p : unit_.Payloads()) acted += looperFrame(p) ? 1 : 0;
+        EXPECT_EQ(acted, 0) << "the unit acted on the frame";
+        break;
+      }
+    }
+    EXPECT_FALSE(unit_.BadCrcCodes().empty()) << "the unit dropped no cut frame";
+    ExpectAKnobReachesTheUnit();
+    ExpectTheUnitAtAFrameBoundary();
+    if (c.job == Job::Import) {
+      // The next import: its chooser opens, and it writes both slots whole.
+      ChooseImportFiles(round++);
+      const std::vector<platform::ShownMessage> shown = Import();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, kMsgPresetImportDone);
+      for (int l = 0; l < 2; ++l) EXPECT_EQ(EndingVerdict(UnitSlot(kSlots[l]), {}, FileSlot(l)), "new");
+    }
+  }
+}
+
+// A save after a large frame was left unwritable (every write of an IR
+// part cut after its first report): the unit, at a frame boundary, acts on
+// the save at once and stores the preset, and the user is told nothing
+// failed. A save whose own frame cannot be written: the user is told the
+// editor could not send to the unit, and the unit never stores it, not
+// once the user's later edits have gone out either.
+TEST_F(FailedWriteSimTest, ASaveIsStoredAtOnceOrNeverAfterAFrameThatCouldNotBeWritten) {
+  constexpr int kSaveSlot = 170;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  {
+    SCOPED_TRACE("after an IR part cut on every write");
+    host_->FailFrames([](const SimBytes& p) { return p[0] == kUploadCode; }, 2);
+    const std::vector<platform::ShownMessage> upload = UploadAnIr();
+    ASSERT_EQ(upload.size(), 1u);
+    EXPECT_EQ(upload[0].text, kMsgUploadNotSent);
+    host_->ClearFrameFaults();
+    unit_.ClearRecords();
+    const std::vector<platform::ShownMessage> shown = SaveInto(kSaveSlot, u"Saved A");
+    EXPECT_TRUE(shown.empty()) << "told: " << (shown.empty() ? "" : Utf16ToUtf8(shown[0].text));
+    LetTheLinkSettle();
+    const UnitPicture u = Unit();
+    EXPECT_TRUE(SameRecord(u.slots[kSaveSlot], u.edit)) << "the unit did not store the save";
+    EXPECT_EQ(NameOf(u.slots[kSaveSlot]), "Saved A");
+    EXPECT_EQ(unit_.CountFrames(0xA5), kPresetPartCount) << "the save's parts, each acted on once";
+    ExpectTheUnitAtAFrameBoundary();
+  }
+  {
+    SCOPED_TRACE("the save's own frame not written");
+    const UnitPicture before = Unit();
+    host_->FailFrames([](const SimBytes& p) { return p.size() > 3 && p[0] == 0xA5 && p[1] == kSaveSlot - 3; }, 1);
+    unit_.ClearRecords();
+    const std::vector<platform::ShownMessage> shown = SaveInto(kSaveSlot - 3, u"Saved B");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, kMsgSaveNotSent);
+    host_->ClearFrameFaults();
+    ExpectAKnobReachesTheUnit();
+    ExpectAKnobReachesTheUnit();
+    const UnitPicture u = Unit();
+    EXPECT_TRUE(SameRecord(u.slots[kSaveSlot - 3], before.slots[kSaveSlot - 3])) << "the unit stored the save";
+    EXPECT_EQ(unit_.CountFrames(0xA5), 0) << "the unit acted on a part of the save";
+    ExpectTheUnitAtAFrameBoundary();
+  }
+}
+
+// A job of one request whose frame the editor cannot write (every write
+// of it fails at its first report): the user is told that the editor could
+// not send to the unit, once the sender has given the request up (without
+// waiting for answers nothing can give), and the unit did nothing of it.
+TEST_F(FailedWriteSimTest, AJobOfOneRequestTheEditorCouldNotSendSaysSo) {
+  struct Case {
+    const char* what;
+    int code;
+    bool (*begin)();
+    int chain;
+    const char16_t* notice;
+  };
+  const Case cases[] = {
+      {"clearing a user slot", 0xC1, [] { return BeginClearUserSlot(ModuleCab, kIrSlot); }, ChainClearSlot,
+       kMsgClearSlotNotSent},
+      {"the factory reset", 0xAF, [] { return BeginFactoryReset(); }, ChainFactoryReset, kMsgResetNotSent},
+  };
+  RunStartup();
+  LetTheLinkSettle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int code = c.code;
+    host_->FailFrames([code](const SimBytes& p) { return p[0] == code; }, 1);
+    unit_.ClearRecords();
+    ASSERT_TRUE(c.begin());
+    const PostedMessage failed{LinkMsgChainFailed, static_cast<uintptr_t>(c.chain), kChainNotSent};
+    ASSERT_TRUE(WaitForPost(failed)) << "the job did not end as not sent";
+    {
+      WindowHeld window;
+      OnChainFailed(failed.w, failed.l);
+    }
+    const std::vector<platform::ShownMessage> shown = platform::TakeShownMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.notice);
+    host_->ClearFrameFaults();
+    EXPECT_EQ(unit_.CountFrames(c.code), 0) << "the unit acted on the request";
+    ExpectTheUnitAtAFrameBoundary();
+  }
 }
 
 }  // namespace

@@ -20,7 +20,32 @@ void SimHostPort::BeforeFrame(std::function<bool(const SimBytes& payload)> when,
   pending_.push_back({std::move(when), std::move(action)});
 }
 
-int SimHostPort::WrittenAfterAll(int timeoutMs) { return port_->WrittenAfterAll(timeoutMs); }
+void SimHostPort::FailFrames(std::function<bool(const SimBytes& payload)> which, int report) {
+  std::lock_guard<std::mutex> lock(mu_);
+  standing_.push_back({std::move(which), report, false, 0, false});
+}
+
+void SimHostPort::HoldFrames(std::function<bool(const SimBytes& payload)> which, int report, int ms, bool lands) {
+  std::lock_guard<std::mutex> lock(mu_);
+  standing_.push_back({std::move(which), report, true, ms, lands});
+}
+
+void SimHostPort::ClearFrameFaults() {
+  std::lock_guard<std::mutex> lock(mu_);
+  standing_.clear();
+}
+
+int SimHostPort::WrittenAfterAll(int timeoutMs) {
+  const int word = port_->WrittenAfterAll(timeoutMs);
+  std::lock_guard<std::mutex> lock(mu_);
+  if (unsure_ && word != hid::kWriteStillRunning) {
+    unsure_ = false;
+    // A report that arrived goes on with its frame; after one that did
+    // not, the editor closes the frame or writes it again from its start.
+    if (word != hid::kWriteLanded) frameBytesLeft_ = 0;
+  }
+  return word;
+}
 
 int SimHostPort::Write(const uint8_t* report) {
   // report: id 0, count, then the data; a frame begins in a report of its
@@ -30,6 +55,10 @@ int SimHostPort::Write(const uint8_t* report) {
   std::function<FirstReport()> action;
   {
     std::lock_guard<std::mutex> lock(mu_);
+    // A writer that did not ask what became of its failed write: it went
+    // on, so the report did not arrive or the port has said so.
+    if (unsure_ && port_->WrittenAfterAll(0) != hid::kWriteLanded) frameBytesLeft_ = 0;
+    unsure_ = false;
     if (frameBytesLeft_ > 0) {
       frameBytesLeft_ = std::max(0, frameBytesLeft_ - count);
       if (losing_) {
@@ -40,6 +69,15 @@ int SimHostPort::Write(const uint8_t* report) {
       const int whole = FramePayloadLength(data) + kFrameOverhead;
       frameBytesLeft_ = std::max(0, whole - count);
       const SimBytes payload(data + kFrameHeaderSize, data + std::min(count, whole - 2));
+      for (const Standing& f : standing_) {
+        if (!f.which(payload)) continue;
+        if (f.hold) {
+          port_->HoldWrite(f.report, f.ms, f.lands);
+        } else {
+          port_->FailWrite(f.report);
+        }
+        break;
+      }
       for (auto it = pending_.begin(); it != pending_.end(); ++it) {
         if (it->when(payload)) {
           action = std::move(it->action);
@@ -55,9 +93,7 @@ int SimHostPort::Write(const uint8_t* report) {
     return 1;
   }
   const int written = port_->Write(report);
-  if (written != 1) {
-    std::lock_guard<std::mutex> lock(mu_);
-    frameBytesLeft_ = 0;  // the link writes the frame again from its first report
-  }
+  std::lock_guard<std::mutex> lock(mu_);
+  unsure_ = written != 1;
   return written;
 }

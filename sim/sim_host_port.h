@@ -42,16 +42,36 @@ class SimHostPort final : public hid::HidPort {
   // port's lock) but must not write to the port.
   void BeforeFrame(std::function<bool(const SimBytes& payload)> when,
                    std::function<FirstReport()> action);
+  // From now on, every write of a frame whose payload satisfies which
+  // fails at its report-th report (1 = its first), as a write that fails at
+  // once: the reports before it reach the unit.
+  void FailFrames(std::function<bool(const SimBytes& payload)> which, int report);
+  // From now on, the report-th report of every write of a frame whose
+  // payload satisfies which is held ms milliseconds (or until the memory
+  // port's EndHeldWrite), and then reaches the unit when lands is set, else
+  // never does.
+  void HoldFrames(std::function<bool(const SimBytes& payload)> which, int report, int ms, bool lands);
+  // Ends the standing faults.
+  void ClearFrameFaults();
 
  private:
   struct Pending {
     std::function<bool(const SimBytes&)> when;
     std::function<FirstReport()> action;
   };
+  struct Standing {
+    std::function<bool(const SimBytes&)> which;
+    int report;
+    bool hold;  // else it fails
+    int ms;
+    bool lands;
+  };
 
   std::shared_ptr<hid::MemoryPort> port_;
   std::mutex mu_;
   int frameBytesLeft_ = 0;  // of the frame being written, after the reports so far
   bool losing_ = false;     // that frame is lost on its way
+  bool unsure_ = false;     // the last write failed: whether it arrived is for the port to say
   std::vector<Pending> pending_;
+  std::vector<Standing> standing_;
 };

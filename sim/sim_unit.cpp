@@ -281,6 +281,11 @@ bool SimUnit::CaughtUp() const {
   return port_->PendingOutputReports() == 0 && port_->OutputReportsTaken() == takenBeforeStart_ + reportsSeen_;
 }
 
+int SimUnit::PartialFrameBytes() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return partialFrameBytes_;
+}
+
 bool SimUnit::WaitForFrames(int code, int count, int timeoutMs) const {
   return WaitUntil([code, count](const SimUnit& u) { return u.CountFrames(code) >= count; },
                    timeoutMs);
@@ -381,6 +386,7 @@ void SimUnit::Run() {
     queue_.insert(queue_.end(), report + 2, report + 2 + count);
     ScanFrames(queue_, kSimMaxPayload, sink);
     std::lock_guard<std::mutex> lock(mu_);
+    partialFrameBytes_ = static_cast<int>(queue_.size());
     ++reportsSeen_;
     received_.notify_all();
   }

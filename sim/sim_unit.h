@@ -130,6 +130,11 @@ class SimUnit {
   // and no act given to Later waits: it sends nothing until the editor
   // writes again (or a test makes it).
   bool CaughtUp() const;
+  // The bytes the unit holds, after the reports it has handled, of a frame
+  // it has not yet got whole (from its AA on; a lone AA at the end counts):
+  // 0 when its framing is at a frame boundary, so that the next byte AA
+  // begins a frame.
+  int PartialFrameBytes() const;
 
  private:
   static void OnFrame(const uint8_t* frame, void* context);
@@ -162,6 +167,7 @@ class SimUnit {
   int badCrc_ = 0;
   std::vector<int> badCrcCodes_;
   uint64_t reportsSeen_ = 0;
+  int partialFrameBytes_ = 0;       // guarded by mu_: queue_'s size after the last scan
   uint64_t takenBeforeStart_ = 0;  // port reports taken by others before Start, guarded by mu_
   bool reading_ = false;            // the thread reads the port
   int dropReplies_ = 0;

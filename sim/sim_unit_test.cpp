@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "link/device_link.h"
 #include "link/frame.h"
 #include "sim/sim_host_port.h"
 
@@ -93,6 +94,45 @@ TEST_F(SimUnitTest, HostPortActsBeforeTheFrameItNames) {
   EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{first, {0x80}, second}));
 }
 
+// The host end's standing faults, under the link's own writes: a frame
+// every write of which fails at its second report is cut each time, and
+// the link's closing bytes after each cut are no frame's, so the fault
+// hits the frame again at each write of it, and the unit acts on none of
+// it and ends at a frame boundary. A report held past the write's limit
+// that lands goes on with its frame: the report after it, which begins AA
+// 55, begins no frame, and the unit acts on the frame once.
+TEST_F(SimUnitTest, HostPortFaultsHitEveryWriteOfTheFramesTheyName) {
+  auto host = std::make_shared<SimHostPort>(port_);
+  ASSERT_EQ(g_DeviceLink.Attach(host), 1);
+  SimBytes cut(300, 0x11);
+  cut[0] = 0xB0;
+  cut[1] = 1;
+  SimBytes late = cut;
+  late[1] = 2;
+  late[59] = 0xAA;  // the frame's second report begins AA 55, a length
+  late[60] = 0x55;  // and a payload the fault names
+  late[64] = 2;
+  int cutWrites = 0;
+  host->FailFrames([&cutWrites](const SimBytes& p) { return p[1] == 1 && ++cutWrites > 0; }, 2);
+  SimBytes frame = MakeFrame(cut);
+  EXPECT_EQ(SendFrame(frame.data()), 0);
+  EXPECT_EQ(cutWrites, kWritesPerFrame) << "writes of the frame the fault hit";
+  host->ClearFrameFaults();
+  int lateWrites = 0;
+  host->HoldFrames([&lateWrites](const SimBytes& p) { return p[1] == 2 && ++lateWrites > 0; }, 1,
+                   2 * hid::kWriteTimeoutMs, true);
+  frame = MakeFrame(late);
+  EXPECT_EQ(SendFrame(frame.data()), 1);
+  EXPECT_EQ(lateWrites, 1);
+  host->ClearFrameFaults();
+  ASSERT_TRUE(unit_.WaitForFrames(0xB0, 1));
+  ASSERT_TRUE(unit_.WaitUntil([](const SimUnit& u) { return u.CaughtUp(); }));
+  EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{late}));
+  EXPECT_EQ(unit_.BadCrcCodes(), std::vector<int>(kWritesPerFrame, 0xB0));
+  EXPECT_EQ(unit_.PartialFrameBytes(), 0);
+  g_DeviceLink.Attach(nullptr);
+}
+
 TEST_F(SimUnitTest, CountsFramesWithABadCrc) {
   SimBytes f = MakeFrame({0x90, 1, 2});
   f.back() ^= 1;
@@ -135,6 +175,47 @@ TEST_F(SimUnitTest, ACutFrameFollowedByItsWholeFrameIsActedOnOnce) {
     EXPECT_EQ(HostReceiveFrame()[4], payload[0]) << "the answer to the whole frame";
     EXPECT_EQ(unit_.Payloads(), (std::vector<SimBytes>{payload})) << "the frames the unit acted on";
     EXPECT_EQ(unit_.BadCrcCodes(), (std::vector<int>{payload[0]}));
+  }
+}
+
+// How much of a frame not yet whole the unit holds: nothing after a whole
+// frame or bytes that begin none; the cut frame's bytes, from its AA on,
+// until bytes without a frame start complete its length (it fails its
+// checksum), and a lone AA or a frame start without its whole length.
+TEST_F(SimUnitTest, SaysHowMuchOfAFrameNotYetWholeItHolds) {
+  SimBytes payload(520);
+  for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<uint8_t>(i * 3 + 7);
+  payload[0] = 0xB0;
+  const SimBytes frame = MakeFrame(payload);
+  const SimBytes cut(frame.begin(), frame.begin() + hid::kReportDataSize);
+  const SimBytes rest(frame.size() - cut.size(), 0x00);
+  struct Case {
+    const char* what;
+    std::vector<SimBytes> reports;  // sent one after another
+    int partial;
+  };
+  const Case cases[] = {
+      {"a whole frame", {frame}, 0},
+      {"bytes that begin no frame", {{0x00, 0x01, 0x55, 0x02}}, 0},
+      {"a frame's first report", {cut}, hid::kReportDataSize},
+      {"a cut frame and bytes short of its length", {cut, SimBytes(rest.begin(), rest.end() - 1)},
+       static_cast<int>(frame.size()) - 1},
+      {"a cut frame and bytes without AA to its length", {cut, rest}, 0},
+      {"a lone AA", {{0x01, 0xAA}}, 1},
+      {"a frame start without its whole length", {{0xAA, 0x55, 0x05}}, 3},
+  };
+  uint64_t reports = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const SimBytes& r : c.reports) HostSend(r);
+    for (const SimBytes& r : c.reports) reports += (r.size() + hid::kReportDataSize - 1) / hid::kReportDataSize;
+    ASSERT_TRUE(unit_.WaitUntilHandled(reports));
+    EXPECT_EQ(unit_.PartialFrameBytes(), c.partial);
+    // Back to a frame boundary for the next case.
+    HostSend(SimBytes(static_cast<size_t>(kSimMaxPayload + kFrameOverhead), 0x00));
+    reports += (kSimMaxPayload + kFrameOverhead + hid::kReportDataSize - 1) / hid::kReportDataSize;
+    ASSERT_TRUE(unit_.WaitUntilHandled(reports));
+    ASSERT_EQ(unit_.PartialFrameBytes(), 0);
   }
 }
 

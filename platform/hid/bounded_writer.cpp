@@ -13,8 +13,10 @@ BoundedWriter::~BoundedWriter() { Stop(); }
 int BoundedWriter::Write(const uint8_t* report, int timeoutMs) {
   std::lock_guard<std::mutex> call(callMu_);
   std::unique_lock<std::mutex> lock(mu_);
-  lastCall_ = 0;
-  if (stop_ || busy_) return 0;
+  // A refusal keeps the ticket of the report still being written: its
+  // word may still be asked for.
+  lastRefused_ = stop_ || busy_;
+  if (lastRefused_) return 0;
   std::memcpy(report_, report, kOutputReportSize);
   uint64_t ticket = ++queued_;
   lastCall_ = ticket;
@@ -29,7 +31,9 @@ int BoundedWriter::WrittenAfterAll(int timeoutMs) {
   std::lock_guard<std::mutex> call(callMu_);
   std::unique_lock<std::mutex> lock(mu_);
   cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return stop_ || !busy_; });
-  return lastCall_ != 0 && done_ == lastCall_ && result_ == 1 ? 1 : 0;
+  if (busy_) return kWriteStillRunning;
+  if (lastRefused_ || lastCall_ == 0) return kWriteNotWritten;
+  return done_ == lastCall_ && result_ == 1 ? kWriteLanded : kWriteNotWritten;
 }
 
 void BoundedWriter::Stop() {

@@ -2,7 +2,9 @@
 // Runs blocking report writes on a thread of their own so that the caller
 // can give a write up after a time limit. A write that has not finished by
 // then fails (and may still reach the device: WrittenAfterAll tells); until
-// it finishes, further writes fail at once.
+// it finishes, further writes are refused: they fail at once, never reach
+// the device, and leave the word on the report still being written to be
+// asked for.
 
 #include <condition_variable>
 #include <cstdint>
@@ -28,9 +30,11 @@ class BoundedWriter {
   // the writer is stopped.
   int Write(const uint8_t* report, int timeoutMs);
   // After a Write that returned 0: waits up to timeoutMs until no write
-  // runs (or the writer is stopped), and returns 1 when that Write's report
-  // was written in the end (it ran past its limit and then succeeded), else
-  // 0 (it failed, was refused, or still runs).
+  // runs (or the writer is stopped), and says what became of that Write's
+  // report (hid_port.h): kWriteLanded when it ran past its limit and then
+  // succeeded; kWriteNotWritten when it failed, or was refused and the
+  // report that refused it has ended; kWriteStillRunning when a write
+  // still runs as the wait ends (a later call may tell).
   int WrittenAfterAll(int timeoutMs);
   // Ends the writer thread; waits for a write in progress to return.
   void Stop();
@@ -47,7 +51,8 @@ class BoundedWriter {
   uint64_t queued_ = 0;
   uint64_t done_ = 0;
   int result_ = 0;
-  uint64_t lastCall_ = 0;  // the ticket of the last Write's report; 0 when it was refused
+  uint64_t lastCall_ = 0;  // the ticket of the last report handed to the thread
+  bool lastRefused_ = false;  // the last Write was refused (its report never goes)
   uint8_t report_[kOutputReportSize] = {};
   std::thread thread_;  // last: starts when the members above exist
 };

@@ -70,9 +70,11 @@ TEST(BoundedWriter, WriteThatHangsFailsAndBlocksLaterWritesUntilItEnds) {
 }
 
 // A write given up at its limit may still end: WrittenAfterAll waits for
-// it and says whether its report reached the device. A write refused while
-// another hangs never does; nor does one that still hangs when the wait
-// ends.
+// it and says whether its report reached the device, or that it still runs
+// when the wait ends (a later call tells). A write refused while another
+// hangs never reaches the device: once the one that refused it has ended,
+// the word on the refused one is that it was not written, whatever became
+// of the other.
 TEST(BoundedWriter, AWriteGivenUpSaysAfterwardsWhetherItReachedTheDevice) {
   struct Case {
     const char* what;
@@ -80,12 +82,15 @@ TEST(BoundedWriter, AWriteGivenUpSaysAfterwardsWhetherItReachedTheDevice) {
     bool secondRefused;  // a second write comes while the first hangs
     bool letThrough;     // the device lets the write through before the wait
     int result;
+    int later;           // the word once the device has let it through
   };
   const Case cases[] = {
-      {"the hung write ends written", 1, false, true, 1},
-      {"the hung write ends failed", 0, false, true, 0},
-      {"a write refused while another hangs", 1, true, true, 0},
-      {"the write still hangs", 1, false, false, 0},
+      {"the hung write ends written", 1, false, true, hid::kWriteLanded, hid::kWriteLanded},
+      {"the hung write ends failed", 0, false, true, hid::kWriteNotWritten, hid::kWriteNotWritten},
+      {"a write refused while another hangs", 1, true, true, hid::kWriteNotWritten, hid::kWriteNotWritten},
+      {"the write still hangs", 1, false, false, hid::kWriteStillRunning, hid::kWriteLanded},
+      {"a write refused while another still hangs", 1, true, false, hid::kWriteStillRunning,
+       hid::kWriteNotWritten},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,11 +100,13 @@ TEST(BoundedWriter, AWriteGivenUpSaysAfterwardsWhetherItReachedTheDevice) {
     EXPECT_EQ(writer.Write(report, 0), 0);  // given up at once: it hangs
     ASSERT_TRUE(device.WaitUntilWriting());
     if (c.secondRefused) {
+      report[1] = 8;
       EXPECT_EQ(writer.Write(report, 10000), 0);
     }
     if (c.letThrough) device.Release();
     EXPECT_EQ(writer.WrittenAfterAll(c.letThrough ? 60000 : 0), c.result);
     device.Release();
+    EXPECT_EQ(writer.WrittenAfterAll(60000), c.later) << "once the device has let it through";
     writer.Stop();
     EXPECT_EQ(device.counts, (std::vector<uint8_t>{7})) << "the device took the hung write only";
   }

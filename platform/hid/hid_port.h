@@ -15,6 +15,10 @@ constexpr int kReportDataSize = 63;
 constexpr int kReadGone = -1;          // Read: the device is gone
 constexpr int kWaitForever = -1;       // Read timeout: until a report or Close
 constexpr int kWriteTimeoutMs = 100;   // a write not done by then fails
+// What became of a report whose Write returned 0 (HidPort::WrittenAfterAll).
+constexpr int kWriteLanded = 1;
+constexpr int kWriteNotWritten = 0;
+constexpr int kWriteStillRunning = -1;
 
 class HidPort {
  public:
@@ -29,13 +33,18 @@ class HidPort {
   // kWriteTimeoutMs.
   virtual int Write(const uint8_t* report) = 0;
   // After a Write that returned 0: waits up to timeoutMs until the port
-  // writes nothing any more, and returns 1 when that Write's report reached
-  // the device all the same (a write given up at kWriteTimeoutMs that ended
-  // written later), else 0 (it failed, was refused, or still runs). A port
-  // whose failed writes never reach the device returns 0 at once.
+  // writes nothing any more, and says what became of that Write's report:
+  // kWriteLanded when it reached the device all the same (a write given up
+  // at kWriteTimeoutMs that ended written later), kWriteNotWritten when it
+  // did not and the port writes nothing now (it failed, or was refused
+  // while an earlier report was still being written, which has ended),
+  // kWriteStillRunning when the port still carries a report as the wait
+  // ends (that Write's or the earlier one's): whether it lands is not known
+  // yet, and a later call may tell. A port whose failed writes never reach
+  // the device says kWriteNotWritten at once.
   virtual int WrittenAfterAll(int timeoutMs) {
     (void)timeoutMs;
-    return 0;
+    return kWriteNotWritten;
   }
   // Releases a waiting reader, waits until reader and writer have left and
   // closes the device. Safe from any thread and more than once.

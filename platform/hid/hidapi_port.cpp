@@ -84,12 +84,16 @@ class HidapiPort final : public HidPort {
   }
 
   int Write(const uint8_t* report) override {
-    if (closing_.load() || gone_.load()) return 0;
+    const bool refused = closing_.load() || gone_.load();
+    refusedHere_.store(refused);
+    if (refused) return 0;
     return writer_.Write(report, kWriteTimeoutMs);
   }
 
+  // A write refused here never reached the writer, whose word is on an
+  // earlier report.
   int WrittenAfterAll(int timeoutMs) override {
-    if (gone_.load()) return 0;
+    if (refusedHere_.load() || gone_.load()) return kWriteNotWritten;
     return writer_.WrittenAfterAll(timeoutMs);
   }
 
@@ -122,6 +126,7 @@ class HidapiPort final : public HidPort {
   std::condition_variable cv_;
   std::atomic<bool> closing_{false};
   std::atomic<bool> gone_{false};
+  std::atomic<bool> refusedHere_{false};  // the last Write was refused before the writer
   bool closed_ = false;
   int readers_ = 0;
   BoundedWriter writer_;  // last: its thread starts when the members above exist

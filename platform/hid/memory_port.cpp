@@ -19,6 +19,15 @@ bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, in
 
 }  // namespace
 
+MemoryPort::~MemoryPort() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    closed_ = true;
+    cv_.notify_all();
+  }
+  if (holdThread_.joinable()) holdThread_.join();
+}
+
 int MemoryPort::Read(uint8_t* dest, int size, int timeoutMs) {
   std::unique_lock<std::mutex> lock(mu_);
   ++hostWaiting_;
@@ -35,9 +44,10 @@ int MemoryPort::Read(uint8_t* dest, int size, int timeoutMs) {
 }
 
 int MemoryPort::Write(const uint8_t* report) {
-  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_lock<std::mutex> lock(mu_);
   ++writeAttempts_;
-  if (closed_ || gone_) return 0;
+  lastWriteHeld_ = false;
+  if (closed_ || gone_ || held_) return 0;
   if (goneIn_ > 0 && --goneIn_ == 0) {
     gone_ = true;
     cv_.notify_all();
@@ -45,9 +55,59 @@ int MemoryPort::Write(const uint8_t* report) {
   }
   if (failIn_ > 0 && --failIn_ == 0) return 0;
   if (refusing_) return 0;
+  if (holdIn_ > 0 && --holdIn_ == 0) {
+    held_ = true;
+    endHeld_ = false;
+    heldLanded_ = false;
+    lastWriteHeld_ = true;
+    if (holdThread_.joinable()) holdThread_.join();  // the hold before this one has ended
+    std::vector<uint8_t> held(report, report + kOutputReportSize);
+    const int ms = holdMs_;
+    const bool lands = holdLands_;
+    holdThread_ = std::thread([this, held = std::move(held), ms, lands] {
+      std::unique_lock<std::mutex> hold(mu_);
+      auto over = [&] { return endHeld_ || closed_ || gone_; };
+      if (ms == kHeldUntilEnded) {
+        cv_.wait(hold, over);
+      } else {
+        cv_.wait_for(hold, std::chrono::milliseconds(ms), over);
+      }
+      heldLanded_ = lands && !closed_ && !gone_;
+      if (heldLanded_) toDevice_.push_back(held);
+      held_ = false;
+      cv_.notify_all();
+    });
+    const bool ended = cv_.wait_for(lock, std::chrono::milliseconds(kWriteTimeoutMs), [&] { return !held_; });
+    return ended && heldLanded_ ? 1 : 0;
+  }
   toDevice_.emplace_back(report, report + kOutputReportSize);
   cv_.notify_all();
   return 1;
+}
+
+int MemoryPort::WrittenAfterAll(int timeoutMs) {
+  std::unique_lock<std::mutex> lock(mu_);
+  WaitFor(cv_, lock, timeoutMs, [&] { return !held_; });
+  if (held_) return kWriteStillRunning;
+  return lastWriteHeld_ && heldLanded_ ? kWriteLanded : kWriteNotWritten;
+}
+
+void MemoryPort::HoldWrite(int n, int ms, bool lands) {
+  std::lock_guard<std::mutex> lock(mu_);
+  holdIn_ = n;
+  holdMs_ = ms;
+  holdLands_ = lands;
+}
+
+void MemoryPort::EndHeldWrite() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (held_) endHeld_ = true;
+  cv_.notify_all();
+}
+
+bool MemoryPort::WriteHeld() const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return held_;
 }
 
 void MemoryPort::Close() {

@@ -1,12 +1,14 @@
 #pragma once
 // An in-memory HID port: the host end is a HidPort for the link, the device
 // end is driven by a test or the simulated unit. Faults can be ordered: a
-// write that fails, a device that disappears.
+// write that fails, one that the device takes late (or never), a device
+// that disappears.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/hid/hid_port.h"
@@ -15,9 +17,17 @@ namespace hid {
 
 class MemoryPort final : public HidPort {
  public:
+  MemoryPort() = default;
+  ~MemoryPort() override;
+  MemoryPort(const MemoryPort&) = delete;
+  MemoryPort& operator=(const MemoryPort&) = delete;
+
   // Host end.
   int Read(uint8_t* dest, int size, int timeoutMs) override;
   int Write(const uint8_t* report) override;
+  // The word on a held write (HoldWrite); kWriteNotWritten for any other
+  // write that failed.
+  int WrittenAfterAll(int timeoutMs) override;
   void Close() override;
   bool IsOpen() const override;
 
@@ -35,6 +45,21 @@ class MemoryPort final : public HidPort {
   // While set, every host write fails (a device that takes no report within
   // the write's limit); the port stays open.
   void RefuseWrites(bool refuse);
+  // The n-th host write from now (1 = the next one) is held ms
+  // milliseconds (kHeldUntilEnded: until EndHeldWrite), as the kernel holds
+  // a write the device does not take: the host's Write waits for it up to
+  // kWriteTimeoutMs and returns 0 when the hold lasts longer, later writes
+  // are refused (they fail at once and never arrive) while it lasts, and
+  // then its report reaches the device when lands is set, else it never
+  // does (the write failed). WrittenAfterAll tells what became of it. A
+  // close or the device gone ends the hold, the report not arrived. 0
+  // cancels one not begun.
+  static constexpr int kHeldUntilEnded = -1;
+  void HoldWrite(int n, int ms, bool lands);
+  // Ends a held write now, as HoldWrite said (nothing when none is held).
+  void EndHeldWrite();
+  // Whether a held write has begun and not yet ended.
+  bool WriteHeld() const;
   // The device is gone from the n-th host write from now on (1 = the next
   // one): that write fails, as every one after it, and the host's reads
   // report the device gone. 0 cancels.
@@ -60,6 +85,14 @@ class MemoryPort final : public HidPort {
   int failIn_ = 0;
   bool refusing_ = false;
   int goneIn_ = 0;
+  int holdIn_ = 0;
+  int holdMs_ = 0;
+  bool holdLands_ = false;
+  bool held_ = false;         // a held write runs
+  bool endHeld_ = false;      // EndHeldWrite was called for it
+  bool heldLanded_ = false;   // how the last held write ended
+  bool lastWriteHeld_ = false;  // the last Write was the held one (not one refused by it)
+  std::thread holdThread_;    // ends the held write
   int writeAttempts_ = 0;
   uint64_t outputTaken_ = 0;
   int hostWaiting_ = 0;  // host Reads blocked in their wait

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/ending/frame_gate.h"
 #include "platform/window/app.h"
 #include "platform/window/qt_internal.h"
 
@@ -47,11 +48,21 @@ static_assert(std::atomic<int>::is_always_lock_free);
   ::_exit(128 + sig);
 }
 
+// The end a second asking makes: at once, unless a frame is being written
+// to the unit; then by its writer as the frame ends (frame_gate.h). Both
+// sides async-signal-safe.
+void EndAtFrameBoundary(int sig) {
+  if (EndNowOrAfterTheFrame(sig)) EndBySignal(sig);
+}
+
 // Async-signal-safe: the signal's number into the pipe, errno kept, or
-// the end at once. A full pipe already holds a signal the loop has not
-// taken yet.
+// the end at the next frame boundary (at once when no frame is being
+// written). A full pipe already holds a signal the loop has not taken yet.
 void OnEndSignal(int sig) {
-  if (g_endAtOnce.load() != 0) EndBySignal(sig);
+  if (g_endAtOnce.load() != 0) {
+    EndAtFrameBoundary(sig);
+    return;
+  }
   const int saved = errno;
   const char byte = static_cast<char>(sig);
   const ssize_t ignored = ::write(g_pipe[1], &byte, 1);
@@ -92,6 +103,7 @@ void EndOnSignals() {
       g_pipe[0] = g_pipe[1] = -1;
       return;
     }
+    SetEndAfterFrame(EndBySignal);
     struct sigaction action {};
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
@@ -117,7 +129,7 @@ void EndAtOnceOnSignal(bool on) {
   if (!on) return;
   // A signal that came after the loop last looked (after the one it took,
   // or beside the close that asks for this end) is a second asking too.
-  if (const int sig = DrainPipe(); sig != 0) EndBySignal(sig);
+  if (const int sig = DrainPipe(); sig != 0) EndAtFrameBoundary(sig);
 }
 
 bool EndSignalTaken() { return g_signalled.load(); }

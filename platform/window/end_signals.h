@@ -27,11 +27,15 @@ void EndOnSignals();
 // sight, outside its loops, for work of its own to finish (the editor,
 // its window gone, for the unit to hold a slot whole), writing no file
 // meanwhile. A further SIGTERM, SIGHUP or SIGINT is a second asking: it
-// ends the process at once, as that signal ends a program that does not
-// take it (a shell reports 143, 129 or 130), and so does one that came
-// since a loop last took one. What the process holds the kernel drops
-// (the unit's lock with it). Off: the signals go to the loops again. UI
-// thread; nothing before EndOnSignals.
+// ends the process, as that signal ends a program that does not take it
+// (a shell reports 143, 129 or 130), and so does one that came since a
+// loop last took one. It ends it at once, unless a frame is being written
+// to the unit: then the frame is finished first, within its write limits,
+// and the thread that wrote it ends the process as the frame ends, by the
+// same signal (platform/ending/frame_gate.h), so that the unit is left no
+// cut frame. What the process holds the kernel drops (the unit's lock
+// with it). Once asked, that end is made, whatever comes after. Off: the
+// signals go to the loops again. UI thread; nothing before EndOnSignals.
 void EndAtOnceOnSignal(bool on);
 // True once a loop has taken such a signal (any thread; it only reads
 // what the loop noted): for a program that keeps its window through a

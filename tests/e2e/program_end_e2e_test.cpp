@@ -413,6 +413,63 @@ TEST_P(ProgramEndAskedTwice, ASecondEndRequestWhileTheEditorWaitsForASlotEndsItA
   EXPECT_TRUE(UnitFree(e.unit)) << "the unit is still held";
 }
 
+// The same import, the second end request coming while the editor writes
+// a chunk of the slot to the unit: the port holds the fifth of the chunk's
+// nine reports until the editor has taken the request, so that it lands
+// between two reports of the chunk. The editor finishes the chunk, then
+// ends by that signal as above. The unit keeps its framing from one run of
+// the editor to the next, as the device does (the variant's wire), and is
+// left no cut frame: the next editor started on it identifies it and reads
+// it (its window shows; no "Failed to retrieve preset data!"), its link
+// works, and it ends cleanly.
+TEST_P(ProgramEndAskedTwice, ASecondEndRequestWhileAChunkIsWrittenEndsTheEditorOnceTheChunkIsWhole) {
+  if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  const EndedTwiceCase& c = GetParam();
+  TempDir files("kv_import");
+  TempDir wires("kv_wire");
+  const std::string wire = (wires.Path() / "unit").string();
+  EndingImportFile made[kImportSlots];
+  ASSERT_TRUE(WriteImportFiles(files.Str(), made));
+  {
+    EditorOnADisplay e;
+    ASSERT_EQ(e.Start({{"KV_VARIANT_IMPORT_DIR", files.Str()},
+                       {"KV_VARIANT_HOLD_WRITE", kImportHeldChunk + " 5"},
+                       {"KV_VARIANT_CHAIN_REPLY_LIMIT", "600000"},
+                       {"KV_VARIANT_WIRE", wire}},
+                      "kv-variant: import started\n"),
+              "");
+    Program& editor = e.editor;
+    ASSERT_TRUE(editor.WaitForOut("kv-variant: write held\n", kBoundMs)) << Describe(editor.Finish(kBoundMs));
+    const xcb_window_t window = e.Window();
+    ASSERT_NE(window, 0u) << "the editor's window is not shown";
+    ASSERT_TRUE(e.End(c.first, window));
+    ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+    EXPECT_FALSE(editor.Ended()) << "the first end request alone ended it, a chunk half written";
+    editor.Signal(c.second);
+    ASSERT_TRUE(editor.WaitUntilSignalTaken(c.second, kBoundMs)) << "the signal was never taken";
+    editor.SendLine("go");  // the rest of the chunk, where the editor still writes it
+    const RunResult r = editor.Finish(kBoundMs, true);
+    EXPECT_FALSE(r.timedOut) << "still there " << kBoundMs / 1000
+                             << " s after the second end request and the chunk's end\n"
+                             << Describe(r);
+    EXPECT_TRUE(r.signaled) << Describe(r);
+    EXPECT_EQ(r.signal, c.second) << "not ended by " << strsignal(c.second) << "\n" << Describe(r);
+    EXPECT_EQ(r.out.find("kv-variant: unit opened"), std::string::npos)
+        << "it went through its whole end, as after the unit's answer\n" << Describe(r);
+    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+    EXPECT_TRUE(UnitFree(e.unit)) << "the unit is still held";
+  }
+
+  EditorOnADisplay next;
+  ASSERT_EQ(next.Start({{"KV_VARIANT_WIRE", wire}, {"KV_VARIANT_HOLD", "1"}}, "kv-variant: ready\n"), "")
+      << "the next editor's start-up did not read the unit";
+  EXPECT_NE(next.editor.Out().find("kv-variant: wire fed\n"), std::string::npos) << next.editor.Out();
+  EXPECT_NE(next.Window(), 0u) << "the next editor's window is not shown";
+  next.editor.SendLine("go");
+  EXPECT_TRUE(next.editor.WaitForOut("kv-variant: link kept\n", kBoundMs)) << next.editor.Out();
+  next.ExpectEndsCleanly("its link was tried");
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndAskedTwice, ::testing::ValuesIn(kEndedTwice),
                          CaseName<EndedTwiceCase>);
 

@@ -17,7 +17,10 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include "tests/support/signal_pending.h"
 
 extern char** environ;
 
@@ -152,6 +155,19 @@ class Program {
   // Sends it a signal.
   void Signal(int sig) {
     if (pid_ > 0) ::kill(pid_, sig);
+  }
+
+  // Waits, at most timeoutMs, until it has taken the signal sig sent to it
+  // (its handler entered, or the signal ended it); false when it still
+  // waits to be taken then.
+  bool WaitUntilSignalTaken(int sig, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (pid_ > 0 && SignalPending(pid_, sig)) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      // What it says meanwhile is read, or, with nothing to read, a pause.
+      if (!Pump(1) && out_ < 0 && err_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 
   // Waits for the end, at most timeoutMs; then kills it. Its standard input

@@ -37,16 +37,32 @@
 // within its limit, however long it is held. With KV_VARIANT_UNIT_SLOTS (a
 // path) the unit's slots, each preset's record and its MERGE data, are
 // written to that path with ".before" as the unit starts and with ".after"
-// as the variant ends.
+// as the variant ends. With KV_VARIANT_HOLD_WRITE="slot chunk report" the
+// port holds its write of that report (1 the first) of that chunk of that
+// slot, sent by an import or any bulk transfer, says "write held" and
+// writes it once told to go. With KV_VARIANT_WIRE (a path) the unit keeps
+// its framing from one run to the next, as the device does: every report
+// the unit takes is appended to that file, its data bytes, as it takes it
+// (one write per report, so that a process ended at any moment leaves
+// what the unit took), and a variant started on a file that holds bytes
+// feeds them to its unit first, before the editor opens it, and drops
+// what the unit answers to them (no program held it open then); says
+// "wire fed". A frame left cut in the file then takes the next run's
+// first bytes as its own, as it would in the device.
 // At its end it says how often the unit was opened.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 #include <memory>
@@ -57,6 +73,7 @@
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
 #include "link/device_link.h"
+#include "link/frame.h"
 #include "link/link_state.h"
 #include "link/link_ui_state.h"
 #include "link/sync_state.h"
@@ -103,11 +120,98 @@ int WriteTheUnitDoesNotTake() {
   return 0;
 }
 
+// Ends every wait of the variant's own once the editor has ended.
+std::atomic<bool> g_Stop{false};
+
+// The wire file (KV_VARIANT_WIRE), open for appending; -1 without one.
+int g_WireFd = -1;
+
+// The report held (KV_VARIANT_HOLD_WRITE): report g_HeldReport of the
+// bulk frame of chunk g_HeldChunk of slot g_HeldSlot; 0 none. Reports are
+// written one at a time (the link's frames under its send lock).
+int g_HeldSlot = -1;
+int g_HeldChunk = -1;
+int g_HeldReport = 0;
+int g_ChunkReport = 0;   // of that frame, the last one written; 0 outside it
+int g_ChunkReports = 0;  // that frame's reports
+
+// Whether report is the one held: counts the reports of that chunk's
+// frame, from the one that begins it (AA 55, its length, then the payload:
+// 0xB0, the slot, 0, the chunk).
+bool IsTheHeldReport(const uint8_t* report) {
+  if (g_HeldReport == 0) return false;
+  const uint8_t* d = report + 2;
+  if (g_ChunkReport == 0) {
+    if (report[1] < kFrameHeaderSize + 4 || d[0] != kFrameStart0 || d[1] != kFrameStart1 ||
+        d[4] != 0xB0 || d[5] != g_HeldSlot || d[7] != g_HeldChunk) {
+      return false;
+    }
+    const int whole = FramePayloadLength(d) + kFrameOverhead;
+    g_ChunkReports = (whole + hid::kReportDataSize - 1) / hid::kReportDataSize;
+  }
+  const bool held = ++g_ChunkReport == g_HeldReport;
+  if (g_ChunkReport >= g_ChunkReports) {
+    g_ChunkReport = 0;
+    g_HeldReport = 0;  // held once
+  }
+  return held;
+}
+
+// The unit takes one report: held first where it is the one held, then
+// its data bytes onto the wire, then into the unit. A report the wire did
+// not take fails, unseen by the unit, and says so.
+int TakeReport(const uint8_t* report) {
+  if (IsTheHeldReport(report)) {
+    variant::Say("write held");
+    variant::WaitForGo(&g_Stop);
+  }
+  if (g_WireFd >= 0) {
+    const size_t count = std::min<size_t>(report[1], hid::kReportDataSize);
+    ssize_t w = -1;
+    do {
+      w = ::write(g_WireFd, report + 2, count);
+    } while (w < 0 && errno == EINTR);
+    if (w != static_cast<ssize_t>(count)) {
+      variant::Say("wire not written");
+      return 0;
+    }
+  }
+  return g_Port->Write(report);
+}
+
+// The bytes the wire file holds fed to the unit, in reports, and what it
+// answers to them dropped once it has handled them all; says "wire fed" or
+// "wire not fed". Before the editor opens the unit.
+void FeedTheWire(SimWholeUnit* sim, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  uint64_t reports = 0;
+  for (size_t at = 0; at < bytes.size(); at += hid::kReportDataSize) {
+    uint8_t report[hid::kOutputReportSize] = {};
+    const size_t count = std::min<size_t>(hid::kReportDataSize, bytes.size() - at);
+    report[1] = static_cast<uint8_t>(count);
+    std::memcpy(report + 2, bytes.data() + at, count);
+    if (g_Port->Write(report) != 1) {
+      variant::Say("wire not fed");
+      return;
+    }
+    ++reports;
+  }
+  if (!sim->unit.WaitUntilHandled(reports, 60000)) {
+    variant::Say("wire not fed");
+    return;
+  }
+  uint8_t answer[hid::kInputReportSize];
+  while (g_Port->Read(answer, sizeof answer, 0) > 0) {
+  }
+  variant::Say("wire fed");
+}
+
 int WriteNow(const uint8_t* report) {
   switch (g_WritesStopped.load()) {
     case 1: return WriteTheUnitDoesNotTake();
     case 2: return 0;
-    default: return g_Port->Write(report);
+    default: return TakeReport(report);
   }
 }
 
@@ -127,7 +231,7 @@ class Handle final : public hid::HidPort {
   }
   int Read(uint8_t* d, int s, int t) override { return g_Port->Read(d, s, t); }
   int Write(const uint8_t* r) override {
-    if (!writer_ || g_WritesStopped.load() == 0) return g_Port->Write(r);
+    if (!writer_ || g_WritesStopped.load() == 0) return TakeReport(r);
     return closing_.load() ? 0 : writer_->Write(r, hid::kWriteTimeoutMs);
   }
   int WrittenAfterAll(int t) override { return writer_ ? writer_->WrittenAfterAll(t) : 0; }
@@ -369,6 +473,15 @@ int main(int argc, char** argv) {
   g_Port = std::make_shared<hid::MemoryPort>();
   SimWholeUnit sim(g_Port);
   sim.Start();
+  if (const std::string wire = variant::Env("KV_VARIANT_WIRE"); !wire.empty()) {
+    FeedTheWire(&sim, wire);
+    g_WireFd = ::open(wire.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (g_WireFd < 0) variant::Say("wire not opened");
+  }
+  if (const std::string held = variant::Env("KV_VARIANT_HOLD_WRITE"); !held.empty()) {
+    std::istringstream in(held);
+    in >> g_HeldSlot >> g_HeldChunk >> g_HeldReport;
+  }
   const std::string slots = variant::Env("KV_VARIANT_UNIT_SLOTS");
   if (!slots.empty()) WriteUnitSlots(&sim, slots + ".before");
   g_DeviceLinkOpen = Open;
@@ -378,23 +491,23 @@ int main(int argc, char** argv) {
   if (const std::string limit = variant::Env("KV_VARIANT_CHAIN_REPLY_LIMIT"); !limit.empty()) {
     g_ChainReplyLimitMs.store(static_cast<uint32_t>(std::strtoul(limit.c_str(), nullptr, 10)));
   }
-  std::atomic<bool> stop{false};
   if (const std::string part = variant::Env("KV_VARIANT_HOLD_STARTUP_READ"); !part.empty()) {
-    HoldTheStartupRead(&sim, std::atoi(part.c_str()), &stop);
+    HoldTheStartupRead(&sim, std::atoi(part.c_str()), &g_Stop);
   }
   if (const int sig = std::atoi(variant::Env("KV_VARIANT_END_AT_START").c_str()); sig > 0) {
     platform::EndOnSignals();
     ::raise(sig);
     variant::Say("signal raised");
   }
-  std::thread driver([&] { Drive(&sim, &stop); });
+  std::thread driver([&] { Drive(&sim, &g_Stop); });
   const int code = EditorMain(argc, argv);
-  stop.store(true);
+  g_Stop.store(true);
   driver.join();
   variant::Say("unit opened " + std::to_string(g_Opens.load()) + " times");
   sim.writes.Stop();
   sim.unit.Stop();
   if (!slots.empty()) WriteUnitSlots(&sim, slots + ".after");
+  if (g_WireFd >= 0 && ::close(g_WireFd) != 0) variant::Say("wire not closed");
   platform::StopMessageScript();
   platform::DestroyApplication();
   return code;
