@@ -563,7 +563,10 @@ Outcome ChainEnds::CheckUpload(const Planned&) {
   GetUploadKindInfo(in_.uploadKind, &info);
   const uintptr_t w = static_cast<uintptr_t>(info.resultCode);
   o.success = window_.Posted(LinkMsgUserFileResult, w, 0) == 1;
-  const bool timedOut = window_.Posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1;
+  // Given up: the unit stopped answering, or the editor could not send it
+  // a part (whose notice says so in the unit's place).
+  const bool timedOut = window_.Posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1 ||
+                        window_.Posted(LinkMsgUserFileResult, w, kChainNotSent) == 1;
   int unreadable = -1;
   for (const PostedMessage& m : window_.handled) {
     if (m.message == LinkMsgUserFileResult && m.w == w && m.l >= 2) unreadable = static_cast<int>(m.l - 2);

@@ -73,6 +73,7 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot,
   p.newPreset = rig_.Pick(kSimPresetCount);
   p.click = rig_.Pick(kClickCount);
   if (p.fault == kStoreFilesRecord) p.reportSlot = p.target.match[0].second;
+  if (p.fault == kWriteFault) PickWriteFault(&p);
   PickKnob(rig_, &p);
   p.editKind = rig_.Pick(kBufferEditKinds);
   if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
@@ -194,12 +195,25 @@ void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, in
       if (hint.from >= 0 && rig_.Chance(75)) {
         p->target = targets[static_cast<size_t>(hint.from + rig_.Pick(hint.to - hint.from + 1))];
         becomes(rig_.Chance(50) ? kSilent : kDrop);
+      } else if (rig_.Chance(20)) {
+        // A report of a chunk's write fails or lands late.
+        becomes(kWriteFault);
+        PickWriteFault(p);
       } else if (chain == kImportSeveral && rig_.Chance(30)) {
         // The unit stores the file's own record into the slot being
         // written, with its edit buffer's MERGE data: the slot is the
         // file's preset only where its MERGE data are too.
         becomes(kStoreFilesRecord);
         p->reportSlot = p->target.match[0].second;
+      }
+      break;
+    case kUploadDs:
+    case kUploadNr:
+    case kUploadIr:
+    case kLooperUp:
+      if (rig_.Chance(25)) {
+        becomes(kWriteFault);
+        PickWriteFault(p);
       }
       break;
     case kSelect:
@@ -285,6 +299,27 @@ void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, in
   }
 }
 
+void Faults::PickWriteFault(Planned* p) {
+  // Of a frame of several reports (a chunk, an upload's part, a looper
+  // frame), often one past its first: the frame is cut there.
+  p->writeReport = 1 + rig_.Pick(3);
+  static const int kLandsLate[] = {250, 350, 400, 1200};
+  static const int kLostLate[] = {150, 400};
+  switch (rig_.Pick(3)) {
+    case 0:
+      p->writeHeldMs = 0;
+      break;
+    case 1:
+      p->writeHeldMs = kLandsLate[rig_.Pick(static_cast<int>(std::size(kLandsLate)))];
+      p->writeLands = true;
+      break;
+    default:
+      p->writeHeldMs = kLostLate[rig_.Pick(static_cast<int>(std::size(kLostLate)))];
+      p->writeLands = false;
+      break;
+  }
+}
+
 std::string Label(const Planned& p) {
   std::ostringstream s;
   s << kFaultNames[p.fault];
@@ -325,6 +360,14 @@ std::string Label(const Planned& p) {
     s << ", a knob (module " << p.knobModule << " word " << p.knobWord << ") " << p.knobDelayMs << " ms later,";
   }
   if (p.fault == kSecondClick) s << " of " << kClickNames[p.click];
+  if (p.fault == kWriteFault) {
+    s << " (report " << p.writeReport << ") ";
+    if (p.writeHeldMs == 0) {
+      s << "failing at once";
+    } else {
+      s << "held " << p.writeHeldMs << " ms, then " << (p.writeLands ? "landing" : "never landing");
+    }
+  }
   if (p.fault == kUserMergeEdit) {
     const int row = p.knobModule % kMergeRowCount;
     s << " (row " << row << " column " << p.knobWord % g_MergeRowCells[row] << ")";
@@ -590,6 +633,17 @@ void Faults::Arm(const Planned& p, int chain) {
   // The sender stays in its write of the request until the link has taken
   // the answer: the switch turned meanwhile cannot go out before it.
   if (p.fault == kUserEditUnsent) rig_.tap->HoldSenderAfter(t.code, t.match[0].second);
+  // The port's fault is made on the link's writing thread, at the report.
+  if (p.fault == kWriteFault) {
+    std::vector<std::pair<int, int>> match;
+    for (const auto& m : t.match) match.emplace_back(m.first, m.second);
+    rig_.tap->FaultReport(t.code, match, send, p.writeReport, p.writeHeldMs, p.writeLands, [this, chain] {
+      framesAtFault_ = ChainFrames(rig_, chain);
+      activeAtFault_ = g_ActiveChain.load();
+      happened_ = true;
+    });
+    return;
+  }
   if (p.afterActing) {
     rig_.unit->AfterActing(t.code, when, act);
   } else {
@@ -600,6 +654,7 @@ void Faults::Arm(const Planned& p, int chain) {
 void Faults::EndUnitActs() {
   rig_.unit->ClearBeforeReply();
   rig_.tap->ForgetHold();
+  rig_.tap->ForgetReportFault();
   // A held reply goes out once the chain has ended; a click the unit asked
   // for is made by the window.
   const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs + kClickBoundMs);

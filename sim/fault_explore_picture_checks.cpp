@@ -305,6 +305,20 @@ void PictureChecks::CheckDoubtEnded(const char* when) {
                (reads == 1 ? " read" : " reads") + " of its edit buffer since, but " + wrong);
 }
 
+void PictureChecks::CheckFraming(const char* when) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  while (rig_.port->WriteHeld() && Clock::now() < end) {
+    window_.Turn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  rig_.unit->WaitUntil([](const SimUnit& u) { return u.CaughtUp(); }, kEndBoundMs);
+  const int partial = rig_.unit->PartialFrameBytes();
+  if (partial != 0) {
+    rig_.Problem(std::string(when) + ": the link rests, and the unit holds " + std::to_string(partial) +
+                 " bytes of a frame not yet whole: its framing is not at a frame boundary");
+  }
+}
+
 void PictureChecks::CheckDoubtReads(const char* when, const Planned& p, size_t from, size_t writtenFrom,
                                     size_t readFrom) {
   const bool oneAnswerFault = p.fault == kDrop || p.fault == kDuplicate || p.fault == kDelay || p.fault == kCorrupt ||

@@ -65,6 +65,10 @@ class PictureChecks {
   // silence left unknown. Looked at once per silence, at the first rest
   // after the unit answered again.
   void CheckDoubtEnded(const char* when);
+  // Once the link rests, the unit's framing is at a frame boundary: it
+  // holds no bytes of a frame not yet whole (after the port has ended a
+  // report it held).
+  void CheckFraming(const char* when);
   // The reads a doubt costs: where the step's one fault was the unit's in
   // answering the user's write (its answer lost, repeated, late, corrupt
   // or a stale one in its place) and the unit did nothing of its own, the

@@ -839,7 +839,15 @@ void ExploreRun::RunChain(int chain) {
   // as the chain's end message comes.
   WaitForTheWindowToBeFree((std::string("the checks of ") + rules.name).c_str());
   window_.KeepShown();
-  const Outcome outcome = (ends_.*rules.check)(p);
+  checks_.CheckFraming(rules.name);
+  Outcome outcome = (ends_.*rules.check)(p);
+  // A job the editor could not send a part of says so, in place of a unit
+  // that did not answer.
+  for (const PostedMessage& m : window_.handled) {
+    if (m.l != kChainNotSent) continue;
+    for (Notice& n : outcome.notices) n = NotSentNotice(n);
+    break;
+  }
   rig_.steps << (outcome.success ? "ok" : "failed");
   if (chain == kSave || chain == kSaveFromList) CheckSaveNotRefusedForTheDoubt(p, false);
   if (!outcome.success && !outcome.explained && !FailureExplained(chain, p)) {
@@ -876,7 +884,10 @@ void ExploreRun::RunChain(int chain) {
 }
 
 bool ExploreRun::FailureExplained(int chain, const Planned& p) {
-  return faults_.StoppedAnswering(p) || (ends_.*kChains[chain].actExplains)(p);
+  // A report the port held past its limit and never let reach the unit:
+  // the frame cut there is closed, and not written again.
+  const bool reportLost = faults_.Happened() && p.fault == kWriteFault && p.writeHeldMs > 0 && !p.writeLands;
+  return faults_.StoppedAnswering(p) || reportLost || (ends_.*kChains[chain].actExplains)(p);
 }
 
 void ExploreRun::Probe() {
@@ -913,6 +924,7 @@ void ExploreRun::Probe() {
     if (m.message == LinkMsgChainFailed) rig_.Problem("probe: the factory reset failed");
   }
   if (!platform::TakeShownMessages().empty()) rig_.Problem("probe: the factory reset showed a notice");
+  checks_.CheckFraming("probe");
   // The unit has answered the reset to its end: nothing is unsettled any
   // more.
   checks_.strict = ended;

@@ -87,6 +87,7 @@ enum Fault {
   kUserEditThenFootswitch,
   kLateThenEdit,
   kStoreFilesRecord,
+  kWriteFault,
   kFaultCount,
 };
 
@@ -122,6 +123,7 @@ inline constexpr const char* kFaultNames[] = {
     "a switch turned in the editor, then a footswitch",
     "the answer",
     "a store of the imported file's own record",
+    "the port's write of a report",
 };
 static_assert(std::size(kFaultNames) == kFaultCount);
 
@@ -266,6 +268,32 @@ constexpr Notice kLooperUpFailed = {
     "Notice"};
 constexpr Notice kLooperDownDone = {"Looper data export successful.", "Notice"};
 constexpr Notice kLooperDownFailed = {"Looper export failed!\r\nPlease try again.", "Notice"};
+// A job ended because the editor could not send the unit a part of it: the
+// notice that says so in place of the one of a unit that did not answer.
+inline Notice NotSentNotice(const Notice& n) {
+  static constexpr std::pair<Notice, Notice> kNotSent[] = {
+      {kImportFailed,
+       {"Preset import failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+        "Warning"}},
+      {kUploadFailed,
+       {"Upload failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+        "Warning"}},
+      {kSaveFailed,
+       {"Preset save failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+        "Warning"}},
+      {kClearFailed,
+       {"Clearing the slot failed!\r\nThe editor could not send to the unit. Please check the connection and try "
+        "again.",
+        "Warning"}},
+      {kResetFailed,
+       {"Reset failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+        "Warning"}},
+  };
+  for (const auto& m : kNotSent) {
+    if (std::string(m.first.text) == n.text) return m.second;
+  }
+  return n;
+}
 
 // A frame of a chain, named by what it carries: its code and the payload
 // bytes (index, value) that tell it from the chain's other frames.
@@ -338,6 +366,12 @@ struct Planned {
   // repeats, delays or corrupts: the user turns that switch again this many
   // times, kDragApartMs apart, as the doubt the answer leaves lasts.
   int dragTurns = 0;
+  // kWriteFault: the report of the frame's write (1 = its first) the port
+  // fails at once (writeHeldMs 0), or holds writeHeldMs and then lets reach
+  // the unit (writeLands) or not.
+  int writeReport = 1;
+  int writeHeldMs = 0;
+  bool writeLands = false;
 };
 constexpr int kDragApartMs = 120;
 
