@@ -102,7 +102,10 @@
 // answer or sends a late answer to another request in its place, holds its
 // answer until the chain has ended, stops answering, vanishes, aborts a
 // looper import (0x72), answers a request late past the sender's resend
-// and changes its preset before it answers the repeat. Or it makes one of
+// and changes its preset before it answers the repeat. Or the port fails
+// the write of a report of the frame (often a chunk's, an upload's part, a
+// looper frame, past its first report) at once, or holds it 150 to 1200 ms
+// and then lets it reach the unit or never. Or it makes one of
 // its own acts (a knob, the VOL pedal, a footswitch, an edit during saves)
 // after it acted on the frame and before its answer to it goes out, so
 // that its report comes ahead of an answer it made before the act (a knob
@@ -122,6 +125,8 @@
 // user's open) from then until the chain has ended: the link wants that
 // slot's MERGE data read back then. After every chain the run checks what
 // the user and the unit see:
+//   - once the link rests, the unit's framing is at a frame boundary: it
+//     holds no bytes of a frame not yet whole;
 //   - the chain ended once: one end message, the notices its outcome shows
 //     with their words (a failed save's by what ended it: the unit stopped
 //     answering the save, a preset changed on the unit during it, or
@@ -139,7 +144,9 @@
 //     uploaded files in its user slots; a cleared slot cleared by the unit;
 //     the reset received by the unit; the looper audio whole;
 //   - a failure only where a fault that touched the chain's own frames
-//     explains it: the unit stopped answering or vanished; it lost the reply
+//     explains it: the unit stopped answering or vanished; the port held a
+//     report of its frame past its limit and never let it land (the job
+//     then says that the editor could not send to the unit); it lost the reply
 //     to the chain's last request (nothing of the chain was sent after it);
 //     it still held the reply when the chain ended; it loaded a preset
 //     while an export read its current preset; a save's slot does not hold
