@@ -720,7 +720,11 @@ void ExploreRun::WaitForTheWindowToBeFree(const char* before) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   for (;;) {
     window_.Turn();
-    if (LinkAtRest()) return;
+    // While which preset the unit plays is in doubt the window refuses
+    // every press but the toolbar's and the list's, and the doubt's read
+    // comes at its pace once the unit answers: the user presses once it
+    // has ended (the road in doubt makes its own).
+    if (LinkAtRest() && !UnitPresetInDoubt()) return;
     if (rig_.vanished) return;  // the unit has gone: no job of the user's follows
     if (Clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -729,7 +733,7 @@ void ExploreRun::WaitForTheWindowToBeFree(const char* before) {
   m << "before " << before << ": the window stayed busy (chain " << int(g_ActiveChain.load()) << ", busy "
     << platform::IsBusy() << ", a read wanted " << OwnReadWanted() << ", an answer awaited "
     << int(g_AwaitingReply.load()) << ", the unit caught up " << rig_.unit->CaughtUp() << ", its frames taken "
-    << rig_.port->HostWaitsOnEmpty() << ")";
+    << rig_.port->HostWaitsOnEmpty() << ", the unit's preset in doubt " << UnitPresetInDoubt() << ")";
   rig_.Problem(m.str());
 }
 
