@@ -21,6 +21,8 @@ int DeviceLink::Open(const std::string& path, hid::OpenFailure* why) {
 int DeviceLink::Attach(std::shared_ptr<hid::HidPort> port) {
   port_ = std::move(port);
   ForgetFraming();
+  stopping_.store(false);
+  lateSinceStop_ = false;
   connected = port_ != nullptr && port_->IsOpen() ? 1 : 0;
   return connected;
 }
@@ -28,6 +30,15 @@ int DeviceLink::Attach(std::shared_ptr<hid::HidPort> port) {
 int DeviceLink::Close() {
   if (port_ != nullptr) port_->Close();
   return 1;
+}
+
+void DeviceLink::BeginStop() { stopping_.store(true); }
+
+bool DeviceLink::Stopping() const { return stopping_.load(); }
+
+void DeviceLink::CloseCutFrameAtStop() {
+  if (!PortOpen() || lateSinceStop_) return;
+  if (SettleCarriedReport()) WriteOwedClosing();
 }
 
 int DeviceLink::Read(uint8_t* dest) {
@@ -54,6 +65,7 @@ DeviceLink::Reports DeviceLink::WriteReports(const uint8_t* bytes, int length, i
       int word = port_->WrittenAfterAll(0);
       const bool late = word == hid::kWriteStillRunning;
       if (late) word = port_->WrittenAfterAll(g_LateWriteWordMs.load());
+      if (late && word != hid::kWriteLanded && stopping_.load()) lateSinceStop_ = true;
       if (word == hid::kWriteStillRunning) return Reports::Unsettled;
       if (word != hid::kWriteLanded) return late ? Reports::FailedLate : Reports::FailedAtOnce;
     }
@@ -145,7 +157,10 @@ int DeviceLink::WriteWholeFrame(const uint8_t* frame, int total) {
       return 0;
     }
     OweClosing(frame, reached, total);
-    if (write == kWritesPerFrame || r == Reports::FailedLate || !PortOpen()) {
+    // The unit took nothing for as long as a write may wait: the closing
+    // bytes go first with whatever goes out next, or as the link stops.
+    if (r == Reports::FailedLate) return 0;
+    if (write == kWritesPerFrame || !PortOpen() || stopping_.load()) {
       // The cut frame is closed now, if the port lets it be; else before
       // whatever goes out next.
       WriteOwedClosing();
@@ -159,10 +174,14 @@ bool DeviceLink::PortOpen() const { return port_ != nullptr && port_->IsOpen(); 
 bool DeviceLink::AtFrameBoundary() const { return !carried_ && owedClosing_.empty(); }
 
 int SendFrame(uint8_t* frame) {
-  // Held over the whole frame: an end a second signal asks for meanwhile
-  // is made as the frame ends, never between two of its reports.
-  const platform::FrameInHand frameInHand;
   std::lock_guard<std::mutex> lock(g_SendMutex);
+  // A frame that waited for the lock while the link began to stop is not
+  // begun: the port closes once the frame in hand has ended.
+  if (g_DeviceLink.Stopping()) return 0;
+  // Held over the whole frame, from under the lock: an end a second signal
+  // asks for meanwhile is made as the frame ends, never between two of its
+  // reports, and a frame that waited for the lock is not begun then.
+  const platform::FrameInHand frameInHand;
   const int total = StoreFrameCrc(frame);
   return g_DeviceLink.WriteWholeFrame(frame, total);
 }

@@ -30,6 +30,19 @@ class DeviceLink {
   int Attach(std::shared_ptr<hid::HidPort> port);
   // Closes the port, which releases a reader waiting in Read. Returns 1.
   int Close();
+  // The link stops (StopLink, before it waits for the frame in hand): from
+  // now on no frame begins (SendFrame writes nothing and returns 0), and
+  // the frame in hand is not written again after a failed write, so that
+  // it ends within one wait of the port's. Until the next Attach.
+  void BeginStop();
+  bool Stopping() const;
+  // As the link stops, between two frames (under g_SendMutex): a frame the
+  // unit still holds cut short is closed, the closing bytes owed written
+  // once, unless a report has failed after running past the port's limit
+  // since the stop began (the unit took nothing for as long as a write may
+  // wait: the closing bytes would wait as long). Where they cannot go, the
+  // cut stays: the port itself cannot write.
+  void CloseCutFrameAtStop();
   // Waits for one input report and copies its data bytes to dest (room for
   // 63). Returns the count (1 .. 63; a count byte above 63 is cut to 63), 0
   // when nothing was read (the port was closed, or an empty report), -1 when
@@ -47,13 +60,16 @@ class DeviceLink {
   // carried (none yet: 0 at once, nothing written), then the closing bytes
   // owed. Then the frame, up to kWritesPerFrame writes: a report that did
   // not reach the unit ends a write, the frame cut there is closed, and
-  // the frame is written again from its start, unless the report's write
-  // had run past the port's limit (the unit took nothing for as long as
-  // the port lets a write wait: a write again would wait as long) or the
-  // port is closed. Returns 1 once one write went out whole, else 0: the
-  // unit got no whole frame of it, and acts on none of it (the cut ones
-  // closed, or the closing bytes owed before any later frame; a report
-  // still carried as the wait for its word ended leaves it to the port).
+  // the frame is written again from its start, unless the link stops or
+  // the port is closed. A report whose write had run past the port's limit
+  // before it failed ends the frame at once: the unit took nothing for as
+  // long as the port lets a write wait, and a write at once would wait as
+  // long, so the closing bytes are owed to whatever goes next (which
+  // writes them first) or to the link's stop. Returns 1 once one write
+  // went out whole, else 0: the unit got no whole frame of it, and acts on
+  // none of it (the cut ones closed, or the closing bytes owed before any
+  // later frame; a report still carried as the wait for its word ended
+  // leaves it to the port).
   int WriteWholeFrame(const uint8_t* frame, int total);
   // Whether a port is attached and open.
   bool PortOpen() const;
@@ -103,12 +119,21 @@ class DeviceLink {
   std::vector<uint8_t> carriedBytes_;
   int carriedBefore_ = 0;
   int carriedFrameTotal_ = 0;  // 0: not a frame's
+  // BeginStop was called (set by the stopping thread, read under
+  // g_SendMutex); a report has failed, or was still carried, after running
+  // past the port's limit since.
+  std::atomic<bool> stopping_{false};
+  bool lateSinceStop_ = false;
 };
 
 extern DeviceLink g_DeviceLink;
 // Keeps the reports of one frame together: taken by SendFrame, and by the
-// link's stop, which closes the port between two frames. Lock order:
-// g_StateMutex, then g_SendMutex.
+// link's stop, which closes the port between two frames. A unit that takes
+// no report keeps it taken for a wait of the port's (about 5 s) per frame,
+// so SendFrame is never called with a lock held that the window's thread
+// takes (g_StateMutex, the looper download's): the window would stand
+// still as long. Lock order, should both be held: g_StateMutex, then
+// g_SendMutex.
 extern std::mutex g_SendMutex;
 
 // The wake-up bytes the entry point sends unframed before the threads start.
@@ -128,5 +153,6 @@ constexpr int kWritesPerFrame = 3;
 // short is closed before anything else goes out, and written again whole,
 // up to kWritesPerFrame writes, while the port is open. Returns 1 once one
 // write went out whole, else 0: the unit got no whole frame of it, and
-// acts on none of it.
+// acts on none of it. Once the link stops (BeginStop) no frame begins: 0,
+// nothing written.
 int SendFrame(uint8_t* frame);

@@ -23,13 +23,18 @@ void StartLinkThreads() {
 }
 
 void StopLink() {
+  // No frame begins from now on, and the one being written is not written
+  // again: it ends within one wait of the port's.
+  g_DeviceLink.BeginStop();
   g_LinkRunning.store(0);
   g_SendPaused.store(0);
   {
     // Not in the middle of a frame: one being written goes out whole first
-    // (within its write limits), so that the unit is left no cut frame to
-    // swallow what the next program sends it.
+    // (within its write limits), and a frame the unit got cut short is
+    // closed where the port can still write, so that the unit is left no
+    // cut frame to swallow what the next program sends it.
     std::lock_guard<std::mutex> lock(g_SendMutex);
+    g_DeviceLink.CloseCutFrameAtStop();
     g_DeviceLink.Close();
   }
   WakeSender();

@@ -62,7 +62,7 @@
 // moves the watchdog's start to now; a complete chunk is appended to the
 // file and acknowledged. After the last chunk the watchdog stops, the file
 // is flushed, closed and put in place, and MsgLooperNotice (0, 0x7FFE)
-// reports the export done. Every other end reports the export failed
+// reports the export done; then that chunk is acknowledged. Every other end reports the export failed
 // (0x7FFF) and drops the temporary file, so the chosen file stays as it
 // was: a file that cannot be written (its header, a chunk, the flush, close
 // or rename), a unit that stops sending (the watchdog calls
@@ -509,7 +509,10 @@ void OnLooperDataFrame(const uint8_t* frame, int) {
   const int index = p[3];
   const int frames = p[4];
   const uint32_t n = GetU16(p + 5);
-  std::lock_guard<std::mutex> lock(g_DownloadMutex);
+  // The chunk's acknowledgement goes out with the lock let go: the
+  // window's watchdog takes it, and the answer may wait for the port as
+  // long as a unit that takes no report keeps a frame (device_link.h).
+  std::unique_lock<std::mutex> lock(g_DownloadMutex);
   if (!g_Download.running) return;
   g_LinkHooks.touchLooperDownload(TickCountMs());
   if (n != static_cast<uint32_t>(length - kLooperFrameHeader)) {  // a damaged frame
@@ -518,6 +521,7 @@ void OnLooperDataFrame(const uint8_t* frame, int) {
     return;
   }
   if (chunk < g_Download.chunk && chunk >= 1 && index + 1 == frames) {
+    lock.unlock();
     SendChunkAck(kLooperDownloadDataCode, chunk);  // its acknowledgement was lost
     return;
   }
@@ -547,11 +551,13 @@ void OnLooperDataFrame(const uint8_t* frame, int) {
     return;
   }
   g_LooperDataBuffer.clear();
-  SendChunkAck(kLooperDownloadDataCode, g_Download.chunk);
-  g_TransferPercent.store(static_cast<uint8_t>(g_Download.chunk * 100 / g_Download.chunks));
+  const uint32_t stored = g_Download.chunk;
+  g_TransferPercent.store(static_cast<uint8_t>(stored * 100 / g_Download.chunks));
   ++g_Download.chunk;
   g_Download.frame = 0;
   if (g_Download.chunk > g_Download.chunks) FinishDownload();
+  lock.unlock();
+  SendChunkAck(kLooperDownloadDataCode, stored);
 }
 
 void CancelLooperUpload() {

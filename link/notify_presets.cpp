@@ -3,8 +3,13 @@
 // chain, a stored preset (assembled in its own record, g_StoredPresetParts),
 // the pedal assignment, the CTRL module lists and a MERGE cell. Each writes
 // the edit copy and the device copy under g_StateMutex, so that the sender
-// finds no difference to send back, and acknowledges while it still holds
-// the lock.
+// finds no difference to send back, and acknowledges once it has let the
+// lock go: the answer may wait for the port as long as a unit that takes
+// no report keeps a frame (device_link.h), and the window's thread takes
+// the lock to paint and to take the user's presses. An answer changes
+// nothing in the unit, so a write the sender builds meanwhile may go out
+// before it: the picture's moment of the report (unit_picture.h) was
+// taken under the lock, and the unit acts on the writes in their order.
 
 #include <cstring>
 #include <mutex>
@@ -123,11 +128,12 @@ void OnPresetChanged(const uint8_t* frame, int) {
   g_LoadedPresetIndex = index;
   g_PresetListTop = PresetListTopFor(index);
   EndReadOfCurrentPreset();
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   LoadPresetFromBank(index, MomentOfReport());
   // A save, a one-preset transfer or a selection running now took the
   // unit's edit buffer for another preset.
   NoteUnitPresetChange();
+  lock.unlock();
   SendAck(frame);
 }
 
@@ -136,7 +142,7 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
   if (!NotificationLengthOk(frame)) return;
   if (moduleIndex < 0 || moduleIndex >= kModuleRecordCount) return;
   const uint8_t* p = Payload(frame);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   ModuleRecord& edit = g_EditPreset.modules[moduleIndex];
@@ -167,6 +173,7 @@ void OnModuleRecord(const uint8_t* frame, int moduleIndex) {
     DropUiFocusOnDeviceChange();
   }
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
@@ -176,7 +183,7 @@ void OnToneCapRecord(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   int slotNumber = p[25];
   if (slotNumber < 1 || slotNumber > kToneCapSlotCount) return;  // no answer
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   SetUserSlotLabel(ModuleToneCap, slotNumber - 1, ReadFixedName(p + 1, kToneCapNameBytes));
@@ -208,6 +215,7 @@ void OnToneCapRecord(const uint8_t* frame, int) {
     DropUiFocusOnDeviceChange();
   }
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
@@ -215,7 +223,7 @@ void OnVolumeValues(const uint8_t* frame, int) {
   g_LinkHooks.hideValueEditBox();
   if (!NotificationLengthOk(frame)) return;
   const uint8_t* p = Payload(frame);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
@@ -235,11 +243,12 @@ void OnVolumeValues(const uint8_t* frame, int) {
   if (LooperPageOpen()) g_SelectedModule = ModuleVol;
   DropUiFocusOnDeviceChange();
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnFxLoopRecord(const uint8_t* frame, int) {
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   std::memcpy(&g_EditPreset.fxLoop, Payload(frame) + 1, sizeof(FxLoopRecord));
@@ -247,13 +256,14 @@ void OnFxLoopRecord(const uint8_t* frame, int) {
   NoteUnitEditReported();
   NoteUnitEdit([](PresetRecord& r) { r.fxLoop = g_EditPreset.fxLoop; });
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnChainOrder(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   SetPageRegister(1, 1);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   ChainOrder& chain = g_EditPreset.chain;
@@ -264,6 +274,7 @@ void OnChainOrder(const uint8_t* frame, int) {
   NoteUnitEditReported();
   NoteUnitEdit([](PresetRecord& r) { r.chain = g_EditPreset.chain; });
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
@@ -278,7 +289,7 @@ void OnPresetPart(const uint8_t* frame, int) {
   const int slot = p[1] == 255 ? kLastSlot : p[1];
   EndExportOnAnotherPreset(slot);
   g_CurrentPresetIndex = slot;
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   // The report is assembled in its own record: no read or transfer that
   // runs meanwhile takes its parts, and it takes none of theirs. A part of
   // another slot, or out of order, drops what was assembled. The unit
@@ -323,12 +334,13 @@ void OnPresetPart(const uint8_t* frame, int) {
     NoteUnitPresetChange();
     ClearPresetParts(&g_StoredPresetParts);
   }
+  lock.unlock();
   SendPresetPartAnswer(frame, StatusAck);
 }
 
 void OnAssignTargets(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   for (int pedal = 0; pedal < 2; ++pedal) {
@@ -360,12 +372,13 @@ void OnAssignTargets(const uint8_t* frame, int) {
     }
   });
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnPresetTable(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   for (PresetRecord* preset : {&g_EditPreset, &g_DevicePreset}) {
@@ -384,6 +397,7 @@ void OnPresetTable(const uint8_t* frame, int) {
     std::memcpy(r.ctrl.moduleList, g_EditPreset.ctrl.moduleList, sizeof r.ctrl.moduleList);
   });
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
@@ -391,7 +405,7 @@ void OnMergeCell(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
   MergeCell cell;
   std::memcpy(&cell, p + 3, sizeof cell);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   g_MergeStore.SetCell(p[1], p[2], cell);
@@ -399,5 +413,6 @@ void OnMergeCell(const uint8_t* frame, int) {
   NoteUnitEditReported();
   NoteUnitMergeEdit(p[1], p[2], cell);
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }

@@ -1,7 +1,8 @@
 // Notifications about the unit's global state: the page it shows, the
 // tone-capture slot kinds and CRCs, the tempo, the output equaliser, the
 // CTRL switches, the system settings and tables, the keep-alive and the
-// looper's import failure.
+// looper's import failure. Each acknowledges with g_StateMutex let go, as
+// the preset notifications do (notify_presets.cpp).
 
 #include <algorithm>
 #include <cstring>
@@ -37,34 +38,37 @@ void OnPageChanged(const uint8_t* frame, int) {
 
 void OnToneCapSlotKinds(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   for (int s = 0; s < kToneCaptureSlots; ++s) SetToneCapSlotKind(s, p[1 + s]);
   RefreshToneCapStates(0);
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnTempoChanged(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   SetTempo(Word(p + 1), 1, 1);
   SetTempo(Word(p + 3), 0, 1);
   NoteUnitEdit([](PresetRecord& r) { r.tempo = g_EditPreset.tempo; });
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnOutputEqBlock(const uint8_t* frame, int) {
   StoreOutputEqBlock(Payload(frame) + 1);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   NoteUnitEditReported();
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnCtrlSwitchBlock(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   CopiesBeforeReport before;
   NoteCopiesBeforeReport(&before);
   for (int i = 0; i < kCtrlSwitchCount; ++i) {
@@ -94,19 +98,21 @@ void OnCtrlSwitchBlock(const uint8_t* frame, int) {
     }
   });
   KeepUserEditsOverReport(before);
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnSystemSettings(const uint8_t* frame, int) {
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   std::memcpy(g_SystemSettings.general, Payload(frame) + 1, kSystemGeneralSize);
   std::memcpy(g_DeviceSystemSettings.general, Payload(frame) + 1, kSystemGeneralSize);
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnSettingsTables(const uint8_t* frame, int) {
   const uint8_t* p = Payload(frame);
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   NoteUnitEditReported();
   int table = p[1];
   int index = p[2];
@@ -115,14 +121,16 @@ void OnSettingsTables(const uint8_t* frame, int) {
     uint8_t* entries = table == 0 ? s->midiProgramMap : s->midiProgramTable;
     entries[index] = p[3];
   }
+  lock.unlock();
   SendAck(frame);
 }
 
 void OnKeepAlive(const uint8_t* frame, int) { SendAck(frame); }
 
 void OnToneCapWords(const uint8_t* frame, int) {
-  std::lock_guard<StateMutex> lock(g_StateMutex);
+  std::unique_lock<StateMutex> lock(g_StateMutex);
   std::memcpy(g_ToneCaptureCrcs, Payload(frame) + 1, sizeof g_ToneCaptureCrcs);
+  lock.unlock();
   SendAck(frame);
 }
 

@@ -212,8 +212,10 @@ TEST_F(TransportTest, ReportSplitting) {
 // on once; the result says whether a whole frame went. A write that failed
 // but reached the unit all the same (the port's word) counts as written:
 // the frame goes on from the next report. A write that failed only after
-// running past the port's limit is not made again (the unit took nothing
-// for as long as a write may wait): the cut is closed and the frame fails.
+// running past the port's limit ends the frame failed at once, with no
+// further write (the unit took nothing for as long as a write may wait,
+// and a write at once would wait as long): the cut's closing bytes are
+// owed to what goes next (ClosingBytesOwedGoBeforeTheNextFrame).
 // A port that refuses every write costs kWritesPerFrame writes; a closed
 // port ends it at the failed write; a device gone leaves the cut as it is.
 // Closing bytes whose write fails go again. The receiver's
@@ -240,7 +242,7 @@ TEST_F(TransportTest, AFrameCutShortIsClosedAndWrittenAgainWhole) {
       {"a middle report lands after its limit", false, {{4, Fault::LandsLate}}, false, false, 1, 0, 1, 0, 9},
       {"the last report lands after its limit", false, {{9, Fault::LandsLate}}, false, false, 1, 0, 1, 0, 9},
       {"an acknowledgement lands after its limit", true, {{1, Fault::LandsLate}}, false, false, 1, 0, 1, 0, 1},
-      {"a middle report fails after its limit", false, {{4, Fault::FailsLate}}, false, false, 0, 3, 0, 0, 4 + 6},
+      {"a middle report fails after its limit", false, {{4, Fault::FailsLate}}, false, false, 0, 3, 0, 3 * 63, 4},
       {"the first report fails after its limit", false, {{1, Fault::FailsLate}}, false, false, 0, 0, 0, 0, 1},
       {"the closing bytes' first report fails", false, {{4, Fault::FailsAtOnce}, {5, Fault::FailsAtOnce}}, false,
        false, 1, 3, 1, 0, 4 + 1 + 6 + 9},
@@ -291,33 +293,45 @@ TEST_F(TransportTest, AFrameCutShortIsClosedAndWrittenAgainWhole) {
   }
 }
 
-// Closing bytes the port would not write are owed: the frame after goes
-// only once they have gone, and the unit acts on it alone.
+// Closing bytes owed: those the port would not write (every write of them
+// failed at once), and those of a frame whose report failed after running
+// past the port's limit (not tried then). The frame after goes only once
+// they have gone, and the unit acts on it alone.
 TEST_F(TransportTest, ClosingBytesOwedGoBeforeTheNextFrame) {
   using Fault = ScriptedPort::Fault;
-  ASSERT_EQ(g_DeviceLink.Attach(std::make_shared<ScriptedPort>(
-                port_, std::map<int, Fault>{{4, Fault::FailsAtOnce},
-                                            {5, Fault::FailsAtOnce},
-                                            {6, Fault::FailsAtOnce},
-                                            {7, Fault::FailsAtOnce}})),
-            1);
-  Bytes chunk(514, 0x21);
-  chunk[0] = 0xB0;
-  Bytes out = MakeFrame(chunk);
-  EXPECT_EQ(SendFrame(out.data()), 0);
-  EXPECT_EQ(port_->WriteAttempts(), 4 + kWritesPerFrame) << "the closing bytes were written as often as a frame";
-  EXPECT_FALSE(g_DeviceLink.AtFrameBoundary());
-  Bytes got = Joined(TakeReports());
-  EXPECT_EQ(UnitTakes(got).held, 3u * hid::kReportDataSize) << "the unit holds the cut frame";
-  const Bytes received = MakeFrame({0x0E, 0x01, 0x02});
-  ASSERT_EQ(SendAck(received.data()), 1);
-  EXPECT_TRUE(g_DeviceLink.AtFrameBoundary());
-  const Bytes later = Joined(TakeReports());
-  got.insert(got.end(), later.begin(), later.end());
-  const UnitTook took = UnitTakes(got);
-  EXPECT_EQ(took.acted, std::vector<Bytes>{MakeFrame({0x0E, StatusAck})});
-  EXPECT_EQ(took.held, 0u);
-  EXPECT_EQ(took.dropped, 1);
+  struct Case {
+    const char* what;
+    std::map<int, Fault> script;
+    int attempts;  // report writes of the frame that failed
+  };
+  const Case cases[] = {
+      {"the closing bytes' writes fail at once",
+       {{4, Fault::FailsAtOnce}, {5, Fault::FailsAtOnce}, {6, Fault::FailsAtOnce}, {7, Fault::FailsAtOnce}},
+       4 + kWritesPerFrame},
+      {"a report fails after its limit", {{4, Fault::FailsLate}}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    port_ = std::make_shared<hid::MemoryPort>();
+    ASSERT_EQ(g_DeviceLink.Attach(std::make_shared<ScriptedPort>(port_, c.script)), 1);
+    Bytes chunk(514, 0x21);
+    chunk[0] = 0xB0;
+    Bytes out = MakeFrame(chunk);
+    EXPECT_EQ(SendFrame(out.data()), 0);
+    EXPECT_EQ(port_->WriteAttempts(), c.attempts);
+    EXPECT_FALSE(g_DeviceLink.AtFrameBoundary());
+    Bytes got = Joined(TakeReports());
+    EXPECT_EQ(UnitTakes(got).held, 3u * hid::kReportDataSize) << "the unit holds the cut frame";
+    const Bytes received = MakeFrame({0x0E, 0x01, 0x02});
+    ASSERT_EQ(SendAck(received.data()), 1);
+    EXPECT_TRUE(g_DeviceLink.AtFrameBoundary());
+    const Bytes later = Joined(TakeReports());
+    got.insert(got.end(), later.begin(), later.end());
+    const UnitTook took = UnitTakes(got);
+    EXPECT_EQ(took.acted, std::vector<Bytes>{MakeFrame({0x0E, StatusAck})});
+    EXPECT_EQ(took.held, 0u);
+    EXPECT_EQ(took.dropped, 1);
+  }
 }
 
 // A report the port still carries when the wait for its word ends: nothing

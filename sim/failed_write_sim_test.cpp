@@ -29,12 +29,15 @@
 #include "input/pointer_input.h"
 #include "link/chain_starters.h"
 #include "link/device_link.h"
+#include "link/device_rules.h"
+#include "link/frame.h"
 #include "link/looper_transfer.h"
 #include "link/transfer_state.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "sim/own_reads_fixture.h"
 #include "sim/sim_host_port.h"
+#include "sim/sim_notify.h"
 #include "tests/e2e/ending_import_files.h"
 #include "tests/support/file_test_support.h"
 #include "ui/drop_down_list.h"
@@ -626,6 +629,115 @@ TEST_F(FailedWriteSimTest, AJobOfOneRequestTheEditorCouldNotSendSaysSo) {
     EXPECT_EQ(unit_.CountFrames(c.code), 0) << "the unit acted on the request";
     ExpectTheUnitAtAFrameBoundary();
   }
+}
+
+// A unit that takes no report keeps a write of the editor's waiting (the
+// kernel lets it wait about 5 s, and the link waits as long for the port's
+// word on it), and meanwhile the unit reports an act of its own: a knob
+// turned on it, a tempo set on it. The report's answer waits for the port:
+// its own write is the one held, or it waits behind the user's knob whose
+// write is held. The window shows the report while the write is still
+// held: its thread (the test's, as the window's paint takes it) gets the
+// state lock then. Once the port lets the write go, the unit has the
+// answer once and the user's knob, and its framing is at a frame boundary.
+TEST_F(FailedWriteSimTest, TheWindowShowsAReportWhileThePortHoldsAWrite) {
+  enum class Report { AKnob, TheTempo };
+  enum class Held { TheAnswer, TheUsersKnob };
+  struct Case {
+    const char* what;
+    Report report;
+    Held held;
+  };
+  const Case cases[] = {
+      {"a knob on the unit, its answer held", Report::AKnob, Held::TheAnswer},
+      {"a knob on the unit, the user's knob held", Report::AKnob, Held::TheUsersKnob},
+      {"a tempo set on the unit, its answer held", Report::TheTempo, Held::TheAnswer},
+      {"a tempo set on the unit, the user's knob held", Report::TheTempo, Held::TheUsersKnob},
+  };
+  // Past any wait of the test's: the port holds the write until the test
+  // ends the hold, and the link waits for the port's word on it as long.
+  constexpr int kHoldMs = 120000;
+  struct WordWait {
+    WordWait() { g_LateWriteWordMs.store(2 * kHoldMs); }
+    ~WordWait() { g_LateWriteWordMs.store(kLateWriteWordMs); }
+  } wordWait;
+  constexpr int kUnitModule = ModuleAmp - 1;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  uint16_t value = 0x0200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    value = static_cast<uint16_t>(value + 0x11);
+    const bool knob = c.report == Report::AKnob;
+    const uint16_t reported = knob ? value : static_cast<uint16_t>(kMinTempo + value);
+    const uint16_t users = static_cast<uint16_t>(value + 0x800);
+    const uint8_t code = knob ? SimModuleRecord(kUnitModule, ModuleRecord{})[0] : 0x20;
+    const SimBytes answer = {code, StatusAck};
+    unit_.ClearRecords();
+    if (c.held == Held::TheAnswer) {
+      host_->HoldFrames([answer](const SimBytes& p) { return p == answer; }, 1, kHoldMs, true);
+    } else {
+      host_->HoldFrames([](const SimBytes& p) { return p[0] == kCompCode; }, 1, kHoldMs, true);
+      SetCompWord(users);
+      ASSERT_TRUE(WaitFor([this] { return port_->WriteHeld(); })) << "the user's knob was not written";
+    }
+    if (knob) {
+      writes_.TurnKnob(unit_, kUnitModule, kWord, reported);
+    } else {
+      writes_.SetPresetTempo(unit_, reported);
+    }
+    const bool shownWhileHeld = WaitFor([&] {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      const bool shown = knob ? g_EditPreset.modules[kUnitModule].words[kWord] == reported
+                              : g_EditPreset.tempo == reported;
+      return shown && port_->WriteHeld();
+    });
+    EXPECT_TRUE(shownWhileHeld) << "the window's thread got the state lock only once the port let the write go";
+    host_->ClearFrameFaults();
+    port_->EndHeldWrite();
+    LetTheLinkSettle();
+    int answers = 0;
+    for (const SimBytes& p : unit_.Payloads()) answers += p == answer ? 1 : 0;
+    EXPECT_EQ(answers, 1) << "the report's answers the unit got";
+    if (c.held == Held::TheUsersKnob) {
+      EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], users) << "the user's knob on the unit";
+    }
+    ExpectTheUnitAtAFrameBoundary();
+  }
+}
+
+// A looper download whose chunk's acknowledgement the port holds (a unit
+// that takes no report). The window's watchdog, which looks at the
+// download once it has gone 5 s without a frame, is not kept waiting for
+// the port: it abandons the download while the write is still held, and
+// the file is dropped, never put in place.
+TEST_F(FailedWriteSimTest, TheWindowsWatchdogAbandonsADownloadWhoseAnswerThePortHolds) {
+  constexpr int kHoldMs = 120000;  // as above: the test ends the hold
+  struct WordWait {
+    WordWait() { g_LateWriteWordMs.store(2 * kHoldMs); }
+    ~WordWait() { g_LateWriteWordMs.store(kLateWriteWordMs); }
+  } wordWait;
+  constexpr int kChunk = 2;
+  RunStartup();
+  writes_.SetLooperDownload(Pattern(100000, 10));
+  host_->HoldFrames([](const SimBytes& p) {
+    return p.size() == kLooperChunkAckLength && p[0] == kLooperDownloadDataCode && (p[2] | p[3] << 8) == kChunk;
+  }, 1, kHoldMs, true);
+  ASSERT_TRUE(BeginLooperDownload());
+  ASSERT_TRUE(WaitFor([this] { return port_->WriteHeld(); })) << "the chunk's acknowledgement was not written";
+  // What the main window's watchdog does after 5000 ms without a frame.
+  const bool abandoned = AbandonLooperDownload();
+  const bool heldThen = port_->WriteHeld();
+  host_->ClearFrameFaults();
+  port_->EndHeldWrite();
+  EXPECT_TRUE(abandoned) << "the download had ended";
+  EXPECT_TRUE(heldThen) << "the watchdog waited for the held write";
+  EXPECT_FALSE(LooperDownloadRunning());
+  LetTheLinkSettle();
+  std::lock_guard<std::mutex> lock(g_FakeFiles.mu);
+  EXPECT_EQ(g_FakeFiles.written.size(), static_cast<size_t>(kChunk) * kLooperChunkBytes);
+  EXPECT_EQ(g_FakeFiles.finishes, 0);  // dropped, never put in place
 }
 
 }  // namespace

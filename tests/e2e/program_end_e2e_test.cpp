@@ -530,30 +530,65 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndWithADialogOpen, ::testing::ValuesIn
                          CaseName<DialogEndCase>);
 
 // The unit stops taking writes while the editor runs (a unit that hangs:
-// the kernel lets such a write wait about 5 s), and the editor is closed
-// while its write waits: by its close box, by SIGTERM. Its window goes at
-// once, and the editor waits for its write: it is still there, however
-// long the write waits; once the write has returned it ends, with status
-// 0, by no signal, without a notice, and the unit is free.
-const EndingCase kWriteWaitEnds[] = {{"CloseBox", Ending::CloseBox}, {"Sigterm", Ending::Term}};
+// the kernel lets each write wait about 5 s, then fails it), and the
+// editor is closed while a write waits: by its close box, by SIGTERM. The
+// write waiting is the first after a footswitch on the unit (the answer to
+// its report, or the read it asks for), or the second report of the knob
+// the user turned (the unit took the first: that frame is cut short). Its
+// window goes at once, and the editor waits for its write: it is still
+// there once its link has begun to stop, however long the write waits.
+// Once the write has returned it ends, with status 0, by no signal,
+// without a notice, and the unit is free; and it has begun no other write,
+// so no second wait of the kernel's: no frame begins once the link stops,
+// the frame is not written again, and no closing bytes go to a unit that
+// took nothing for that long.
+struct WriteWaitCase {
+  const char* name;
+  Ending ending;
+  bool midFrame;  // the knob's write, cut short; else the footswitch's
+};
+void PrintTo(const WriteWaitCase& c, std::ostream* os) { *os << c.name; }
 
-class ProgramEndWhileAWriteWaits : public ::testing::TestWithParam<EndingCase> {};
+const WriteWaitCase kWriteWaitEnds[] = {
+    {"FootswitchCloseBox", Ending::CloseBox, false},
+    {"FootswitchSigterm", Ending::Term, false},
+    {"KnobMidFrameCloseBox", Ending::CloseBox, true},
+    {"KnobMidFrameSigterm", Ending::Term, true},
+};
+
+class ProgramEndWhileAWriteWaits : public ::testing::TestWithParam<WriteWaitCase> {};
 
 TEST_P(ProgramEndWhileAWriteWaits, AnEditorClosedWhileAWriteWaitsEndsOnceTheWriteReturns) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
+  const WriteWaitCase& c = GetParam();
+  std::map<std::string, std::string> settings = {{"KV_VARIANT_STOP_TAKING_WRITES", "go"}};
+  if (c.midFrame) settings["KV_VARIANT_STOP_TAKING_WRITES_AT"] = "knob";
   EditorOnADisplay e;
-  ASSERT_EQ(e.Start({{"KV_VARIANT_STOP_TAKING_WRITES", "go"}}, "kv-variant: write waits\n"), "");
+  ASSERT_EQ(e.Start(settings, "kv-variant: write waits\n"), "");
   const xcb_window_t window = e.Window();
   ASSERT_NE(window, 0u) << "the editor's window is not shown";
-  ASSERT_TRUE(e.End(GetParam().ending, window));
+  ASSERT_TRUE(e.End(c.ending, window));
   ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+  ASSERT_TRUE(e.editor.WaitForOut("kv-variant: link stopping\n", kBoundMs)) << Describe(e.editor.Finish(kBoundMs));
+  // The port has given the write up at its limit (as the kernel's wait,
+  // about 5 s, always outlasts it), and the write still waits.
+  ASSERT_TRUE(e.editor.WaitForOut("kv-variant: write given up\n", kBoundMs)) << Describe(e.editor.Finish(kBoundMs));
   EXPECT_FALSE(e.editor.Ended()) << "ended with its write still waiting";
-  e.editor.SendLine("go");  // the write returns, failed, as the kernel ends its wait
+  // The write returns, failed, as the kernel ends its wait. A further
+  // write would wait for a line of its own, which never comes.
+  e.editor.SendLine("go");
   e.ExpectEndsCleanly("its write returned", true);
+  const std::string& out = e.editor.Out();
+  size_t waits = 0;
+  for (size_t at = out.find("kv-variant: write waits\n"); at != std::string::npos;
+       at = out.find("kv-variant: write waits\n", at + 1)) {
+    ++waits;
+  }
+  EXPECT_EQ(waits, 1u) << "writes the unit did not take\n" << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndWhileAWriteWaits, ::testing::ValuesIn(kWriteWaitEnds),
-                         CaseName<EndingCase>);
+                         CaseName<WriteWaitCase>);
 
 // The files below folder, as paths relative to it.
 std::vector<std::string> FilesBelow(const fs::path& folder) {

@@ -18,10 +18,16 @@
 // dialog, the import's file chooser) then waits for the user, says
 // "pressed" and leaves the editor running. With
 // KV_VARIANT_STOP_TAKING_WRITES (a number of milliseconds, or "go") the
-// unit instead stops taking writes, as a unit that hangs does: the next
-// write the editor makes (after a footswitch on the unit) waits that long,
-// or until the variant is told to go, and says "write waits"; later ones
-// fail. With KV_VARIANT_HOLD_STARTUP_READ=n the unit holds its answer to
+// unit instead stops taking writes, as a unit that hangs does: every write
+// the editor makes from then on (the first after a footswitch on the unit)
+// says "write waits", waits that long, or until the variant is told to go
+// (one line for each), and fails; the port gives such a write up at its
+// limit, and the variant then says "write given up". With
+// KV_VARIANT_STOP_TAKING_WRITES_AT=knob as well, the user instead turns the
+// COMP knob, and the unit stops taking writes once it has taken the first
+// of the two reports of its write. The variant then says "link stopping"
+// once the editor's link has begun to stop (the program's end). With
+// KV_VARIANT_HOLD_STARTUP_READ=n the unit holds its answer to
 // the start-up read's n-th request for a part of the bank, says "read
 // held" and answers once told to go. With KV_VARIANT_END_AT_START (a
 // signal number) the variant raises that signal as the editor begins,
@@ -69,6 +75,9 @@
 #include <string>
 #include <thread>
 
+#include "catalogue/module_ids.h"
+#include "catalogue/preset_record.h"
+#include "catalogue/state_mutex.h"
 #include "catalogue/text_codec.h"
 #include "editor/editor_main.h"
 #include "editor/main_window_proc.h"
@@ -100,15 +109,28 @@ std::string g_UnitPath;
 std::atomic<int> g_Opens{0};
 
 // A unit that takes no more writes (KV_VARIANT_STOP_TAKING_WRITES): 0 it
-// takes them, 1 the next write waits as the kernel lets such a write wait,
-// 2 that wait is over and every later write fails at once.
+// takes them, 1 it has stopped: every write waits as the kernel lets such
+// a write wait, and then fails; 2 it stops once it has taken the first
+// report of the knob's write (KV_VARIANT_STOP_TAKING_WRITES_AT=knob).
 std::atomic<int> g_WritesStopped{0};
+// The knob the user turns: the COMP module's word 3; its write (0x90 and
+// the module's index) takes two reports.
+constexpr int kKnobModule = ModuleComp - 1;
+constexpr int kKnobWord = 3;
+constexpr int kKnobWriteCode = 0x90 + kKnobModule;
 const std::atomic<bool> g_NoStop{false};
 
-// The write the unit does not take: it waits for as many milliseconds as
+// The writes the unit did not take so far, and whether one waits now.
+std::atomic<int> g_WritesWaited{0};
+std::atomic<bool> g_WriteWaiting{false};
+
+// A write the unit does not take: it waits for as many milliseconds as
 // KV_VARIANT_STOP_TAKING_WRITES gives, or, given "go", until the variant is
-// told to go (a line on standard input, or its end); then it fails.
+// told to go (a line on standard input, or its end; one line for each
+// such write); then it fails.
 int WriteTheUnitDoesNotTake() {
+  g_WritesWaited.fetch_add(1);
+  g_WriteWaiting.store(true);
   variant::Say("write waits");
   const std::string wait = variant::Env("KV_VARIANT_STOP_TAKING_WRITES");
   if (wait == "go") {
@@ -116,7 +138,7 @@ int WriteTheUnitDoesNotTake() {
   } else {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(wait.c_str())));
   }
-  g_WritesStopped.store(2);
+  g_WriteWaiting.store(false);
   return 0;
 }
 
@@ -208,11 +230,14 @@ void FeedTheWire(SimWholeUnit* sim, const std::string& path) {
 }
 
 int WriteNow(const uint8_t* report) {
-  switch (g_WritesStopped.load()) {
-    case 1: return WriteTheUnitDoesNotTake();
-    case 2: return 0;
-    default: return TakeReport(report);
-  }
+  return g_WritesStopped.load() != 0 ? WriteTheUnitDoesNotTake() : TakeReport(report);
+}
+
+// Whether report begins the knob's write (its frame's first report).
+bool BeginsTheKnobsWrite(const uint8_t* report) {
+  const uint8_t* d = report + 2;
+  return report[1] > kFrameHeaderSize && d[0] == kFrameStart0 && d[1] == kFrameStart1 &&
+         d[4] == kKnobWriteCode;
 }
 
 // The program's own port over the unit's in-memory port. With
@@ -232,7 +257,18 @@ class Handle final : public hid::HidPort {
   int Read(uint8_t* d, int s, int t) override { return g_Port->Read(d, s, t); }
   int Write(const uint8_t* r) override {
     if (!writer_ || g_WritesStopped.load() == 0) return TakeReport(r);
-    return closing_.load() ? 0 : writer_->Write(r, hid::kWriteTimeoutMs);
+    if (g_WritesStopped.load() == 2) {
+      if (BeginsTheKnobsWrite(r)) g_WritesStopped.store(1);
+      return TakeReport(r);
+    }
+    if (closing_.load()) return 0;
+    const int before = g_WritesWaited.load();
+    const int written = writer_->Write(r, hid::kWriteTimeoutMs);
+    // This write still waits as the port gives it up at its limit.
+    if (written == 0 && g_WriteWaiting.load() && g_WritesWaited.load() == before + 1) {
+      variant::Say("write given up");
+    }
+    return written;
   }
   int WrittenAfterAll(int t) override { return writer_ ? writer_->WrittenAfterAll(t) : 0; }
   void Close() override {
@@ -444,10 +480,23 @@ void Drive(SimWholeUnit* sim, const std::atomic<bool>* stop) {
     return;
   }
   if (!variant::Env("KV_VARIANT_STOP_TAKING_WRITES").empty()) {
-    // The unit stops taking writes, then a footswitch on it: the editor
-    // writes its request for the unit's edit buffer.
-    g_WritesStopped.store(1);
-    sim->writes.ChangePreset(sim->unit, (g_CurrentPresetIndex.load() + 7) % 255);
+    if (variant::Env("KV_VARIANT_STOP_TAKING_WRITES_AT") == "knob") {
+      // The user turns a knob; the unit stops taking writes in the middle
+      // of its write.
+      g_WritesStopped.store(2);
+      variant::OnUi([] {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        uint16_t& word = g_EditPreset.modules[kKnobModule].words[kKnobWord];
+        word = static_cast<uint16_t>(word + 0x21);
+      });
+    } else {
+      // The unit stops taking writes, then a footswitch on it: the editor
+      // answers its report and asks for the unit's edit buffer.
+      g_WritesStopped.store(1);
+      sim->writes.ChangePreset(sim->unit, (g_CurrentPresetIndex.load() + 7) % 255);
+    }
+    while (!*stop && g_LinkRunning.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!*stop) variant::Say("link stopping");
     return;
   }
   if (const std::string button = variant::Env("KV_VARIANT_PRESS"); !button.empty()) {
