@@ -192,19 +192,19 @@ void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, in
       // The user's edit while the import writes the unit's edit buffer, on
       // a part it has not yet taken: the unit stops answering before it
       // takes it.
-      if (hint.from >= 0 && rig_.Chance(75)) {
+      if (chain == kImportSeveral && rig_.Chance(30)) {
+        // The unit stores the file's own record into the slot being
+        // written, with its edit buffer's MERGE data: the slot is the
+        // file's preset only where its MERGE data are too.
+        becomes(kStoreFilesRecord);
+        p->reportSlot = p->target.match[0].second;
+      } else if (hint.from >= 0 && rig_.Chance(75)) {
         p->target = targets[static_cast<size_t>(hint.from + rig_.Pick(hint.to - hint.from + 1))];
         becomes(rig_.Chance(50) ? kSilent : kDrop);
       } else if (rig_.Chance(20)) {
         // A report of a chunk's write fails or lands late.
         becomes(kWriteFault);
         PickWriteFault(p);
-      } else if (chain == kImportSeveral && rig_.Chance(30)) {
-        // The unit stores the file's own record into the slot being
-        // written, with its edit buffer's MERGE data: the slot is the
-        // file's preset only where its MERGE data are too.
-        becomes(kStoreFilesRecord);
-        p->reportSlot = p->target.match[0].second;
       }
       break;
     case kUploadDs:
