@@ -505,7 +505,8 @@ Outcome ChainEnds::CheckImportSeveral(const Planned& p) {
   // whole holds that preset (the later store wins).
   int storedAfter = -1;
   PresetRecord stored;
-  const bool store = p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere;
+  const bool store =
+      p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kStoreFilesRecord;
   if (faults_.Happened() && store && p.target.code == 0xB0) {
     const int atSlot = p.target.match[0].second;
     const int atChunk = p.target.match[1].second;
@@ -562,7 +563,10 @@ Outcome ChainEnds::CheckUpload(const Planned&) {
   GetUploadKindInfo(in_.uploadKind, &info);
   const uintptr_t w = static_cast<uintptr_t>(info.resultCode);
   o.success = window_.Posted(LinkMsgUserFileResult, w, 0) == 1;
-  const bool timedOut = window_.Posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1;
+  // Given up: the unit stopped answering, or the editor could not send it
+  // a part (whose notice says so in the unit's place).
+  const bool timedOut = window_.Posted(LinkMsgUserFileResult, w, kChainTimedOut) == 1 ||
+                        window_.Posted(LinkMsgUserFileResult, w, kChainNotSent) == 1;
   int unreadable = -1;
   for (const PostedMessage& m : window_.handled) {
     if (m.message == LinkMsgUserFileResult && m.w == w && m.l >= 2) unreadable = static_cast<int>(m.l - 2);
@@ -712,11 +716,7 @@ Outcome ChainEnds::CheckListSave(const Planned& p) {
   if (!o.success && selected != 0) {
     rig_.Problem("list save: failed, but the selection of preset " + target + " went on");
   }
-  if (selected != 0 && p.target.code == 0x8E && faults_.StoppedAnswering(p)) {
-    // The unit acted on the selection or not, and did not say: the editor
-    // cannot know its edit buffer until it answers again, and then reads it.
-    notes_.NoteEditUnsettled("the selection of preset " + target + " the unit did not answer");
-  }
+  NoteSelectionUnanswered(p, selected != 0, target);
   if (o.success && !unitLoaded && !faults_.StoppedAnswering(p)) {
     if (selected == 0) {
       rig_.Problem("list save: saved, but preset " + target + " was never selected");
@@ -744,6 +744,21 @@ Outcome ChainEnds::CheckLooperDown(const Planned&) {
   return o;
 }
 
+void ChainEnds::NoteSelectionUnanswered(const Planned& p, bool selected, const std::string& target) {
+  if (!selected || !faults_.StoppedAnswering(p)) return;
+  if (p.target.code == 0x8E) {
+    // The unit acted on the selection or not, and did not say: the editor
+    // cannot know its edit buffer until it answers again, and then reads it.
+    notes_.NoteEditUnsettled("the selection of preset " + target + " the unit acted on without an answer");
+  } else if (p.target.code == 0x87) {
+    // The unit answered the selection and stopped answering the read of
+    // the preset it loaded: the editor names that preset and cannot know
+    // its record (its MERGE data) until the unit answers again.
+    notes_.NoteEditUnsettled("the read of the unit's edit buffer after the selection of preset " + target +
+                             ", which the unit did not answer to its end");
+  }
+}
+
 Outcome ChainEnds::CheckSelect(const Planned& p) {
   // The selection says nothing either; it loads the preset picked on the
   // unit, unless the unit loaded one of its own meanwhile, and the editor
@@ -767,11 +782,130 @@ Outcome ChainEnds::CheckSelect(const Planned& p) {
     if (in_.pickRoad == kPickAnsweredAsGivenUp) notes_.userEdit = *in_.editAtAnswer;
   }
   const bool unitLoaded = faults_.Happened() && LoadsAPreset(p.fault);
-  if (sent && p.target.code == 0x8E && faults_.StoppedAnswering(p)) {
-    notes_.NoteEditUnsettled("the selection of preset " + target + " the unit acted on without an answer");
-  } else if (sent && !unitLoaded && !faults_.StoppedAnswering(p) && rig_.UnitCurrent() != in_.selectTarget) {
+  NoteSelectionUnanswered(p, sent, target);
+  if (sent && !unitLoaded && !faults_.StoppedAnswering(p) && rig_.UnitCurrent() != in_.selectTarget) {
     rig_.Problem("select: the unit is on preset " + std::to_string(rig_.UnitCurrent()) + ", not " + target);
   }
+  return o;
+}
+
+Outcome ChainEnds::CheckDoubt(const Planned&) {
+  static const int settleMs = EnvInt("KV_EXPLORE_SETTLE_MS", 30000);
+  Outcome o;
+  const std::string named = std::to_string(in_.slot);
+  // The doubt ends once the unit answers again: the window names the preset
+  // it plays and shows its edit buffer, with one read of that buffer.
+  auto pictureRight = [this] {
+    PresetRecord edit;
+    {
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      edit = g_EditPreset;
+    }
+    const PresetRecord expect = EditFormOf(rig_.UnitEdit(), edit);
+    return g_ActiveChain.load() == ChainNone && !OwnReadWanted() && g_AwaitingReply.load() == 0 &&
+           g_CurrentPresetIndex.load() == rig_.UnitCurrent() && SameBesidesName(edit, expect);
+  };
+  const auto deadline = Clock::now() + std::chrono::milliseconds(settleMs);
+  bool right = pictureRight();
+  while (!right && Clock::now() < deadline) {
+    window_.Turn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    right = pictureRight();
+  }
+  const int reads = rig_.EditBufferReads(in_.answeredAgainAt);
+  if (!right) {
+    rig_.Problem(std::string("in doubt: the doubt did not end once the unit answered again: the window names preset ") +
+                 std::to_string(g_CurrentPresetIndex.load()) + ", the unit plays " +
+                 std::to_string(rig_.UnitCurrent()) + ", " + std::to_string(reads) +
+                 " reads of its edit buffer since it answered again");
+  } else if (in_.doubtRoad != kDoubtListYes && reads > 1) {
+    // (None where the window showed what the unit plays all along: a
+    // preset alike. The list's Yes goes on to the row pressed once its save
+    // stored, and that pick has a read of its own.)
+    rig_.Problem("in doubt: " + std::to_string(reads) +
+                 " reads of the unit's edit buffer since it answered again ended the doubt, not one");
+  }
+  if (in_.doubtRoad == kDoubtPress) {
+    o.success = true;
+    std::string did;
+    auto add = [&did](const std::string& what) { did += (did.empty() ? "" : "; ") + what; };
+    if (in_.pressTaken) add("the window took it");
+    const int writes = rig_.unit->CountFrames(0x9E) - in_.fxLoopWritesBefore;
+    if (writes != 0) add("the unit received " + std::to_string(writes) + " writes of the FX LOOP record");
+    const PresetRecord now = rig_.UnitEdit();
+    if (!Same(&now, &in_.unitEditAtAct, sizeof now)) {
+      add("the unit's edit buffer changed (" + DifferingFields(now, in_.unitEditAtAct) + ")");
+    }
+    if (!did.empty()) {
+      rig_.Problem("in doubt: the FX LOOP switch pressed while the unit's preset was in doubt (the window naming " +
+                   named + ", the unit playing " + std::to_string(in_.doubtPlaying) + "): " + did);
+    }
+    CheckEndMessages(0);
+    return o;
+  }
+  // A save: it may store only where the unit played the preset named and
+  // held what the window showed, and answered.
+  const PresetRecord held = in_.unitEditAtAct;
+  const SimBytes heldMerge = notes_.lastSave.merge;
+  // (The MERGE rows count where a pedal is in MERGE mode: the window shows
+  // them then.)
+  const bool sameMerge =
+      !PedalInMergeMode(in_.shown) || Same(heldMerge.data(), in_.shownMerge.data(), kMergeDataSize);
+  const bool holdsShown = SameBesidesName(EditFormOf(held, in_.shown), in_.shown) && sameMerge;
+  const bool mayStore = !in_.actWhileSilent && in_.doubtPlaying == in_.slot && holdsShown;
+  const int saveFrames = rig_.unit->CountFrames(0xA5) - in_.savesBefore;
+  const PresetRecord slotNow = rig_.UnitSlot(in_.slot);
+  const bool slotChanged = !Same(&slotNow, &in_.slotBefore, sizeof slotNow);
+  o.success = saveFrames != 0 && !window_.ChainFailedPosted(ChainSave);
+  if (in_.doubtRoad == kDoubtSaveDialog) {
+    if (window_.dialogs.size() != 1) {
+      rig_.Problem("in doubt: " + std::to_string(window_.dialogs.size()) + " save dialogs, not one");
+    } else if (window_.dialogs[0].selected != in_.slot) {
+      rig_.Problem("in doubt: the save dialog proposed slot " + std::to_string(window_.dialogs[0].selected) +
+                   ", not the preset the window named (" + named + ")");
+    }
+  }
+  if (!mayStore && (saveFrames != 0 || slotChanged)) {
+    std::string why = in_.actWhileSilent                 ? "the unit was silent"
+                      : in_.doubtPlaying != in_.slot     ? "the unit played preset " + std::to_string(in_.doubtPlaying)
+                                                         : "the unit did not hold what the window showed (" +
+                                                               DifferingFields(EditFormOf(held, in_.shown), in_.shown) +
+                                                               (sameMerge ? ")" : ", MERGE)");
+    rig_.Problem("in doubt: a save asked while the unit's preset was in doubt (the window naming " + named + ") sent " +
+                 std::to_string(saveFrames) + " save frames" +
+                 (slotChanged ? " and changed slot " + named + " (" + DifferingFields(slotNow, in_.slotBefore) + ")"
+                              : "") +
+                 ", though " + why);
+  } else if (mayStore && !o.success) {
+    rig_.Problem("in doubt: the unit played the preset named (" + named +
+                 ") and held what the window showed, but the save did not store");
+  } else if (o.success && !SameStored(slotNow, held)) {
+    rig_.Problem("in doubt: the save stored into slot " + named + " other than the unit held (" +
+                 DifferingFields(slotNow, held) + ")");
+  }
+  if (!o.success) {
+    // The road's own rules explain it: it says so truly.
+    o.explained = true;
+    o.notices = {in_.actWhileSilent ? kSaveFailed : kSaveNotAsShown};
+  }
+  // The list's Yes goes on to the row pressed once its save stored, and
+  // only then.
+  if (in_.doubtRoad == kDoubtListYes) {
+    const int expect = o.success ? in_.listTarget : in_.doubtPlaying;
+    if (rig_.UnitCurrent() != expect) {
+      rig_.Problem("in doubt: the list's save " + std::string(o.success ? "stored" : "did not store") +
+                   ", and the unit plays preset " + std::to_string(rig_.UnitCurrent()) + ", not " +
+                   std::to_string(expect));
+    }
+  }
+  if (in_.doubtRoad == kDoubtSaveDialog) {
+    notes_.lastSave.typed = true;
+    std::memset(notes_.lastSave.typedName, 0, sizeof notes_.lastSave.typedName);
+    const std::string typed = WideToAnsi(in_.savedName);
+    std::memcpy(notes_.lastSave.typedName, typed.data(), std::min(typed.size(), sizeof notes_.lastSave.typedName));
+  }
+  NoteUnitSlot(in_.slot, "the save asked in doubt left it");
+  o.settled.push_back(in_.slot);
   return o;
 }
 

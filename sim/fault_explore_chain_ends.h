@@ -51,6 +51,13 @@ class ChainEnds {
   Outcome CheckSaysNothing(const Planned& p);  // the read, the edit
   Outcome CheckListSave(const Planned& p);
   Outcome CheckSelect(const Planned& p);
+  // The press or save made while the unit's preset was in doubt (kInDoubt):
+  // a press is refused and leaves the unit's edit buffer untouched; a save
+  // stores only where the unit plays the preset the window named and holds
+  // what it showed (else nothing, with its notice); and the doubt ends
+  // within the silence and one read of the edit buffer once the unit
+  // answers again.
+  Outcome CheckDoubt(const Planned& p);
 
  private:
   // The save's slot as the save left it: as the unit holds it, or where
@@ -71,6 +78,11 @@ class ChainEnds {
   // a preset changed on the unit during the save, or nothing did and the
   // unit's edit buffer was not the edit copy the user saved.
   Notice SaveFailureNotice(const Planned& p);
+  // The unit stopped answering the list's selection of target, which went
+  // out (selected), or the read of its edit buffer that follows it: the
+  // edit copy (its MERGE rows) is unknown to the editor until the unit
+  // answers again, which then takes one read (CheckDoubtEnded).
+  void NoteSelectionUnanswered(const Planned& p, bool selected, const std::string& target);
   // A problem when the chain did not end with `expected` end messages.
   void CheckEndMessages(int expected);
   // An import's capture, on a success, is in the unit's capture slot.

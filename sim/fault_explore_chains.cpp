@@ -91,6 +91,8 @@ const ChainRules kChains[kChainCount] = {
      &ChainRoads::EditWentOut},
     {"select", {0x8E}, 0, &ChainRoads::PrepareSelect, &ChainRoads::StartSelect, &ChainEnds::NoActExplains,
      &ChainEnds::CheckSelect, false, &ChainRoads::SelectionEnded},
+    {"in doubt", {0x8E, 0x87, 0xA5, 0x9E}, 0, &ChainRoads::PrepareDoubt, &ChainRoads::StartDoubt,
+     &ChainEnds::NoActExplains, &ChainEnds::CheckDoubt, true, &ChainRoads::DoubtRoadEnded},
 };
 
 int ChainFrames(const Rig& rig, int chain) {
@@ -746,6 +748,171 @@ void ChainRoads::PrepareSelect() {
     in_.targets.push_back({0x87, {{1, part}}, "the read of the unit's edit buffer part " + std::to_string(part)});
   }
 }
+
+void ChainRoads::PrepareDoubt() {
+  // The road is the step's whole point: no fault of its own.
+  in_.quiet = true;
+  in_.ownSlot = rig_.UnitCurrent();
+  in_.doubtRoad = rig_.Pick(kDoubtRoads);
+  in_.framesLost = rig_.Chance(50);
+  in_.actWhileSilent = rig_.Chance(25);
+  do {
+    in_.slot = rig_.Pick(kSimPresetCount);
+  } while (in_.slot == in_.ownSlot || in_.slot == g_LoadedPresetIndex.load());
+  do {
+    in_.listTarget = rig_.Pick(kSimPresetCount);
+  } while (in_.listTarget == in_.ownSlot || in_.listTarget == in_.slot);
+  // A save's road: sometimes the preset picked holds what the unit plays
+  // (the unit stores its edit buffer there, then goes back), so that where
+  // the unit takes the pick it holds what the window shows, and the save
+  // stores.
+  in_.alike = in_.doubtRoad != kDoubtPress && rig_.Chance(40);
+  if (in_.alike) {
+    const int playing = in_.ownSlot;
+    rig_.unit->Later(0, [this](SimUnit& u) { acts_.StoreInto(u, in_.slot, false); });
+    rig_.unit->WaitForLaterActs(kEndBoundMs);
+    acts_.UnitSelects(playing);
+  }
+  ++rig_.tag;
+  in_.savedName = u"Doubt " + Utf8ToUtf16(std::to_string(rig_.tag));
+  static const char* const kRoadNames[] = {"the FX LOOP switch pressed", "saved through the dialog",
+                                           "another preset pressed, \"save it?\" answered Yes"};
+  in_.stepNote = std::string(", the unit silent through the pick of preset ") + std::to_string(in_.slot) + " (" +
+                 (in_.framesLost ? "its frames" : "its answers") + " lost" + (in_.alike ? ", a preset alike" : "") +
+                 "), " + kRoadNames[in_.doubtRoad] + (in_.actWhileSilent ? " while it is silent" : " once it answers again");
+}
+
+bool ChainRoads::TurnUntil(const std::function<bool()>& done, const std::string& what) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  while (!done()) {
+    if (Clock::now() >= end) {
+      rig_.Problem(std::string(kChains[in_.chain].name) + ": " + what);
+      return false;
+    }
+    window_.Turn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+void ChainRoads::UnitAnswersAgain() {
+  rig_.writes->SetUnanswered(0x8E, false);
+  rig_.writes->SetUnanswered(0x87, false);
+  rig_.unit->SetSilent(false);
+  in_.answeredAgainAt = rig_.unit->Payloads().size();
+}
+
+bool ChainRoads::StartDoubt() {
+  auto reads = [this] { return rig_.EditBufferReads(0); };
+  // No chain runs, the wait cursor is down, the sender waits for nothing
+  // and no read of the link's own waits to begin (while the unit is silent
+  // the doubt's read is wanted again at its pace): the user's press is
+  // taken where nothing refuses it for the doubt.
+  auto idle = [] {
+    return g_ActiveChain.load() == ChainNone && !platform::IsBusy() && g_AwaitingReply.load() == 0 &&
+           !OwnReadWanted();
+  };
+  // The unit falls silent: it answers nothing, and where its frames are
+  // lost it takes none of the pick's and of the read's either.
+  in_.selectionsBefore = rig_.unit->CountFrames(0x8E);
+  const int readsBefore = reads();
+  if (in_.framesLost) {
+    rig_.writes->SetUnanswered(0x8E, true);
+    rig_.writes->SetUnanswered(0x87, true);
+  }
+  rig_.unit->SetSilent(true);
+  // The pick: its sends go unanswered, the sender gives it up, and the read
+  // of the edit buffer the give-up asks for goes unanswered too.
+  PressListRow(in_.slot, platform::AnswerNo);
+  if (!TurnUntil(
+          [&] {
+            return rig_.unit->CountFrames(0x8E) >= in_.selectionsBefore + kSendsPerRequest && reads() > readsBefore &&
+                   idle();
+          },
+          "the pick through the silence did not end with its read unanswered")) {
+    UnitAnswersAgain();
+    return false;
+  }
+  in_.doubtPlaying = rig_.UnitCurrent();
+  // A save's road: a knob turned on the unit, its report the one frame the
+  // unit sends, shows in the window (the preset is modified); the read it
+  // may ask for goes unanswered too.
+  if (in_.doubtRoad != kDoubtPress) {
+    Planned knob;
+    PickKnob(rig_, &knob);
+    const uint16_t value = static_cast<uint16_t>(rig_.UnitEdit().modules[knob.knobModule].words[knob.knobWord] + 1);
+    rig_.writes->TurnKnob(*rig_.unit, knob.knobModule, knob.knobWord, value);
+    if (!TurnUntil(
+            [&] {
+              std::lock_guard<StateMutex> lock(g_StateMutex);
+              return g_EditPreset.modules[knob.knobModule].words[knob.knobWord] == value;
+            },
+            "the knob turned on the unit while it was silent never showed") ||
+        !TurnUntil(idle, "the link did not come to rest after the knob")) {
+      UnitAnswersAgain();
+      return false;
+    }
+  }
+  if (!in_.actWhileSilent) UnitAnswersAgain();  // it sends nothing: no read is wanted by it
+  // What the window shows and the unit holds as the user acts.
+  {
+    std::lock_guard<StateMutex> lock(g_StateMutex);
+    in_.shown = g_EditPreset;
+    in_.shownMerge.assign(g_MergeStore.current.Bytes(), g_MergeStore.current.Bytes() + kMergeDataSize);
+  }
+  in_.unitEditAtAct = rig_.UnitEdit();
+  in_.fxLoopWritesBefore = rig_.unit->CountFrames(0x9E);
+  in_.savesBefore = rig_.unit->CountFrames(0xA5);
+  in_.slotBefore = rig_.UnitSlot(in_.slot);
+  notes_.lastSave.preset = rig_.UnitEdit();
+  notes_.lastSave.merge = rig_.UnitEditMerge();
+  const int readsAtAct = reads();
+  switch (in_.doubtRoad) {
+    case kDoubtPress: {
+      int selected;
+      {
+        std::lock_guard<StateMutex> lock(g_StateMutex);
+        selected = g_SelectedModule;
+        g_SelectedModule = ModuleFxLoop;
+      }
+      window_.Press(kFxLoopX, kFxLoopY);
+      std::lock_guard<StateMutex> lock(g_StateMutex);
+      in_.pressTaken = !Same(&g_EditPreset, &in_.shown, sizeof in_.shown);
+      g_SelectedModule = selected;
+      break;
+    }
+    case kDoubtSaveDialog:
+      platform::ScriptSavePresetDialogs({{{platform::SaveDialogStep::PressSave, 0, in_.savedName}}});
+      window_.Press(kSaveButtonX, kToolbarY);
+      platform::StopSavePresetDialogScript();
+      break;
+    default:
+      PressListRow(in_.listTarget, platform::AnswerYes);
+      break;
+  }
+  window_.KeepShown();
+  in_.roadShown = window_.shown.size();
+  if (in_.actWhileSilent) {
+    // What the act set off runs into the silence: a refused press asks for
+    // the doubt's read at once, a save reads before it stores.
+    if (in_.doubtRoad == kDoubtPress &&
+        !TurnUntil([&] { return reads() > readsAtAct && idle(); },
+                   "a press refused while the unit's preset was in doubt asked for no read of its edit buffer")) {
+      UnitAnswersAgain();
+      return false;
+    }
+    if (in_.doubtRoad != kDoubtPress &&
+        !TurnUntil([&] { return idle() && GetPendingRequest(kSaveFlag) == 0; },
+                   "the save asked while the unit was silent did not end")) {
+      UnitAnswersAgain();
+      return false;
+    }
+    UnitAnswersAgain();
+  }
+  return true;
+}
+
+bool ChainRoads::DoubtRoadEnded() { return g_AwaitingReply.load() == 0; }
 
 int ChainRoads::PickMergeModePreset() {
   for (;;) {

@@ -77,6 +77,12 @@ enum SaveRoad { kSavePlain, kSaveBufferUnknown, kSaveWhileWaiting };
 // two sends lost and the third's taken as the sender gives the request up
 // (its last send), a switch turned in the editor right then.
 enum PickRoad { kPickPlain, kPickWithAnEditUnsent, kPickThenARead, kPickAnsweredAsGivenUp };
+// The roads of a press or a save while the unit's preset is in doubt: the
+// unit silent through a pick in the list and the read its give-up asks for,
+// then the user presses the FX LOOP switch, or saves through the Save
+// button's dialog on the slot it proposes (the preset the list names), or
+// presses another row and answers the list's "save it?" Yes.
+enum DoubtRoad { kDoubtPress, kDoubtSaveDialog, kDoubtListYes, kDoubtRoads };
 
 // The inputs of the running chain, which its road prepares and its end
 // looks at.
@@ -175,6 +181,26 @@ struct ChainInputs {
   // the silence left must have ended by then.
   bool doubtShouldBeOver = false;
   SimBytes looperAudio;
+  // kInDoubt: the road; whether the unit took none of the pick's frames
+  // (else it acted on them, its answers lost) and the user acts while it
+  // is still silent (else once it answers again, having sent nothing);
+  // whether the preset picked (named) was made alike to the one the unit
+  // played (record and MERGE data), so that the unit holds what the window
+  // shows where it took the pick. Then: the preset the unit plays once the
+  // pick went out, the window's record and MERGE rows and the unit's edit
+  // buffer as the user acted, the unit's FX LOOP writes then, whether the
+  // window took the press, and the unit's received frames when it answered
+  // again.
+  int doubtRoad = kDoubtPress;
+  bool framesLost = false;
+  bool actWhileSilent = false;
+  bool alike = false;
+  int doubtPlaying = -1;
+  SimBytes shownMerge;
+  PresetRecord unitEditAtAct{};
+  int fxLoopWritesBefore = 0;
+  bool pressTaken = false;
+  size_t answeredAgainAt = 0;
   // The export: the selected slots (ascending) and the file each goes to.
   std::vector<int> exportSlots;
   std::vector<std::string> exportPaths;
@@ -222,6 +248,9 @@ class ChainRoads {
   bool StartSelect();
   bool EditWentOut();
   bool SelectionEnded();
+  void PrepareDoubt();
+  bool StartDoubt();
+  bool DoubtRoadEnded();
 
  private:
   // The press of the list's row, the list scrolled to show it, with answer
@@ -245,6 +274,11 @@ class ChainRoads {
   void PressSave();
   // A preset of the unit's with a pedal in MERGE mode.
   int PickMergeModePreset();
+  // Turns the window until done holds, at most the end bound; false (named,
+  // for what) when it never did.
+  bool TurnUntil(const std::function<bool()>& done, const std::string& what);
+  // kInDoubt: the unit answers again (it sends nothing by itself).
+  void UnitAnswersAgain();
   // Writes the preset container of an imported preset.
   bool WriteImportFile(const std::string& path, const PresetRecord& r, const SimBytes& merge, bool withMerge,
                        const SimBytes& capture);

@@ -62,6 +62,9 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot,
   const bool userMayEdit =
       chain == kReadBuffer || chain == kExportOne || chain == kExportSeveral || IsSave(chain) || chain == kEdit;
   if (p.fault == kUserEditThenStore && !userMayEdit) p.fault = kStoreElsewhere;
+  // The file's own record goes into a slot an import of several presets
+  // writes: the slot of the chunk at hand.
+  if (p.fault == kStoreFilesRecord && chain != kImportSeveral) p.fault = kStoreElsewhere;
   if (p.fault == kUserEditThenFootswitch && !userMayEdit) p.fault = kPresetChange;
   p.target = targets[static_cast<size_t>(rig_.Pick(static_cast<int>(targets.size())))];
   p.delayMs = kDelays[rig_.Pick(4)];
@@ -69,6 +72,8 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot,
   while (p.fault == kStoreElsewhere && p.reportSlot == ownSlot) p.reportSlot = rig_.Pick(kSimPresetCount);
   p.newPreset = rig_.Pick(kSimPresetCount);
   p.click = rig_.Pick(kClickCount);
+  if (p.fault == kStoreFilesRecord) p.reportSlot = p.target.match[0].second;
+  if (p.fault == kWriteFault) PickWriteFault(&p);
   PickKnob(rig_, &p);
   p.editKind = rig_.Pick(kBufferEditKinds);
   if (p.fault == kLateThenChange && !SentAgain(p.target.code)) p.fault = kPresetChange;
@@ -110,6 +115,9 @@ Planned Faults::Plan(int chain, const std::vector<Target>& targets, int ownSlot,
   // model).
   if (p.fault == kKnobThenReload && (!userMayEdit || chain == kEdit)) p.fault = kKnob;
   Steer(&p, chain, targets, ownSlot, hint);
+  const bool answerFault = p.fault == kDrop || p.fault == kDuplicate || p.fault == kDelay || p.fault == kCorrupt ||
+                           p.fault == kStaleReply;
+  if (chain == kEdit && answerFault && p.target.code >= 0x90 && p.target.code <= 0x9C) p.dragTurns = rig_.Pick(6);
   // The preset the footswitch loads holds the switch as it was before the
   // user turned it (the edit, were it kept, would change it there).
   if (p.fault == kUserEditThenFootswitch) {
@@ -184,9 +192,28 @@ void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, in
       // The user's edit while the import writes the unit's edit buffer, on
       // a part it has not yet taken: the unit stops answering before it
       // takes it.
-      if (hint.from >= 0 && rig_.Chance(75)) {
+      if (chain == kImportSeveral && rig_.Chance(30)) {
+        // The unit stores the file's own record into the slot being
+        // written, with its edit buffer's MERGE data: the slot is the
+        // file's preset only where its MERGE data are too.
+        becomes(kStoreFilesRecord);
+        p->reportSlot = p->target.match[0].second;
+      } else if (hint.from >= 0 && rig_.Chance(75)) {
         p->target = targets[static_cast<size_t>(hint.from + rig_.Pick(hint.to - hint.from + 1))];
         becomes(rig_.Chance(50) ? kSilent : kDrop);
+      } else if (rig_.Chance(20)) {
+        // A report of a chunk's write fails or lands late.
+        becomes(kWriteFault);
+        PickWriteFault(p);
+      }
+      break;
+    case kUploadDs:
+    case kUploadNr:
+    case kUploadIr:
+    case kLooperUp:
+      if (rig_.Chance(25)) {
+        becomes(kWriteFault);
+        PickWriteFault(p);
       }
       break;
     case kSelect:
@@ -272,6 +299,27 @@ void Faults::Steer(Planned* p, int chain, const std::vector<Target>& targets, in
   }
 }
 
+void Faults::PickWriteFault(Planned* p) {
+  // Of a frame of several reports (a chunk, an upload's part, a looper
+  // frame), often one past its first: the frame is cut there.
+  p->writeReport = 1 + rig_.Pick(3);
+  static const int kLandsLate[] = {250, 350, 400, 1200};
+  static const int kLostLate[] = {150, 400};
+  switch (rig_.Pick(3)) {
+    case 0:
+      p->writeHeldMs = 0;
+      break;
+    case 1:
+      p->writeHeldMs = kLandsLate[rig_.Pick(static_cast<int>(std::size(kLandsLate)))];
+      p->writeLands = true;
+      break;
+    default:
+      p->writeHeldMs = kLostLate[rig_.Pick(static_cast<int>(std::size(kLostLate)))];
+      p->writeLands = false;
+      break;
+  }
+}
+
 std::string Label(const Planned& p) {
   std::ostringstream s;
   s << kFaultNames[p.fault];
@@ -296,9 +344,11 @@ std::string Label(const Planned& p) {
       << (cell ? "the unit's edit of that cell" : "a knob (word " + std::to_string(p.knobWord) + ") of that module")
       << " before the unit acts on that write (whose answer is lost),";
   }
-  if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kUserEditThenStore) {
+  if (p.fault == kReportOwn || p.fault == kReportOther || p.fault == kStoreElsewhere || p.fault == kUserEditThenStore ||
+      p.fault == kStoreFilesRecord) {
     s << " into slot " << p.reportSlot;
   }
+  if (p.fault == kStoreFilesRecord) s << " (the unit's edit buffer's MERGE data with it)";
   if (p.fault == kPresetChange || p.fault == kLateThenChange || p.fault == kChangeThenKnob) s << " to " << p.newPreset;
   if (p.fault == kKnob || p.fault == kKnobThenReload) {
     s << " (module " << p.knobModule << " word " << p.knobWord << ")";
@@ -310,6 +360,14 @@ std::string Label(const Planned& p) {
     s << ", a knob (module " << p.knobModule << " word " << p.knobWord << ") " << p.knobDelayMs << " ms later,";
   }
   if (p.fault == kSecondClick) s << " of " << kClickNames[p.click];
+  if (p.fault == kWriteFault) {
+    s << " (report " << p.writeReport << ") ";
+    if (p.writeHeldMs == 0) {
+      s << "failing at once";
+    } else {
+      s << "held " << p.writeHeldMs << " ms, then " << (p.writeLands ? "landing" : "never landing");
+    }
+  }
   if (p.fault == kUserMergeEdit) {
     const int row = p.knobModule % kMergeRowCount;
     s << " (row " << row << " column " << p.knobWord % g_MergeRowCells[row] << ")";
@@ -323,6 +381,7 @@ std::string Label(const Planned& p) {
     s << " before " << (p.fault == kLateThenChange ? "the repeat of " : "") << p.target.label;
   }
   if (p.send > 1) s << " (its send " << p.send << ")";
+  if (p.dragTurns > 0) s << ", the switch turned " << p.dragTurns << " more times, " << kDragApartMs << " ms apart";
   return s.str();
 }
 
@@ -364,6 +423,9 @@ void Faults::Act(const Planned& p, int chain, SimUnit& u) {
     case kReportOwn:
     case kReportOther:
       acts_.StoreInto(u, p.reportSlot, true);
+      break;
+    case kStoreFilesRecord:
+      acts_.StoreInto(u, p.reportSlot, true, p.storedRecord.get());
       break;
     case kStoreElsewhere:
       acts_.StoreInto(u, p.reportSlot, false);
@@ -474,6 +536,15 @@ void Faults::Act(const Planned& p, int chain, SimUnit& u) {
     default:
       break;
   }
+  // The user turns the switch again as the doubt lasts (the unit's thread
+  // goes on meanwhile: kDelay has slept already).
+  for (int i = 1; i <= p.dragTurns; ++i) {
+    u.Later(kDragApartMs * i, [this, p](SimUnit&) {
+      Planned again = p;
+      again.knobModule = p.target.code - 0x90;
+      acts_.UserTurnsSwitch(again);
+    });
+  }
   if (beforeTheWrite && IsUnitAct(p.fault)) {
     std::lock_guard<std::mutex> lock(notes_.mu);
     notes_.editSwitch = writtenSwitch;
@@ -562,6 +633,17 @@ void Faults::Arm(const Planned& p, int chain) {
   // The sender stays in its write of the request until the link has taken
   // the answer: the switch turned meanwhile cannot go out before it.
   if (p.fault == kUserEditUnsent) rig_.tap->HoldSenderAfter(t.code, t.match[0].second);
+  // The port's fault is made on the link's writing thread, at the report.
+  if (p.fault == kWriteFault) {
+    std::vector<std::pair<int, int>> match;
+    for (const auto& m : t.match) match.emplace_back(m.first, m.second);
+    rig_.tap->FaultReport(t.code, match, send, p.writeReport, p.writeHeldMs, p.writeLands, [this, chain] {
+      framesAtFault_ = ChainFrames(rig_, chain);
+      activeAtFault_ = g_ActiveChain.load();
+      happened_ = true;
+    });
+    return;
+  }
   if (p.afterActing) {
     rig_.unit->AfterActing(t.code, when, act);
   } else {
@@ -572,6 +654,7 @@ void Faults::Arm(const Planned& p, int chain) {
 void Faults::EndUnitActs() {
   rig_.unit->ClearBeforeReply();
   rig_.tap->ForgetHold();
+  rig_.tap->ForgetReportFault();
   // A held reply goes out once the chain has ended; a click the unit asked
   // for is made by the window.
   const auto end = Clock::now() + std::chrono::milliseconds(kHoldBoundMs + kClickBoundMs);

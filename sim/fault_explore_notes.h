@@ -140,8 +140,9 @@ struct Notes {
   std::vector<Change> changedSince;
   // Capture slots a failed import left with another kind on the unit than
   // before it (the unit took some of its capture's chunks): the kind the
-  // editor may still mark there, as before the import (the test's thread
-  // only).
+  // editor may still mark there, as before the import, until the unit has
+  // answered a job of the link's to its end: the link reads that slot's
+  // kind back (the test's thread only).
   std::map<int, int> captureUnsettled;
 
   // ---- the presets the unit held (under mu) ----
@@ -208,12 +209,16 @@ struct Notes {
       if (same && now < d.until) d.until = now;
     }
   }
-  // The edit buffer is unsettled for why.
+  // The edit buffer is unsettled for why. Whatever the editor took since an
+  // earlier cause left it so (the unit answered again in between), the
+  // edit copy is the whole preset it is at the next look.
   void NoteEditUnsettled(const std::string& why) {
     std::lock_guard<std::mutex> lock(mu);
     editUnsettled = true;
     mergeUnsettled = true;
     editUnsettledWhy = why;
+    unsettledCopy.reset();
+    changedSince.clear();
   }
   // The step's checks are over and the unit answered it whole: what was
   // unsettled is forgotten.
@@ -226,6 +231,7 @@ struct Notes {
     editUnsettledWhy.clear();
     unsettledCopy.reset();
     changedSince.clear();
+    captureUnsettled.clear();
   }
   // What a problem adds where a check finds the edit buffer (a slot) still
   // unlike the unit's in a strict step.

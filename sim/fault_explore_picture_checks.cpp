@@ -283,14 +283,7 @@ bool PictureChecks::UnitAnsweredSinceSilence() {
   return false;
 }
 
-int PictureChecks::EditBufferReadsSinceSilence() {
-  const std::vector<SimBytes> frames = rig_.unit->Payloads();
-  int reads = 0;
-  for (size_t i = notes_.silence.framesReceived; i < frames.size(); ++i) {
-    reads += frames[i].size() > 1 && frames[i][0] == 0x87 && frames[i][1] == 1 ? 1 : 0;
-  }
-  return reads;
-}
+int PictureChecks::EditBufferReadsSinceSilence() { return rig_.EditBufferReads(notes_.silence.framesReceived); }
 
 void PictureChecks::CheckDoubtEnded(const char* when) {
   Notes::Silence& silence = notes_.silence;
@@ -310,6 +303,61 @@ void PictureChecks::CheckDoubtEnded(const char* when) {
   rig_.Problem(std::string(when) + ": the unit's preset is still in doubt after its silence (" + silence.fault +
                ") ended: the unit has answered again since and the link rests, " + std::to_string(reads) +
                (reads == 1 ? " read" : " reads") + " of its edit buffer since, but " + wrong);
+}
+
+void PictureChecks::CheckFraming(const char* when) {
+  const auto end = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
+  while (rig_.port->WriteHeld() && Clock::now() < end) {
+    window_.Turn();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  rig_.unit->WaitUntil([](const SimUnit& u) { return u.CaughtUp(); }, kEndBoundMs);
+  const int partial = rig_.unit->PartialFrameBytes();
+  if (partial != 0) {
+    rig_.Problem(std::string(when) + ": the link rests, and the unit holds " + std::to_string(partial) +
+                 " bytes of a frame not yet whole: its framing is not at a frame boundary");
+  }
+}
+
+void PictureChecks::CheckDoubtReads(const char* when, const Planned& p, size_t from, size_t writtenFrom,
+                                    size_t readFrom) {
+  const bool oneAnswerFault = p.fault == kDrop || p.fault == kDuplicate || p.fault == kDelay || p.fault == kCorrupt ||
+                              p.fault == kStaleReply;
+  if (!oneAnswerFault) return;
+  const std::vector<SimBytes> frames = rig_.unit->Payloads();
+  int reads = 0;
+  size_t firstRead = frames.size();
+  for (size_t i = from; i < frames.size(); ++i) {
+    if (frames[i].size() > 1 && frames[i][0] == 0x87 && frames[i][1] == 1) {
+      ++reads;
+      firstRead = std::min(firstRead, i);
+    }
+  }
+  // The writes of the code after the first read began (the editor's word
+  // on an answer it could not take is none).
+  int writes = 0;
+  for (size_t i = firstRead; i < frames.size(); ++i) {
+    const SimBytes& f = frames[i];
+    const bool status = f.size() == 2 && (f[1] == StatusAck || f[1] == StatusCrcError ||
+                                          f[1] == StatusUnknownCode || f[1] == StatusBadLength);
+    if (!f.empty() && f[0] == p.target.code && !status) ++writes;
+  }
+  // The answers of the code the link took once it had written the first
+  // read's part 1.
+  bool answersAfter = false;
+  const std::vector<SimBytes> written = rig_.tap->WrittenSince(writtenFrom);
+  for (size_t k = 0; k < written.size(); ++k) {
+    if (written[k].size() > 1 && written[k][0] == 0x87 && written[k][1] == 1) {
+      answersAfter = rig_.tap->TakenAfter(readFrom, static_cast<uint8_t>(p.target.code), writtenFrom + k);
+      break;
+    }
+  }
+  const int allowed = writes > 0 || answersAfter ? 2 : 1;
+  if (reads <= allowed) return;
+  rig_.Problem(std::string(when) + ": one doubt cost " + std::to_string(reads) +
+               " reads of the unit's edit buffer, not " + std::to_string(allowed) + " (once the first read had begun, " +
+               std::to_string(writes) + " writes of its code went out, and " + (answersAfter ? "" : "no ") +
+               "answers of it came)");
 }
 
 // The chunk of a one-preset import that carries word w of module record m.
@@ -423,7 +471,8 @@ void PictureChecks::CheckCopies(const char* when) {
   // editor's.
   auto bankHolds = [&](const PresetRecord& b, const PresetRecord& u) {
     const int c = CaptureSlotOf(u);
-    return BankHolds(b, u, kinds) || (c >= 0 && notes_.captureUnsettled.count(c) != 0 && BankHolds(b, u, editorKinds));
+    return BankHolds(b, u, kinds) ||
+           (!strict && c >= 0 && notes_.captureUnsettled.count(c) != 0 && BankHolds(b, u, editorKinds));
   };
   for (int s = 0; s < kSimPresetCount; ++s) {
     bool unsettled;
@@ -662,8 +711,11 @@ void PictureChecks::CheckCaptureKinds(const char* when, const int* editorKinds, 
       notes_.captureUnsettled.erase(c);
       continue;
     }
+    // The kind before a failed import the unit took part of, only until
+    // the unit has answered a job of the link's to its end: the link reads
+    // the capture list back where a transfer left a capture slot unknown.
     const auto before = notes_.captureUnsettled.find(c);
-    if (before != notes_.captureUnsettled.end() && before->second == editorKinds[c]) continue;
+    if (!strict && before != notes_.captureUnsettled.end() && before->second == editorKinds[c]) continue;
     std::ostringstream m;
     m << when << ": capture slot " << c + 1 << " is marked with kind " << editorKinds[c] << ", the unit holds kind "
       << unitKinds[c];

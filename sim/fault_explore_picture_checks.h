@@ -65,6 +65,18 @@ class PictureChecks {
   // silence left unknown. Looked at once per silence, at the first rest
   // after the unit answered again.
   void CheckDoubtEnded(const char* when);
+  // Once the link rests, the unit's framing is at a frame boundary: it
+  // holds no bytes of a frame not yet whole (after the port has ended a
+  // report it held).
+  void CheckFraming(const char* when);
+  // The reads a doubt costs: where the step's one fault was the unit's in
+  // answering the user's write (its answer lost, repeated, late, corrupt
+  // or a stale one in its place) and the unit did nothing of its own, the
+  // reads of its edit buffer (0x87 part 1) it received from its frame from
+  // on are one at most; two where, once the first read had begun, the unit
+  // received another write of that code or an answer of it came (frames
+  // the link wrote from writtenFrom, read from readFrom).
+  void CheckDoubtReads(const char* when, const Planned& p, size_t from, size_t writtenFrom, size_t readFrom);
   // Whether chain wrote over the knob turned on the unit in its edit
   // buffer: the unit acknowledged, after the knob's report, a one-preset
   // import's chunk that carries the knob's word, or the fourth chunk of a

@@ -84,6 +84,16 @@ struct Rig {
     std::unique_lock<std::mutex> lock = writes->Lock();
     return SimBytes(writes->Memory().merge[s], writes->Memory().merge[s] + kSimMergeBytes);
   }
+  // The reads of its edit buffer (0x87 part 1) the unit has received, from
+  // its received frame from on.
+  int EditBufferReads(size_t from) const {
+    const std::vector<SimBytes> frames = unit->Payloads();
+    int reads = 0;
+    for (size_t i = from; i < frames.size(); ++i) {
+      reads += frames[i].size() > 1 && frames[i][0] == 0x87 && frames[i][1] == 1 ? 1 : 0;
+    }
+    return reads;
+  }
   // The unit's capture kind of capture slot c (0 .. 49), -1 none.
   int UnitCaptureKind(int c) const {
     std::unique_lock<std::mutex> lock = writes->Lock();

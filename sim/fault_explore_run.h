@@ -73,7 +73,10 @@ class ExploreRun {
   // Waits until chain has ended as rules say; false when it did not.
   bool WaitForChainEnd(const ChainRules& rules);
   // As a user waits for the wait cursor to go before starting a job: the
-  // window's turns until the link is at rest (LinkAtRest). Only a turn of
+  // window's turns until the link is at rest (LinkAtRest) and which preset
+  // the unit plays is no longer in doubt (the window refuses most presses
+  // then; the doubt's read comes at its pace once the unit answers, within
+  // the end bound, else a problem). Only a turn of
   // the window begins a read of the link's own, so a press made after this
   // with no turn between finds the window free: the caller presses then.
   void WaitForTheWindowToBeFree(const char* before);

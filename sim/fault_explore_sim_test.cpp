@@ -66,20 +66,32 @@
 //     selection goes out; or the selection's answers to its first two sends
 //     lost and the third's taken as the sender gives the request up, a
 //     switch turned right then;
+//   - a press or a save while the unit's preset is in doubt: the unit
+//     silent through a pick in the list and the read its give-up asks for
+//     (its frames lost, or its answers), then, while it is still silent or
+//     once it answers again having sent nothing, the FX LOOP switch
+//     pressed, a save through the Save button's dialog on the slot it
+//     proposes, or another row pressed and "save it?" answered Yes (the
+//     saves after a knob the unit turned while silent; sometimes the preset
+//     picked holds what the unit played, the unit having stored it there);
 //   - the user's edit in the editor on a free link, a module's switch or a
 //     MERGE cell, whose write is the chain's frame: the unit's act there
 //     comes while that write is on its way; or that write's answer is lost
 //     or late (past one resend, past every resend), the user edits the same
 //     field again meanwhile, and the unit edits the same record or cell
 //     itself before it acts on that second write (whose own answer is
-//     lost), its report coming while the second write is unanswered.
+//     lost), its report coming while the second write is unanswered; or
+//     the unit loses, repeats, delays or corrupts the answer to a switch's
+//     write, and the user turns that switch again 0 to 5 times meanwhile.
 // Each kind of chain has its rules in one place (kChains): its
 // frames, its road, what the unit's own acts mean for it and what its end
 // must show.
 // At a frame of each chain, named by what it carries ("save part 3",
 // "import of slot 25 chunk 6"), the unit does one thing before it acts on
 // it: it stores a preset its edits made (in the chain's slot or another)
-// or its edit buffer as it is (in another slot), changes its current
+// or its edit buffer as it is (in another slot), or, while an import of
+// several presets writes a slot, the imported file's own record with its
+// edit buffer's MERGE data into that slot, changes its current
 // preset by a footswitch (also of the preset already current, which loads
 // its slot again), turns a knob (alone, or 1 to 20 ms after a footswitch,
 // its reports then paced as on the wire, or 1 to 20 ms before a footswitch
@@ -90,7 +102,10 @@
 // answer or sends a late answer to another request in its place, holds its
 // answer until the chain has ended, stops answering, vanishes, aborts a
 // looper import (0x72), answers a request late past the sender's resend
-// and changes its preset before it answers the repeat. Or it makes one of
+// and changes its preset before it answers the repeat. Or the port fails
+// the write of a report of the frame (often a chunk's, an upload's part, a
+// looper frame, past its first report) at once, or holds it 150 to 1200 ms
+// and then lets it reach the unit or never. Or it makes one of
 // its own acts (a knob, the VOL pedal, a footswitch, an edit during saves)
 // after it acted on the frame and before its answer to it goes out, so
 // that its report comes ahead of an answer it made before the act (a knob
@@ -110,6 +125,8 @@
 // user's open) from then until the chain has ended: the link wants that
 // slot's MERGE data read back then. After every chain the run checks what
 // the user and the unit see:
+//   - once the link rests, the unit's framing is at a frame boundary: it
+//     holds no bytes of a frame not yet whole;
 //   - the chain ended once: one end message, the notices its outcome shows
 //     with their words (a failed save's by what ended it: the unit stopped
 //     answering the save, a preset changed on the unit during it, or
@@ -127,7 +144,9 @@
 //     uploaded files in its user slots; a cleared slot cleared by the unit;
 //     the reset received by the unit; the looper audio whole;
 //   - a failure only where a fault that touched the chain's own frames
-//     explains it: the unit stopped answering or vanished; it lost the reply
+//     explains it: the unit stopped answering or vanished; the port held a
+//     report of its frame past its limit and never let it land (the job
+//     then says that the editor could not send to the unit); it lost the reply
 //     to the chain's last request (nothing of the chain was sent after it);
 //     it still held the reply when the chain ended; it loaded a preset
 //     while an export read its current preset; a save's slot does not hold
@@ -164,8 +183,9 @@
 //     pedal of its preset is in MERGE mode (the same after the start-up and
 //     the last factory reset); the unit received no write of the TONE CAP
 //     record, which nobody edits (its bytes are derived); what a chain
-//     the unit stopped answering left unfinished (the edit buffer, a slot)
-//     excuses the edit copy or the bank slot only until the unit has
+//     the unit stopped answering left unfinished (the edit buffer, a slot,
+//     a capture slot's kind) excuses the edit copy, the bank slot or the
+//     kind mark only until the unit has
 //     answered a job of the link's to its end, with every request of that
 //     step: then the link has read it again, and it is the unit's;
 //   - every settings block the editor counts as known (the output
@@ -198,6 +218,19 @@
 //     where no act of the unit's explains it); a save pressed while the
 //     doubt's read is wanted and has not begun is refused (no dialog, no
 //     question, no notice, no save frame nor selection, the slot as it was);
+//   - one doubt costs one read of the unit's edit buffer (0x87 part 1 as the
+//     unit received it), two where once the first read had begun another
+//     write of its code went out or an answer of it came: in an edit whose
+//     one fault was the unit's in answering its write;
+//   - a press or a save while the unit's preset is in doubt: the press is
+//     refused (the window shows no change, the unit gets no write of it and
+//     its edit buffer stays as it was); a save stores only where the unit
+//     plays the preset the window named and holds what it showed, else it
+//     sends no part, leaves the slot as it was and says so (the unit did
+//     not answer, or held other data than the editor showed), and the
+//     list's Yes goes on to the row pressed only after a save that stored;
+//     once the unit answers again the window names and shows the preset it
+//     plays, after one read of its edit buffer at most;
 //   - a later chain still works (the run ends with a factory reset that must
 //     succeed).
 // The user presses (a chain's road, the probe's reset) once the link rests:
@@ -497,6 +530,14 @@ bool ExploreRun::StartChain(int chain) {
   } else if (chain == kSelect && shown.size() == 1 && Utf16ToUtf8(shown[0].text) == kSaveItQuestion.text &&
              Utf16ToUtf8(shown[0].caption) == kSaveItQuestion.caption) {
     // The preset left was modified: "save it?", answered No.
+  } else if (chain == kInDoubt) {
+    // The pick through the silence and the list's press ask "save it?"
+    // where the preset is modified, and nothing else.
+    for (const platform::ShownMessage& s : shown) {
+      if (Utf16ToUtf8(s.text) != kSaveItQuestion.text) {
+        rig_.Problem("in doubt: the user's road showed " + Quoted(s.text));
+      }
+    }
   } else if (!shown.empty() && !IsImport(chain)) {
     std::string what = std::string(kChains[chain].name) + ": the user's road showed";
     for (const platform::ShownMessage& s : shown) what += " " + Quoted(s.text);
@@ -679,7 +720,11 @@ void ExploreRun::WaitForTheWindowToBeFree(const char* before) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(kEndBoundMs);
   for (;;) {
     window_.Turn();
-    if (LinkAtRest()) return;
+    // While which preset the unit plays is in doubt the window refuses
+    // every press but the toolbar's and the list's, and the doubt's read
+    // comes at its pace once the unit answers: the user presses once it
+    // has ended (the road in doubt makes its own).
+    if (LinkAtRest() && !UnitPresetInDoubt()) return;
     if (rig_.vanished) return;  // the unit has gone: no job of the user's follows
     if (Clock::now() >= deadline) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -688,7 +733,7 @@ void ExploreRun::WaitForTheWindowToBeFree(const char* before) {
   m << "before " << before << ": the window stayed busy (chain " << int(g_ActiveChain.load()) << ", busy "
     << platform::IsBusy() << ", a read wanted " << OwnReadWanted() << ", an answer awaited "
     << int(g_AwaitingReply.load()) << ", the unit caught up " << rig_.unit->CaughtUp() << ", its frames taken "
-    << rig_.port->HostWaitsOnEmpty() << ")";
+    << rig_.port->HostWaitsOnEmpty() << ", the unit's preset in doubt " << UnitPresetInDoubt() << ")";
   rig_.Problem(m.str());
 }
 
@@ -736,6 +781,11 @@ void ExploreRun::RunChain(int chain) {
   (roads_.*rules.prepare)();
   ends_.ForgetExportRead();
   in_.plan = in_.quiet ? Planned{} : faults_.Plan(chain, in_.targets, in_.ownSlot, in_.stopHint);
+  if (in_.plan.fault == kStoreFilesRecord) {
+    const auto l = std::find(in_.importSlots.begin(), in_.importSlots.end(), in_.plan.reportSlot);
+    in_.plan.storedRecord = std::make_shared<const PresetRecord>(
+        in_.imported[static_cast<size_t>(l - in_.importSlots.begin())]);
+  }
   const Planned p = in_.plan;
   rig_.steps << " " << rules.name << "(" << Label(p);
   if (in_.unreadableFile >= 0) rig_.steps << ", file " << in_.unreadableFile + 1 << " unreadable";
@@ -752,6 +802,9 @@ void ExploreRun::RunChain(int chain) {
   window_.handled.clear();
   window_.exportFrames = -1;
   looks_.Forget();
+  const size_t receivedAtStart = rig_.unit->Payloads().size();
+  const size_t writtenAtStart = rig_.tap->Written();
+  const size_t readAtStart = rig_.tap->Count();
   faults_.Arm(p, chain);
   if (!StartChain(chain)) {
     rig_.unit->ClearBeforeReply();
@@ -797,7 +850,15 @@ void ExploreRun::RunChain(int chain) {
   // as the chain's end message comes.
   WaitForTheWindowToBeFree((std::string("the checks of ") + rules.name).c_str());
   window_.KeepShown();
-  const Outcome outcome = (ends_.*rules.check)(p);
+  checks_.CheckFraming(rules.name);
+  Outcome outcome = (ends_.*rules.check)(p);
+  // A job the editor could not send a part of says so, in place of a unit
+  // that did not answer.
+  for (const PostedMessage& m : window_.handled) {
+    if (m.l != kChainNotSent) continue;
+    for (Notice& n : outcome.notices) n = NotSentNotice(n);
+    break;
+  }
   rig_.steps << (outcome.success ? "ok" : "failed");
   if (chain == kSave || chain == kSaveFromList) CheckSaveNotRefusedForTheDoubt(p, false);
   if (!outcome.success && !outcome.explained && !FailureExplained(chain, p)) {
@@ -822,6 +883,7 @@ void ExploreRun::RunChain(int chain) {
   // and has read it once it rests.
   checks_.strict = rules.ended == nullptr && outcome.success && !(faults_.Happened() && IsAnswerFault(p.fault));
   checks_.CheckEditCopy(rules.name);
+  if (chain == kEdit) checks_.CheckDoubtReads(rules.name, p, receivedAtStart, writtenAtStart, readAtStart);
   checks_.CheckKnob(rules.name, chain);
   checks_.CheckUserEdit(rules.name);
   checks_.CheckDroppedEdits(rules.name);
@@ -833,7 +895,10 @@ void ExploreRun::RunChain(int chain) {
 }
 
 bool ExploreRun::FailureExplained(int chain, const Planned& p) {
-  return faults_.StoppedAnswering(p) || (ends_.*kChains[chain].actExplains)(p);
+  // A report the port held past its limit and never let reach the unit:
+  // the frame cut there is closed, and not written again.
+  const bool reportLost = faults_.Happened() && p.fault == kWriteFault && p.writeHeldMs > 0 && !p.writeLands;
+  return faults_.StoppedAnswering(p) || reportLost || (ends_.*kChains[chain].actExplains)(p);
 }
 
 void ExploreRun::Probe() {
@@ -870,6 +935,7 @@ void ExploreRun::Probe() {
     if (m.message == LinkMsgChainFailed) rig_.Problem("probe: the factory reset failed");
   }
   if (!platform::TakeShownMessages().empty()) rig_.Problem("probe: the factory reset showed a notice");
+  checks_.CheckFraming("probe");
   // The unit has answered the reset to its end: nothing is unsettled any
   // more.
   checks_.strict = ended;
@@ -884,11 +950,12 @@ void ExploreRun::Probe() {
 int ExploreRun::PickChain() {
   // The chains whose roads most of the link's rules are about more often
   // than the others: the save, a pick in the list and the user's edit three
-  // times as often, an import of one preset twice.
+  // times as often, an import of one preset and a press or save while the
+  // unit's preset is in doubt twice.
   static const std::vector<int> kDrawn = [] {
     std::vector<int> drawn;
     for (int c = 0; c < kChainCount; ++c) {
-      const int times = c == kSave || c == kSelect || c == kEdit ? 3 : c == kImportOne ? 2 : 1;
+      const int times = c == kSave || c == kSelect || c == kEdit ? 3 : c == kImportOne || c == kInDoubt ? 2 : 1;
       drawn.insert(drawn.end(), static_cast<size_t>(times), c);
     }
     return drawn;

@@ -63,6 +63,7 @@ class TapPort final : public hid::HidPort {
       const int count = std::min<int>(report[1], hid::kReportDataSize);
       writeQueue_.insert(writeQueue_.end(), report + 2, report + 2 + count);
       ScanFrames(writeQueue_, kSimMaxPayload, {OnWritten, OnBadCrc, this});
+      FaultTheReport(report);
     }
     // A report that begins a frame (its data AA 55): the code at data byte
     // 4, the payload's second byte after it.
@@ -130,6 +131,23 @@ class TapPort final : public hid::HidPort {
     hold_.anyAnswer = true;
     hold_.taken = std::move(taken);
   }
+  // The port's fault in writing a report of a frame: the report-th report
+  // (1 = the one that begins it) of the send-th frame the link writes from
+  // now on whose payload begins with code and holds match's bytes fails at
+  // once (heldMs 0), or is held heldMs and then reaches the unit (lands) or
+  // never does, as the kernel holds a report the device does not take;
+  // made calls made() on the link's writing thread as the fault is made.
+  void FaultReport(int code, std::vector<std::pair<int, int>> match, int send, int report, int heldMs, bool lands,
+                   std::function<void()> made) {
+    std::lock_guard<std::mutex> lock(writeMu_);
+    fault_ = ReportFault{true, code, std::move(match), send, report, heldMs, lands, std::move(made)};
+    faultFrameReports_ = 0;
+  }
+  void ForgetReportFault() {
+    std::lock_guard<std::mutex> lock(writeMu_);
+    fault_ = ReportFault{};
+  }
+
   // The hold not yet begun is forgotten.
   void ForgetHold() {
     std::lock_guard<std::mutex> lock(mu_);
@@ -164,6 +182,16 @@ class TapPort final : public hid::HidPort {
   // code it read from mark (a count of Count()) on: what it wrote from then
   // on, it wrote knowing that frame. kNotTaken while it has not taken one.
   static constexpr size_t kNotTaken = SIZE_MAX;
+  // Whether the link took a frame of code it read from mark on only once it
+  // had written more than written frames (or has yet to take it).
+  bool TakenAfter(size_t mark, uint8_t code, size_t written) const {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (size_t i = mark; i < frames_.size(); ++i) {
+      if (frames_[i].empty() || frames_[i][0] != code) continue;
+      if (i >= takenAt_.size() || takenAt_[i] > written) return true;
+    }
+    return false;
+  }
   size_t WrittenWhenTaken(size_t mark, uint8_t code) const {
     std::lock_guard<std::mutex> lock(mu_);
     for (size_t i = mark; i < frames_.size(); ++i) {
@@ -174,6 +202,33 @@ class TapPort final : public hid::HidPort {
   }
 
  private:
+  // Makes the armed report fault at its report (under writeMu_).
+  void FaultTheReport(const uint8_t* report) {
+    if (!fault_.armed) return;
+    const uint8_t* data = report + 2;
+    const int count = std::min<int>(report[1], hid::kReportDataSize);
+    if (count > kFrameHeaderSize && data[0] == 0xAA && data[1] == 0x55) {
+      // A frame begins: the fault's frame, its send-th?
+      const uint8_t* payload = data + kFrameHeaderSize;
+      const int n = count - kFrameHeaderSize;
+      bool matches = payload[0] == fault_.code;
+      for (const auto& m : fault_.match) matches = matches && m.first < n && payload[m.first] == m.second;
+      faultFrameReports_ = matches && --fault_.send == 0 ? 1 : 0;
+    } else if (faultFrameReports_ > 0) {
+      ++faultFrameReports_;
+    }
+    if (faultFrameReports_ != fault_.report) return;
+    if (fault_.heldMs == 0) {
+      inner_->FailWrite(1);
+    } else {
+      inner_->HoldWrite(1, fault_.heldMs, fault_.lands);
+    }
+    std::function<void()> made = std::move(fault_.made);
+    fault_ = ReportFault{};
+    faultFrameReports_ = 0;
+    if (made) made();
+  }
+
   static void OnFrame(const uint8_t* frame, void* context) {
     TapPort* tap = static_cast<TapPort*>(context);
     const uint8_t* p = frame + kFrameHeaderSize;
@@ -212,10 +267,23 @@ class TapPort final : public hid::HidPort {
     std::function<void()> taken;
   };
 
+  struct ReportFault {
+    bool armed = false;
+    int code = 0;
+    std::vector<std::pair<int, int>> match;
+    int send = 0;
+    int report = 0;
+    int heldMs = 0;
+    bool lands = false;
+    std::function<void()> made;
+  };
+
   std::shared_ptr<hid::MemoryPort> inner_;
   SimBytes queue_;  // the link's reading thread only
   std::mutex writeMu_;
   SimBytes writeQueue_;  // under writeMu_
+  ReportFault fault_;          // under writeMu_
+  int faultFrameReports_ = 0;  // the reports of the fault's frame so far (under writeMu_)
   mutable std::mutex mu_;
   std::condition_variable holdEnded_;
   Hold hold_;

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "catalogue/module_ids.h"
+#include "catalogue/preset_record.h"
 #include "link/transfer_chain.h"
 #include "link/link_state.h"
 #include "link/sender.h"
@@ -46,6 +48,7 @@ enum Chain {
   kSaveFromList,
   kEdit,
   kSelect,
+  kInDoubt,
   kChainCount,
 };
 
@@ -83,6 +86,8 @@ enum Fault {
   kNestedLoop,
   kUserEditThenFootswitch,
   kLateThenEdit,
+  kStoreFilesRecord,
+  kWriteFault,
   kFaultCount,
 };
 
@@ -117,6 +122,8 @@ inline constexpr const char* kFaultNames[] = {
     "the window in a nested loop",
     "a switch turned in the editor, then a footswitch",
     "the answer",
+    "a store of the imported file's own record",
+    "the port's write of a report",
 };
 static_assert(std::size(kFaultNames) == kFaultCount);
 
@@ -125,7 +132,7 @@ static_assert(std::size(kFaultNames) == kFaultCount);
 inline bool LoadsAPreset(int fault) {
   return fault == kPresetChange || fault == kReportOwn || fault == kReportOther || fault == kLateThenChange ||
          fault == kChangeThenKnob || fault == kReload || fault == kStoreElsewhere || fault == kKnobThenReload ||
-         fault == kUserEditThenStore || fault == kUserEditThenFootswitch;
+         fault == kUserEditThenStore || fault == kUserEditThenFootswitch || fault == kStoreFilesRecord;
 }
 
 // The unit's own acts on what it holds: those, and a knob turned, the VOL
@@ -183,6 +190,9 @@ constexpr int kToolbarY = 56;
 constexpr int kSaveButtonX = 570;
 constexpr int kImportButtonX = 760;
 constexpr int kExportButtonX = 940;
+// The FX LOOP switch, with the FX LOOP module open.
+constexpr int kFxLoopX = 100;
+constexpr int kFxLoopY = 130;
 // The preset list's rows.
 constexpr int kPresetListX = 1100;
 constexpr int kPresetRowTop = 170;
@@ -258,6 +268,32 @@ constexpr Notice kLooperUpFailed = {
     "Notice"};
 constexpr Notice kLooperDownDone = {"Looper data export successful.", "Notice"};
 constexpr Notice kLooperDownFailed = {"Looper export failed!\r\nPlease try again.", "Notice"};
+// A job ended because the editor could not send the unit a part of it: the
+// notice that says so in place of the one of a unit that did not answer.
+inline Notice NotSentNotice(const Notice& n) {
+  static constexpr std::pair<Notice, Notice> kNotSent[] = {
+      {kImportFailed,
+       {"Preset import failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+        "Warning"}},
+      {kUploadFailed,
+       {"Upload failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+        "Warning"}},
+      {kSaveFailed,
+       {"Preset save failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+        "Warning"}},
+      {kClearFailed,
+       {"Clearing the slot failed!\r\nThe editor could not send to the unit. Please check the connection and try "
+        "again.",
+        "Warning"}},
+      {kResetFailed,
+       {"Reset failed!\r\nThe editor could not send to the unit. Please check the connection and try again.",
+        "Warning"}},
+  };
+  for (const auto& m : kNotSent) {
+    if (std::string(m.first.text) == n.text) return m.second;
+  }
+  return n;
+}
 
 // A frame of a chain, named by what it carries: its code and the payload
 // bytes (index, value) that tell it from the chain's other frames.
@@ -321,7 +357,23 @@ struct Planned {
   // the edit buffer into another slot: the link wants that slot's MERGE
   // data read back once the chain has ended).
   bool nestedLoop = false;
+  // kStoreFilesRecord: the record the unit stores into reportSlot, the
+  // slot an import of several presets writes (its file's own record, with
+  // the unit's edit buffer's MERGE data); set once the chain's inputs are
+  // known (ChainInputs::imported).
+  std::shared_ptr<const PresetRecord> storedRecord;
+  // The edit chain's write of a switch whose answer the unit loses,
+  // repeats, delays or corrupts: the user turns that switch again this many
+  // times, kDragApartMs apart, as the doubt the answer leaves lasts.
+  int dragTurns = 0;
+  // kWriteFault: the report of the frame's write (1 = its first) the port
+  // fails at once (writeHeldMs 0), or holds writeHeldMs and then lets reach
+  // the unit (writeLands) or not.
+  int writeReport = 1;
+  int writeHeldMs = 0;
+  bool writeLands = false;
 };
+constexpr int kDragApartMs = 120;
 
 // The frames (indices of a chain's targets, from .. to) at which the unit
 // may stop answering to make a step's road count (from -1: anywhere).

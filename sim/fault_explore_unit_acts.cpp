@@ -236,14 +236,14 @@ void UnitActs::NoteDropped(const UserEdit* edit, const UserCell* cell, const std
   notes_.dropped.push_back(d);
 }
 
-void UnitActs::StoreInto(SimUnit& u, int slot, bool newPreset) {
+void UnitActs::StoreInto(SimUnit& u, int slot, bool newPreset, const PresetRecord* record) {
   if (saveSlot >= 0 && slot == saveSlot) {
     SlotBefore before{true, rig_.UnitSlot(slot), rig_.UnitSlotMerge(slot)};
     std::lock_guard<std::mutex> lock(notes_.mu);
     notes_.savedSlotBefore = std::move(before);
   }
   if (newPreset) {
-    rig_.writes->StorePreset(u, slot, NewPreset("Stored"));
+    rig_.writes->StorePreset(u, slot, record != nullptr ? *record : NewPreset("Stored"));
   } else {
     rig_.writes->StoreEditBuffer(u, slot);
   }

@@ -45,8 +45,9 @@ class UnitActs {
   // assignment, a CTRL switch or a MERGE cell.
   void BufferEdit(SimUnit& u, const Planned& p);
   // The unit stores into slot: its edit buffer as it is, or a new preset
-  // its edits made of it.
-  void StoreInto(SimUnit& u, int slot, bool newPreset);
+  // its edits made of it (record, where given: that record), with its edit
+  // buffer's MERGE data.
+  void StoreInto(SimUnit& u, int slot, bool newPreset, const PresetRecord* record = nullptr);
   // The user turns a switch in the editor while the sender waits for the
   // frame's answer (not yet sent), then the unit stores its edit buffer
   // into p's slot: its report comes while the edit is unsent.

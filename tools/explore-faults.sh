@@ -9,7 +9,9 @@
 # Defaults: seeds 1 .. 60 in 6 batches, in build-test (AddressSanitizer);
 # give build-tsan to run them under ThreadSanitizer. KV_EXPLORE_CHAINS sets
 # the chains per seed (4); KV_EXPLORE_SEED_BOUND the seconds after which a
-# seed that has not ended is stopped (300).
+# seed that has not ended is stopped (300); KV_EXPLORE_BINARY runs that
+# sim_tests binary instead of building one (a build kept aside, such as one
+# with a fault put back by hand, while the build folder goes on).
 #
 # Every seed runs in a process of its own, so that a crash or a hang ends
 # that seed and not the rest of its batch; a batch runs its seeds one after
@@ -27,11 +29,15 @@ seeds=${2:-60}
 batches=${3:-6}
 build=${4:-build-test}
 bound=${KV_EXPLORE_SEED_BOUND:-300}
-if ! cmake --build "$build" --target sim_tests >/dev/null; then
+bin=${KV_EXPLORE_BINARY:-$build/sim/sim_tests}
+if [ -z "${KV_EXPLORE_BINARY:-}" ] && ! cmake --build "$build" --target sim_tests >/dev/null; then
   echo "sim_tests did not build in $build" >&2
   exit 2
 fi
-bin="$build/sim/sim_tests"
+if [ ! -x "$bin" ]; then
+  echo "no sim_tests binary at $bin" >&2
+  exit 2
+fi
 out=$(mktemp -d)
 per=$(( (seeds + batches - 1) / batches ))
 export QT_QPA_PLATFORM=offscreen
