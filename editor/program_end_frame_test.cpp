@@ -25,6 +25,7 @@
 #include "link/device_link.h"
 #include "link/frame.h"
 #include "platform/window/end_signals.h"
+#include "tests/support/child_end.h"
 #include "tests/support/poll_wait.h"
 #include "tests/support/signal_pending.h"
 
@@ -105,21 +106,6 @@ bool ReadWire(int fd, std::vector<uint8_t>* into, size_t count) {
   return true;
 }
 
-// How the child ended: "status N", "signal N", or "still running" (it is
-// killed then) when it did not within the bound.
-std::string EndOf(pid_t pid) {
-  int status = 0;
-  const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                               std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(5));
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return "still running";
-  }
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(WEXITSTATUS(status));
-}
-
 struct SecondEndCase {
   const char* name;
   int signal;
@@ -181,7 +167,7 @@ TEST_P(SecondEndRequest, EndsTheProcessByItsSignalOnceNoFrameIsBeingWritten) {
       GoOn(go[1]);
     }
   }
-  const std::string end = EndOf(pid);
+  const std::string end = HowTheChildEnded(pid, kBoundMs);
   ReadWire(wire[0], &received, 0);
   ::close(wire[0]);
   ::close(go[1]);

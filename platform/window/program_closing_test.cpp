@@ -22,9 +22,10 @@
 #include "platform/window/app.h"
 #include "platform/window/end_signals.h"
 #include "platform/window/main_window.h"
-#include "tests/support/poll_wait.h"
 #include "platform/window/message_box.h"
 #include "platform/window/shell.h"
+#include "tests/support/child_end.h"
+#include "tests/support/poll_wait.h"
 
 namespace {
 
@@ -108,16 +109,7 @@ std::string EndOfChild(void (*what)()) {
     ::_exit(0);
   }
   if (pid < 0) return "no child";
-  int status = 0;
-  const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; },
-                               std::chrono::milliseconds(kBoundMs), std::chrono::milliseconds(5));
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return "still running";
-  }
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(WEXITSTATUS(status));
+  return HowTheChildEnded(pid, kBoundMs);
 }
 
 // While the program asks for it (its end begun, the editor waiting for a
