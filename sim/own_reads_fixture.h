@@ -17,6 +17,7 @@
 #include "catalogue/preset_record.h"
 #include "catalogue/state_mutex.h"
 #include "editor/editor_hooks.h"
+#include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
 #include "files/capture_import.h"
@@ -170,6 +171,24 @@ class OwnReadsSimTest : public PresetChangeChainSimTest {
     WindowHooks(const WindowHooks&) = delete;
     WindowHooks& operator=(const WindowHooks&) = delete;
   };
+
+  // A press and its release through the main window's own handler (its
+  // busy and edit gates included), in design coordinates, which are the
+  // window's client ones here; the test's thread as the window's.
+  static void PressInTheWindow(int x, int y) {
+    WindowHeld window;
+    MainWndLButtonDown(x, y);
+    MainWndLButtonUp(x, y);
+  }
+  // The same on preset s's row of the list, scrolled to show it.
+  static void PressRowInTheWindow(int s) {
+    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
+    {
+      WindowHeld window;
+      g_PresetListTop = top;
+    }
+    PressInTheWindow(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
+  }
 
   // The press of preset s's row in the list, the list scrolled to show it
   // (the test's thread as the window's).

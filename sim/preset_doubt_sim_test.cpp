@@ -166,23 +166,6 @@ class PresetDoubtSimTest : public OwnReadsSimTest {
     MainWndLButtonUp(kFxLoopX, kFxLoopY);
   }
 
-  // A press in the main window (design coordinates, as the window's
-  // client ones here), through the window's own handler.
-  static void PressInTheWindow(int x, int y) {
-    WindowHeld window;
-    MainWndLButtonDown(x, y);
-    MainWndLButtonUp(x, y);
-  }
-  // The same on preset s's row of the list, scrolled to show it.
-  static void PressRowInTheWindow(int s) {
-    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
-    {
-      WindowHeld window;
-      g_PresetListTop = top;
-    }
-    PressInTheWindow(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
-  }
-
   // The unit turns a knob of its edit buffer to value while it answers
   // nothing: its report is the only frame it sends, which wants the
   // doubt's read again; that read goes unanswered too. Returns once the

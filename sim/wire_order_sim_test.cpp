@@ -114,18 +114,6 @@ class WireOrderSimTest : public OwnReadsSimTest {
     g_OutputSettings.eqGroups[0][0] = static_cast<uint16_t>(g_OutputSettings.eqGroups[0][0] ^ 1);
   }
 
-  // A press and its release through the main window's own road (its busy
-  // gate included), the test's thread as the window's.
-  static void PressInTheWindow(int x, int y) {
-    WindowHeld window;
-    MainWndLButtonDown(x, y);
-    MainWndLButtonUp(x, y);
-  }
-  static void PressRowInTheWindow(int s) {
-    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
-    g_PresetListTop = top;
-    PressInTheWindow(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
-  }
 
   // The switch of a module whose page byte the unit holds from 1, other
   // than COMP.
