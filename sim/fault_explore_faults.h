@@ -49,6 +49,8 @@ class Faults {
   int FramesAtFault() const { return framesAtFault_.load(); }
   // The chain's frames the unit had received when the chain ended.
   int framesAtEnd = 0;
+  // The port's fault in writing a report of p's frame (terms: Planned).
+  void PickWriteFault(Planned* p);
 
  private:
   // Makes the planned fault, more often than chance would, one of the cases
@@ -58,8 +60,6 @@ class Faults {
   void Steer(Planned* p, int chain, const std::vector<Target>& targets, int ownSlot, const StopHint& hint);
   // Makes p at its frame of chain, on the unit's thread.
   void Act(const Planned& p, int chain, SimUnit& u);
-  // The port's fault in writing a report of p's frame (terms: Planned).
-  void PickWriteFault(Planned* p);
   // kLateThenEdit at the edit chain's write (terms: Planned).
   void LateThenEdit(SimUnit& u, const Planned& p);
 

@@ -22,6 +22,9 @@
 //   fault_explore_chain_ends.*       each chain's end: its messages, notices,
 //                                    files and what the unit holds, and what
 //                                    explains its failure
+//   fault_explore_program_end.*      the program's end asked during a transfer
+//                                    or an upload: the stop, the unit's slots
+//                                    and framing after it
 
 #include <cstdint>
 #include <string>
@@ -31,6 +34,7 @@
 #include "sim/fault_explore_faults.h"
 #include "sim/fault_explore_notes.h"
 #include "sim/fault_explore_picture_checks.h"
+#include "sim/fault_explore_program_end.h"
 #include "sim/fault_explore_rig.h"
 #include "sim/fault_explore_terms.h"
 #include "sim/fault_explore_unit_acts.h"
@@ -104,6 +108,7 @@ class ExploreRun {
   SelectionLooks looks_;
   ChainRoads roads_{rig_, notes_, window_, acts_, in_, looks_};
   ChainEnds ends_{rig_, notes_, window_, faults_, checks_, in_, looks_};
+  ProgramEnd ending_{rig_, window_, faults_, in_};
 };
 
 }  // namespace fault_explore

@@ -698,6 +698,7 @@ bool ExploreRun::WaitForChainEnd(const ChainRules& rules) {
   while (Clock::now() < deadline && !ended) {
     if (rig_.vanished && g_Window.gone.load() > 0) break;
     window_.Turn();
+    if (window_.Closed()) return false;
     const bool linkIdle = g_ActiveChain.load() == ChainNone && !LooperUploadRunning() && !LooperDownloadRunning();
     const bool busy = platform::IsBusy();
     if (rules.ended != nullptr) {
@@ -780,7 +781,11 @@ void ExploreRun::RunChain(int chain) {
   window_.chooser.clear();
   (roads_.*rules.prepare)();
   ends_.ForgetExportRead();
-  in_.plan = in_.quiet ? Planned{} : faults_.Plan(chain, in_.targets, in_.ownSlot, in_.stopHint);
+  // Sometimes a transfer or an upload the user ends the program during:
+  // the step's last.
+  Planned endsWith;
+  const bool ending = !in_.quiet && ending_.Plan(&endsWith);
+  in_.plan = in_.quiet ? Planned{} : ending ? endsWith : faults_.Plan(chain, in_.targets, in_.ownSlot, in_.stopHint);
   if (in_.plan.fault == kStoreFilesRecord) {
     const auto l = std::find(in_.importSlots.begin(), in_.importSlots.end(), in_.plan.reportSlot);
     in_.plan.storedRecord = std::make_shared<const PresetRecord>(
@@ -790,7 +795,7 @@ void ExploreRun::RunChain(int chain) {
   rig_.steps << " " << rules.name << "(" << Label(p);
   if (in_.unreadableFile >= 0) rig_.steps << ", file " << in_.unreadableFile + 1 << " unreadable";
   if (in_.resetDeclined) rig_.steps << ", declined";
-  rig_.steps << in_.stepNote << ")";
+  rig_.steps << in_.stepNote << (ending ? ending_.Note() : "") << ")";
   rig_.Progress();
   // The user presses once the window takes presses: what the road's
   // preparation set off (a load the unit reported, the user's edit and its
@@ -806,6 +811,7 @@ void ExploreRun::RunChain(int chain) {
   const size_t writtenAtStart = rig_.tap->Written();
   const size_t readAtStart = rig_.tap->Count();
   faults_.Arm(p, chain);
+  if (ending) ending_.Arm();
   if (!StartChain(chain)) {
     rig_.unit->ClearBeforeReply();
     if (in_.resetDeclined) {
@@ -829,6 +835,11 @@ void ExploreRun::RunChain(int chain) {
   const bool ended = WaitForChainEnd(rules);
   faults_.EndUnitActs();
   if (rig_.vanished) return;
+  // The window closed: the program's end is all that is left to look at.
+  if (window_.Closed()) {
+    ending_.Check(p);
+    return;
+  }
   const size_t readAtEnd = rig_.tap->Count();
   const size_t receivedAtEnd = rig_.unit->Payloads().size();
   faults_.framesAtEnd = window_.exportFrames >= 0 ? window_.exportFrames : ChainFrames(rig_, chain);
@@ -967,7 +978,7 @@ void ExploreRun::Go(int chains) {
   SetUpLink();
   if (Startup()) {
     static const int onlyChain = EnvInt("KV_EXPLORE_ONLY_CHAIN", -1);
-    for (int i = 0; i < chains && !rig_.vanished; ++i) {
+    for (int i = 0; i < chains && !rig_.vanished && !window_.Closed(); ++i) {
       // Often an export of several presets where a chain left slots
       // unfinished: it must read them from the unit.
       bool unsettled;
@@ -981,7 +992,7 @@ void ExploreRun::Go(int chains) {
     }
     if (rig_.vanished) {
       if (!WaitFor([] { return g_Window.gone.load() > 0; }, 10000)) rig_.Problem("vanished unit: no disconnect notice");
-    } else {
+    } else if (!window_.Closed()) {
       Probe();
     }
   }

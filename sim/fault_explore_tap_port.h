@@ -7,6 +7,7 @@
 // taken the unit's answer to it.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -57,9 +58,13 @@ class TapPort final : public hid::HidPort {
     return n;
   }
   int Write(const uint8_t* report) override {
+    // Once the program has ended nothing it writes reaches the unit.
+    if (writingEnded_.load()) return 1;
     {
       // The link's writes come one at a time (its send lock).
       std::lock_guard<std::mutex> lock(writeMu_);
+      CallAtTheReport(report);
+      if (writingEnded_.load()) return 1;
       const int count = std::min<int>(report[1], hid::kReportDataSize);
       writeQueue_.insert(writeQueue_.end(), report + 2, report + 2 + count);
       ScanFrames(writeQueue_, kSimMaxPayload, {OnWritten, OnBadCrc, this});
@@ -146,7 +151,23 @@ class TapPort final : public hid::HidPort {
   void ForgetReportFault() {
     std::lock_guard<std::mutex> lock(writeMu_);
     fault_ = ReportFault{};
+    call_ = ReportFault{};
   }
+  // A call at a report of a frame, with no fault of the port's: made() runs
+  // on the link's writing thread as the report-th report of the send-th
+  // frame from now on whose payload begins with code and holds match's
+  // bytes is written, before any of it reaches the unit (a signal that
+  // lands on the writing thread there).
+  void CallAtReport(int code, std::vector<std::pair<int, int>> match, int send, int report,
+                    std::function<void()> made) {
+    std::lock_guard<std::mutex> lock(writeMu_);
+    call_ = ReportFault{true, code, std::move(match), send, report, 0, false, std::move(made)};
+    callFrameReports_ = 0;
+  }
+  // The program that writes through the link has ended (its process is
+  // gone): nothing written from now on reaches the unit, the report being
+  // written included. Any thread, a call at a report among them.
+  void EndWriting() { writingEnded_.store(true); }
 
   // The hold not yet begun is forgotten.
   void ForgetHold() {
@@ -202,22 +223,36 @@ class TapPort final : public hid::HidPort {
   }
 
  private:
-  // Makes the armed report fault at its report (under writeMu_).
-  void FaultTheReport(const uint8_t* report) {
-    if (!fault_.armed) return;
+  struct ReportFault;
+  // Whether report is f's (under writeMu_): counts the reports of f's
+  // frame in *frameReports.
+  static bool AtItsReport(ReportFault& f, int* frameReports, const uint8_t* report) {
+    if (!f.armed) return false;
     const uint8_t* data = report + 2;
     const int count = std::min<int>(report[1], hid::kReportDataSize);
     if (count > kFrameHeaderSize && data[0] == 0xAA && data[1] == 0x55) {
-      // A frame begins: the fault's frame, its send-th?
+      // A frame begins: f's frame, its send-th?
       const uint8_t* payload = data + kFrameHeaderSize;
       const int n = count - kFrameHeaderSize;
-      bool matches = payload[0] == fault_.code;
-      for (const auto& m : fault_.match) matches = matches && m.first < n && payload[m.first] == m.second;
-      faultFrameReports_ = matches && --fault_.send == 0 ? 1 : 0;
-    } else if (faultFrameReports_ > 0) {
-      ++faultFrameReports_;
+      bool matches = payload[0] == f.code;
+      for (const auto& m : f.match) matches = matches && m.first < n && payload[m.first] == m.second;
+      *frameReports = matches && --f.send == 0 ? 1 : 0;
+    } else if (*frameReports > 0) {
+      ++*frameReports;
     }
-    if (faultFrameReports_ != fault_.report) return;
+    return *frameReports == f.report;
+  }
+  // Makes the armed call at its report (under writeMu_).
+  void CallAtTheReport(const uint8_t* report) {
+    if (!AtItsReport(call_, &callFrameReports_, report)) return;
+    std::function<void()> made = std::move(call_.made);
+    call_ = ReportFault{};
+    callFrameReports_ = 0;
+    if (made) made();
+  }
+  // Makes the armed report fault at its report (under writeMu_).
+  void FaultTheReport(const uint8_t* report) {
+    if (!AtItsReport(fault_, &faultFrameReports_, report)) return;
     if (fault_.heldMs == 0) {
       inner_->FailWrite(1);
     } else {
@@ -284,6 +319,9 @@ class TapPort final : public hid::HidPort {
   SimBytes writeQueue_;  // under writeMu_
   ReportFault fault_;          // under writeMu_
   int faultFrameReports_ = 0;  // the reports of the fault's frame so far (under writeMu_)
+  ReportFault call_;           // the call at a report (under writeMu_)
+  int callFrameReports_ = 0;
+  std::atomic<bool> writingEnded_{false};
   mutable std::mutex mu_;
   std::condition_variable holdEnded_;
   Hold hold_;

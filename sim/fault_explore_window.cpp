@@ -250,6 +250,23 @@ void ExploreWindow::CheckBusyLock() {
 }
 
 void ExploreWindow::Turn() {
+  if (closed_) {
+    // The window is gone: what the unit asked of it is never made.
+    std::lock_guard<std::mutex> lock(askMu_);
+    askDone_ = true;
+    askMade_.notify_all();
+    return;
+  }
+  if (closeAsked_.load()) {
+    // The close, as the window's own: the stop sequence waits for the
+    // whole writes of the chain that runs and stops the link.
+    const auto start = Clock::now();
+    OnMainClose();
+    closeTookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    closed_ = true;
+    rig_.steps << " -the window closed-";
+    return;
+  }
   CheckBusyLock();
   // A dialog the user opened runs its loop here: the window's turns go on
   // in it.

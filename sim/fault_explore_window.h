@@ -116,6 +116,14 @@ class ExploreWindow {
   // From the unit's thread: a dialog of the user's opens, whose nested
   // loop the window runs at its next turn (RunNestedLoop).
   void AskNestedLoop() { nestedLoopAsked_ = true; }
+  // From the unit's thread: the user closes the main window. Its next turn
+  // runs the program's stop sequence as the close (or the first end
+  // signal) runs it (OnMainClose), which returns once the link has
+  // stopped; the turns after it do nothing: the window is gone.
+  void AskClose() { closeAsked_ = true; }
+  bool Closed() const { return closed_; }
+  // How long the stop sequence took, from the close to the link's stop.
+  int64_t closeTookMs = 0;
   // A read of the link's own was wanted as the window's nested loop ended,
   // and one ran since that the window did not begin (a read the unit's
   // answers or a load made needless meanwhile is no read to begin);
@@ -164,6 +172,8 @@ class ExploreWindow {
   // thread; the reads of the link's own the window began, and after the
   // loop whether a read was wanted as it ended and the reads begun then.
   std::atomic<bool> nestedLoopAsked_{false};
+  std::atomic<bool> closeAsked_{false};
+  bool closed_ = false;
   bool inNestedLoop_ = false;
   bool nestedReadNamed_ = false;
   // A read of the link's own named for beginning while the import's
