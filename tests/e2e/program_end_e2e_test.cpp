@@ -378,6 +378,32 @@ const EndedTwiceCase kEndedTwice[] = {
 
 class ProgramEndAskedTwice : public ::testing::TestWithParam<EndedTwiceCase> {};
 
+// Once the variant says the unit's side is held (held): the first end
+// request of c, the window gone and the editor still there (stays: why
+// it should).
+void EndOnceWhileHeld(EditorOnADisplay& e, const EndedTwiceCase& c, const std::string& held, const char* stays) {
+  Program& editor = e.editor;
+  ASSERT_TRUE(editor.WaitForOut(held, kBoundMs)) << Describe(editor.Finish(kBoundMs));
+  const xcb_window_t window = e.Window();
+  ASSERT_NE(window, 0u) << "the editor's window is not shown";
+  ASSERT_TRUE(e.End(c.first, window));
+  ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
+  EXPECT_FALSE(editor.Ended()) << "the first end request alone ended it, " << stays;
+}
+
+// The editor ended by c's second signal: in time, by that signal, without
+// its own end, without a notice, and the unit free.
+void ExpectEndedBySecondSignal(EditorOnADisplay& e, const EndedTwiceCase& c, const char* after) {
+  const RunResult r = e.editor.Finish(kBoundMs, true);
+  EXPECT_FALSE(r.timedOut) << "still there " << kBoundMs / 1000 << " s after " << after << "\n" << Describe(r);
+  EXPECT_TRUE(r.signaled) << Describe(r);
+  EXPECT_EQ(r.signal, c.second) << "not ended by " << strsignal(c.second) << "\n" << Describe(r);
+  EXPECT_EQ(r.out.find("kv-variant: unit opened"), std::string::npos)
+      << "it went through its whole end, as after the unit's answer\n" << Describe(r);
+  EXPECT_TRUE(NoBoxes(r)) << Describe(r);
+  EXPECT_TRUE(UnitFree(e.unit)) << "the unit is still held";
+}
+
 TEST_P(ProgramEndAskedTwice, ASecondEndRequestWhileTheEditorWaitsForASlotEndsItAtOnce) {
   if (!VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is not on PATH";
   const EndedTwiceCase& c = GetParam();
@@ -391,26 +417,11 @@ TEST_P(ProgramEndAskedTwice, ASecondEndRequestWhileTheEditorWaitsForASlotEndsItA
                      {"KV_VARIANT_CHAIN_REPLY_LIMIT", "600000"}},
                     "kv-variant: import started\n"),
             "");
-  Program& editor = e.editor;
-  ASSERT_TRUE(editor.WaitForOut("kv-variant: chunk held\n", kBoundMs)) << Describe(editor.Finish(kBoundMs));
-  const xcb_window_t window = e.Window();
-  ASSERT_NE(window, 0u) << "the editor's window is not shown";
-  ASSERT_TRUE(e.End(c.first, window));
-  ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
-  EXPECT_FALSE(editor.Ended()) << "the first end request alone ended it, the unit's answer held";
-  editor.Signal(c.second);
+  ASSERT_NO_FATAL_FAILURE(EndOnceWhileHeld(e, c, "kv-variant: chunk held\n", "the unit's answer held"));
+  e.editor.Signal(c.second);
   // The held answer is never released: the editor's input stays open.
-  const RunResult r = editor.Finish(kBoundMs, true);
-  EXPECT_FALSE(r.timedOut) << "still there " << kBoundMs / 1000
-                           << " s after the second end request, waiting for the unit's held answer: the "
-                              "request was not taken\n"
-                           << Describe(r);
-  EXPECT_TRUE(r.signaled) << Describe(r);
-  EXPECT_EQ(r.signal, c.second) << "not ended by " << strsignal(c.second) << "\n" << Describe(r);
-  EXPECT_EQ(r.out.find("kv-variant: unit opened"), std::string::npos)
-      << "it went through its whole end, as after the unit's answer\n" << Describe(r);
-  EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-  EXPECT_TRUE(UnitFree(e.unit)) << "the unit is still held";
+  ExpectEndedBySecondSignal(e, c,
+                            "the second end request, waiting for the unit's held answer: the request was not taken");
 }
 
 // The same import, the second end request coming while the editor writes
@@ -438,26 +449,12 @@ TEST_P(ProgramEndAskedTwice, ASecondEndRequestWhileAChunkIsWrittenEndsTheEditorO
                        {"KV_VARIANT_WIRE", wire}},
                       "kv-variant: import started\n"),
               "");
+    ASSERT_NO_FATAL_FAILURE(EndOnceWhileHeld(e, c, "kv-variant: write held\n", "a chunk half written"));
     Program& editor = e.editor;
-    ASSERT_TRUE(editor.WaitForOut("kv-variant: write held\n", kBoundMs)) << Describe(editor.Finish(kBoundMs));
-    const xcb_window_t window = e.Window();
-    ASSERT_NE(window, 0u) << "the editor's window is not shown";
-    ASSERT_TRUE(e.End(c.first, window));
-    ASSERT_TRUE(e.manager.WaitUntilGone(window, kBoundMs)) << "the window stayed";
-    EXPECT_FALSE(editor.Ended()) << "the first end request alone ended it, a chunk half written";
     editor.Signal(c.second);
     ASSERT_TRUE(editor.WaitUntilSignalTaken(c.second, kBoundMs)) << "the signal was never taken";
     editor.SendLine("go");  // the rest of the chunk, where the editor still writes it
-    const RunResult r = editor.Finish(kBoundMs, true);
-    EXPECT_FALSE(r.timedOut) << "still there " << kBoundMs / 1000
-                             << " s after the second end request and the chunk's end\n"
-                             << Describe(r);
-    EXPECT_TRUE(r.signaled) << Describe(r);
-    EXPECT_EQ(r.signal, c.second) << "not ended by " << strsignal(c.second) << "\n" << Describe(r);
-    EXPECT_EQ(r.out.find("kv-variant: unit opened"), std::string::npos)
-        << "it went through its whole end, as after the unit's answer\n" << Describe(r);
-    EXPECT_TRUE(NoBoxes(r)) << Describe(r);
-    EXPECT_TRUE(UnitFree(e.unit)) << "the unit is still held";
+    ExpectEndedBySecondSignal(e, c, "the second end request and the chunk's end");
   }
 
   EditorOnADisplay next;
