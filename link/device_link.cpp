@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "link/frame.h"
 #include "link/frame_closing.h"
@@ -37,7 +38,12 @@ void DeviceLink::BeginStop() { stopping_.store(true); }
 bool DeviceLink::Stopping() const { return stopping_.load(); }
 
 void DeviceLink::CloseCutFrameAtStop() {
-  if (!PortOpen() || lateSinceStop_) return;
+  if (lateSinceStop_) return;
+  CloseCutFrame();
+}
+
+void DeviceLink::CloseCutFrame() {
+  if (!PortOpen()) return;
   if (SettleCarriedReport()) WriteOwedClosing();
 }
 
@@ -158,7 +164,8 @@ int DeviceLink::WriteWholeFrame(const uint8_t* frame, int total) {
     }
     OweClosing(frame, reached, total);
     // The unit took nothing for as long as a write may wait: the closing
-    // bytes go first with whatever goes out next, or as the link stops.
+    // bytes go first with whatever goes out next, once the sender has
+    // nothing to send, or as the link stops.
     if (r == Reports::FailedLate) return 0;
     if (write == kWritesPerFrame || !PortOpen() || stopping_.load()) {
       // The cut frame is closed now, if the port lets it be; else before
@@ -184,4 +191,16 @@ int SendFrame(uint8_t* frame) {
   const platform::FrameInHand frameInHand;
   const int total = StoreFrameCrc(frame);
   return g_DeviceLink.WriteWholeFrame(frame, total);
+}
+
+void CloseCutFrameWhileIdle() {
+  std::lock_guard<std::mutex> lock(g_SendMutex);
+  if (g_DeviceLink.Stopping() || g_DeviceLink.AtFrameBoundary()) return;
+  const platform::FrameInHand frameInHand;
+  g_DeviceLink.CloseCutFrame();
+}
+
+bool LinkAtFrameBoundary() {
+  std::unique_lock<std::mutex> lock(g_SendMutex, std::try_to_lock);
+  return lock.owns_lock() && g_DeviceLink.AtFrameBoundary();
 }

@@ -43,6 +43,12 @@ class DeviceLink {
   // wait: the closing bytes would wait as long). Where they cannot go, the
   // cut stays: the port itself cannot write.
   void CloseCutFrameAtStop();
+  // Between two frames, with nothing to send (under g_SendMutex): a frame
+  // the unit still holds cut short is closed now, the closing bytes owed
+  // written once, rather than before the next frame, so that the unit does
+  // not rest on a cut frame. Where the port still says nothing of a report
+  // it carries, nothing goes out.
+  void CloseCutFrame();
   // Waits for one input report and copies its data bytes to dest (room for
   // 63). Returns the count (1 .. 63; a count byte above 63 is cut to 63), 0
   // when nothing was read (the port was closed, or an empty report), -1 when
@@ -156,3 +162,15 @@ constexpr int kWritesPerFrame = 3;
 // acts on none of it. Once the link stops (BeginStop) no frame begins: 0,
 // nothing written.
 int SendFrame(uint8_t* frame);
+
+// The sender, with nothing to send: a frame the unit holds cut short (its
+// closing bytes owed since a write failed only after running past the
+// port's limit, or a report whose word came late) is closed now
+// (DeviceLink::CloseCutFrame), under the send lock and as a frame in hand.
+// A port that still takes nothing costs the sender one wait of the port's,
+// as the next frame's closing would. Nothing once the link stops.
+void CloseCutFrameWhileIdle();
+
+// Whether the unit's framing is known to be at a frame boundary, with no
+// frame being written (false while one is): for a look at a link at rest.
+bool LinkAtFrameBoundary();

@@ -79,7 +79,11 @@ void WaitForAnswerIfSent() {
 // after one that sent nothing, the wait for a signal given since the turn
 // began (a change made before it was seen by its builders).
 void SleepAtTheWrap() {
-  if (!g_CycleSent) g_IdleWaits.fetch_add(1);
+  if (!g_CycleSent) {
+    g_IdleWaits.fetch_add(1);
+    // Nothing to send: a frame the unit was left holding cut is closed now.
+    CloseCutFrameWhileIdle();
+  }
   if (g_CycleSent || !g_SenderWaitsForWork.load()) {
     if (!LinkStopped()) SleepUntilWoken(1);
     return;

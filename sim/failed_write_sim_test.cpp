@@ -179,7 +179,7 @@ class FailedWriteSimTest : public OwnReadsSimTest {
   // Once the link rests, the unit holds nothing of a frame: its framing is
   // at a frame boundary.
   void ExpectTheUnitAtAFrameBoundary() {
-    ASSERT_TRUE(WaitForLinkAtRest());
+    EXPECT_TRUE(WaitForLinkAtRest()) << "the link did not come to rest (closing bytes still owed?)";
     EXPECT_EQ(unit_.PartialFrameBytes(), 0) << "bytes the unit holds of a frame not yet whole";
   }
 
@@ -450,7 +450,9 @@ TEST_F(FailedWriteSimTest, AnImportWhoseReportLandsLateWritesEverySlotWholeOnce)
 // not written again). The job ends failed, saying why (the import and the
 // upload that the editor could not send to the unit, the looper's notice
 // as it is), the unit acts on nothing of that frame and holds nothing of
-// a frame once the link rests, and a knob the user turns then reaches it.
+// a frame once the link rests (a cut left by a report that failed late is
+// closed as soon as the editor has nothing to send, not with the next job),
+// and a knob the user turns then reaches it.
 // The slot the import left mixed is read, and the editor shows what the
 // unit holds; the user's next import opens its file chooser and writes
 // every slot whole.
@@ -466,6 +468,7 @@ TEST_F(FailedWriteSimTest, AFrameThatCannotBeWrittenWholeLeavesTheUnitAtAFrameBo
       {"an import's chunk, every write cut", Job::Import, Fault::EveryWriteCutAfterItsFirstReport},
       {"an import's chunk, a report failing after the limit", Job::Import, Fault::ReportFailsAfterTheLimit},
       {"an IR part, every write cut", Job::IrUpload, Fault::EveryWriteCutAfterItsFirstReport},
+      {"an IR part, a report failing after the limit", Job::IrUpload, Fault::ReportFailsAfterTheLimit},
       {"a looper frame, every write cut", Job::LooperUpload, Fault::EveryWriteCutAfterItsFirstReport},
   };
   constexpr int kChunk = 3;

@@ -758,6 +758,9 @@ bool ExploreRun::LinkAtRest() {
     for (int code : kPresetWriteCodes) link = link && !PresetWritePending(code);
     link = link && !SettingsWritePending() && !PageRegisterChanged();
   }
+  // No closing bytes owed to a frame the unit holds cut (the sender writes
+  // them once it has nothing to send).
+  link = link && LinkAtFrameBoundary();
   if (!link) return false;
   size_t readAfter = 0;
   int writtenAfter = 0;

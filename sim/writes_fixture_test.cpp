@@ -17,6 +17,7 @@
 #include "editor/main_window_proc.h"
 #include "editor/main_window_state.h"
 #include "editor/notices.h"
+#include "link/device_link.h"
 #include "link/link_state.h"
 #include "link/looper_transfer.h"
 #include "link/record_writes.h"
@@ -344,6 +345,8 @@ bool WritesFixture::LinkAtRest() {
       l->work = WorkSignalCount();
       link = link && !AnEditWaits();
     }
+    // No closing bytes owed to a frame the unit holds cut.
+    link = link && LinkAtFrameBoundary();
     const bool unit = unit_.CaughtUp() && port_->HostWaitsOnEmpty();
     l->hostWrites = port_->WriteAttempts();
     l->unitTook = port_->OutputReportsTaken();
