@@ -14,6 +14,9 @@
 //   frame but not after its last; and one taken for a pick whose frame was lost leaves the editor
 //   on the preset the unit has current, where an edit and a save go (no
 //   save stores while that is in doubt);
+// - an answer to a write the sender stopped waiting for (a looper upload's
+//   pause began meanwhile) is that write's: it confirms no newer write of
+//   its code whose frame was lost, which goes again;
 // - an answer that comes as the sender gives its request up after the
 //   third send is that request's answer: the selection it answers is not
 //   given up, and the edit the user made on the preset it loaded goes out;
