@@ -14,6 +14,9 @@
 //   frame but not after its last; and one taken for a pick whose frame was lost leaves the editor
 //   on the preset the unit has current, where an edit and a save go (no
 //   save stores while that is in doubt);
+// - an answer to a write the sender stopped waiting for (a looper upload's
+//   pause began meanwhile) is that write's: it confirms no newer write of
+//   its code whose frame was lost, which goes again;
 // - an answer that comes as the sender gives its request up after the
 //   third send is that request's answer: the selection it answers is not
 //   given up, and the edit the user made on the preset it loaded goes out;
@@ -41,6 +44,9 @@
 #include "link/device_link.h"
 #include "link/request_answers.h"
 #include "link/link_hooks.h"
+#include "link/looper_transfer.h"
+#include "link/transfer_state.h"
+#include "link/chain_starters.h"
 #include "link/sender.h"
 #include "link/transfer_chain.h"
 #include "sim/own_reads_fixture.h"
@@ -331,6 +337,72 @@ TEST_F(AnswerMatchingSimTest, AReportDuringTheReadAnAnswerInDoubtAsksForIsNotTak
   EXPECT_EQ(Unit().edit.modules[kComp].words[kWord], kNewer) << "the unit did not take the newer write";
   EXPECT_EQ(Unit().edit.modules[kComp].words[kKnobWord], before) << "the newer write did not carry the knob's word";
   ExpectEditCopyIsTheUnitsPreset();
+  unit_.ClearBeforeReply();
+}
+
+// ---- an answer to a write the sender stopped waiting for -------------------------------
+
+// The user turns COMP as a looper upload is announced: the write goes out
+// after the announcement, the unit acts on it and holds its answer, and
+// sends its acceptance of the upload first. The sender stops waiting for
+// the write in the upload's pause. Once the upload has ended, the user's
+// newer COMP edit goes out and its frame never reaches the unit; as it
+// goes, the unit sends the answer it held, and the editor has handled it
+// before the newer write's reply wait, short then, begins. That answer is
+// the earlier write's, not the newer one's: the newer write goes again,
+// and the unit and the editor end on it.
+TEST_F(AnswerMatchingSimTest, AnAnswerToAWriteLeftInALooperPauseConfirmsNoNewerWrite) {
+  constexpr int kUploadAnnouncement = 0xFD;
+  constexpr uint32_t kSize = 100000;
+  RunStartup();
+  StartFromTheStartPreset();
+  LetTheLinkSettle();
+  NoFrameCountsLost();
+  g_FakeFiles.source = Pattern(kSize, 5);
+  g_LooperUploadSize.store(kSize);
+  host_->BeforeFrame([](const SimBytes& p) { return !p.empty() && p[0] == kUploadAnnouncement; },
+                     [this] {
+                       // The frame's send holds the link's send lock: the user's edit is
+                       // made on a thread of its own, as the window makes it.
+                       std::thread user([this] { SetCompWord(kFirst); });
+                       user.join();
+                       return SimHostPort::FirstReport::Sent;
+                     });
+  unit_.BeforeReply(kUploadAnnouncement, AnyPayload, [](SimUnit& u) { u.HoldReply(); });
+  unit_.BeforeReply(kCompCode, WordIs(kFirst), [](SimUnit& u) {
+    u.SendHeldReplies();  // the acceptance
+    u.HoldReply();
+    // The write's reply wait runs out once the upload's pause has begun.
+    EXPECT_TRUE(WaitFor([] { return g_SendPaused.load() != 0; })) << "the upload's pause did not begin";
+    g_ReplyWaitMs.store(0);
+  });
+  // The sender has left that wait as the upload's data goes.
+  host_->BeforeFrame([](const SimBytes& p) { return !p.empty() && p[0] == kLooperUploadDataCode; }, [] {
+    g_ReplyWaitMs.store(kTestReplyWaitMs);
+    return SimHostPort::FirstReport::Sent;
+  });
+  ASSERT_TRUE(BeginLooperUpload());
+  ASSERT_TRUE(WaitForPost({LinkMsgLooperNotice, 1, kLooperImportDone})) << "the upload did not end done";
+  LetTheLinkSettle();
+  ASSERT_EQ(Unit().edit.modules[kComp].words[kWord], kFirst) << "the unit did not act on the first write";
+
+  SimHostPort* const host = host_.get();
+  SimUnit* const unit = &unit_;
+  hid::MemoryPort* const port = port_.get();
+  host_->BeforeFrame(WordIs(kNewer), [host, unit, port] {
+    unit->SendHeldReplies();
+    EXPECT_TRUE(WaitFor([unit, port] { return unit->CaughtUp() && port->HostWaitsOnEmpty(); }))
+        << "the editor did not handle the held answer";
+    host->BeforeFrame(WordIs(kNewer), [] {
+      g_ReplyWaitMs.store(kTestReplyWaitMs);
+      return SimHostPort::FirstReport::Sent;
+    });
+    g_ReplyWaitMs.store(0);
+    return SimHostPort::FirstReport::Lost;
+  });
+  SetCompWord(kNewer);
+  ExpectBothEndOnTheNewerWrite();
+  EXPECT_EQ(Count(kCompCode, WordIs(kNewer)), 1) << "frames of the newer write the unit got";
   unit_.ClearBeforeReply();
 }
 
