@@ -66,6 +66,7 @@ void ChainEnds::NoteExportRead() {
       exportRead_.kinds.push_back(0xFF);
     }
   }
+  exportRead_.unitKinds.assign(d.toneCapKinds, d.toneCapKinds + kSimToneCapSlots);
 }
 
 bool ChainEnds::LoadReadBeforeTheLastPart() const {
@@ -88,10 +89,9 @@ std::string ChainEnds::ExportedFileMismatch(int s, const std::string& path) {
   if (!file.Load(path)) return "the exported file cannot be read back";
   const size_t k =
       static_cast<size_t>(std::find(in_.exportSlots.begin(), in_.exportSlots.end(), s) - in_.exportSlots.begin());
-  // The unit's preset of the slot, with the capture kind the export takes
-  // from the slot the preset's capture lies in; or a preset the unit stored
-  // in the slot during the export. A slot a chain left unfinished is no
-  // exception: the export reads what the editor does not know.
+  // The unit's preset of the slot, or a preset the unit stored in the slot
+  // during the export. A slot a chain left unfinished is no exception: the
+  // export reads what the editor does not know.
   std::vector<PresetRecord> accepted = {exportRead_.presets[k]};
   std::string unfinished;
   {
@@ -104,13 +104,20 @@ std::string ChainEnds::ExportedFileMismatch(int s, const std::string& path) {
                    " left it, which the export wrote without reading it from the unit)";
     }
   }
-  const int c = exportRead_.presets[k].modules[ModuleToneCap - 1].model - 1;
-  const bool hasCapture = c >= 0 && c < kSimToneCapSlots && exportRead_.kinds[k] < 3;
+  // Each with the capture kind the export takes from the slot its own
+  // capture lies in, where the unit holds a capture there: the export fixes
+  // the kind word of whichever preset the bank holds when it takes the
+  // slot, and a preset the unit stored into the slot before the export came
+  // to it (during an earlier preset's capture fetch) may name another
+  // capture slot than the preset the slot held before.
   for (PresetRecord& e : accepted) {
-    if (hasCapture && e.modules[ModuleToneCap - 1].model - 1 == c) {
-      e.modules[ModuleToneCap - 1].words[5] = exportRead_.kinds[k];
+    const int ec = e.modules[ModuleToneCap - 1].model - 1;
+    if (ec >= 0 && ec < kSimToneCapSlots && exportRead_.unitKinds[static_cast<size_t>(ec)] < 3) {
+      e.modules[ModuleToneCap - 1].words[kToneCaptureKindWord] = exportRead_.unitKinds[static_cast<size_t>(ec)];
     }
   }
+  const int c = exportRead_.presets[k].modules[ModuleToneCap - 1].model - 1;
+  const bool hasCapture = c >= 0 && c < kSimToneCapSlots && exportRead_.kinds[k] < 3;
   const PresetRecord& expect = accepted.front();
   const bool hasMerge = expect.expAssign.mode[0] == 1 || expect.expAssign.mode[1] == 1;
   std::ostringstream out;

@@ -121,6 +121,8 @@ class ChainEnds {
     std::vector<std::vector<uint8_t>> merge;
     std::vector<std::vector<uint8_t>> capture;
     std::vector<uint8_t> kinds;
+    // The unit's kind of every capture slot (3 or more: no capture there).
+    std::vector<uint8_t> unitKinds;
   } exportRead_;
 };
 
