@@ -194,8 +194,9 @@ int SendFrame(uint8_t* frame) {
 }
 
 void CloseCutFrameWhileIdle() {
-  std::lock_guard<std::mutex> lock(g_SendMutex);
-  if (g_DeviceLink.Stopping() || g_DeviceLink.AtFrameBoundary()) return;
+  // A frame being written meanwhile closes the cut itself, first.
+  std::unique_lock<std::mutex> lock(g_SendMutex, std::try_to_lock);
+  if (!lock.owns_lock() || g_DeviceLink.Stopping() || g_DeviceLink.AtFrameBoundary()) return;
   const platform::FrameInHand frameInHand;
   g_DeviceLink.CloseCutFrame();
 }

@@ -168,7 +168,8 @@ int SendFrame(uint8_t* frame);
 // port's limit, or a report whose word came late) is closed now
 // (DeviceLink::CloseCutFrame), under the send lock and as a frame in hand.
 // A port that still takes nothing costs the sender one wait of the port's,
-// as the next frame's closing would. Nothing once the link stops.
+// as the next frame's closing would. Nothing once the link stops, nor while
+// another thread writes a frame (that frame closes the cut first).
 void CloseCutFrameWhileIdle();
 
 // Whether the unit's framing is known to be at a frame boundary, with no
