@@ -182,22 +182,28 @@ class OwnReadsSimTest : public PresetChangeChainSimTest {
   }
   // The same on preset s's row of the list, scrolled to show it.
   static void PressRowInTheWindow(int s) {
-    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
+    int y = 0;
     {
       WindowHeld window;
-      g_PresetListTop = top;
+      y = ShowRow(s);
     }
-    PressInTheWindow(kPresetListX, kPresetRowTop + kPresetRowPitch * (s - top) + 10);
+    PressInTheWindow(kPresetListX, y);
   }
 
   // The press of preset s's row in the list, the list scrolled to show it
   // (the test's thread as the window's).
   static void PressRow(int s) {
     WindowHeld window;
-    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
-    g_PresetListTop = top;
-    const int y = kPresetRowTop + kPresetRowPitch * (s - top) + 10;
+    const int y = ShowRow(s);
     OnMainLButtonDown(kPresetListX, y);
     OnMainLButtonUp(kPresetListX, y);
+  }
+
+  // Scrolls the list to show preset s's row (the window held); the row's
+  // y in design coordinates.
+  static int ShowRow(int s) {
+    const int top = std::max(0, std::min(s - 3, kPresetSlotCount - kPresetListRows));
+    g_PresetListTop = top;
+    return kPresetRowTop + kPresetRowPitch * (s - top) + 10;
   }
 };
